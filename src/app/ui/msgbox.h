@@ -1,0 +1,38 @@
+#pragma once
+// Every message box of the program goes through zmsg::show, so that tests can
+// intercept the texts and answer the questions.
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace zmsg {
+
+enum class Kind { Info, Warning, Error, Question };
+
+// Receives the text, the kind and the offered buttons; returns the answer.
+using Interceptor =
+    std::function<QMessageBox::StandardButton(const QString&, Kind, QMessageBox::StandardButtons)>;
+
+// Shows a modal message box (or hands it to the interceptor) and returns the
+// button pressed.  Questions offer Yes and No unless other buttons are given.
+QMessageBox::StandardButton show(QWidget* parent, const QString& text, Kind kind = Kind::Info,
+                                 QMessageBox::StandardButtons buttons = QMessageBox::NoButton);
+
+// Installs an interceptor (an empty one restores the real boxes).
+void setInterceptor(Interceptor f);
+
+// Test helper: while alive, records every message and answers with `answer`.
+class Recorder {
+ public:
+  explicit Recorder(QMessageBox::StandardButton answer = QMessageBox::Ok);
+  ~Recorder();
+  QStringList texts;
+  QMessageBox::StandardButton answer;
+  int count() const { return static_cast<int>(texts.size()); }
+  QString last() const { return texts.isEmpty() ? QString() : texts.back(); }
+  void clear() { texts.clear(); }
+};
+
+}  // namespace zmsg

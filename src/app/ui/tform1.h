@@ -1,0 +1,68 @@
+#pragma once
+// The main window.  Its members are declared in parts: each area of the
+// program (frame, data sheet, navigation, each analysis module) keeps its
+// handlers in its own .inc file and defines them in its own .cpp files.
+#include <QMainWindow>
+#include <QString>
+#include <vector>
+
+#include "app/core/report.h"
+
+class QTextBrowser;
+class QTabWidget;
+class QStatusBar;
+class QSplitter;
+class QToolBar;
+class QWidget;
+class QStackedWidget;
+class QMenu;
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // `iniPath` is the settings file (normally quobel.ini beside the program).
+  explicit TForm1(const QString& iniPath, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Finds a child widget or action by its objectName.
+  template <class T>
+  T* w(const QString& name) const {
+    return findChild<T*>(name);
+  }
+
+  // Report state shared by every compute handler (decimals, template, note).
+  ReportEnv env;
+
+  // The main layout, made by the constructor.
+  QWidget* topPanel1 = nullptr;
+  QToolBar* toptoolbarPanel1 = nullptr;
+  QWidget* leftPanel1 = nullptr;
+  QSplitter* mainSplitter1 = nullptr;
+  QWidget* rightPanel1 = nullptr;
+  QToolBar* rightToolBar1 = nullptr;
+  QTabWidget* jgPageControl1 = nullptr;
+  QWidget* jgTabSheet1 = nullptr;
+  QWidget* tjtTabSheet1 = nullptr;
+  QTextBrowser* jg1 = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+  QStackedWidget* mainNotebook1 = nullptr;   // page 0: data sheet, page 1: calculator pages
+  QStackedWidget* jsNotebook1 = nullptr;
+  QMenu* fileMenu = nullptr;      // "文件"
+  QMenu* editMenu = nullptr;      // "编辑"
+  QMenu* formatMenu = nullptr;    // "格式"
+  QMenu* statMenu = nullptr;      // "统计"
+  QMenu* chartMenu = nullptr;     // "图形"
+  QMenu* toolMenu = nullptr;      // "工具"
+  QMenu* helpMenu = nullptr;      // "帮助"
+
+#include "app/ui/tform1_frame.inc"
+#include "app/ui/tform1_sheet.inc"
+#include "app/ui/tform1_nav.inc"
+#include "analyses/measurement/ui/tform1_measurement.inc"
+#include "analyses/counts/ui/tform1_counts.inc"
+#include "analyses/relations/ui/tform1_relations.inc"
+
+ private:
+  void buildLayout();
+};
