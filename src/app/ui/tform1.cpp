@@ -13,10 +13,18 @@
 #include <QVBoxLayout>
 
 TForm1::TForm1(const QString& iniPath, QWidget* parent) : QMainWindow(parent) {
-  Q_UNUSED(iniPath);
   setObjectName("TForm1");
   setWindowTitle("ZorbeltaV11.7");
+  iniPath_ = iniPath;
   buildLayout();
+  sheetInit();
+  navInit();
+  measurementInit();
+  anovaInit();
+  rankInit();
+  countsInit();
+  relationsInit();
+  frameInit();
 }
 
 TForm1::~TForm1() = default;

@@ -55,14 +55,26 @@ class TForm1 : public QMainWindow {
   QMenu* chartMenu = nullptr;     // "图形"
   QMenu* toolMenu = nullptr;      // "工具"
   QMenu* helpMenu = nullptr;      // "帮助"
+  QString iniPath_;               // the settings file
 
 #include "app/ui/tform1_frame.inc"
 #include "app/ui/tform1_sheet.inc"
 #include "app/ui/tform1_nav.inc"
 #include "analyses/measurement/ui/tform1_measurement.inc"
+#include "analyses/measurement/ui/tform1_anova.inc"
+#include "analyses/measurement/ui/tform1_rank.inc"
 #include "analyses/counts/ui/tform1_counts.inc"
 #include "analyses/relations/ui/tform1_relations.inc"
 
  private:
   void buildLayout();
+  // Each area sets up its widgets and connects its handlers (in this order).
+  void sheetInit();
+  void navInit();
+  void measurementInit();
+  void anovaInit();
+  void rankInit();
+  void countsInit();
+  void relationsInit();
+  void frameInit();   // start-up loader: settings, placement, template
 };

@@ -1,0 +1,3 @@
+#include "app/ui/tform1.h"
+
+void TForm1::relationsInit() {}
