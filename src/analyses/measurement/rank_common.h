@@ -1,0 +1,59 @@
+#pragma once
+// Ranking shared by the rank-sum tests: pooled ranking of several groups with
+// mean ranks for tied values, ranking within one block, and the signed
+// ranking of differences.
+#include <string>
+#include <vector>
+
+namespace rankc {
+
+// Rank sums of groups ranked together.
+struct PooledRanking {
+  std::vector<long double> rankSum;   // R_g, one per group
+  long double tieSum = 0;             // sum of t^3 - t over the tie groups
+  bool anyTie = false;                // some tie group has two or more values
+  long long N = 0;                    // number of observations
+};
+
+// Ranks the values of all groups together (ascending, tied values by exact
+// equality get the mean of their positions).  Each group must already be
+// sorted ascending; the groups need not have the same length.  O(N k) in the
+// worst case of k groups, O(N) for two groups; the sort is the caller's
+// O(n log n).
+PooledRanking poolRankSorted(const std::vector<std::vector<double>>& sortedGroups);
+
+// The same for unsorted groups (sorts copies).
+PooledRanking poolRank(const std::vector<std::vector<double>>& groups);
+
+// Ranks the k values of one block; writes the ranks and returns the block's
+// sum of t^3 - t.
+long double rankBlock(const std::vector<double>& values, std::vector<long double>& ranks);
+
+// Signed ranking of differences: zero differences drop out, the others are
+// ranked by their absolute size (ties by exact equality of |d|).
+struct SignedRanking {
+  long double tplus = 0;    // sum of the ranks of positive differences
+  long double tminus = 0;   // sum of the ranks of negative differences
+  long long nprime = 0;     // number of non-zero differences
+  long double tieSum = 0;   // sum of t^3 - t
+};
+SignedRanking signedRank(const std::vector<long double>& d);
+
+// A typed number: blanks around it are allowed; the whole text must be one
+// finite decimal number.
+bool parseNumber(const std::string& text, long double& value);
+
+// Descriptive values of one group as the rank tests print them.
+struct GroupSummary {
+  int n = 0;
+  double minval = 0, maxval = 0;
+  double mean = 0, sd = 0;
+  long double median = 0;
+};
+// `sorted` is the group's values sorted ascending, `v` the values in sheet order.
+GroupSummary summarize(const std::vector<double>& v, const std::vector<double>& sorted);
+
+// True when every value is a finite number.
+bool allFinite(const std::vector<double>& v);
+
+}  // namespace rankc
