@@ -1,0 +1,756 @@
+#include "app/core/sheet_files.h"
+
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+#include <QString>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/core/report.h"
+#include "app/core/sheet_numtest.h"
+
+namespace {
+
+// Limits of a sheet a file may ask for (a workbook's own limits).
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxCols = 16384;
+
+std::string lowerAscii(std::string s) {
+  for (char& ch : s)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return s;
+}
+
+bool fileExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes, std::string& err) {
+  if (!fileExists(path)) {
+    err = "文件不存在：" + path;
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    err = "无法打开文件：" + path;
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) {
+    err = "读取文件失败：" + path;
+    return false;
+  }
+  bytes = ss.str();
+  return true;
+}
+
+bool validUtf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    int len;
+    unsigned cp;
+    if ((c & 0xE0) == 0xC0) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    for (int k = 1; k < len; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+}  // namespace
+
+SheetFileKind sheetFileKindOf(const std::string& path) {
+  const std::string name = lowerAscii(std::filesystem::path(path).filename().string());
+  auto ends = [&](const char* e) {
+    const size_t k = std::char_traits<char>::length(e);
+    return name.size() > k && name.compare(name.size() - k, k, e) == 0;
+  };
+  if (ends(".xlsx")) return SheetFileKind::Xlsx;
+  if (ends(".csv")) return SheetFileKind::Csv;
+  if (ends(".xml")) return SheetFileKind::Xml;
+  return SheetFileKind::None;
+}
+
+void loadTableIntoSheet(SheetStore& s, const TextTable& t) {
+  size_t w = 0;
+  for (const auto& row : t) w = std::max(w, row.size());
+  s.clearCells();
+  s.ensureSize(static_cast<int>(w) + 1, static_cast<int>(t.size()) + 2);
+  for (size_t i = 0; i < t.size(); ++i)
+    for (size_t j = 0; j < t[i].size(); ++j)
+      if (!t[i][j].empty())
+        s.setCellRaw(static_cast<int>(j) + 1, static_cast<int>(i) + 1, t[i][j]);
+  for (int c = 1; c <= static_cast<int>(w); ++c) s.tidyColumn(c);
+}
+
+TextTable sheetUsedTable(const SheetStore& s) {
+  TextTable t;
+  const int lastR = s.lastUsedRow(), lastC = s.lastUsedCol();
+  if (lastR < 1 || lastC < 1) return t;
+  t.resize(lastR);
+  for (int r = 1; r <= lastR; ++r) {
+    auto& row = t[r - 1];
+    row.resize(lastC);
+    for (int c = 1; c <= lastC; ++c) row[c - 1] = s.cell(c, r);
+  }
+  return t;
+}
+
+// ------------------------------------------------------------------ CSV
+
+namespace {
+
+const char* const kCsvJunk = "无法读取CSV文件：文件内容不是文本。";
+const char* const kCsvTruncated = "无法读取CSV文件：引号没有闭合，文件可能不完整或已损坏。";
+
+bool isOldHeaderLine(const std::vector<std::string>& line, bool firstQuoted) {
+  if (line.size() < 2 || firstQuoted || !line[0].empty()) return false;
+  bool allEmpty = true, captions = true;
+  for (size_t j = 1; j < line.size(); ++j) {
+    if (!line[j].empty()) allEmpty = false;
+    if (line[j] != "C" + std::to_string(j)) captions = false;
+  }
+  return allEmpty || captions;
+}
+
+}  // namespace
+
+bool parseCsv(std::string_view bytes, TextTable& out, std::string& err) {
+  out.clear();
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  // Binary content: NUL or control characters other than TAB, CR, LF.
+  for (unsigned char ch : bytes)
+    if (ch < 32 && ch != '\t' && ch != '\r' && ch != '\n') {
+      err = kCsvJunk;
+      return false;
+    }
+  std::string converted;
+  if (!validUtf8(bytes)) {
+    QStringDecoder dec("GB18030");
+    if (!dec.isValid()) {
+      err = kCsvJunk;
+      return false;
+    }
+    QString text = dec.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (dec.hasError()) {
+      err = kCsvJunk;
+      return false;
+    }
+    converted = text.toStdString();
+    bytes = converted;
+  }
+  const size_t n = bytes.size();
+  size_t i = 0;
+  std::vector<std::string> line;
+  bool firstQuoted = false;   // first field of the first line was quoted
+  std::string field;
+  while (i < n) {
+    field.clear();
+    bool quoted = false;
+    if (bytes[i] == '"') {
+      quoted = true;
+      ++i;
+      bool closed = false;
+      while (i < n) {
+        const char ch = bytes[i];
+        if (ch == '"') {
+          if (i + 1 < n && bytes[i + 1] == '"') {
+            field += '"';
+            i += 2;
+            continue;
+          }
+          closed = true;
+          ++i;
+          break;
+        }
+        field += ch;
+        ++i;
+      }
+      if (!closed) {
+        out.clear();
+        err = kCsvTruncated;
+        return false;
+      }
+      // Text after the closing quote (not standard) is kept as it stands.
+      while (i < n && bytes[i] != ',' && bytes[i] != '\r' && bytes[i] != '\n') field += bytes[i++];
+    } else {
+      const size_t b = i;
+      while (i < n && bytes[i] != ',' && bytes[i] != '\r' && bytes[i] != '\n') ++i;
+      field.assign(bytes.substr(b, i - b));
+    }
+    if (out.empty() && line.empty()) firstQuoted = quoted;
+    line.push_back(field);
+    if (i < n && bytes[i] == ',') {
+      ++i;
+      if (i == n) line.emplace_back();   // a trailing comma ends with an empty field
+      continue;
+    }
+    // end of record
+    if (i < n && bytes[i] == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
+    if (i < n) ++i;
+    out.push_back(std::move(line));
+    line.clear();
+  }
+  if (!line.empty()) out.push_back(std::move(line));
+  // Records of one empty field at the end are blank lines: dropped.
+  while (!out.empty() && out.back().size() == 1 && out.back()[0].empty()) out.pop_back();
+
+  // The older layout: caption line, then every line led by the row header.
+  if (out.size() >= 2 && isOldHeaderLine(out[0], firstQuoted)) {
+    bool old = true;
+    for (size_t k = 1; k < out.size() && old; ++k) {
+      const std::string& f = out[k].empty() ? std::string() : out[k][0];
+      const bool rowNo = k >= 2 && f == std::to_string(k - 1);
+      if (!(f.empty() || f == "变量" || rowNo)) old = false;
+    }
+    if (old) {
+      TextTable t;
+      t.reserve(out.size() - 1);
+      for (size_t k = 1; k < out.size(); ++k) {
+        auto& src = out[k];
+        std::vector<std::string> row;
+        if (src.size() > 1) row.assign(std::make_move_iterator(src.begin() + 1),
+                                       std::make_move_iterator(src.end()));
+        t.push_back(std::move(row));
+      }
+      out.swap(t);
+    }
+  }
+  if (out.size() + 2 > static_cast<size_t>(kMaxRows)) {
+    err = "CSV文件行数太多，无法导入。";
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+namespace {
+std::string csvField(const std::string& f) {
+  bool q = false;
+  for (unsigned char ch : f)
+    if (ch == ',' || ch == '"' || ch == '\r' || ch == '\n') {
+      q = true;
+      break;
+    }
+  if (!f.empty() && (static_cast<unsigned char>(f.front()) <= 32 ||
+                     static_cast<unsigned char>(f.back()) <= 32))
+    q = true;
+  if (!q) return f;
+  std::string o = "\"";
+  for (char ch : f) {
+    if (ch == '"') o += '"';
+    o += ch;
+  }
+  o += '"';
+  return o;
+}
+}  // namespace
+
+std::string csvText(const TextTable& t) {
+  std::string o = "\xEF\xBB\xBF";
+  for (size_t i = 0; i < t.size(); ++i) {
+    for (size_t j = 0; j < t[i].size(); ++j) {
+      if (j) o += ',';
+      // An empty first field of the first line is written quoted, so the file
+      // can never be taken for the older layout when read back.
+      if (i == 0 && j == 0 && t[i][j].empty())
+        o += "\"\"";
+      else
+        o += csvField(t[i][j]);
+    }
+    o += "\r\n";
+  }
+  return o;
+}
+
+bool readCsvFile(const std::string& path, TextTable& out, std::string& err) {
+  std::string bytes;
+  if (!readWholeFile(path, bytes, err)) return false;
+  return parseCsv(bytes, out, err);
+}
+
+namespace {
+bool writeBytes(const std::string& path, const std::string& bytes, std::string& err) {
+  QSaveFile f(QString::fromStdString(path));
+  if (!f.open(QIODevice::WriteOnly)) {
+    err = "保存失败：无法写入文件 " + path;
+    return false;
+  }
+  f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  if (!f.commit()) {
+    err = "保存失败：无法写入文件 " + path;
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool writeCsvFile(const SheetStore& s, const std::string& path, std::string& err) {
+  return writeBytes(path, csvText(sheetUsedTable(s)), err);
+}
+
+// ------------------------------------------------------------------ XML
+
+bool writeXmlFile(const SheetStore& s, const std::string& path, std::string& err) {
+  QByteArray buf;
+  QXmlStreamWriter w(&buf);
+  w.setAutoFormatting(true);
+  w.writeStartDocument();
+  w.writeStartElement("CONFIG");
+  w.writeStartElement("grid");
+  w.writeAttribute("version", "3");
+  w.writeStartElement("content");
+  w.writeStartElement("cells");
+  const int lastR = s.lastUsedRow(), lastC = s.lastUsedCol();
+  int count = 0;
+  for (int r = 1; r <= lastR; ++r)
+    for (int c = 1; c <= lastC; ++c)
+      if (!s.cell(c, r).empty()) ++count;
+  w.writeAttribute("cellcount", QString::number(count));
+  int k = 0;
+  for (int r = 1; r <= lastR; ++r)
+    for (int c = 1; c <= lastC; ++c) {
+      const std::string& t = s.cell(c, r);
+      if (t.empty()) continue;
+      w.writeEmptyElement(QString("cell%1").arg(++k));
+      w.writeAttribute("column", QString::number(c));
+      w.writeAttribute("row", QString::number(r));
+      w.writeAttribute("text", QString::fromStdString(t));
+    }
+  w.writeEndDocument();
+  return writeBytes(path, buf.toStdString(), err);
+}
+
+bool readXmlFile(const std::string& path, TextTable& out, std::string& err) {
+  out.clear();
+  std::string bytes;
+  if (!readWholeFile(path, bytes, err)) return false;
+  const char* bad = "无法读取XML文件：文件不是本程序保存的表格数据。";
+  QXmlStreamReader x(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  bool haveVersion = false;
+  while (!x.atEnd()) {
+    if (x.readNext() != QXmlStreamReader::StartElement) continue;
+    const auto name = x.name();
+    if (name == u"grid") {
+      if (x.attributes().hasAttribute("version")) haveVersion = true;
+      continue;
+    }
+    if (!haveVersion || !name.startsWith(u"cell") || name == u"cells") continue;
+    const auto a = x.attributes();
+    bool okC = false, okR = false;
+    const int c = a.value("column").toInt(&okC);
+    const int r = a.value("row").toInt(&okR);
+    if (!okC || !okR || c < 0 || r < 0) continue;
+    if (c >= kMaxCols || r >= kMaxRows) {
+      err = "无法读取XML文件：单元格位置超出范围。";
+      out.clear();
+      return false;
+    }
+    if (c == 0 || r == 0) continue;   // header cells are painted, never stored
+    const std::string text = a.value("text").toString().toStdString();
+    if (text.empty()) continue;
+    if (static_cast<int>(out.size()) < r) out.resize(r);
+    auto& row = out[r - 1];
+    if (static_cast<int>(row.size()) < c) row.resize(c);
+    row[c - 1] = text;
+  }
+  if (x.hasError()) {
+    err = "无法读取XML文件：" + x.errorString().toStdString();
+    out.clear();
+    return false;
+  }
+  if (!haveVersion) {
+    err = bad;
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+// ------------------------------------------------------------------ workbook
+
+std::string excelSerialToDate(double serial, bool date1904) {
+  long long days = static_cast<long long>(std::floor(serial));
+  // Days since 1970-01-01 of the serial's day.
+  long long unixDays;
+  if (date1904) {
+    unixDays = days + 1462 - 25569;
+  } else {
+    if (days < 60) ++days;   // serial 60 is the nonexistent 1900-02-29
+    unixDays = days - 25569;
+  }
+  // civil from days (proleptic Gregorian)
+  long long z = unixDays + 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  long long y = static_cast<long long>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  if (m <= 2) ++y;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", y, m, d);
+  return buf;
+}
+
+namespace {
+
+const char* const kNotXlsx = "无法读取Excel文件：文件已损坏或不是xlsx格式的工作簿。";
+
+bool zipRead(zip_t* z, const char* name, QByteArray& out) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat(z, name, 0, &st) != 0) return false;
+  zip_file_t* f = zip_fopen(z, name, 0);
+  if (!f) return false;
+  out.resize(static_cast<qsizetype>(st.size));
+  zip_int64_t got = 0;
+  while (got < static_cast<zip_int64_t>(st.size)) {
+    const zip_int64_t k = zip_fread(f, out.data() + got, st.size - got);
+    if (k <= 0) break;
+    got += k;
+  }
+  zip_fclose(f);
+  return got == static_cast<zip_int64_t>(st.size);
+}
+
+// Collects the text of <t> elements inside the current element (skipping
+// phonetic runs).  The reader stands on the start element.
+QString innerText(QXmlStreamReader& x) {
+  QString s;
+  int depth = 1;
+  int skip = 0;
+  while (depth > 0 && !x.atEnd()) {
+    const auto tok = x.readNext();
+    if (tok == QXmlStreamReader::StartElement) {
+      ++depth;
+      if (x.name() == u"rPh") ++skip;
+      else if (x.name() == u"t" && !skip) {
+        s += x.readElementText();
+        --depth;
+      }
+    } else if (tok == QXmlStreamReader::EndElement) {
+      --depth;
+      if (x.name() == u"rPh") --skip;
+    }
+  }
+  return s;
+}
+
+bool isDateCode(const QString& codeIn, bool* timeOnly) {
+  QString code;
+  bool inQuote = false;
+  for (int i = 0; i < codeIn.size(); ++i) {
+    const QChar ch = codeIn[i];
+    if (ch == '"') {
+      inQuote = !inQuote;
+      continue;
+    }
+    if (inQuote) continue;
+    if (ch == '\\') {
+      ++i;
+      continue;
+    }
+    if (ch == '[') {   // colours, conditions and locale tags
+      const int e = codeIn.indexOf(']', i);
+      const QString tag = codeIn.mid(i + 1, e - i - 1).toLower();
+      if (!tag.isEmpty() && (tag[0] == 'h' || tag[0] == 'm' || tag[0] == 's')) code += tag;
+      i = e < 0 ? codeIn.size() : e;
+      continue;
+    }
+    code += ch.toLower();
+  }
+  if (code.contains("general")) return false;
+  const bool hasD = code.contains('d') || code.contains('y');
+  const bool hasT = code.contains('h') || code.contains('s');
+  const bool hasM = code.contains('m');
+  *timeOnly = !hasD && hasT;
+  return hasD || hasT || hasM;
+}
+
+int colFromRef(QStringView r, int* rowOut) {
+  int c = 0, i = 0;
+  while (i < r.size() && r[i].isLetter()) {
+    c = c * 26 + (r[i].toUpper().unicode() - 'A' + 1);
+    ++i;
+  }
+  int row = 0;
+  while (i < r.size() && r[i].isDigit()) row = row * 10 + (r[i++].unicode() - '0');
+  if (rowOut) *rowOut = row;
+  return c;
+}
+
+std::string timeText(double serial) {
+  double frac = serial - std::floor(serial);
+  long long secs = std::llround(frac * 86400.0);
+  if (secs >= 86400) secs = 86399;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", secs / 3600, (secs / 60) % 60, secs % 60);
+  return buf;
+}
+
+}  // namespace
+
+bool readXlsxFile(const std::string& path, TextTable& out, std::string& err) {
+  out.clear();
+  if (!fileExists(path)) {
+    err = "文件不存在：" + path;
+    return false;
+  }
+  int zerr = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &zerr);
+  if (!z) {
+    err = kNotXlsx;
+    return false;
+  }
+  struct Closer {
+    zip_t* z;
+    ~Closer() { zip_discard(z); }
+  } closer{z};
+
+  QByteArray wb, rels, sst, styles, sheet;
+  if (!zipRead(z, "xl/workbook.xml", wb)) {
+    err = kNotXlsx;
+    return false;
+  }
+  // worksheet 1: the first <sheet> of the workbook and its relationship
+  QString rid;
+  bool date1904 = false;
+  {
+    QXmlStreamReader x(wb);
+    while (!x.atEnd()) {
+      if (x.readNext() != QXmlStreamReader::StartElement) continue;
+      if (x.name() == u"workbookPr") {
+        const auto v = x.attributes().value("date1904");
+        date1904 = v == u"1" || v == u"true";
+      } else if (x.name() == u"sheet" && rid.isEmpty()) {
+        for (const auto& a : x.attributes())
+          if (a.name() == u"id") rid = a.value().toString();
+      }
+    }
+    if (x.hasError()) {
+      err = kNotXlsx;
+      return false;
+    }
+  }
+  QString target = "worksheets/sheet1.xml";
+  if (!rid.isEmpty() && zipRead(z, "xl/_rels/workbook.xml.rels", rels)) {
+    QXmlStreamReader x(rels);
+    while (!x.atEnd()) {
+      if (x.readNext() != QXmlStreamReader::StartElement || x.name() != u"Relationship") continue;
+      if (x.attributes().value("Id") == rid) target = x.attributes().value("Target").toString();
+    }
+  }
+  QString sheetPath = target.startsWith('/') ? target.mid(1) : "xl/" + target;
+  if (!zipRead(z, sheetPath.toUtf8().constData(), sheet)) {
+    err = kNotXlsx;
+    return false;
+  }
+  // shared strings
+  std::vector<std::string> strings;
+  if (zipRead(z, "xl/sharedStrings.xml", sst)) {
+    QXmlStreamReader x(sst);
+    while (!x.atEnd()) {
+      if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"si")
+        strings.push_back(innerText(x).toStdString());
+    }
+    if (x.hasError()) {
+      err = kNotXlsx;
+      return false;
+    }
+  }
+  // date styles: 0 no date, 1 date, 2 time of day
+  std::vector<char> xfKind;
+  if (zipRead(z, "xl/styles.xml", styles)) {
+    QHash<int, char> custom;
+    QXmlStreamReader x(styles);
+    bool inXfs = false;
+    while (!x.atEnd()) {
+      const auto tok = x.readNext();
+      if (tok == QXmlStreamReader::StartElement) {
+        if (x.name() == u"numFmt") {
+          bool timeOnly = false;
+          const int id = x.attributes().value("numFmtId").toInt();
+          if (isDateCode(x.attributes().value("formatCode").toString(), &timeOnly))
+            custom.insert(id, timeOnly ? 2 : 1);
+        } else if (x.name() == u"cellXfs") {
+          inXfs = true;
+        } else if (x.name() == u"xf" && inXfs) {
+          const int id = x.attributes().value("numFmtId").toInt();
+          char k = 0;
+          if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58))
+            k = 1;
+          else if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
+            k = 2;
+          if (custom.contains(id)) k = custom.value(id);
+          xfKind.push_back(k);
+        }
+      } else if (tok == QXmlStreamReader::EndElement && x.name() == u"cellXfs") {
+        inXfs = false;
+      }
+    }
+  }
+  // the worksheet's cells
+  QXmlStreamReader x(sheet);
+  int curRow = 0, curCol = 0;
+  while (!x.atEnd()) {
+    if (x.readNext() != QXmlStreamReader::StartElement) continue;
+    const auto name = x.name();
+    if (name == u"row") {
+      const auto r = x.attributes().value("r");
+      curRow = r.isEmpty() ? curRow + 1 : r.toInt();
+      curCol = 0;
+      continue;
+    }
+    if (name != u"c") continue;
+    const auto a = x.attributes();
+    const auto ref = a.value("r");
+    int row = curRow, col = curCol + 1;
+    if (!ref.isEmpty()) {
+      int rr = 0;
+      col = colFromRef(ref, &rr);
+      if (rr > 0) row = rr;
+    }
+    curCol = col;
+    const QString type = a.value("t").toString();
+    const int style = a.value("s").isEmpty() ? 0 : a.value("s").toInt();
+    QString v, inl;
+    bool haveInline = false;
+    while (!x.atEnd()) {
+      const auto tok = x.readNext();
+      if (tok == QXmlStreamReader::EndElement && x.name() == u"c") break;
+      if (tok != QXmlStreamReader::StartElement) continue;
+      if (x.name() == u"v") {
+        v = x.readElementText();
+      } else if (x.name() == u"is") {
+        inl = innerText(x);
+        haveInline = true;
+      } else {
+        x.skipCurrentElement();
+      }
+    }
+    if (row < 1 || col < 1 || row >= kMaxRows || col > kMaxCols) {
+      err = kNotXlsx;
+      out.clear();
+      return false;
+    }
+    std::string text;
+    if (type == u"s") {
+      bool ok = false;
+      const int idx = v.toInt(&ok);
+      if (ok && idx >= 0 && idx < static_cast<int>(strings.size())) text = strings[idx];
+    } else if (type == u"inlineStr") {
+      text = inl.toStdString();
+    } else if (type == u"str" || type == u"e") {
+      text = haveInline ? inl.toStdString() : v.toStdString();
+    } else if (type == u"b") {
+      text = v.trimmed() == u"1" ? "TRUE" : (v.trimmed().isEmpty() ? "" : "FALSE");
+    } else if (!v.isEmpty()) {   // number (also t="n" or a date in ISO form "d")
+      double d = 0;
+      const std::string vs = v.toStdString();
+      if (type == u"d") {
+        text = vs.substr(0, 10);
+      } else if (isNumberText(vs, &d)) {
+        const char k = style >= 0 && style < static_cast<int>(xfKind.size()) ? xfKind[style] : 0;
+        if (k == 1)
+          text = excelSerialToDate(d, date1904);
+        else if (k == 2)
+          text = timeText(d);
+        else
+          text = numtext(d);
+      } else {
+        text = vs;
+      }
+    }
+    text = trim32s(text);
+    if (text.empty()) continue;
+    if (static_cast<int>(out.size()) < row) out.resize(row);
+    auto& line = out[row - 1];
+    if (static_cast<int>(line.size()) < col) line.resize(col);
+    line[col - 1] = std::move(text);
+  }
+  if (x.hasError()) {
+    err = kNotXlsx;
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+bool writeXlsxFile(const SheetStore& s, const std::string& path, std::string& err) {
+  const int lastR = s.lastUsedRow(), lastC = s.lastUsedCol();
+  if (lastR > kMaxRows || lastC > kMaxCols) {
+    err = "保存失败：数据超出工作表的行列范围。";
+    return false;
+  }
+  lxw_workbook_options opt{};
+  opt.constant_memory = LXW_TRUE;
+  opt.tmpdir = nullptr;
+  lxw_workbook* wb = workbook_new_opt(path.c_str(), &opt);
+  if (!wb) {
+    err = "保存失败";
+    return false;
+  }
+  lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
+  bool ok = ws != nullptr;
+  double v = 0;
+  for (int r = 1; ok && r <= lastR; ++r)
+    for (int c = 1; c <= lastC; ++c) {
+      const std::string& t = s.cell(c, r);
+      if (t.empty()) continue;
+      lxw_error e;
+      if (isNumberText(t, &v))
+        e = worksheet_write_number(ws, r - 1, static_cast<lxw_col_t>(c - 1), v, nullptr);
+      else
+        e = worksheet_write_string(ws, r - 1, static_cast<lxw_col_t>(c - 1), t.c_str(), nullptr);
+      if (e != LXW_NO_ERROR) {
+        ok = false;
+        break;
+      }
+    }
+  const lxw_error ce = workbook_close(wb);
+  if (!ok || ce != LXW_NO_ERROR) {
+    err = "保存失败";
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,186 @@
+#include "app/core/sheet_read.h"
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+
+#include "app/core/sheet_numtest.h"
+
+const char* const kMoreColumnsThanTicked = "提示：表中数据列多于选择列，将对选择列进行分析。";
+
+namespace {
+
+std::vector<int> usable(const std::vector<int>& ticked, int ex1, int ex2) {
+  std::vector<int> out;
+  for (int c : ticked) {
+    if (c < 1 || (ex1 != 0 && c == ex1) || (ex2 != 0 && c == ex2)) continue;
+    if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+  }
+  return out;
+}
+
+int nonEmptyData(const SheetStore& s, int c) {
+  int e = 0;
+  const int last = std::min(s.lastRowOf(c), s.rowCount() - 1);
+  for (int r = 2; r <= last; ++r)
+    if (!s.cell(c, r).empty()) ++e;
+  return e;
+}
+
+}  // namespace
+
+Tcolarr readTickedColumns(const SheetStore& s, const std::vector<int>& ticked, int mode, int ex1,
+                          int ex2, int* nOut) {
+  Tcolarr out;
+  int n = 0;
+  const auto cols = usable(ticked, ex1, ex2);
+  if (mode == kReadColumns) {
+    for (int c : cols) {
+      TColumn col;
+      col.col = c;
+      const int last = std::min(s.lastRowOf(c), s.rowCount() - 1);
+      double v;
+      for (int r = 2; r <= last; ++r) {
+        const std::string& t = s.cell(c, r);
+        if (t.empty()) continue;
+        ++col.nonempty;
+        if (isNumberText(t, &v)) col.v.push_back(v);
+      }
+      col.n = static_cast<int>(col.v.size());
+      if (col.n >= 2) {
+        n = std::max(n, col.n);
+        out.push_back(std::move(col));
+      }
+    }
+  } else if (mode == kReadRows) {
+    if (cols.empty()) {
+      n = std::max(s.rowCount() - 2, 0);
+    } else {
+      // Parse each column once; a row is complete when all columns hold a
+      // number in it.
+      int lastRow = s.rowCount() - 1;
+      for (int c : cols) lastRow = std::min(lastRow, s.lastRowOf(c));
+      const int rows = std::max(lastRow - 1, 0);   // rows 2 .. lastRow
+      std::vector<std::vector<double>> vals(cols.size(), std::vector<double>(rows));
+      std::vector<char> complete(rows, 1);
+      for (size_t j = 0; j < cols.size(); ++j)
+        for (int i = 0; i < rows; ++i) {
+          if (!complete[i]) continue;
+          if (!isNumberText(s.cell(cols[j], i + 2), &vals[j][i])) complete[i] = 0;
+        }
+      n = static_cast<int>(std::count(complete.begin(), complete.end(), 1));
+      if (n > 0) {
+        for (size_t j = 0; j < cols.size(); ++j) {
+          TColumn col;
+          col.col = cols[j];
+          col.n = n;
+          col.nonempty = nonEmptyData(s, cols[j]);
+          col.v.reserve(n);
+          for (int i = 0; i < rows; ++i)
+            if (complete[i]) col.v.push_back(vals[j][i]);
+          out.push_back(std::move(col));
+        }
+      }
+    }
+  }
+  if (nOut) *nOut = n;
+  return out;
+}
+
+Tcolarrs readTickedColumnTexts(const SheetStore& s, const std::vector<int>& ticked, int mode,
+                               int ex1, int ex2, int* nOut) {
+  Tcolarrs out;
+  int n = 0;
+  const auto cols = usable(ticked, ex1, ex2);
+  if (mode == kReadColumns) {
+    for (int c : cols) {
+      TColumnS col;
+      col.col = c;
+      const int last = std::min(s.lastRowOf(c), s.rowCount() - 1);
+      for (int r = 2; r <= last; ++r) {
+        const std::string& t = s.cell(c, r);
+        if (t.empty()) continue;
+        ++col.nonempty;
+        auto tt = trim32(t);
+        if (!tt.empty()) col.v.emplace_back(tt);
+      }
+      col.n = static_cast<int>(col.v.size());
+      if (col.n >= 1) {
+        n = std::max(n, col.n);
+        out.push_back(std::move(col));
+      }
+    }
+  } else if (mode == kReadRows) {
+    if (cols.empty()) {
+      n = std::max(s.rowCount() - 2, 0);
+    } else {
+      int lastRow = s.rowCount() - 1;
+      for (int c : cols) lastRow = std::min(lastRow, s.lastRowOf(c));
+      std::vector<int> rowsTaken;
+      for (int r = 2; r <= lastRow; ++r) {
+        bool ok = true;
+        for (int c : cols)
+          if (trim32(s.cell(c, r)).empty()) {
+            ok = false;
+            break;
+          }
+        if (ok) rowsTaken.push_back(r);
+      }
+      n = static_cast<int>(rowsTaken.size());
+      if (n > 0)
+        for (int c : cols) {
+          TColumnS col;
+          col.col = c;
+          col.n = n;
+          col.nonempty = nonEmptyData(s, c);
+          for (int r : rowsTaken) col.v.emplace_back(trim32(s.cell(c, r)));
+          out.push_back(std::move(col));
+        }
+    }
+  }
+  if (nOut) *nOut = n;
+  return out;
+}
+
+bool moreDataColumnsThanTicked(const SheetStore& s, int tickedCount) {
+  int count = 0;
+  for (int c = 1; c < s.colCount(); ++c)
+    if (isNumberText(s.cell(c, 2))) ++count;
+  return count > tickedCount;
+}
+
+int jsps(const Tcolarr& arr, int row, int first, int last, std::vector<double>& values,
+         std::vector<double>& freqs, bool sorted) {
+  values.clear();
+  freqs.clear();
+  if (row < 0 || row >= static_cast<int>(arr.size())) return 0;
+  const auto& v = arr[row].v;
+  first = std::max(first, 0);
+  last = std::min(last, static_cast<int>(v.size()) - 1);
+  // Exact equality; +0 and -0 compare equal, as the comparison does.
+  std::unordered_map<double, size_t> where;
+  for (int i = first; i <= last; ++i) {
+    const double x = v[i] == 0 ? 0.0 : v[i];
+    auto it = where.find(x);
+    if (it == where.end()) {
+      where.emplace(x, values.size());
+      values.push_back(v[i]);
+      freqs.push_back(1);
+    } else {
+      freqs[it->second] += 1;
+    }
+  }
+  if (sorted) {
+    std::vector<size_t> idx(values.size());
+    std::iota(idx.begin(), idx.end(), 0);
+    std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) { return values[a] < values[b]; });
+    std::vector<double> nv, nf;
+    for (size_t i : idx) {
+      nv.push_back(values[i]);
+      nf.push_back(freqs[i]);
+    }
+    values.swap(nv);
+    freqs.swap(nf);
+  }
+  return static_cast<int>(values.size());
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The cells of a string grid (the data sheet and the program's other
+// tables), held column by column, and the column chooser of the data sheet.
+//
+// Addressing is (column, row), both from 0, as on screen: row 0 and column 0
+// are the fixed header cells.  On the data sheet row 1 holds the variable
+// names and data start at row 2.
+#include <functional>
+#include <string>
+#include <vector>
+
+// The list of ticked data columns.  Items are captioned "C" + column number
+// and are always found by that number, never by their position, so a column
+// is listed at most once.
+class ColumnChooser {
+ public:
+  struct Item {
+    int col = 0;
+    bool ticked = false;
+    bool operator==(const Item&) const = default;
+  };
+
+  ColumnChooser() { reset(); }
+
+  const std::vector<Item>& items() const { return items_; }
+  // C1 (ticked), C2 (ticked), C3, C4.
+  void reset();
+  // Ticks column `col` (from 1).  A missing item is added: when `col` lies
+  // beyond the last listed column, the columns in between are appended
+  // unticked; otherwise the item is inserted in column order.
+  void tick(int col);
+  // Unticks column `col` when it is listed.
+  void untick(int col);
+  // Ticks or unticks the item at `index` of the list.
+  void setTickedAt(int index, bool ticked);
+  // Replaces the list (the chooser window's "确定"); duplicates are dropped.
+  void setItems(const std::vector<Item>& items);
+  // Column numbers of the ticked items in list order, each once.
+  std::vector<int> tickedColumns() const;
+  int indexOf(int col) const;
+  bool isTicked(int col) const;
+
+  // Called after every change of the list or of a tick.
+  std::function<void()> onChanged;
+
+ private:
+  void changed() {
+    if (onChanged) onChanged();
+  }
+  std::vector<Item> items_;
+};
+
+// Rectangle of cells, inclusive bounds.
+struct CellRect {
+  int left = 0, top = 0, right = -1, bottom = -1;
+  bool empty() const { return right < left || bottom < top; }
+  int width() const { return right - left + 1; }
+  int height() const { return bottom - top + 1; }
+};
+
+class SheetStore {
+ public:
+  // `sheetRules` switches on the data sheet's own rules: a value written into
+  // a data cell (column >= 1, row >= 2) ticks its column in the chooser and
+  // fills the empty cells above it with "*".
+  SheetStore(int cols, int rows, bool sheetRules);
+
+  int colCount() const { return colCount_; }
+  int rowCount() const { return rowCount_; }
+  bool sheetRules() const { return sheetRules_; }
+
+  // Text of a cell; the empty text outside the grid.
+  const std::string& cell(int c, int r) const;
+  // Writes a cell, growing the grid when the cell lies outside it.
+  void setCell(int c, int r, std::string text);
+  // Writes without the sheet rules (used by bulk operations that tidy the
+  // columns afterwards with `tidyColumn`).
+  void setCellRaw(int c, int r, std::string text);
+  // Applies the sheet rules to a whole column: "*" into every empty cell
+  // above the lowest non-empty data cell, and ticks it when it holds data.
+  void tidyColumn(int c);
+
+  // Plain size changes (may cut cells off).
+  void setColCount(int n);
+  void setRowCount(int n);
+  // The data sheet's configured size: `rowNum` data rows (row count
+  // rowNum + 2), but never fewer rows than the data need.
+  void setDataRowCount(int rowNum);
+  // Grows to at least the given size.
+  void ensureSize(int cols, int rows);
+
+  // The last row (>= 1) holding a non-empty cell in a column >= 1, or 0.
+  int lastUsedRow() const;
+  // The last column (>= 1) holding a non-empty cell in a row >= 1, or 0.
+  int lastUsedCol() const;
+  // The last non-empty row of column c (any row), or -1.
+  int lastRowOf(int c) const;
+
+  // Every cell of columns >= 1, all rows, becomes empty.
+  void clearCells();
+  // Every cell of columns >= firstCol and rows >= firstRow becomes empty.
+  void clearFrom(int firstCol, int firstRow);
+  // Every cell of column c from row firstRow on becomes empty.
+  void clearColumn(int c, int firstRow);
+
+  // Moves a column / a row to another position (the others shift).
+  void moveColumn(int from, int to);
+  void moveRow(int from, int to);
+
+  // The chooser ticked by the sheet rules (may be null).
+  ColumnChooser* chooser = nullptr;
+
+  // Bounding box of the cells changed since the last call (for repainting).
+  CellRect takeDirty();
+
+ private:
+  void touch(int c, int r);
+  void ensureCol(int c);
+  std::vector<std::vector<std::string>> cols_;
+  int colCount_;
+  int rowCount_;
+  bool sheetRules_;
+  CellRect dirty_;
+};

@@ -1,0 +1,167 @@
+// CSV files of the data sheet: parsing (RFC 4180), the older layout, round
+// trips and unreadable files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/core/sheet_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string tmpPath(const std::string& name) {
+  return (fs::temp_directory_path() / ("zsheet_csv_" + std::to_string(::getpid()) + "_" + name))
+      .string();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(CsvParse, Cases) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    TextTable want;
+  } cases[] = {
+      {"plain", "a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}},
+      {"LF endings and no final break", "a,b\n1,2", {{"a", "b"}, {"1", "2"}}},
+      {"quotes, commas, breaks", "\"x,y\",\"say \"\"hi\"\"\",\"l1\r\nl2\"\r\n",
+       {{"x,y", "say \"hi\"", "l1\r\nl2"}}},
+      {"empty fields", ",,\r\n1,,3\r\n", {{"", "", ""}, {"1", "", "3"}}},
+      {"inner empty line is a row", "a\r\n\r\nb\r\n", {{"a"}, {""}, {"b"}}},
+      {"trailing empty lines dropped", "a\r\n\r\n\r\n", {{"a"}}},
+      {"trailing comma", "1,\r\n", {{"1", ""}}},
+      {"BOM and Chinese", "\xEF\xBB\xBF身高,体重\r\n170,65\r\n", {{"身高", "体重"}, {"170", "65"}}},
+      {"GB18030 text", std::string("\xc9\xed\xb8\xdf,1\r\n"), {{"身高", "1"}}},
+      {"blanks are kept", " a , b \r\n", {{" a ", " b "}}},
+      {"empty file", "", {}},
+  };
+  for (const auto& c : cases) {
+    TextTable t;
+    std::string err;
+    EXPECT_TRUE(parseCsv(c.bytes, t, err)) << c.what << ": " << err;
+    EXPECT_EQ(t, c.want) << c.what;
+  }
+}
+
+TEST(CsvParse, OldLayoutIsRecognised) {
+  // Caption line of empty fields, every line led by the (empty) row header.
+  std::string old;
+  const int fields = 101;
+  auto line = [&](std::vector<std::string> cells) {
+    std::string l;
+    for (int j = 0; j < fields; ++j) {
+      if (j) l += ',';
+      if (j < static_cast<int>(cells.size())) l += cells[j];
+    }
+    return l + "\r\n";
+  };
+  old += line({});
+  old += line({"", "身高", "体重"});
+  old += line({"", "170", "65"});
+  old += line({"", "180", "\"7,5\""});
+  TextTable t;
+  std::string err;
+  ASSERT_TRUE(parseCsv(old, t, err)) << err;
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[0][0], "身高");
+  EXPECT_EQ(t[0][1], "体重");
+  EXPECT_EQ(t[1][0], "170");
+  EXPECT_EQ(t[2][1], "7,5");
+  EXPECT_EQ(t[2].size(), 100u);
+
+  // The same with captions "C1".. and the painted headers written out.
+  std::string old2 = ",C1,C2\r\n变量,a,b\r\n1,1,2\r\n2,3,4\r\n";
+  ASSERT_TRUE(parseCsv(old2, t, err)) << err;
+  EXPECT_EQ(t, (TextTable{{"a", "b"}, {"1", "2"}, {"3", "4"}}));
+
+  // Not the old layout: a first field that is data.
+  std::string plain = ",,\r\n5,1,2\r\n";
+  ASSERT_TRUE(parseCsv(plain, t, err));
+  EXPECT_EQ(t, (TextTable{{"", "", ""}, {"5", "1", "2"}}));
+}
+
+TEST(CsvFile, RoundTripKeepsEveryCell) {
+  // Names row with Chinese text, quotes and commas; C1 empty on purpose, so
+  // every line starts with an empty field.
+  ColumnChooser ch;
+  SheetStore s(101, 152, true);
+  s.chooser = &ch;
+  s.setCell(2, 1, "身高, cm");
+  s.setCell(3, 1, "say \"x\"");
+  s.setCell(5, 1, " lead");
+  s.setCell(2, 2, "170");
+  s.setCell(2, 4, "-1.5");   // row 3 becomes "*"
+  s.setCell(3, 2, "多行\n文本");
+  s.setCell(5, 6, "1e-3");
+  const std::string path = tmpPath("rt.csv");
+  std::string err;
+  ASSERT_TRUE(writeCsvFile(s, path, err)) << err;
+
+  ColumnChooser ch2;
+  SheetStore back(101, 152, true);
+  back.chooser = &ch2;
+  back.setCell(40, 40, "old content");
+  TextTable t;
+  ASSERT_TRUE(readCsvFile(path, t, err)) << err;
+  loadTableIntoSheet(back, t);
+  for (int c = 0; c < 101; ++c)
+    for (int r = 0; r < 152; ++r) EXPECT_EQ(back.cell(c, r), s.cell(c, r)) << c << "," << r;
+  EXPECT_EQ(back.cell(40, 40), "");   // old cells are cleared first
+  EXPECT_EQ(back.rowCount(), 152);    // never shrinks
+  EXPECT_TRUE(ch2.isTicked(5));
+  fs::remove(path);
+}
+
+TEST(CsvFile, WrittenBytes) {
+  SheetStore s(101, 152, true);
+  s.setCell(1, 1, "a");
+  s.setCell(2, 1, "b,c");
+  s.setCell(1, 2, "1");
+  std::string err;
+  const std::string path = tmpPath("bytes.csv");
+  ASSERT_TRUE(writeCsvFile(s, path, err));
+  std::ifstream in(path, std::ios::binary);
+  std::string got((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(got, "\xEF\xBB\xBF" "a,\"b,c\"\r\n1,\r\n");
+  fs::remove(path);
+}
+
+TEST(CsvFile, UnreadableFilesGiveAMessage) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool create;
+  } cases[] = {
+      {"missing", "", false},
+      {"truncated quote", "a,b\r\n1,\"unfinished", true},
+      {"binary junk", std::string("PK\x03\x04\x00\x01\x02junk", 11), true},
+  };
+  for (const auto& c : cases) {
+    const std::string path = tmpPath(std::string("bad_") + std::to_string(&c - cases) + ".csv");
+    if (c.create) writeFile(path, c.bytes);
+    TextTable t;
+    std::string err;
+    EXPECT_FALSE(readCsvFile(path, t, err)) << c.what;
+    EXPECT_FALSE(err.empty()) << c.what;
+    EXPECT_TRUE(t.empty()) << c.what;
+    fs::remove(path);
+  }
+}
+
+TEST(SheetFiles, KindByExtension) {
+  const struct {
+    const char* name;
+    SheetFileKind kind;
+  } cases[] = {{"data.xlsx", SheetFileKind::Xlsx}, {"DATA.XLSX", SheetFileKind::Xlsx},
+               {"a/b.Csv", SheetFileKind::Csv},    {"x.xml", SheetFileKind::Xml},
+               {"data.xls", SheetFileKind::None},  {"xlsx", SheetFileKind::None},
+               {"数据.csv", SheetFileKind::Csv}};
+  for (const auto& c : cases) EXPECT_EQ(sheetFileKindOf(c.name), c.kind) << c.name;
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// Clipboard text and the editing operations on selections.  The expected
+// cells follow from the clipboard texts by hand.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/core/sheet_clip.h"
+
+namespace {
+
+struct Sheet {
+  ColumnChooser chooser;
+  SheetStore s{101, 152, true};
+  Sheet() { s.chooser = &chooser; }
+};
+
+TEST(ClipText, SelectionTextEndsEveryLine) {
+  Sheet sh;
+  sh.s.setCell(1, 2, "1");
+  sh.s.setCell(2, 2, "2");
+  sh.s.setCell(1, 3, "3");
+  EXPECT_EQ(selectionText(sh.s, {1, 2, 2, 3}), "1\t2\r\n3\t\r\n");
+  EXPECT_EQ(selectionText(sh.s, {1, 2, 1, 2}), "1\r\n");
+  EXPECT_EQ(selectionText(sh.s, CellRect{}), "");
+}
+
+TEST(ClipText, ParseTable) {
+  using T = TextTable;
+  const struct {
+    const char* text;
+    T want;
+  } cases[] = {
+      {"", {}},
+      {"1\t2\r\n3\t\r\n", {{"1", "2"}, {"3", ""}}},
+      {"\t5\n", {{"", "5"}}},
+      {"a b\tc", {{"a b", "c"}}},
+      {"1\r2\r3", {{"1"}, {"2"}, {"3"}}},
+      {"x\n\ny\n", {{"x"}, {""}, {"y"}}},
+      {"\"a\tb\"\t\"c\"\"d\"\r\n", {{"a\tb", "c\"d"}}},
+      {"\"line1\nline2\"\tz\n", {{"line1\nline2", "z"}}},
+      {"\"half\tq\n", {{"\"half", "q"}}},   // no closing quote: literal text
+      {"\"a\" b\tc\n", {{"\"a\" b", "c"}}},  // quote not closing the field
+      {"1\t", {{"1", ""}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseTabText(c.text), c.want) << "[" << c.text << "]";
+}
+
+TEST(MenuPaste, EmptyCellInTheMiddleKeepsColumns) {
+  Sheet sh;
+  sh.s.setCell(2, 11, "old");
+  pasteTable(sh.s, 1, 10, parseTabText("1\t2\r\n3\t\r\n"), true);
+  EXPECT_EQ(sh.s.cell(1, 10), "1");
+  EXPECT_EQ(sh.s.cell(2, 10), "2");
+  EXPECT_EQ(sh.s.cell(1, 11), "3");
+  EXPECT_EQ(sh.s.cell(2, 11), "");   // the copied empty cell is pasted empty
+  pasteTable(sh.s, 4, 3, parseTabText("7\t\t9\n"), true);
+  EXPECT_EQ(sh.s.cell(4, 3), "7");
+  EXPECT_EQ(sh.s.cell(5, 3), "");
+  EXPECT_EQ(sh.s.cell(6, 3), "9");
+  pasteTable(sh.s, 7, 4, parseTabText("\t5\n"), true);
+  EXPECT_EQ(sh.s.cell(8, 4), "5");
+  EXPECT_EQ(sh.s.cell(8, 2), "*");   // sheet rules after the paste
+  EXPECT_TRUE(sh.chooser.isTicked(8));
+}
+
+TEST(MenuPaste, OtherGridsDoNotGrow) {
+  SheetStore g(4, 3, false);
+  pasteTable(g, 2, 1, parseTabText("a\tb\tc\nd\te\tf\ng\th\ti\n"), false);
+  EXPECT_EQ(g.colCount(), 4);
+  EXPECT_EQ(g.rowCount(), 3);
+  EXPECT_EQ(g.cell(2, 1), "a");
+  EXPECT_EQ(g.cell(3, 2), "e");
+  EXPECT_EQ(g.cell(1, 2), "");
+}
+
+TEST(CtrlV, Cases) {
+  const struct {
+    const char* what;
+    CellRect sel;
+    const char* clip;
+    std::vector<std::tuple<int, int, const char*>> cells;
+    int rows, cols;
+  } cases[] = {
+      {"single column cycled", {2, 2, 2, 7}, "A\r\nB\r\n",
+       {{2, 2, "A"}, {2, 3, "B"}, {2, 4, "A"}, {2, 5, "B"}, {2, 6, "A"}, {2, 7, "B"}, {2, 8, ""}},
+       152, 101},
+      {"one field fills the selection", {1, 2, 3, 4}, "9",
+       {{1, 2, "9"}, {2, 3, "9"}, {3, 4, "9"}, {3, 2, "9"}, {4, 2, ""}, {1, 5, ""}}, 152, 101},
+      {"lines past the last row grow the sheet", {1, 151, 1, 151}, "1\t2\r\n3\t4\r\n5\t6\r\n",
+       {{1, 151, "1"}, {2, 153, "6"}}, 154, 101},
+      {"past the right edge grows the sheet", {99, 2, 99, 2}, "1\t2\t3\t4\r\n",
+       {{99, 2, "1"}, {100, 2, "2"}, {101, 2, "3"}, {102, 2, "4"}}, 152, 103},
+      {"empty cell in the middle", {1, 2, 1, 2}, "1\t\t3\r\n4\t\t6\r\n",
+       {{1, 2, "1"}, {2, 2, ""}, {3, 2, "3"}, {2, 3, ""}, {3, 3, "6"}}, 152, 101},
+      {"block selection starts at its top-left", {3, 5, 4, 6}, "a\tb\nc\td\n",
+       {{3, 5, "a"}, {4, 6, "d"}}, 152, 101},
+  };
+  for (const auto& c : cases) {
+    Sheet sh;
+    ctrlVPaste(sh.s, c.sel, parseTabText(c.clip));
+    for (const auto& [col, row, text] : c.cells)
+      EXPECT_EQ(sh.s.cell(col, row), text) << c.what << " (" << col << "," << row << ")";
+    EXPECT_EQ(sh.s.rowCount(), c.rows) << c.what;
+    EXPECT_EQ(sh.s.colCount(), c.cols) << c.what;
+  }
+}
+
+TEST(CtrlV, EmptyClipboardWritesNothing) {
+  Sheet sh;
+  sh.s.setCell(2, 2, "x");
+  ctrlVPaste(sh.s, {2, 2, 2, 5}, parseTabText(""));
+  EXPECT_EQ(sh.s.cell(2, 2), "x");
+}
+
+TEST(DeleteSelection, TidiesStarsAndTicks) {
+  const struct {
+    const char* what;
+    int col;
+    bool tickedAfter;
+  } cases[] = {{"C5 loses its only value", 5, false}, {"C2 stays ticked", 2, true}};
+  for (const auto& c : cases) {
+    Sheet sh;
+    sh.s.setCell(c.col, 4, "7");
+    ASSERT_EQ(sh.s.cell(c.col, 2), "*");
+    ASSERT_TRUE(sh.chooser.isTicked(c.col));
+    deleteSelection(sh.s, {c.col, 4, c.col, 4}, &sh.chooser);
+    for (int r = 2; r <= 4; ++r) EXPECT_EQ(sh.s.cell(c.col, r), "") << c.what << r;
+    EXPECT_EQ(sh.chooser.isTicked(c.col), c.tickedAfter) << c.what;
+  }
+}
+
+TEST(DeleteSelection, MiddleCellBecomesGapAndOtherGridsLeaveChooser) {
+  Sheet sh;
+  for (int r = 2; r <= 5; ++r) sh.s.setCell(4, r, "1");
+  deleteSelection(sh.s, {4, 3, 4, 3}, &sh.chooser);
+  EXPECT_EQ(sh.s.cell(4, 3), "*");
+  EXPECT_TRUE(sh.chooser.isTicked(4));
+  // Another grid: cells emptied, no chooser involved, no marks.
+  SheetStore g(5, 5, false);
+  g.setCell(3, 2, "x");
+  g.setCell(3, 4, "y");
+  deleteSelection(g, {3, 4, 3, 4}, nullptr);
+  EXPECT_EQ(g.cell(3, 4), "");
+  EXPECT_EQ(g.cell(3, 3), "");
+  EXPECT_EQ(g.cell(3, 2), "x");
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// Reading ticked columns as numbers and texts, the warning test and the
+// distinct-value count.  Expected arrays are worked out by hand from the
+// cell tables below; jsps counts agree with R's table().
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/core/sheet_read.h"
+
+namespace {
+
+using Col = std::vector<const char*>;
+
+// Sheet with the given data columns (rows from 2 on); row 1 untouched.
+SheetStore sheetOf(const std::vector<std::pair<int, Col>>& cols, ColumnChooser* ch = nullptr) {
+  SheetStore s(101, 152, true);
+  s.chooser = ch;
+  for (const auto& [c, cells] : cols)
+    for (size_t i = 0; i < cells.size(); ++i) s.setCell(c, 2 + static_cast<int>(i), cells[i]);
+  return s;
+}
+
+struct Expect {
+  int col, n, nonempty;
+  std::vector<double> v;
+};
+
+void expectColumns(const Tcolarr& got, const std::vector<Expect>& want, const char* what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].col, want[i].col) << what << " #" << i;
+    EXPECT_EQ(got[i].n, want[i].n) << what << " #" << i;
+    EXPECT_EQ(got[i].nonempty, want[i].nonempty) << what << " #" << i;
+    EXPECT_EQ(got[i].v, want[i].v) << what << " #" << i;
+  }
+}
+
+TEST(Grid3toarr, BothModesWithGapsStarsAndTexts) {
+  // C1: 1, 2, *, 4   C2: 5, abc, 7   C3 (not ticked): 9, 9
+  const auto s = sheetOf({{1, {"1", "2", "*", "4"}}, {2, {"5", "abc", "7"}}, {3, {"9", "9"}}});
+  const struct {
+    const char* what;
+    std::vector<int> ticked;
+    int mode, ex1, ex2, n;
+    std::vector<Expect> want;
+  } cases[] = {
+      {"mode 1", {1, 2}, 1, 0, 0, 3, {{1, 3, 4, {1, 2, 4}}, {2, 2, 3, {5, 7}}}},
+      {"mode 2", {1, 2}, 2, 0, 0, 1, {{1, 1, 4, {1}}, {2, 1, 3, {5}}}},
+      {"chooser order kept", {3, 1}, 1, 0, 0, 3, {{3, 2, 2, {9, 9}}, {1, 3, 4, {1, 2, 4}}}},
+      {"excluded column", {1, 2, 3}, 1, 2, 0, 3, {{1, 3, 4, {1, 2, 4}}, {3, 2, 2, {9, 9}}}},
+      {"both excluded", {1, 2, 3}, 1, 3, 1, 2, {{2, 2, 3, {5, 7}}}},
+      {"listed twice read once", {1, 1}, 1, 0, 0, 3, {{1, 3, 4, {1, 2, 4}}}},
+      {"mode 2 three columns", {1, 2, 3}, 2, 0, 0, 1, {{1, 1, 4, {1}}, {2, 1, 3, {5}}, {3, 1, 2, {9}}}},
+      {"beyond the sheet", {200}, 1, 0, 0, 0, {}},
+      {"beyond the sheet row mode", {1, 200}, 2, 0, 0, 0, {}},
+      {"unknown mode", {1, 2}, 3, 0, 0, 0, {}},
+  };
+  for (const auto& c : cases) {
+    int n = -1;
+    expectColumns(readTickedColumns(s, c.ticked, c.mode, c.ex1, c.ex2, &n), c.want, c.what);
+    EXPECT_EQ(n, c.n) << c.what;
+  }
+}
+
+TEST(Grid3toarr, SingleNumberColumn) {
+  // C1 holds one number: dropped column-wise, but it still decides rows.
+  const auto s = sheetOf({{1, {"3", "", "x"}}, {2, {"1", "2", "3"}}});
+  int n = -1;
+  expectColumns(readTickedColumns(s, {1, 2}, 1, 0, 0, &n), {{2, 3, 3, {1, 2, 3}}}, "mode 1");
+  EXPECT_EQ(n, 3);
+  expectColumns(readTickedColumns(s, {1, 2}, 2, 0, 0, &n), {{1, 1, 3, {3}}, {2, 1, 3, {1}}},
+                "mode 2");
+  EXPECT_EQ(n, 1);
+}
+
+TEST(Grid3toarr, NoTickedColumnRowMode) {
+  const auto s = sheetOf({{1, {"1", "2"}}});
+  int n = -1;
+  EXPECT_TRUE(readTickedColumns(s, {}, 2, 0, 0, &n).empty());
+  EXPECT_EQ(n, 150);   // every data row counts as complete
+  EXPECT_TRUE(readTickedColumns(s, {}, 1, 0, 0, &n).empty());
+  EXPECT_EQ(n, 0);
+}
+
+TEST(Grid3toarr, ValuesAreWhatTheCellsShow) {
+  const auto s = sheetOf({{4, {" 1.5 ", "-2e1", "1,5", "0x10", ".25", "inf"}}});
+  int n = 0;
+  const auto a = readTickedColumns(s, {4}, 1, 0, 0, &n);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0].v, (std::vector<double>{1.5, -20, 0.25}));
+  EXPECT_EQ(a[0].nonempty, 6);
+}
+
+TEST(Grid3toarrs, TextsBothModes) {
+  const auto s = sheetOf({{1, {" a ", "", "b"}}, {2, {"x"}}, {3, {}}});
+  // The gap in C1 row 3 is "*": a value for the text reader.
+  int n = -1;
+  auto t = readTickedColumnTexts(s, {1, 2, 3}, 1, 0, 0, &n);
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0].v, (std::vector<std::string>{"a", "*", "b"}));
+  EXPECT_EQ(t[1].v, (std::vector<std::string>{"x"}));
+  EXPECT_EQ(n, 3);
+  t = readTickedColumnTexts(s, {1, 2}, 2, 0, 0, &n);
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(t[0].v, (std::vector<std::string>{"a"}));
+  EXPECT_EQ(t[1].v, (std::vector<std::string>{"x"}));
+  // A column holding only "*" is kept with that value.
+  SheetStore s2(101, 152, false);
+  s2.setCell(5, 2, "*");
+  t = readTickedColumnTexts(s2, {5}, 1);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].v, (std::vector<std::string>{"*"}));
+}
+
+TEST(Checkcheck, MoreNumericColumnsThanTicked) {
+  const struct {
+    std::vector<std::pair<int, Col>> cols;
+    int ticked;
+    bool warn;
+  } cases[] = {
+      {{{1, {"1"}}, {2, {"2"}}, {3, {"3"}}}, 2, true},
+      {{{1, {"1"}}, {2, {"2"}}, {3, {"3"}}}, 3, false},
+      {{{1, {"1"}}, {2, {"2"}}, {3, {"", "4", "5"}}}, 2, false},   // row 2 of C3 is "*"
+      {{{1, {"a"}}, {2, {"2"}}}, 1, false},
+  };
+  for (const auto& c : cases) {
+    const auto s = sheetOf(c.cols);
+    EXPECT_EQ(moreDataColumnsThanTicked(s, c.ticked), c.warn);
+  }
+}
+
+TEST(Jsps, DistinctValuesWithFrequencies) {
+  // R: x <- c(3,1,3,2,1); unique(x) -> 3 1 2; tabulate by first appearance 2 2 1;
+  //    table(x) -> 1:2 2:1 3:2
+  Tcolarr a(1);
+  a[0].v = {3, 1, 3, 2, 1};
+  a[0].n = 5;
+  std::vector<double> vals, freqs;
+  EXPECT_EQ(jsps(a, 0, 0, 4, vals, freqs, false), 3);
+  EXPECT_EQ(vals, (std::vector<double>{3, 1, 2}));
+  EXPECT_EQ(freqs, (std::vector<double>{2, 2, 1}));
+  EXPECT_EQ(jsps(a, 0, 0, 4, vals, freqs, true), 3);
+  EXPECT_EQ(vals, (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(freqs, (std::vector<double>{2, 1, 2}));
+  // a sub-range, and values that differ in the last bit stay apart
+  a[0].v = {0.1, 0.1, 0.30000000000000004, 0.3, 5};
+  EXPECT_EQ(jsps(a, 0, 2, 3, vals, freqs, true), 2);
+  EXPECT_EQ(vals, (std::vector<double>{0.3, 0.30000000000000004}));
+  EXPECT_EQ(jsps(a, 0, 0, 1, vals, freqs, false), 1);
+  EXPECT_EQ(freqs, (std::vector<double>{2}));
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// Workbook files: writing with the sheet's cells, reading worksheet 1 of
+// workbooks built by hand here (shared and inline strings, booleans, errors,
+// dates).  Date references: R, as.Date(serial, origin = "1899-12-30") for
+// serials from 61 on; serial 1 is 1900-01-01 in the 1900 date system and
+// 1462 days separate it from the 1904 system (Microsoft's documentation).
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "app/core/sheet_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string tmpPath(const std::string& name) {
+  return (fs::temp_directory_path() / ("zsheet_xlsx_" + std::to_string(::getpid()) + "_" + name))
+      .string();
+}
+
+// Writes a zip archive holding the given members.
+void makeZip(const std::string& path, const std::map<std::string, std::string>& members) {
+  fs::remove(path);
+  int err = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  ASSERT_NE(z, nullptr);
+  for (const auto& [name, text] : members) {
+    zip_source_t* src = zip_source_buffer(z, text.data(), text.size(), 0);
+    ASSERT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE), 0);
+  }
+  ASSERT_EQ(zip_close(z), 0);
+}
+
+std::string unzipMember(const std::string& path, const std::string& member) {
+  std::string cmd = "unzip -p '" + path + "' '" + member + "'";
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t k;
+    while ((k = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, k);
+    pclose(p);
+  }
+  return out;
+}
+
+TEST(XlsxFile, RoundTripAndStoredCellTypes) {
+  SheetStore s(101, 152, true);
+  s.setCell(1, 1, "身高");
+  s.setCell(2, 1, "体重");
+  s.setCell(1, 2, "170");
+  s.setCell(1, 3, "165.5");
+  s.setCell(2, 2, "65");
+  s.setCell(2, 3, "=1+2");   // a text, never a formula
+  s.setCell(3, 5, "含,逗号\"引号\"");
+  s.setCell(4, 2, "-1e-3");
+  const std::string path = tmpPath("rt.xlsx");
+  std::string err;
+  ASSERT_TRUE(writeXlsxFile(s, path, err)) << err;
+
+  // What an independent reader (unzip) finds in the worksheet.
+  const std::string xml = unzipMember(path, "xl/worksheets/sheet1.xml");
+  ASSERT_FALSE(xml.empty());
+  EXPECT_EQ(xml.find("<f>"), std::string::npos);
+  EXPECT_NE(xml.find("<c r=\"A2\"><v>170</v></c>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<c r=\"A3\"><v>165.5</v></c>"), std::string::npos);
+  EXPECT_NE(xml.find("=1+2"), std::string::npos);
+
+  ColumnChooser ch;
+  SheetStore back(101, 152, true);
+  back.chooser = &ch;
+  back.setCell(9, 9, "old");
+  TextTable t;
+  ASSERT_TRUE(readXlsxFile(path, t, err)) << err;
+  loadTableIntoSheet(back, t);
+  const struct {
+    int c, r;
+    const char* text;
+  } cells[] = {{1, 1, "身高"}, {2, 1, "体重"},   {1, 2, "170"}, {1, 3, "165.5"}, {2, 2, "65"},
+               {2, 3, "=1+2"},  {3, 5, "含,逗号\"引号\""}, {3, 2, "*"},   {4, 2, "-0.001"},
+               {9, 9, ""},      {1, 4, ""}};
+  for (const auto& c : cells) EXPECT_EQ(back.cell(c.c, c.r), c.text) << c.c << "," << c.r;
+  EXPECT_TRUE(ch.isTicked(3));
+  fs::remove(path);
+}
+
+const char* kRels =
+    "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+    "relationships\"><Relationship Id=\"rId1\" Type=\"x/styles\" Target=\"styles.xml\"/>"
+    "<Relationship Id=\"rId3\" Type=\"x/worksheet\" Target=\"worksheets/sheet7.xml\"/>"
+    "<Relationship Id=\"rId4\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+    "</Relationships>";
+
+std::string workbookXml(bool date1904) {
+  return std::string("<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/"
+                     "spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/"
+                     "officeDocument/2006/relationships\"><workbookPr") +
+         (date1904 ? " date1904=\"1\"" : "") +
+         "/><sheets><sheet name=\"数据\" sheetId=\"1\" r:id=\"rId3\"/>"
+         "<sheet name=\"other\" sheetId=\"2\" r:id=\"rId4\"/></sheets></workbook>";
+}
+
+const char* kStyles =
+    "<?xml version=\"1.0\"?><styleSheet><numFmts count=\"1\"><numFmt numFmtId=\"164\" "
+    "formatCode=\"yyyy/m/d;@\"/><numFmt numFmtId=\"165\" formatCode=\"0.00&quot;d&quot;\"/>"
+    "</numFmts><cellXfs count=\"5\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>"
+    "<xf numFmtId=\"164\"/><xf numFmtId=\"165\"/><xf numFmtId=\"20\"/></cellXfs></styleSheet>";
+
+const char* kShared =
+    "<?xml version=\"1.0\"?><sst count=\"3\" uniqueCount=\"3\"><si><t>身高</t></si>"
+    "<si><r><t>体</t></r><r><t xml:space=\"preserve\">重 </t></r><rPh sb=\"0\" eb=\"1\">"
+    "<t>tizhong</t></rPh></si><si><t>  padded  </t></si></sst>";
+
+const char* kSheet7 =
+    "<?xml version=\"1.0\"?><worksheet><dimension ref=\"A1:D6\"/><sheetData>"
+    "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+    "<c r=\"C1\" t=\"inlineStr\"><is><t>行内</t></is></c></row>"
+    "<row r=\"2\"><c r=\"A2\"><v>170</v></c><c r=\"B2\" s=\"1\"><v>45000</v></c>"
+    "<c r=\"C2\" t=\"b\"><v>1</v></c><c r=\"D2\" t=\"e\"><v>#DIV/0!</v></c></row>"
+    "<row r=\"3\"><c r=\"A3\"><v>0.30000000000000004</v></c><c r=\"B3\" s=\"2\"><v>61</v></c>"
+    "<c r=\"C3\" t=\"b\"><v>0</v></c><c r=\"D3\" t=\"str\"><f>A2&amp;\"x\"</f><v>170x</v></c></row>"
+    "<row r=\"4\"><c r=\"A4\" s=\"3\"><v>2.5</v></c><c r=\"B4\" s=\"1\"><v>1</v></c>"
+    "<c r=\"C4\" t=\"s\"><v>2</v></c><c r=\"D4\" s=\"4\"><v>0.75</v></c></row>"
+    "<row r=\"6\"><c r=\"D6\"><f>SUM(A2:A3)</f><v>170.3</v></c><c r=\"B6\" t=\"s\"/></row>"
+    "</sheetData></worksheet>";
+
+TEST(XlsxFile, ReadsWorksheetOneOfAHandMadeWorkbook) {
+  for (bool d1904 : {false, true}) {
+    const std::string path = tmpPath(d1904 ? "hand1904.xlsx" : "hand.xlsx");
+    makeZip(path, {{"xl/workbook.xml", workbookXml(d1904)},
+                   {"xl/_rels/workbook.xml.rels", kRels},
+                   {"xl/styles.xml", kStyles},
+                   {"xl/sharedStrings.xml", kShared},
+                   {"xl/worksheets/sheet7.xml", kSheet7},
+                   {"xl/worksheets/sheet1.xml", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\">"
+                                                "<v>999</v></c></row></sheetData></worksheet>"}});
+    TextTable t;
+    std::string err;
+    ASSERT_TRUE(readXlsxFile(path, t, err)) << err;
+    const TextTable want = d1904
+        ? TextTable{{"身高", "体重", "行内"},
+                    {"170", "2027-03-16", "TRUE", "#DIV/0!"},
+                    {"0.3", "1904-03-02", "FALSE", "170x"},
+                    {"2.5", "1904-01-02", "padded", "18:00:00"},
+                    {},
+                    {"", "", "", "170.3"}}
+        : TextTable{{"身高", "体重", "行内"},
+                    {"170", "2023-03-15", "TRUE", "#DIV/0!"},
+                    {"0.3", "1900-03-01", "FALSE", "170x"},
+                    {"2.5", "1900-01-01", "padded", "18:00:00"},
+                    {},
+                    {"", "", "", "170.3"}};
+    EXPECT_EQ(t, want) << (d1904 ? "1904" : "1900");
+    fs::remove(path);
+  }
+}
+
+TEST(XlsxFile, UsedRangeGrowsTheSheet) {
+  const struct {
+    int rows, cols, wantRows, wantCols;
+  } cases[] = {{30, 120, 152, 121}, {200, 3, 202, 101}};
+  for (const auto& c : cases) {
+    TextTable t(c.rows, std::vector<std::string>(c.cols, "1"));
+    SheetStore s(101, 152, true);
+    loadTableIntoSheet(s, t);
+    EXPECT_EQ(s.rowCount(), c.wantRows);
+    EXPECT_EQ(s.colCount(), c.wantCols);
+  }
+}
+
+TEST(XlsxFile, UnreadableWorkbooksGiveAMessage) {
+  // a good workbook to truncate
+  SheetStore s(101, 152, true);
+  for (int r = 1; r < 100; ++r) s.setCell(1, r, std::to_string(r * 7));
+  const std::string good = tmpPath("good.xlsx");
+  std::string err;
+  ASSERT_TRUE(writeXlsxFile(s, good, err));
+  std::ifstream in(good, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  const std::string notXlsx = tmpPath("plain.xlsx");
+  makeZip(notXlsx, {{"readme.txt", "hello"}});
+  const std::string broken = tmpPath("brokensheet.xlsx");
+  makeZip(broken, {{"xl/workbook.xml", workbookXml(false)},
+                   {"xl/_rels/workbook.xml.rels", kRels},
+                   {"xl/worksheets/sheet7.xml", "<worksheet><sheetData><row><c r=\"A1\"><v>1"}});
+  const struct {
+    const char* what;
+    std::string path;
+    std::string bytes;   // written when not empty
+  } cases[] = {
+      {"missing", tmpPath("missing.xlsx"), ""},
+      {"truncated", tmpPath("trunc.xlsx"), bytes.substr(0, bytes.size() / 2)},
+      {"junk", tmpPath("junk.xlsx"), std::string("\x7f" "ELF\x02\x01\x01 random bytes", 20)},
+      {"zip without workbook", notXlsx, ""},
+      {"broken worksheet xml", broken, ""},
+      {"a CSV named xlsx", tmpPath("csv.xlsx"), "a,b\r\n1,2\r\n"},
+  };
+  for (const auto& c : cases) {
+    if (!c.bytes.empty()) std::ofstream(c.path, std::ios::binary) << c.bytes;
+    TextTable t;
+    std::string e;
+    EXPECT_FALSE(readXlsxFile(c.path, t, e)) << c.what;
+    EXPECT_FALSE(e.empty()) << c.what;
+    EXPECT_TRUE(t.empty()) << c.what;
+    fs::remove(c.path);
+  }
+  fs::remove(good);
+}
+
+TEST(XlsxFile, SerialDates) {
+  // R: as.Date(c(61, 45000, 43831), origin = "1899-12-30")
+  const struct {
+    double serial;
+    bool d1904;
+    const char* date;
+  } cases[] = {{61, false, "1900-03-01"},    {45000, false, "2023-03-15"},
+               {43831.75, false, "2020-01-01"}, {1, false, "1900-01-01"},
+               {59, false, "1900-02-28"},    {0, true, "1904-01-01"},
+               {1000, true, "1906-09-27"}};
+  for (const auto& c : cases) EXPECT_EQ(excelSerialToDate(c.serial, c.d1904), c.date) << c.serial;
+}
+
+}  // namespace
