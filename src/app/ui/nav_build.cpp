@@ -1,0 +1,193 @@
+#include "app/ui/nav_build.h"
+
+#include <QHeaderView>
+#include <algorithm>
+
+#include "app/ui/tform1.h"
+
+TUpDown::TUpDown(QWidget* parent, const QString& name, QLineEdit* buddy, int lo, int hi,
+                 int position)
+    : QWidget(parent), buddy_(buddy), lo_(lo), hi_(hi), position_(position) {
+  setObjectName(name);
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(0);
+  auto mk = [this, lay](Qt::ArrowType t, bool up) {
+    auto* b = new QToolButton(this);
+    b->setArrowType(t);
+    b->setFixedSize(16, 11);
+    b->setAutoRepeat(true);
+    lay->addWidget(b);
+    connect(b, &QToolButton::clicked, this, [this, up] {
+      bool ok = false;
+      int v = buddy_ ? buddy_->text().toInt(&ok) : position_;
+      if (!ok) v = position_;
+      setPosition(v + (up ? 1 : -1));
+      emit clicked(up);
+    });
+  };
+  mk(Qt::UpArrow, true);
+  mk(Qt::DownArrow, false);
+}
+
+void TUpDown::setPosition(int p) {
+  position_ = std::clamp(p, lo_, hi_);
+  if (buddy_) buddy_->setText(QString::number(position_));
+}
+
+namespace navb {
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(name);
+  return l;
+}
+
+QLineEdit* edit(QWidget* parent, const QString& name, const QString& text, int width) {
+  auto* e = new QLineEdit(text, parent);
+  e->setObjectName(name);
+  e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  if (width > 0) e->setFixedWidth(width);
+  return e;
+}
+
+QLineEdit* result(QWidget* parent, const QString& name, int width) {
+  auto* e = edit(parent, name, QString(), width);
+  e->setReadOnly(true);
+  e->setStyleSheet("QLineEdit{background:#f3f3f3;}");
+  return e;
+}
+
+QCheckBox* check(QWidget* parent, const QString& name, const QString& text, bool ticked) {
+  auto* c = new QCheckBox(text, parent);
+  c->setObjectName(name);
+  c->setChecked(ticked);
+  return c;
+}
+
+QRadioButton* radio(QWidget* parent, const QString& name, const QString& text, bool selected) {
+  auto* r = new QRadioButton(text, parent);
+  r->setObjectName(name);
+  r->setChecked(selected);
+  return r;
+}
+
+QComboBox* combo(QWidget* parent, const QString& name, const QStringList& items,
+                 const QString& text, bool editable, int width) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(name);
+  c->setEditable(editable);
+  c->addItems(items);
+  int i = items.indexOf(text);
+  if (i >= 0)
+    c->setCurrentIndex(i);
+  else if (editable)
+    c->setEditText(text);
+  if (width > 0) c->setFixedWidth(width);
+  return c;
+}
+
+QSpinBox* spin(QWidget* parent, const QString& name, int lo, int hi, int value, int width) {
+  auto* s = new QSpinBox(parent);
+  s->setObjectName(name);
+  s->setRange(lo, hi);
+  s->setValue(value);
+  if (width > 0) s->setFixedWidth(width);
+  return s;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  b->setAutoDefault(false);
+  return b;
+}
+
+QAction* action(TForm1* f, const QString& name, const QString& text, const QString& hint) {
+  auto* a = new QAction(text, f);
+  a->setObjectName(name);
+  if (!hint.isEmpty()) {
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+  }
+  return a;
+}
+
+QPushButton* actButton(QWidget* parent, const QString& name, QAction* a) {
+  auto* b = button(parent, name, a->text());
+  b->setToolTip(a->toolTip() == a->text() ? QString() : a->toolTip());
+  b->setEnabled(a->isEnabled());
+  b->setMinimumWidth(80);
+  QObject::connect(a, &QAction::changed, b, [a, b] {
+    b->setText(a->text());
+    b->setEnabled(a->isEnabled());
+  });
+  QObject::connect(b, &QPushButton::clicked, a, [a] { a->trigger(); });
+  return b;
+}
+
+QWidget* page(QStackedWidget* nb, const QString& name) {
+  auto* p = new QWidget(nb);
+  p->setObjectName(name);
+  nb->addWidget(p);
+  return p;
+}
+
+QWidget* tab(QTabWidget* tabs, const QString& name, const QString& caption) {
+  auto* p = new QWidget(tabs);
+  p->setObjectName(name);
+  tabs->addTab(p, caption);
+  return p;
+}
+
+QStackedWidget* notebook(QWidget* parent, const QString& name) {
+  auto* nb = new QStackedWidget(parent);
+  nb->setObjectName(name);
+  return nb;
+}
+
+QLabel* titleBar(QWidget* parent, const QString& name, const QString& text) {
+  auto* l = label(parent, name, text);
+  l->setAlignment(Qt::AlignCenter);
+  l->setStyleSheet("QLabel{background:#e8eef7;border:1px solid #c8d2e0;padding:4px;font-weight:bold;}");
+  return l;
+}
+
+QFrame* vline(QWidget* parent, const QString& name) {
+  auto* f = new QFrame(parent);
+  if (!name.isEmpty()) f->setObjectName(name);
+  f->setFrameShape(QFrame::VLine);
+  f->setFrameShadow(QFrame::Sunken);
+  return f;
+}
+
+QStringList columnItems(int n, const QString& first) {
+  QStringList l;
+  if (!first.isEmpty()) l << first;
+  for (int i = 1; i <= n; ++i) l << QString("C%1").arg(i);
+  return l;
+}
+
+QTableWidget* grid(QWidget* parent, const QString& name, int cols, int rows) {
+  // Cells (column, row) from 0: row 0 and column 0 are the fixed captions,
+  // kept as ordinary cells so that the pages can read and write them.
+  auto* g = new QTableWidget(rows, cols, parent);
+  g->setObjectName(name);
+  g->horizontalHeader()->hide();
+  g->verticalHeader()->hide();
+  g->horizontalHeader()->setDefaultSectionSize(80);
+  g->verticalHeader()->setDefaultSectionSize(26);
+  for (int c = 0; c < cols; ++c) {
+    auto* it = new QTableWidgetItem;
+    it->setBackground(QColor(240, 240, 240));
+    g->setItem(0, c, it);
+  }
+  for (int r = 1; r < rows; ++r) {
+    auto* it = new QTableWidgetItem;
+    it->setBackground(QColor(240, 240, 240));
+    g->setItem(r, 0, it);
+  }
+  return g;
+}
+
+}  // namespace navb
