@@ -1,0 +1,43 @@
+#pragma once
+// Report text for the result viewer and the clipboard.
+//
+// Reports are HTML texts written the way a web browser reads them.  The
+// viewer's own HTML reader differs in two ways that matter: it takes every
+// "<" as the start of a tag (so "P<0.05" loses its text) and it ignores a
+// font size given in percent.  viewerHtml() turns a report into the text the
+// viewer is given, leaving the report itself unchanged.
+//
+// Copy: htmlcopyText() turns a piece of report HTML (whole rows as the
+// reports write them) into tab-separated plain text, one line per table row.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The report prepared for display: stray "<" escaped, a body font size in
+// percent replaced by points relative to `basePointSize`.
+std::string viewerHtml(const std::string& report, double basePointSize);
+
+// The part of a report that a "select all" yields: the body's content.
+std::string reportBody(const std::string& report);
+
+// The copy conversion: the replacement table, then the report table's
+// opening tag removed and the entities &gt; &lt; &amp; decoded.
+std::string htmlcopyText(const std::string& fragment);
+
+// Maps the characters of the viewer's document back to the report.
+//
+// `docText` holds one code point per document position (block and cell
+// boundaries included).  For every position the result gives the byte range
+// in `report` of the character shown there; a boundary gets an empty range
+// between the previous and the next shown character.  A selection of
+// positions [a, b) is the report text from begin[a] to end[b - 1].
+struct DocMap {
+  std::vector<size_t> begin, end;
+};
+DocMap mapDocumentToReport(const std::string& report, const std::u32string& docText);
+
+// The report HTML for a selection given as byte offsets [begin, end) in the
+// report.  A selection inside one table cell yields that cell's selected text;
+// a selection that reaches over cells is widened to the whole table rows it
+// touches, so the copy keeps the row and cell structure.
+std::string selectionFragment(const std::string& report, size_t begin, size_t end);

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "app/core/htmlcopy.h"
+#include "app/core/report.h"
+
+namespace {
+
+// A full report as the compute handlers build it.
+std::string sampleReport(ReportEnv& env) {
+  env.example_note = "例题来源";
+  return env.html_head() + ReportEnv::table_open_99() + rep::title("两样本t检验", 2) +
+         rep::heading({"组1", "组2"}) + rep::row("均数", std::vector<std::string>{"1.5", "2"}) +
+         rep::row("r<sup>2</sup>", "0.81") + rep::row("t值", "&nbsp; 2.1") +
+         rep::spanrow("P(双侧)", "0.0123", 2) + rep::decisionRows(0.0123L, 2) + rep::tail(env);
+}
+
+TEST(HtmlCopy, FullReportBecomesTabSeparatedLines) {
+  ReportEnv env;
+  const std::string r = sampleReport(env);
+  // Worked by hand from the replacement table.
+  EXPECT_EQ(htmlcopyText(reportBody(r)),
+            "\t两样本t检验\r\n"
+            "\t组1\t组2\r\n"
+            "均数\t1.5\t2\r\n"
+            "r^2\t0.81\r\n"
+            "t值\t，2.1\r\n"
+            "P(双侧)\t0.0123\r\n"
+            "α=0.05\tP<0.05\r\n"
+            "α=0.01\tP>0.01\r\n"
+            "例题来源");
+}
+
+struct Conv {
+  const char* name;
+  const char* in;
+  const char* out;
+};
+void PrintTo(const Conv& c, std::ostream* os) { *os << c.name; }
+class CopyRule : public ::testing::TestWithParam<Conv> {};
+TEST_P(CopyRule, Converts) { EXPECT_EQ(htmlcopyText(GetParam().in), GetParam().out); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CopyRule,
+    ::testing::Values(
+        Conv{"nbsp_blank_is_comma", "a&nbsp; b", "a，b"},
+        Conv{"br_blank_is_comma", "a<br> b", "a，b"},
+        Conv{"lone_nbsp_vanishes", "a&nbsp;b", "ab"},
+        Conv{"entities_decoded", "P&lt;0.05 &gt; x &amp;lt;", "P<0.05 > x &lt;"},
+        Conv{"old_table_tag", "<table cellpadding=\"4\" cellspacing=\"0\" class=\"table_style\">x", "x"},
+        Conv{"width_cells", "<tr><td width=\"150\">a</td><td width=\"105\">b</td></tr>", "a\tb\r\n"},
+        Conv{"rowspans", "<tr><td rowspan=\"4\">a</td><td rowspan=\"2\">b</td></tr>", "ab\r\n"},
+        Conv{"span26", "<tr><td colspan=\"26\">t</td></tr>", "\tt\r\n"},
+        Conv{"span27_kept", "<tr><td colspan=\"27\">t</td></tr>", "<tr><td colspan=\"27\">t\r\n"},
+        Conv{"inner_span", "<tr><td>a</td><td colspan=\"3\">b</td></tr>", "a\tb\r\n"},
+        Conv{"fonts_and_bold", "<font color=\"red\"><b>x</b></font><font color=\"blue\">y</font>", "xy"},
+        Conv{"sub_sup", "x<sub>1</sub>y<sup>2</sup>", "x1y^2"},
+        Conv{"unknown_tag_passes", "<i>x</i>", "<i>x</i>"}));
+
+TEST(ViewerHtml, EscapesStrayLessThanAndAppliesPercentSize) {
+  ReportEnv env;
+  env.font_size_jg = 120;
+  env.font_name = "宋体";
+  const std::string r = env.html_head() + ReportEnv::table_open_99() +
+                        rep::decisionRows(0.01L) + "a <b>x</b> 1<2 <!-- c --> </table>";
+  const std::string v = viewerHtml(r, 12.0);
+  EXPECT_NE(v.find("font-size:14.4pt;line-height:120%"), std::string::npos);
+  EXPECT_EQ(v.find("font-size:120%"), std::string::npos);
+  EXPECT_NE(v.find("P&lt;0.05"), std::string::npos);
+  EXPECT_NE(v.find("1&lt;2 <!-- c -->"), std::string::npos);
+  EXPECT_NE(v.find("<b>x</b>"), std::string::npos);
+  // The style sheet in the head is left alone.
+  EXPECT_NE(v.find(".table_style{border-collapse:collapse;"), std::string::npos);
+}
+
+// A document text as the viewer lays the report out: boundaries between
+// blocks, entities decoded, "<" shown as text.
+TEST(SelectionMapping, PartialSelectionsMapBackToTheReport) {
+  ReportEnv env;
+  const std::string r = env.html_head() + ReportEnv::table_open_99() +
+                        rep::row("均数", std::vector<std::string>{"1.5", "2"}) +
+                        rep::row("P", "P<0.05") + rep::row("t", "3&nbsp;4") + rep::tail(env);
+  const char32_t B = 0x2029;
+  std::u32string doc;
+  doc += 0xFDD0;   // table start
+  doc += U"均数"; doc += B; doc += U"1.5"; doc += B; doc += U"2"; doc += B;
+  doc += U"P"; doc += B; doc += U"P<0.05"; doc += B;
+  doc += U"t"; doc += B; doc += U"3\u00A04"; doc += 0xFDD1;
+  const DocMap m = mapDocumentToReport(r, doc);
+  ASSERT_EQ(m.begin.size(), doc.size());
+  auto sel = [&](size_t a, size_t b) { return htmlcopyText(selectionFragment(r, m.begin[a], m.end[b - 1])); };
+  const size_t p15 = doc.find(U"1.5");
+  const size_t pP = doc.find(U"P<0.05");
+  // inside one cell: the selected text only
+  EXPECT_EQ(sel(p15 + 1, p15 + 3), ".5");
+  EXPECT_EQ(sel(pP, pP + 6), "P<0.05");
+  // over cells: whole rows
+  EXPECT_EQ(sel(p15 + 2, pP + 2), "均数\t1.5\t2\r\nP\tP<0.05\r\n");
+  const size_t p3 = doc.find(U"3\u00A04");
+  EXPECT_EQ(sel(p3, p3 + 3), "34");
+}
+
+}  // namespace
