@@ -1,0 +1,47 @@
+#pragma once
+// Helpers shared by the descriptive, frequency, normality, t and Z analyses:
+// column titles, per-column summaries, reading typed numbers and the common
+// report pieces.
+#include <string>
+#include <vector>
+
+#include "app/core/report.h"
+#include "numeric/colarr.h"
+
+namespace meas {
+
+// Title of a data-sheet column: its name cell (row 1) when that is not empty,
+// else "C" followed by the column number.
+std::string colTitle(const std::string& nameCell, int col);
+
+// Titles of the columns of `arr`; `names[i]` is the name cell of arr[i]
+// (missing entries count as empty).  The titles are HTML-escaped.
+std::vector<std::string> titlesFor(const Tcolarr& arr, const std::vector<std::string>& names);
+
+// Summary of one column (the per-group record of the measurement procedures).
+struct ColStats {
+  int col = 0;
+  int n = 0;
+  long double sum = 0;
+  long double mean = 0;
+  long double ss = 0;        // (n - 1) * variance
+  long double variance = 0;  // sd * sd
+  long double sd = 0;        // sample standard deviation, 0 when n < 2
+  long double minval = 0;
+  long double maxval = 0;
+};
+ColStats summarize(const TColumn& c);
+std::vector<ColStats> summarize(const Tcolarr& arr);
+
+// Typed values.  A number is an optional sign, digits with an optional
+// decimal point and an optional exponent, blanks and control characters
+// around it allowed.  An integer is an optional sign and digits that fit in
+// 32 bits.  Both fail on the empty text.
+bool parseNumber(const std::string& text, long double& x);
+bool parseInt(const std::string& text, long long& n);
+
+// "</table><br><br>" + "</table></body></html>": the end of a report that
+// does not take the pending example note.
+std::string tailNoNote();
+
+}  // namespace meas
