@@ -24,7 +24,7 @@ double RandomExponential(double location, double scale);
 // < 1: Ahrens-Dieter, > 1: Cheng). shape <= 0 or a non-finite argument -> NaN.
 double RandomGamma(double location, double scale, double shape);
 // Poisson variate; lambda <= 0 or NaN -> 0; exact for every lambda (no
-// early end); results are capped at INT_MAX.
+// early end); lambda above 1e15 gives INT_MAX and results are capped there.
 int RandomPoisson(double lambda);
 // Student t with df degrees of freedom; df < 1 -> NaN.
 double RandomStudentT(int df);

@@ -50,7 +50,7 @@ double PolynomialEvalMonic(const double* c, int N, double x);
 // ---- gamma -----------------------------------------------------------------
 int GammaSign(double x);   // +1 for x > 0; else +1 when trunc(|x|) is odd, -1 when even
 double StirlingGamma(double x);              // Gamma(x) for large x (x > 13)
-double SmallArgumentGamma(double x, double z);  // z / (x * Gamma(x+1)), |x| small; NearZero(x) -> MAXNUM (2)
+double SmallArgumentGamma(double x, double z);  // z * Gamma(x) for small |x|; NearZero(x) -> MAXNUM (status 2)
 // Gamma(x). Pole (NearZero(x) or non-positive integer) -> GammaSign(x)*MAXNUM
 // (status 2); x > MAXGAM -> MAXNUM (status 3); NaN -> MAXNUM (status 1);
 // very negative non-integers underflow to 0.

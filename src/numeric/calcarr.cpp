@@ -1,0 +1,67 @@
+// Per-group summary of the ticked columns.
+#include "numeric/calcarr.h"
+
+#include <algorithm>
+#include <string>
+
+#include "numeric/arraystat.h"
+
+namespace {
+template <class T>
+void growTo(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+}
+}  // namespace
+
+void Tcalcarr::resize(int k) {
+  const std::size_t n = static_cast<std::size_t>(std::max(k, 0)) + 1;
+  growTo(grpflag, n); growTo(colno, n); growTo(coltitle, n); growTo(valcount, n);
+  growTo(aux_int, n); growTo(sum, n); growTo(mean, n); growTo(ss, n);
+  growTo(variance, n); growTo(sd, n); growTo(minval, n); growTo(maxval, n);
+  growTo(aux1, n); growTo(aux2, n); growTo(aux3, n); growTo(aux4, n); growTo(aux5, n);
+  growTo(aux6, n); growTo(aux7, n); growTo(aux8, n); growTo(aux9, n);
+}
+
+void calcarr1(const Tcolarr& arr, int k, Tcalcarr& stats, Tcalctotal& totals,
+              const ColumnTitleFn& title_of) {
+  totals.totalcount = 0;
+  totals.totalsum = 0;
+  k = std::min<int>(k, static_cast<int>(arr.size()));
+  if (k <= 0) return;
+  const std::size_t need = static_cast<std::size_t>(k) + 1;
+  growTo(stats.colno, need); growTo(stats.coltitle, need); growTo(stats.valcount, need);
+  growTo(stats.sum, need); growTo(stats.mean, need); growTo(stats.ss, need);
+  growTo(stats.variance, need); growTo(stats.sd, need); growTo(stats.minval, need);
+  growTo(stats.maxval, need);
+  int totalcount = 0;
+  long double totalsum = 0;
+  for (int g = 1; g <= k; ++g) {
+    const TColumn& col = arr[g - 1];
+    const int c = col.col;
+    stats.colno[g] = c;
+    std::string title = title_of ? title_of(c) : std::string();
+    if (title.empty()) title = "C" + std::to_string(c);
+    stats.coltitle[g] = title;
+    const int n = std::max(0, std::min<int>(col.n, static_cast<int>(col.v.size())));
+    stats.valcount[g] = n;
+    const double s = SumOfRange(col.v, 0, n - 1);
+    const double m = MeanOfRange(col.v, 0, n - 1);
+    stats.sum[g] = s;
+    stats.mean[g] = m;
+    const long double sd = n < 2 ? 0.0 : SampleStdDev(col.v, 0, n - 1, m);
+    stats.sd[g] = sd;
+    stats.variance[g] = sd * sd;
+    stats.ss[g] = (n - 1) * stats.variance[g];
+    if (n < 2) stats.ss[g] = 0;
+    stats.minval[g] = MinOfRange(col.v, 0, n - 1);
+    stats.maxval[g] = MaxOfRange(col.v, 0, n - 1);
+    totalcount += n;
+    totalsum += stats.sum[g];
+  }
+  totals.totalcount = totalcount;
+  totals.totalsum = totalsum;
+}
+
+void calcarr1(const Tcolarr& arr, int k, Tcalcarr& stats, Tcalctotal& totals) {
+  calcarr1(arr, k, stats, totals, ColumnTitleFn());
+}

@@ -1,0 +1,340 @@
+// Distribution functions and their inverses.
+#include "numeric/distrib.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "numeric/incbeta.h"
+#include "numeric/special.h"
+#include "numeric/special_detail.h"
+
+namespace {
+
+double clampResult(long double v) {
+  if (std::isnan(v)) return 0.0;
+  if (v > MAXNUM) return MAXNUM;
+  if (v < -MAXNUM) return -MAXNUM;
+  const double d = static_cast<double>(v);
+  return d == 0.0 ? 0.0 : d;
+}
+
+double clampUnit(long double v) {
+  if (!(v > 0.0L)) return 0.0;
+  if (v >= 1.0L) return 1.0;
+  return static_cast<double>(v);
+}
+
+constexpr long double kInvSqrt2 = 0.70710678118654752440084436210484904L;
+constexpr long double kSqrt2Pi = 2.50662827463100050241576528481104525L;
+constexpr long double kSqrtPiOver2 = 1.25331413731550025120788264240552263L;
+
+// Upper normal tail Q(z) = P(Z > z).
+long double normalUpper(long double z) { return 0.5L * std::erfc(z * kInvSqrt2); }
+long double normalDensity(long double z) { return std::exp(-0.5L * z * z) / kSqrt2Pi; }
+
+// z >= 0 with Q(z) = q, 0 < q < 0.5.
+long double normalUpperQuantile(long double q) {
+  // Starting value (Abramowitz and Stegun 26.2.23), then Halley steps.
+  const long double t = std::sqrt(-2.0L * std::log(q));
+  long double z = t - (2.515517L + 0.802853L * t + 0.010328L * t * t) /
+                          (1.0L + 1.432788L * t + 0.189269L * t * t + 0.001308L * t * t * t);
+  if (z < 0) z = 0;
+  for (int i = 0; i < 8; ++i) {
+    const long double u = (normalUpper(z) - q) / normalDensity(z);
+    const long double step = u / (1.0L - 0.5L * z * u);
+    z += step;
+    if (std::fabs(step) <= 1e-18L * std::fabs(z)) break;
+  }
+  return z;
+}
+
+// z with erf(z / sqrt 2) = c, |c| <= 0.5 (the centre of the distribution).
+long double normalCentralQuantile(long double c) {
+  const long double pi = PI_L;
+  long double z = kSqrtPiOver2 * c * (1.0L + pi * c * c / 12.0L + 7.0L * pi * pi * c * c * c * c / 480.0L);
+  for (int i = 0; i < 8; ++i) {
+    const long double g = std::erf(z * kInvSqrt2) - c;
+    const long double w = g / (2.0L * normalDensity(z));
+    const long double step = w / (1.0L + 0.5L * z * w);
+    z -= step;
+    if (std::fabs(step) <= 1e-18L * std::fabs(z)) break;
+  }
+  return z;
+}
+
+// Student t: upper tail U(t) = P(T > t) for t >= 0 and the central
+// probability C(t) = P(|T| < t), both without cancellation.
+long double studentUpper(long double n, long double t) {
+  const long double t2 = t * t;
+  return 0.5L * RegularizedIncompleteBetaXY(0.5L * n, 0.5L, n / (n + t2), t2 / (n + t2));
+}
+long double studentCentral(long double n, long double t) {
+  const long double t2 = t * t;
+  return RegularizedIncompleteBetaXY(0.5L, 0.5L * n, t2 / (n + t2), n / (n + t2));
+}
+
+// Initial t for an upper tail q (Hill's algorithm 396).
+long double studentStart(long double n, long double q) {
+  const long double P = 2.0L * q;  // two-sided probability
+  const long double a = 1.0L / (n - 0.5L);
+  const long double b = 48.0L / (a * a);
+  long double c = ((20700.0L * a / b - 98.0L) * a - 16.0L) * a + 96.36L;
+  const long double d = ((94.5L / (b + c) - 3.0L) / b + 1.0L) * std::sqrt(a * PI_L / 2.0L) * n;
+  const long double logdp = std::log(d) + std::log(P);
+  long double y = std::exp(2.0L / n * logdp);
+  if (y < 1e-30L) return std::sqrt(n) * std::exp(-logdp / n);
+  if (y > 0.05L + a) {
+    const long double x = -normalUpperQuantile(0.5L * P);  // lower normal quantile
+    y = x * x;
+    if (n < 5) c += 0.3L * (n - 4.5L) * (x + 0.6L);
+    c = (((0.05L * d * x - 5.0L) * x - 7.0L) * x - 2.0L) * x + b + c;
+    y = (((((0.4L * y + 6.3L) * y + 36.0L) * y + 94.5L) / c - y - 3.0L) / b + 1.0L) * x;
+    y = std::expm1(a * y * y);
+  } else {
+    y = ((1.0L / (((n + 6.0L) / (n * y) - 0.089L * d - 0.822L) * (n + 2.0L) * 3.0L) +
+          0.5L / (n + 4.0L)) * y - 1.0L) * (n + 2.0L) / (n + 1.0L) + 1.0L / y;
+  }
+  return std::sqrt(n * y);
+}
+
+// t >= 0 with P(T > t) = q, 0 < q < 0.5.
+long double studentUpperQuantile(long double n, long double q) {
+  if (n == 1.0L) return 1.0L / std::tan(PI_L * q);
+  if (n == 2.0L) {
+    const long double c = 1.0L - 2.0L * q;
+    return c / std::sqrt(2.0L * q * (1.0L - q));
+  }
+  const bool central = q >= 0.25L;
+  const long double c = 1.0L - 2.0L * q;  // exact for q >= 0.25
+  // ln of the density's constant: 1 / (sqrt(n) B(n/2, 1/2)).
+  const long double logk = -0.5L * std::log(n) - znum::logBeta(0.5L * n, 0.5L);
+  long double t = studentStart(n, q);
+  if (!(t > 0) || !std::isfinite(t)) t = 1.0L;
+  long double lo = 0.0L, hi = std::numeric_limits<long double>::infinity();
+  for (int i = 0; i < 200; ++i) {
+    long double diff;  // (upper tail at t) - q: positive when t is too small
+    if (central)
+      diff = 0.5L * (c - studentCentral(n, t));
+    else
+      diff = studentUpper(n, t) - q;
+    if (diff == 0.0L) break;
+    if (diff > 0) lo = t; else hi = t;
+    const long double logpdf = logk - 0.5L * (n + 1.0L) * std::log1p(t * t / n);
+    const long double pdf = std::exp(logpdf);
+    long double next;
+    if (pdf > 0 && std::isfinite(pdf)) {
+      const long double u = diff / pdf;
+      const long double k = (n + 1.0L) * t / (2.0L * (n + t * t));
+      long double den = 1.0L - u * k;
+      next = (den > 0.5L) ? t + u / den : t + u;
+    } else {
+      next = std::numeric_limits<long double>::quiet_NaN();
+    }
+    if (!(next > lo && next < hi)) {
+      // Outside the bracket: bisect (geometrically when the bracket is wide).
+      if (std::isinf(hi)) next = std::max(2.0L * t, lo * 2.0L + 1.0L);
+      else if (lo > 0 && hi / lo > 4.0L) next = std::sqrt(lo * hi);
+      else if (lo == 0) next = hi / 4.0L;
+      else next = 0.5L * (lo + hi);
+    }
+    const long double step = std::fabs(next - t);
+    t = next;
+    if (step <= 1e-17L * t) break;
+    if (!std::isinf(hi) && (hi - lo) <= 1e-18L * hi) break;
+  }
+  return t;
+}
+
+// Derivative-based solver for I_x(a, b) = y with y <= 0.5; returns x and
+// its complement 1 - x.
+void incbetaSolve(long double a, long double b, long double y, long double& x,
+                  long double& xc) {
+  const long double lbeta = znum::logBeta(a, b);
+  // Starting value.
+  if (a >= 1.0L && b >= 1.0L) {
+    const long double t = std::sqrt(-2.0L * std::log(y));
+    long double s = (2.30753L + t * 0.27061L) / (1.0L + t * (0.99229L + t * 0.04481L)) - t;
+    const long double al = (s * s - 3.0L) / 6.0L;
+    const long double h = 2.0L / (1.0L / (2.0L * a - 1.0L) + 1.0L / (2.0L * b - 1.0L));
+    const long double w = (s * std::sqrt(al + h) / h) -
+                          (1.0L / (2.0L * b - 1.0L) - 1.0L / (2.0L * a - 1.0L)) *
+                              (al + 5.0L / 6.0L - 2.0L / (3.0L * h));
+    const long double e = std::exp(2.0L * w);
+    x = a / (a + b * e);
+    xc = b * e / (a + b * e);
+  } else {
+    const long double lna = std::log(a / (a + b)), lnb = std::log(b / (a + b));
+    const long double t = std::exp(a * lna) / a, u = std::exp(b * lnb) / b, w = t + u;
+    if (y < t / w) {
+      x = std::pow(a * w * y, 1.0L / a);
+      xc = 1.0L - x;
+    } else {
+      xc = std::pow(b * w * (1.0L - y), 1.0L / b);
+      x = 1.0L - xc;
+    }
+  }
+  if (!(x > 0.0L && x < 1.0L)) { x = 0.5L; xc = 0.5L; }
+  long double lo = 0.0L, hi = 1.0L;
+  // Each step costs one incomplete beta; absurdly large parameters get few.
+  const int max_iter = std::max(a, b) > 1e8L ? 12 : 200;
+  for (int i = 0; i < max_iter; ++i) {
+    const long double f = RegularizedIncompleteBetaXY(a, b, x, xc) - y;
+    if (f == 0.0L) return;
+    if (f < 0) lo = x; else hi = x;
+    const long double logd = (a - 1.0L) * (xc < 0.5L ? std::log1p(-xc) : std::log(x)) +
+                             (b - 1.0L) * (x < 0.5L ? std::log1p(-x) : std::log(xc)) - lbeta;
+    long double next = std::numeric_limits<long double>::quiet_NaN();
+    if (logd < 11000.0L && logd > -11000.0L) {
+      const long double u = f / std::exp(logd);
+      const long double r = (a - 1.0L) / x - (b - 1.0L) / xc;
+      const long double den = 1.0L - 0.5L * u * r;
+      next = (den > 0.5L && den < 2.0L) ? x - u / den : x - u;
+    }
+    if (!(next > lo && next < hi)) {
+      if (lo == 0.0L) next = hi / 16.0L;
+      else if (hi / lo > 16.0L) next = std::sqrt(lo * hi);
+      else next = 0.5L * (lo + hi);
+      if (!(next > lo && next < hi)) return;  // bracket exhausted
+    }
+    const long double step = std::fabs(next - x);
+    // Keep the complement exact when x is close to 1.
+    if (next > 0.5L) xc = xc + (x - next); else xc = 1.0L - next;
+    x = next;
+    if (xc <= 0.0L) { xc = 1.0L - x; }
+    if (step <= 1e-18L * x) return;
+  }
+}
+
+double factorialTable[171];
+bool factorialTableReady = [] {
+  long double f = 1.0L;
+  factorialTable[0] = 1.0;
+  for (int i = 1; i <= 170; ++i) {
+    f *= i;
+    factorialTable[i] = static_cast<double>(f);
+  }
+  return true;
+}();
+
+}  // namespace
+
+double NormalTwoTailP(double x) {
+  SetMathError(kMathOk);
+  if (std::isnan(x)) return MathErrorDefault(kMathDomain, "", 1.0);
+  const long double a = std::fabs(static_cast<long double>(x));
+  if (a == 0) return 1.0;
+  return clampUnit(std::erfc(a * kInvSqrt2));
+}
+
+double StudentTwoTailP(int df, double t) {
+  SetMathError(kMathOk);
+  if (df < 1) return MathErrorDefault(kMathDomain, "", 0.0);
+  if (std::isnan(t)) return MathErrorDefault(kMathDomain, "", 1.0);
+  if (t == 0) return 1.0;
+  if (std::isinf(t)) return 0.0;
+  const long double n = df;
+  const long double t2 = static_cast<long double>(t) * t;
+  return clampUnit(RegularizedIncompleteBetaXY(0.5L * n, 0.5L, n / (n + t2), t2 / (n + t2)));
+}
+
+double FUpperTailP(double df1, double df2, double f) {
+  SetMathError(kMathOk);
+  if (std::isnan(df1) || std::isnan(df2) || std::isnan(f))
+    return MathErrorDefault(kMathDomain, "", 1.0);
+  if (f == 0) return 1.0;
+  if (df1 < 1 || df2 < 1 || f < 0 || std::isinf(df1) || std::isinf(df2))
+    return MathErrorDefault(kMathDomain, "", 0.0);
+  if (std::isinf(f)) return 0.0;
+  const long double m = df1, n = df2, v = static_cast<long double>(f) * m;
+  return clampUnit(RegularizedIncompleteBetaXY(0.5L * n, 0.5L * m, n / (n + v), v / (n + v)));
+}
+
+double InverseNormal(double p) {
+  SetMathError(kMathOk);
+  if (std::isnan(p)) return MathErrorDefault(kMathDomain, "", 0.0);
+  if (p <= 0) return MathErrorDefault(kMathDomain, "", -MAXNUM);
+  if (p >= 1) return MathErrorDefault(kMathDomain, "", MAXNUM);
+  if (p == 0.5) return 0.0;
+  if (p > 0.25 && p < 0.75) {
+    const long double c = 2.0L * (static_cast<long double>(p) - 0.5L);
+    return clampResult(normalCentralQuantile(c));
+  }
+  if (p < 0.5) return clampResult(-normalUpperQuantile(p));
+  return clampResult(normalUpperQuantile(1.0L - static_cast<long double>(p)));
+}
+
+double InverseStudentT(int df, double p) {
+  SetMathError(kMathOk);
+  if (std::isnan(p) || df < 1 || p < 0 || p > 1) return MathErrorDefault(kMathDomain, "", 0.0);
+  if (p == 0.5) return 0.0;
+  if (p == 0) return -MAXNUM;
+  if (p == 1) return MAXNUM;
+  const long double q = p < 0.5 ? static_cast<long double>(p) : 1.0L - static_cast<long double>(p);
+  const long double t = studentUpperQuantile(static_cast<long double>(df), q);
+  if (std::isnan(t)) return 0.0;
+  return clampResult(p < 0.5 ? -t : t);
+}
+
+double InverseIncompleteBeta(double a, double b, double y) {
+  SetMathError(kMathOk);
+  if (std::isnan(a) || std::isnan(b) || std::isnan(y) || !(a > 0) || !(b > 0) ||
+      std::isinf(a) || std::isinf(b))
+    return MathErrorDefault(kMathDomain, "", 0.0);
+  if (y <= 0) return 0.0;
+  if (y >= 1) return 1.0;
+  long double x, xc;
+  if (y <= 0.5) {
+    incbetaSolve(a, b, y, x, xc);
+    return clampUnit(x);
+  }
+  incbetaSolve(b, a, 1.0L - static_cast<long double>(y), xc, x);
+  return clampUnit(x);
+}
+
+double HyperbolicTan(double x) {
+  SetMathError(kMathOk);
+  if (std::isnan(x)) return MathErrorDefault(kMathDomain, "", 0.0);
+  if (x > MAXLOG) return MathErrorDefault(kMathOverflow, "", 1.0);
+  if (x < MINLOG) return MathErrorDefault(kMathOverflow, "", -1.0);
+  return clampResult(std::tanh(static_cast<long double>(x)));
+}
+
+double InverseHyperbolicTan(double x) {
+  SetMathError(kMathOk);
+  if (std::isnan(x)) return MathErrorDefault(kMathDomain, "", 0.0);
+  if (x < -1 || x > 1) return MathErrorDefault(kMathDomain, "", SignOf(x) * MAXNUM);
+  if (x == -1) return MathErrorDefault(kMathSingularity, "", -MAXNUM);
+  if (x == 1) return MathErrorDefault(kMathSingularity, "", MAXNUM);
+  return clampResult(std::atanh(static_cast<long double>(x)));
+}
+
+double Factorial(int n) {
+  SetMathError(kMathOk);
+  if (n < 0) return MathErrorDefault(kMathDomain, "", 1.0);
+  if (n > 170) return MathErrorDefault(kMathOverflow, "", MAXNUM);
+  return factorialTable[n];
+}
+
+long double LogFactorial(int n) {
+  if (n < 0) return MathErrorDefault(kMathDomain, "", 0.0);
+  return znum::logGammaL(n + 1.0L);
+}
+
+long double BinomialProbability(int n, int k, long double p) {
+  SetMathError(kMathOk);
+  if (std::isnan(p) || n < 0 || k < 0 || k > n || p < 0 || p > 1)
+    return MathErrorDefault(kMathDomain, "", 0.0);
+  if (p == 0) return k == 0 ? 1.0L : 0.0L;
+  if (p == 1) return k == n ? 1.0L : 0.0L;
+  if (n == 0) return 1.0L;
+  const long double nn = n, kk = k;
+  long double logc;
+  if (k == 0 || k == n) logc = 0.0L;
+  else logc = -std::log(nn + 1.0L) - znum::logBeta(kk + 1.0L, nn - kk + 1.0L);
+  const long double e = logc + (k > 0 ? kk * std::log(p) : 0.0L) +
+                        (n - k > 0 ? (nn - kk) * std::log1p(-p) : 0.0L);
+  if (e < -11390.0L) return 0.0L;
+  const long double r = std::exp(e);
+  return r > 1.0L ? 1.0L : r;
+}

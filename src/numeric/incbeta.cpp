@@ -1,0 +1,263 @@
+// Regularized incomplete beta function: a power series and two continued
+// fractions, evaluated in long double with x and 1 - x carried separately.
+#include "numeric/incbeta.h"
+
+#include <cmath>
+#include <limits>
+
+#include "numeric/special.h"
+#include "numeric/special_detail.h"
+
+namespace {
+
+constexpr long double kEps = 1.0842021724855044340e-19L;   // 2^-63
+constexpr long double kBig = 1.8446744073709551616e19L;     // 2^64
+constexpr long double kBigInv = 5.42101086242752217e-20L;   // 2^-64
+
+int fractionLimit(long double a, long double b) {
+  // The fractions need about sqrt(a + b) terms near the mean; never unbounded.
+  return 500 + static_cast<int>(20.0L * std::sqrt(std::min(a + b, 2.5e7L)));
+}
+
+// ln x and ln(1 - x) from the pair (x, xc = 1 - x), each from the smaller one.
+long double logOf(long double x, long double xc) {
+  return xc < 0.5L ? std::log1p(-xc) : std::log(x);
+}
+
+// Power series for I_x(a, b), including its prefactor; meant for b x <= 1.
+long double powerSeries(long double a, long double b, long double x) {
+  const long double ai = 1.0L / a;
+  long double u = (1.0L - b) * x;
+  long double v = u / (a + 1.0L);
+  const long double t1 = v;
+  long double t = u;
+  long double n = 2.0L;
+  long double s = 0.0L;
+  const long double z = kEps * ai;
+  for (int it = 0; it < 100000 && std::fabs(v) > z; ++it) {
+    u = (n - b) * x / n;
+    t *= u;
+    v = t / (a + n);
+    s += v;
+    n += 1.0L;
+  }
+  s += t1;
+  s += ai;
+  if (s <= 0) return 0.0L;
+  const long double e = a * std::log(x) - znum::logBeta(a, b) + std::log(s);
+  if (e < -11390.0L) return 0.0L;
+  return std::exp(e);
+}
+
+// Continued fraction 1 (argument x).
+long double fraction1(long double a, long double b, long double x, bool* converged) {
+  long double k1 = a, k2 = a + b, k3 = a, k4 = a + 1.0L, k5 = 1.0L, k6 = b - 1.0L,
+              k7 = a + 1.0L, k8 = a + 2.0L;
+  long double pkm2 = 0.0L, qkm2 = 1.0L, pkm1 = 1.0L, qkm1 = 1.0L, ans = 1.0L, r = 1.0L;
+  const long double thresh = 3.0L * kEps;
+  const int limit = fractionLimit(a, b);
+  for (int n = 0; n < limit; ++n) {
+    long double xk = -(x * k1 * k2) / (k3 * k4);
+    long double pk = pkm1 + pkm2 * xk;
+    long double qk = qkm1 + qkm2 * xk;
+    pkm2 = pkm1; pkm1 = pk; qkm2 = qkm1; qkm1 = qk;
+    xk = (x * k5 * k6) / (k7 * k8);
+    pk = pkm1 + pkm2 * xk;
+    qk = qkm1 + qkm2 * xk;
+    pkm2 = pkm1; pkm1 = pk; qkm2 = qkm1; qkm1 = qk;
+    if (qk != 0.0L) r = pk / qk;
+    long double err;
+    if (r != 0.0L) {
+      err = std::fabs((ans - r) / r);
+      ans = r;
+    } else {
+      err = 1.0L;
+    }
+    if (err < thresh) { if (converged) *converged = true; return ans; }
+    k1 += 1.0L; k2 += 1.0L; k3 += 2.0L; k4 += 2.0L;
+    k5 += 1.0L; k6 -= 1.0L; k7 += 2.0L; k8 += 2.0L;
+    if (std::fabs(qk) + std::fabs(pk) > kBig) {
+      pkm2 *= kBigInv; pkm1 *= kBigInv; qkm2 *= kBigInv; qkm1 *= kBigInv;
+    }
+    if (std::fabs(qk) < kBigInv || std::fabs(pk) < kBigInv) {
+      pkm2 *= kBig; pkm1 *= kBig; qkm2 *= kBig; qkm1 *= kBig;
+    }
+  }
+  if (converged) *converged = false;
+  return ans;
+}
+
+// Continued fraction 2 (argument z = x / (1 - x)).
+long double fraction2(long double a, long double b, long double z, bool* converged) {
+  long double k1 = a, k2 = b - 1.0L, k3 = a, k4 = a + 1.0L, k5 = 1.0L, k6 = a + b,
+              k7 = a + 1.0L, k8 = a + 2.0L;
+  long double pkm2 = 0.0L, qkm2 = 1.0L, pkm1 = 1.0L, qkm1 = 1.0L, ans = 1.0L, r = 1.0L;
+  const long double thresh = 3.0L * kEps;
+  const int limit = fractionLimit(a, b);
+  for (int n = 0; n < limit; ++n) {
+    long double xk = -(z * k1 * k2) / (k3 * k4);
+    long double pk = pkm1 + pkm2 * xk;
+    long double qk = qkm1 + qkm2 * xk;
+    pkm2 = pkm1; pkm1 = pk; qkm2 = qkm1; qkm1 = qk;
+    xk = (z * k5 * k6) / (k7 * k8);
+    pk = pkm1 + pkm2 * xk;
+    qk = qkm1 + qkm2 * xk;
+    pkm2 = pkm1; pkm1 = pk; qkm2 = qkm1; qkm1 = qk;
+    if (qk != 0.0L) r = pk / qk;
+    long double err;
+    if (r != 0.0L) {
+      err = std::fabs((ans - r) / r);
+      ans = r;
+    } else {
+      err = 1.0L;
+    }
+    if (err < thresh) { if (converged) *converged = true; return ans; }
+    k1 += 1.0L; k2 -= 1.0L; k3 += 2.0L; k4 += 2.0L;
+    k5 += 1.0L; k6 += 1.0L; k7 += 2.0L; k8 += 2.0L;
+    if (std::fabs(qk) + std::fabs(pk) > kBig) {
+      pkm2 *= kBigInv; pkm1 *= kBigInv; qkm2 *= kBigInv; qkm1 *= kBigInv;
+    }
+    if (std::fabs(qk) < kBigInv || std::fabs(pk) < kBigInv) {
+      pkm2 *= kBig; pkm1 *= kBig; qkm2 *= kBig; qkm1 *= kBig;
+    }
+  }
+  if (converged) *converged = false;
+  return ans;
+}
+
+// I_x(a, b) (complement = false) or 1 - I_x(a, b) (complement = true) for
+// 0 < x < 1, xc = 1 - x, a, b > 0 finite.
+long double ibetaCore(long double a, long double b, long double x, long double xc,
+                      bool complement) {
+  // One parameter huge, the other small: -(a + (b - 1)/2) ln X tends to a
+  // gamma variate of shape b, with an error of order b^2 / a^2.
+  if (a >= 1e7L && b <= 5.0L && a >= 1e5L * b) {
+    const long double u = -(a + 0.5L * (b - 1.0L)) * logOf(x, xc);
+    long double p = 0, q = 1;
+    if (u > 0) znum::incompleteGamma(b, u, p, q);
+    return complement ? p : q;
+  }
+  if (b >= 1e7L && a <= 5.0L && b >= 1e5L * a) {
+    const long double u = -(b + 0.5L * (a - 1.0L)) * logOf(xc, x);
+    long double p = 0, q = 1;
+    if (u > 0) znum::incompleteGamma(a, u, p, q);
+    return complement ? q : p;
+  }
+  if (b * x <= 1.0L && x <= 0.95L) {
+    const long double t = powerSeries(a, b, x);
+    return complement ? 1.0L - t : t;
+  }
+  bool swapped = false;
+  if (x > a / (a + b)) {
+    swapped = true;
+    std::swap(a, b);
+    std::swap(x, xc);
+  }
+  long double t;
+  if (swapped && b * x <= 1.0L && x <= 0.95L) {
+    t = powerSeries(a, b, x);
+  } else {
+    bool converged = true;
+    const long double yv = x * (a + b - 2.0L) - (a - 1.0L);
+    long double w;
+    if (yv < 0.0L)
+      w = fraction1(a, b, x, &converged);
+    else
+      w = fraction2(a, b, x / xc, &converged) / xc;
+    if (!converged) SetMathError(kMathPrecision);
+    if (w <= 0.0L) {
+      t = 0.0L;
+    } else {
+      const long double e = a * logOf(x, xc) + b * logOf(xc, x) - znum::logBeta(a, b) +
+                            std::log(w / a);
+      t = e < -11390.0L ? 0.0L : std::exp(e);
+    }
+  }
+  if (t > 1.0L) t = 1.0L;
+  // t is I_x(a, b) of the (possibly swapped) problem.
+  if (swapped != complement) return 1.0L - t;
+  return t;
+}
+
+double clampUnit(long double v) {
+  if (!(v > 0.0L)) return 0.0;
+  if (v >= 1.0L) return 1.0;
+  return static_cast<double>(v);
+}
+
+}  // namespace
+
+namespace znum {
+
+long double logBeta(long double a, long double b) {
+  if (a < b) std::swap(a, b);   // a >= b
+  if (a < 10.0L) return logGammaL(a) + logGammaL(b) - logGammaL(a + b);
+  const long double s = a + b;
+  if (b < 10.0L) {
+    // ln Gamma(a) - ln Gamma(a + b) by Stirling's series, no cancellation.
+    const long double d = -(a - 0.5L) * std::log1p(b / a) - b * std::log(s) + b +
+                          stirlingCorrection(a) - stirlingCorrection(s);
+    return logGammaL(b) + d;
+  }
+  return LS2PI - (a - 0.5L) * std::log1p(b / a) - (b - 0.5L) * std::log1p(a / b) -
+         0.5L * std::log(s) + stirlingCorrection(a) + stirlingCorrection(b) -
+         stirlingCorrection(s);
+}
+
+}  // namespace znum
+
+long double RegularizedIncompleteBetaXY(long double a, long double b, long double x,
+                                        long double y) {
+  if (std::isnan(a) || std::isnan(b) || std::isnan(x) || std::isnan(y) || a <= 0 || b <= 0 ||
+      x < 0)
+    return MathErrorDefault(kMathDomain, "", 0.0);
+  if (x > 1) return MathErrorDefault(kMathDomain, "", 1.0);
+  if (x == 0) return 0.0L;
+  if (y <= 0 || x == 1) return 1.0L;
+  if (std::isinf(a)) return 0.0L;
+  if (std::isinf(b)) return 1.0L;
+  return ibetaCore(a, b, x, y, false);
+}
+
+long double RegularizedIncompleteBetaComplementXY(long double a, long double b, long double x,
+                                                  long double y) {
+  if (std::isnan(a) || std::isnan(b) || std::isnan(x) || std::isnan(y) || a <= 0 || b <= 0 ||
+      x < 0)
+    return MathErrorDefault(kMathDomain, "", 1.0);
+  if (x > 1) return MathErrorDefault(kMathDomain, "", 0.0);
+  if (x == 0) return 1.0L;
+  if (y <= 0 || x == 1) return 0.0L;
+  if (std::isinf(a)) return 1.0L;
+  if (std::isinf(b)) return 0.0L;
+  return ibetaCore(a, b, x, y, true);
+}
+
+double RegularizedIncompleteBeta(double a, double b, double x) {
+  SetMathError(kMathOk);
+  return clampUnit(RegularizedIncompleteBetaXY(a, b, x, 1.0L - static_cast<long double>(x)));
+}
+
+double BetaPowerSeries(double a, double b, double x) {
+  if (!(a > 0) || !(b > 0) || !(x > 0) || x >= 1 || std::isinf(a) || std::isinf(b))
+    return MathErrorDefault(kMathDomain, "", 0.0);
+  return clampUnit(powerSeries(a, b, x));
+}
+
+double BetaContinuedFraction1(double a, double b, double x) {
+  if (!(a > 0) || !(b > 0) || !(x > 0) || x >= 1 || std::isinf(a) || std::isinf(b))
+    return MathErrorDefault(kMathDomain, "", 0.0);
+  bool ok = true;
+  const long double v = fraction1(a, b, x, &ok);
+  if (!ok) SetMathError(kMathPrecision);
+  return std::isfinite(static_cast<double>(v)) ? static_cast<double>(v) : 0.0;
+}
+
+double BetaContinuedFraction2(double a, double b, double x) {
+  if (!(a > 0) || !(b > 0) || !(x > 0) || x >= 1 || std::isinf(a) || std::isinf(b))
+    return MathErrorDefault(kMathDomain, "", 0.0);
+  bool ok = true;
+  const long double xl = x;
+  const long double v = fraction2(a, b, xl / (1.0L - xl), &ok);
+  if (!ok) SetMathError(kMathPrecision);
+  return std::isfinite(static_cast<double>(v)) ? static_cast<double>(v) : 0.0;
+}

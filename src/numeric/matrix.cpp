@@ -1,0 +1,222 @@
+// Dense matrix routines: Gauss-Jordan inverse, covariance, Jacobi eigenvalues.
+#include "numeric/matrix.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool squareAtLeast(const Matrix& m, int n) {
+  if (static_cast<int>(m.size()) < n + 1) return false;
+  for (int i = 1; i <= n; ++i)
+    if (static_cast<int>(m[i].size()) < n + 1) return false;
+  return true;
+}
+
+}  // namespace
+
+GaussJordanStatus GaussJordanInverse(Matrix& a, int n, Vector& b) {
+  if (n < 1) return GaussJordanStatus::BadSize;
+  if (n > kGaussJordanMaxN) return GaussJordanStatus::TooLarge;
+  if (!squareAtLeast(a, n) || static_cast<int>(b.size()) < n + 1) return GaussJordanStatus::BadSize;
+
+  // Work on copies (long double) so that a failure leaves a and b untouched.
+  std::vector<std::vector<long double>> w(n + 1, std::vector<long double>(n + 1, 0.0L));
+  std::vector<long double> r(n + 1, 0.0L);
+  long double scale = 0.0L;
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      const double x = a[i][j];
+      if (!std::isfinite(x)) return GaussJordanStatus::Singular;
+      w[i][j] = x;
+      scale = std::max(scale, std::fabs(w[i][j]));
+    }
+    if (!std::isfinite(b[i])) return GaussJordanStatus::Singular;
+    r[i] = b[i];
+  }
+  if (scale == 0.0L) return GaussJordanStatus::Singular;
+  // A pivot this small relative to the largest entry means the matrix is
+  // singular to working precision.
+  const long double tol = n * 2.220446049250313e-16L * scale;
+
+  std::vector<int> ipiv(n + 1, 0), indxr(n + 1, 0), indxc(n + 1, 0);
+  for (int i = 1; i <= n; ++i) {
+    long double big = -1.0L;
+    int irow = 0, icol = 0;
+    for (int j = 1; j <= n; ++j) {
+      if (ipiv[j] == 1) continue;
+      for (int k = 1; k <= n; ++k) {
+        if (ipiv[k] == 0) {
+          const long double m = std::fabs(w[j][k]);
+          if (m >= big) { big = m; irow = j; icol = k; }
+        } else if (ipiv[k] > 1) {
+          return GaussJordanStatus::Singular;
+        }
+      }
+    }
+    if (irow == 0 || icol == 0 || big <= tol) return GaussJordanStatus::Singular;
+    ++ipiv[icol];
+    if (irow != icol) {
+      std::swap(w[irow], w[icol]);
+      std::swap(r[irow], r[icol]);
+    }
+    indxr[i] = irow;
+    indxc[i] = icol;
+    const long double pivinv = 1.0L / w[icol][icol];
+    w[icol][icol] = 1.0L;
+    for (int l = 1; l <= n; ++l) w[icol][l] *= pivinv;
+    r[icol] *= pivinv;
+    for (int ll = 1; ll <= n; ++ll) {
+      if (ll == icol) continue;
+      const long double f = w[ll][icol];
+      if (f == 0.0L) continue;
+      w[ll][icol] = 0.0L;
+      for (int l = 1; l <= n; ++l) w[ll][l] -= w[icol][l] * f;
+      r[ll] -= r[icol] * f;
+    }
+  }
+  for (int l = n; l >= 1; --l) {
+    if (indxr[l] != indxc[l])
+      for (int k = 1; k <= n; ++k) std::swap(w[k][indxr[l]], w[k][indxc[l]]);
+  }
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j)
+      if (!std::isfinite(static_cast<double>(w[i][j]))) return GaussJordanStatus::Singular;
+    if (!std::isfinite(static_cast<double>(r[i]))) return GaussJordanStatus::Singular;
+  }
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) a[i][j] = static_cast<double>(w[i][j]);
+    b[i] = static_cast<double>(r[i]);
+  }
+  return GaussJordanStatus::Ok;
+}
+
+bool CovarianceMatrix(const Matrix& data, int lo, int hi, int m, Matrix& c) {
+  if (m < 1 || lo < 0 || hi - lo < 1) return false;
+  if (static_cast<int>(data.size()) < m + 1 || !squareAtLeast(c, m)) return false;
+  for (int i = 1; i <= m; ++i)
+    if (static_cast<int>(data[i].size()) < hi + 1) return false;
+  const long double cnt = hi - lo + 1;
+  std::vector<long double> mean(m + 1, 0.0L);
+  for (int i = 1; i <= m; ++i) {
+    long double s = 0.0L;
+    for (int t = lo; t <= hi; ++t) s += data[i][t];
+    mean[i] = s / cnt;
+  }
+  for (int i = 1; i <= m; ++i) {
+    for (int j = i; j <= m; ++j) {
+      long double s = 0.0L;
+      for (int t = lo; t <= hi; ++t) s += (data[i][t] - mean[i]) * (data[j][t] - mean[j]);
+      const double v = static_cast<double>(s / (cnt - 1));
+      c[j][i] = v;
+      c[i][j] = v;
+    }
+  }
+  return true;
+}
+
+bool JacobiEigenvalues(Matrix& a, int n, Vector& d, Matrix& v, int& nrot) {
+  if (n < 1 || !squareAtLeast(a, n) || !squareAtLeast(v, n) || static_cast<int>(d.size()) < n + 1)
+    return false;
+  for (int p = 1; p <= n; ++p)
+    for (int q = p; q <= n; ++q)
+      if (!std::isfinite(a[p][q])) return false;
+  std::vector<double> b(n + 1), z(n + 1, 0.0);
+  for (int p = 1; p <= n; ++p) {
+    for (int q = 1; q <= n; ++q) v[p][q] = 0.0;
+    v[p][p] = 1.0;
+    b[p] = d[p] = a[p][p];
+  }
+  nrot = 0;
+  auto rotate = [](double& g_ref, double& h_ref, double s, double tau) {
+    const double g = g_ref, h = h_ref;
+    g_ref = g - s * (h + g * tau);
+    h_ref = h + s * (g - h * tau);
+  };
+  for (int sweep = 1; sweep <= 50; ++sweep) {
+    double sm = 0.0;
+    for (int p = 1; p <= n - 1; ++p)
+      for (int q = p + 1; q <= n; ++q) sm += std::fabs(a[p][q]);
+    if (sm == 0.0) return true;
+    const double thr = sweep < 4 ? 0.2 * sm / (static_cast<double>(n) * n) : 0.0;
+    for (int p = 1; p <= n - 1; ++p) {
+      for (int q = p + 1; q <= n; ++q) {
+        const double g = 100.0 * std::fabs(a[p][q]);
+        if (sweep > 4 && std::fabs(d[p]) + g == std::fabs(d[p]) &&
+            std::fabs(d[q]) + g == std::fabs(d[q])) {
+          a[p][q] = 0.0;
+        } else if (std::fabs(a[p][q]) > thr) {
+          double h = d[q] - d[p];
+          double t;
+          if (std::fabs(h) + g == std::fabs(h)) {
+            t = a[p][q] / h;
+          } else {
+            const double theta = 0.5 * h / a[p][q];
+            t = 1.0 / (std::fabs(theta) + std::sqrt(1.0 + theta * theta));
+            if (theta < 0.0) t = -t;
+          }
+          const double c = 1.0 / std::sqrt(1 + t * t);
+          const double s = t * c;
+          const double tau = s / (1.0 + c);
+          h = t * a[p][q];
+          z[p] -= h;
+          z[q] += h;
+          d[p] -= h;
+          d[q] += h;
+          a[p][q] = 0.0;
+          for (int j = 1; j <= p - 1; ++j) rotate(a[j][p], a[j][q], s, tau);
+          for (int j = p + 1; j <= q - 1; ++j) rotate(a[p][j], a[j][q], s, tau);
+          for (int j = q + 1; j <= n; ++j) rotate(a[p][j], a[q][j], s, tau);
+          for (int j = 1; j <= n; ++j) rotate(v[j][p], v[j][q], s, tau);
+          ++nrot;
+        }
+      }
+    }
+    for (int p = 1; p <= n; ++p) {
+      b[p] += z[p];
+      d[p] = b[p];
+      z[p] = 0.0;
+    }
+  }
+  return false;
+}
+
+void SortEigenDescending(Vector& d, Matrix& v, int n) {
+  if (n < 1 || static_cast<int>(d.size()) < n + 1 || !squareAtLeast(v, n)) return;
+  for (int i = 1; i < n; ++i) {
+    int k = i;
+    double p = d[i];
+    for (int j = i + 1; j <= n; ++j)
+      if (d[j] >= p) { k = j; p = d[j]; }
+    if (k != i) {
+      d[k] = d[i];
+      d[i] = p;
+      for (int j = 1; j <= n; ++j) std::swap(v[j][i], v[j][k]);
+    }
+  }
+}
+
+void MatrixAdd(const Matrix& a, const Matrix& b, int lo, int hi, int m, Matrix& c) {
+  for (int i = 1; i <= m; ++i) {
+    if (i >= static_cast<int>(a.size()) || i >= static_cast<int>(b.size()) ||
+        i >= static_cast<int>(c.size()))
+      break;
+    for (int j = std::max(lo, 0); j <= hi; ++j) {
+      if (j >= static_cast<int>(a[i].size()) || j >= static_cast<int>(b[i].size()) ||
+          j >= static_cast<int>(c[i].size()))
+        break;
+      c[i][j] = a[i][j] + b[i][j];
+    }
+  }
+}
+
+void MatrixDivideByScalar(const Matrix& a, int lo, int hi, int m, double x, Matrix& c) {
+  if (x == 0.0 || std::isnan(x)) return;
+  for (int i = 1; i <= m; ++i) {
+    if (i >= static_cast<int>(a.size()) || i >= static_cast<int>(c.size())) break;
+    for (int j = std::max(lo, 0); j <= hi; ++j) {
+      if (j >= static_cast<int>(a[i].size()) || j >= static_cast<int>(c[i].size())) break;
+      c[i][j] = a[i][j] / x;
+    }
+  }
+}
