@@ -92,33 +92,37 @@ std::vector<long double> averageRanks(const std::vector<double>& v) {
 }
 
 long double tieTerm(const std::vector<double>& v) {
+  std::vector<double> sorted = v;
+  std::sort(sorted.begin(), sorted.end());
   long double s = 0;
-  forEachTieGroup(v, sortedOrder(v), [&](size_t i, size_t j) {
+  size_t i = 0;
+  while (i < sorted.size()) {
+    size_t j = i + 1;
+    while (j < sorted.size() && sameRounded(sorted[i], sorted[j])) ++j;
     const long double t = static_cast<long double>(j - i);
     if (t >= 2) s += t * (t - 1) / 2;
-  });
+    i = j;
+  }
   return s;
 }
 
 PairCounts kendallCounts(const std::vector<double>& x, const std::vector<double>& y) {
   const size_t n = std::min(x.size(), y.size());
-  std::vector<int> idx(n);
-  std::iota(idx.begin(), idx.end(), 0);
-  std::sort(idx.begin(), idx.end(), [&](int a, int b) {
-    return x[a] < x[b] || (x[a] == x[b] && y[a] < y[b]);
-  });
+  std::vector<std::pair<double, double>> xy(n);
+  for (size_t k = 0; k < n; ++k) xy[k] = {x[k], y[k]};
+  std::sort(xy.begin(), xy.end());   // by x, then y
   // ties in x, and ties in both
   int64_t tx = 0, txy = 0;
   size_t i = 0;
   while (i < n) {
     size_t j = i + 1;
-    while (j < n && x[idx[j]] == x[idx[i]]) ++j;
+    while (j < n && xy[j].first == xy[i].first) ++j;
     const int64_t t = static_cast<int64_t>(j - i);
     tx += t * (t - 1) / 2;
     size_t p = i;
     while (p < j) {
       size_t q = p + 1;
-      while (q < j && y[idx[q]] == y[idx[p]]) ++q;
+      while (q < j && xy[q].second == xy[p].second) ++q;
       const int64_t u = static_cast<int64_t>(q - p);
       txy += u * (u - 1) / 2;
       p = q;
@@ -126,7 +130,7 @@ PairCounts kendallCounts(const std::vector<double>& x, const std::vector<double>
     i = j;
   }
   std::vector<double> ys(n);
-  for (size_t k = 0; k < n; ++k) ys[k] = y[idx[k]];
+  for (size_t k = 0; k < n; ++k) ys[k] = xy[k].second;
   const int64_t disc = countInversions(ys);   // ys is sorted afterwards
   const int64_t ty = equalPairs(ys);
   const int64_t all = static_cast<int64_t>(n) * static_cast<int64_t>(n > 0 ? n - 1 : 0) / 2;

@@ -1,0 +1,58 @@
+// Correlation on 100,000 pairs (with ties) and simple regression.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+#include "analyses/relations/correlation.h"
+#include "analyses/relations/regression.h"
+
+namespace {
+
+Tcolarr pairs(int n) {
+  std::mt19937 gen(7);
+  std::normal_distribution<double> d(0, 1);
+  Tcolarr arr(2);
+  for (int g = 0; g < 2; ++g) {
+    arr[g].col = g + 1;
+    arr[g].n = arr[g].nonempty = n;
+    arr[g].v.resize(n);
+  }
+  for (int i = 0; i < n; ++i) {
+    const double x = d(gen);
+    // two decimals, as typed data: many tied values
+    arr[0].v[i] = std::round(x * 100) / 100;
+    arr[1].v[i] = std::round((0.6 * x + 0.8 * d(gen)) * 1000) / 1000;
+  }
+  return arr;
+}
+
+const Tcolarr& data() {
+  static const Tcolarr arr = pairs(100000);
+  return arr;
+}
+
+void run(benchmark::State& state, CorrMethod m) {
+  ReportEnv env;
+  const Tcolarr& arr = data();
+  for (auto _ : state) {
+    AnalysisResult r = correlation(arr, ColumnTitleFn(), m, false, env);
+    if (!r.ok) state.SkipWithError("no report");
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+}  // namespace
+
+static void BM_Pearson100k(benchmark::State& state) { run(state, CorrMethod::Pearson); }
+BENCHMARK(BM_Pearson100k)->Unit(benchmark::kMillisecond);
+static void BM_Spearman100k(benchmark::State& state) { run(state, CorrMethod::Spearman); }
+BENCHMARK(BM_Spearman100k)->Unit(benchmark::kMillisecond);
+static void BM_Kendall100k(benchmark::State& state) { run(state, CorrMethod::Kendall); }
+BENCHMARK(BM_Kendall100k)->Unit(benchmark::kMillisecond);
+
+static void BM_Regression100k(benchmark::State& state) {
+  ReportEnv env;
+  for (auto _ : state) benchmark::DoNotOptimize(simpleRegression(data(), ColumnTitleFn(), false, env));
+}
+BENCHMARK(BM_Regression100k)->Unit(benchmark::kMillisecond);
