@@ -85,7 +85,7 @@ AnalysisResult descriptiveStats(const Tcolarr& arr, const std::vector<std::strin
     }
     if (opt.basic) {
       long double gm = 0, hm = 0;
-      cells[GEO].push_back(GeometricMean(v, gm) ? fmtr(pd, gm) : std::string("-"));
+      cells[GEO].push_back(meas::geometricMean(v, gm) ? fmtr(pd, gm) : std::string("-"));
       cells[HARM].push_back(HarmonicMean(v, hm) ? fmtr(pd, hm) : std::string("-"));
     }
     cells[VAR].push_back(fmtr(pd, st.variance[g]));
@@ -96,7 +96,7 @@ AnalysisResult descriptiveStats(const Tcolarr& arr, const std::vector<std::strin
 
     const bool needSort = opt.trimmed || opt.median || opt.quartiles || opt.mode;
     if (!needSort) continue;
-    const std::vector<double> sorted = BubbleSortCopy(v, 0, n - 1, true);
+    const std::vector<double> sorted = meas::sortedAscending(v);
     if (opt.trimmed) {
       if (n <= 2) {
         cells[TRIM].push_back("-");

@@ -1,6 +1,9 @@
 #include "analyses/measurement/measurement_common.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -96,6 +99,68 @@ bool parseInt(const std::string& text, long long& n) {
   const long long v = std::strtoll(t.c_str(), nullptr, 10);
   if (v > INT_MAX || v < INT_MIN) return false;
   n = v;
+  return true;
+}
+
+std::vector<double> sortedAscending(const std::vector<double>& v) {
+  const size_t n = v.size();
+  if (n < 256) {
+    std::vector<double> s(v);
+    std::stable_sort(s.begin(), s.end());
+    return s;
+  }
+  // Map every double to an unsigned key with the same order, sort the keys by
+  // 16-bit digits (four stable counting passes), map back.
+  std::vector<uint64_t> a(n), b(n);
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t u;
+    std::memcpy(&u, &v[i], sizeof u);
+    a[i] = (u & 0x8000000000000000ULL) ? ~u : (u | 0x8000000000000000ULL);
+  }
+  std::vector<size_t> count(65536);
+  for (int shift = 0; shift < 64; shift += 16) {
+    std::fill(count.begin(), count.end(), 0);
+    for (uint64_t k : a) ++count[(k >> shift) & 0xFFFF];
+    // A pass whose digit is the same for every key changes nothing.
+    if (count[(a[0] >> shift) & 0xFFFF] == n) continue;
+    size_t sum = 0;
+    for (auto& c : count) {
+      const size_t t = c;
+      c = sum;
+      sum += t;
+    }
+    for (uint64_t k : a) b[count[(k >> shift) & 0xFFFF]++] = k;
+    a.swap(b);
+  }
+  std::vector<double> s(n);
+  for (size_t i = 0; i < n; ++i) {
+    const uint64_t k = a[i];
+    const uint64_t u = (k & 0x8000000000000000ULL) ? (k & ~0x8000000000000000ULL) : ~k;
+    std::memcpy(&s[i], &u, sizeof u);
+  }
+  return s;
+}
+
+bool geometricMean(const std::vector<double>& v, long double& g) {
+  if (v.empty()) return false;
+  long double m = 1.0L;   // product of the mantissas, kept near 1 below
+  long long e2 = 0;       // sum of the binary exponents
+  size_t k = 0;
+  for (double x : v) {
+    if (!(x > 0) || std::isinf(x)) return false;
+    int e = 0;
+    const double f = std::frexp(x, &e);   // x = f * 2^e, f in [0.5, 1)
+    m *= f;
+    e2 += e;
+    if (++k == 512) {   // 0.5^512 stays far inside the range of m
+      int em = 0;
+      m = std::frexp(m, &em);
+      e2 += em;
+      k = 0;
+    }
+  }
+  const long double lnp = std::log(m) + static_cast<long double>(e2) * 0.693147180559945309417232121458176568L;
+  g = std::exp(lnp / static_cast<long double>(v.size()));
   return true;
 }
 

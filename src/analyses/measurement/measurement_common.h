@@ -40,6 +40,17 @@ std::vector<ColStats> summarize(const Tcolarr& arr);
 bool parseNumber(const std::string& text, long double& x);
 bool parseInt(const std::string& text, long long& n);
 
+// Ascending copy of finite values, the same order of values as a comparison
+// sort gives (radix sort on the bit patterns: linear time for the large
+// columns of the descriptive statistics).
+std::vector<double> sortedAscending(const std::vector<double>& v);
+
+// Geometric mean of positive finite values as exp(mean(ln x)), with the
+// logarithm of the product taken from its binary exponent and mantissa
+// (one logarithm per column instead of one per value).  False (g unchanged)
+// when a value is not positive or not finite, or there are no values.
+bool geometricMean(const std::vector<double>& v, long double& g);
+
 // "</table><br><br>" + "</table></body></html>": the end of a report that
 // does not take the pending example note.
 std::string tailNoNote();

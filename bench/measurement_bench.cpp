@@ -1,0 +1,107 @@
+// Timings of the measurement procedures on large inputs.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analyses/measurement/descriptive.h"
+#include "analyses/measurement/frequency.h"
+#include "analyses/measurement/ttest.h"
+#include "app/core/sheet_read.h"
+#include "app/core/sheet_store.h"
+
+namespace {
+
+std::vector<double> normalValues(int n, unsigned seed, double mean, double sd) {
+  std::mt19937_64 g(seed);
+  std::normal_distribution<double> d(mean, sd);
+  std::vector<double> v(n);
+  for (auto& x : v) x = d(g);
+  return v;
+}
+
+std::string cellText(double x) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.2f", x);
+  return b;
+}
+
+// Descriptive statistics of 10 columns x 100,000 rows: reading the ticked
+// sheet columns, then the whole report.
+void BM_DescriptiveFromSheet(benchmark::State& state) {
+  const int cols = 10, rows = 100000;
+  SheetStore sheet(cols + 1, rows + 2, false);
+  std::vector<int> ticked;
+  for (int c = 1; c <= cols; ++c) {
+    const auto v = normalValues(rows, c, 50, 10);
+    for (int r = 0; r < rows; ++r) sheet.setCellRaw(c, r + 2, cellText(v[r]));
+    ticked.push_back(c);
+  }
+  for (auto _ : state) {
+    const Tcolarr arr = readTickedColumns(sheet, ticked, kReadColumns);
+    ReportEnv env;
+    AnalysisResult r = descriptiveStats(arr, std::vector<std::string>(arr.size()), {}, env);
+    benchmark::DoNotOptimize(r.html.data());
+  }
+}
+BENCHMARK(BM_DescriptiveFromSheet)->Unit(benchmark::kMillisecond);
+
+Tcolarr twoColumns(int n) {
+  Tcolarr arr(2);
+  for (int i = 0; i < 2; ++i) {
+    arr[i].col = i + 1;
+    arr[i].v = normalValues(n, 100 + i, 50 + i, 10);
+    arr[i].n = arr[i].nonempty = n;
+  }
+  return arr;
+}
+
+// Independent t test of two columns of 1,000,000 values (summaries, both
+// statistics, P values and the report).
+void BM_IndependentT(benchmark::State& state) {
+  const Tcolarr arr = twoColumns(1000000);
+  for (auto _ : state) {
+    ReportEnv env;
+    AnalysisResult r = tTestSheet(kTIndependent, arr, {"", ""}, "", env);
+    benchmark::DoNotOptimize(r.html.data());
+  }
+}
+BENCHMARK(BM_IndependentT)->Unit(benchmark::kMillisecond);
+
+// The same test including the reading of the two sheet columns.
+void BM_IndependentTFromSheet(benchmark::State& state) {
+  const int rows = 1000000;
+  SheetStore sheet(3, rows + 2, false);
+  const Tcolarr src = twoColumns(rows);
+  for (int c = 0; c < 2; ++c)
+    for (int r = 0; r < rows; ++r) sheet.setCellRaw(c + 1, r + 2, cellText(src[c].v[r]));
+  for (auto _ : state) {
+    const Tcolarr arr = readTickedColumns(sheet, {1, 2}, kReadColumns);
+    ReportEnv env;
+    AnalysisResult r = tTestSheet(kTIndependent, arr, {"", ""}, "", env);
+    benchmark::DoNotOptimize(r.html.data());
+  }
+}
+BENCHMARK(BM_IndependentTFromSheet)->Unit(benchmark::kMillisecond);
+
+// Frequency distribution of 1,000,000 values in 10 classes, with the
+// standard-deviation table and the chart data.
+void BM_Frequency(benchmark::State& state) {
+  Tcolarr arr(1);
+  arr[0].col = 1;
+  arr[0].v = normalValues(1000000, 7, 100, 15);
+  for (auto& x : arr[0].v) x = static_cast<long long>(x * 100) / 100.0;   // two decimals
+  arr[0].n = arr[0].nonempty = 1000000;
+  FrequencyOptions o;
+  o.sdTable = true;
+  for (auto _ : state) {
+    ReportEnv env;
+    FrequencyResult r = frequencyDistribution(arr, {""}, o, env);
+    benchmark::DoNotOptimize(r.result.html.data());
+  }
+}
+BENCHMARK(BM_Frequency)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,109 @@
+// Shared helpers of the measurement procedures: typed-number reading, the
+// fast ascending sort and the geometric mean.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analyses/measurement/measurement_common.h"
+
+namespace {
+
+struct NumCase {
+  const char* text;
+  bool ok;
+  long double value;
+};
+
+TEST(MeasCommon, ParseNumber) {
+  const NumCase cases[] = {
+      {"12", true, 12},          {" 3.5 ", true, 3.5L},   {"-0.25", true, -0.25L},
+      {"1e-3", true, 1e-3L},     {"+7.", true, 7},        {".5", true, 0.5L},
+      {"1E+2", true, 100},       {"-0", true, 0},         {"", false, 0},
+      {"   ", false, 0},         {"*", false, 0},         {"12kg", false, 0},
+      {"3.5.1", false, 0},       {"1,000", false, 0},     {"1e", false, 0},
+      {"inf", false, 0},         {"nan", false, 0},       {"0x10", false, 0},
+      {"1e99999", false, 0},     {".", false, 0},         {"-", false, 0},
+  };
+  for (const auto& c : cases) {
+    long double x = 42;
+    EXPECT_EQ(meas::parseNumber(c.text, x), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(x, c.value) << c.text;
+      EXPECT_FALSE(std::signbit(x) && x == 0) << "negative zero from " << c.text;
+    } else {
+      EXPECT_EQ(x, 42) << c.text;
+    }
+  }
+}
+
+TEST(MeasCommon, ParseInt) {
+  const struct {
+    const char* text;
+    bool ok;
+    long long value;
+  } cases[] = {{"25", true, 25},       {" -4 ", true, -4},       {"+3", true, 3},
+               {"0", true, 0},         {"10.5", false, 0},       {"1e2", false, 0},
+               {"", false, 0},         {"abc", false, 0},        {"2147483647", true, 2147483647},
+               {"2147483648", false, 0}, {"99999999999999999999", false, 0}};
+  for (const auto& c : cases) {
+    long long n = -99;
+    EXPECT_EQ(meas::parseInt(c.text, n), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(n, c.value) << c.text;
+  }
+}
+
+TEST(MeasCommon, SortedAscendingMatchesComparisonSort) {
+  std::mt19937_64 g(5);
+  std::normal_distribution<double> nd(0, 1e3);
+  std::uniform_int_distribution<int> small(-20, 20);
+  for (int n : {0, 1, 2, 255, 256, 1000, 100000}) {
+    std::vector<double> v(n);
+    for (int i = 0; i < n; ++i) {
+      switch (i % 5) {
+        case 0: v[i] = nd(g); break;
+        case 1: v[i] = small(g); break;                 // many ties
+        case 2: v[i] = std::ldexp(nd(g), small(g) * 40); break;   // wide exponents
+        case 3: v[i] = (i % 10 == 3) ? -0.0 : 0.0; break;
+        default: v[i] = -1e-310 * (i % 7); break;       // subnormals
+      }
+    }
+    std::vector<double> expect = v;
+    std::stable_sort(expect.begin(), expect.end());
+    const std::vector<double> got = meas::sortedAscending(v);
+    ASSERT_EQ(got.size(), expect.size());
+    for (int i = 0; i < n; ++i) ASSERT_EQ(got[i], expect[i]) << "n=" << n << " i=" << i;
+  }
+}
+
+// R: exp(mean(log(x))) printed with 17 digits.
+TEST(MeasCommon, GeometricMean) {
+  std::vector<double> seq1000;
+  for (int i = 1; i <= 1000; ++i) seq1000.push_back(i);
+  const struct {
+    std::vector<double> v;
+    long double expect;
+  } cases[] = {
+      {{2.3, 4.1, 3.8, 5.6, 4.4, 3.9, 6.2, 4.8, 5.1, 3.3, 4.6, 4.1}, 4.2268964720112816L},
+      {seq1000, 369.49166347195978L},
+      {{1e-300, 1e300, 5}, 1.7099759466766971L},
+      {{0.001, 0.002, 0.0035}, 0.0019129311827723902L},
+      {{2, 8}, 4},
+  };
+  for (const auto& c : cases) {
+    long double g = 0;
+    ASSERT_TRUE(meas::geometricMean(c.v, g));
+    EXPECT_NEAR(static_cast<double>(g / c.expect), 1.0, 1e-14);
+  }
+  for (const std::vector<double>& bad : {std::vector<double>{2, 0, 8}, std::vector<double>{2, -1},
+                                         std::vector<double>{}}) {
+    long double g = 7;
+    EXPECT_FALSE(meas::geometricMean(bad, g));
+    EXPECT_EQ(g, 7);
+  }
+}
+
+}  // namespace
