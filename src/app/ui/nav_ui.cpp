@@ -61,6 +61,7 @@ void setButtonColour(QToolButton* b, int colour) {
 
 void TForm1::navInit() {
   for (int i = 1; i <= 50; ++i) submenu_pos[i] = 1;
+  openModule = [this](int n) { dkwz(n); };
 
   // Status bar: title and description panels.
   statusPanel0_ = new QLabel(StatusBar1);
@@ -606,7 +607,7 @@ void TForm1::runSub(int module, int code) {
   }
 
   // 5. Empty the report.
-  if (clear) jg1->clear();
+  if (clear) clearjg();
 
   // 6. Focus.
   if (sheet && focusKind != kNone && module != 23) sheetCursor(this, focusKind == kSheetFocus);
