@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <numeric>
 
 namespace rankc {
@@ -50,9 +53,76 @@ PooledRanking poolRankSorted(const std::vector<std::vector<double>>& g) {
   return r;
 }
 
+namespace {
+// Keys are kept in double-sized slots and moved with memcpy.
+inline uint64_t loadKey(const double* p) {
+  uint64_t u;
+  std::memcpy(&u, p, sizeof u);
+  return u;
+}
+inline void storeKey(double* p, uint64_t u) { std::memcpy(p, &u, sizeof u); }
+constexpr uint64_t kSign = 0x8000000000000000ULL;
+}  // namespace
+
+void sortedCopy(const std::vector<double>& in, std::vector<double>& out,
+                std::vector<double>& scratch) {
+  const size_t n = in.size();
+  out.resize(n);
+  if (n < 256) {
+    std::copy(in.begin(), in.end(), out.begin());
+    std::sort(out.begin(), out.end());
+    return;
+  }
+  static_assert(sizeof(double) == sizeof(uint64_t));
+  if (scratch.size() < n) scratch.resize(n);
+  // each double becomes an unsigned key of the same order (-0 as 0)
+  double* a = out.data();
+  for (size_t i = 0; i < n; ++i) {
+    const double x = in[i] == 0 ? 0.0 : in[i];
+    const uint64_t u = loadKey(&x);
+    storeKey(a + i, (u & kSign) ? ~u : (u | kSign));
+  }
+  // six passes of 11 bits (all histograms from one reading), skipping the
+  // passes in which every key has the same digit
+  constexpr int kBits = 11, kPasses = 6, kBuckets = 1 << kBits;
+  std::vector<size_t> count(static_cast<size_t>(kPasses) * kBuckets, 0);
+  for (size_t i = 0; i < n; ++i) {
+    const uint64_t k = loadKey(a + i);
+    for (int p = 0; p < kPasses; ++p) ++count[p * kBuckets + ((k >> (p * kBits)) & (kBuckets - 1))];
+  }
+  double* src = a;
+  double* dst = scratch.data();
+  for (int p = 0; p < kPasses; ++p) {
+    size_t* c = count.data() + p * kBuckets;
+    const int shift = p * kBits;
+    if (c[(loadKey(src) >> shift) & (kBuckets - 1)] == n) continue;
+    size_t sum = 0;
+    for (int b = 0; b < kBuckets; ++b) {
+      const size_t t = c[b];
+      c[b] = sum;
+      sum += t;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const uint64_t k = loadKey(src + i);
+      storeKey(dst + c[(k >> shift) & (kBuckets - 1)]++, k);
+    }
+    std::swap(src, dst);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const uint64_t k = loadKey(src + i);
+    storeKey(a + i, (k & kSign) ? (k & ~kSign) : ~k);
+  }
+}
+
+void sortValues(std::vector<double>& v) {
+  std::vector<double> scratch, out;
+  sortedCopy(v, out, scratch);
+  v.swap(out);
+}
+
 PooledRanking poolRank(const std::vector<std::vector<double>>& groups) {
   std::vector<std::vector<double>> s = groups;
-  for (auto& v : s) std::sort(v.begin(), v.end());
+  for (auto& v : s) sortValues(v);
   return poolRankSorted(s);
 }
 
@@ -131,34 +201,6 @@ bool parseNumber(const std::string& text, long double& value) {
   if (!std::isfinite(v)) return false;
   value = v;
   return true;
-}
-
-GroupSummary summarize(const std::vector<double>& v, const std::vector<double>& sorted) {
-  GroupSummary s;
-  const size_t n = v.size();
-  s.n = static_cast<int>(n);
-  if (n == 0) return s;
-  s.minval = s.maxval = v[0];
-  double sum = 0;
-  for (double x : v) {
-    if (x < s.minval) s.minval = x;
-    if (x > s.maxval) s.maxval = x;
-    sum += x;
-  }
-  s.mean = sum / static_cast<double>(n);
-  if (n >= 2) {
-    double s1 = 0, s2 = 0;
-    for (double x : v) {
-      const double d = x - s.mean;
-      s1 += d;
-      s2 += d * d;
-    }
-    const double q = (s2 - s1 * s1 / static_cast<double>(n)) / static_cast<double>(n - 1);
-    s.sd = q > 0 ? std::sqrt(q) : 0.0;
-  }
-  if (n % 2 == 1) s.median = sorted[n / 2];
-  else s.median = (static_cast<long double>(sorted[n / 2]) + sorted[n / 2 - 1]) * 0.5L;
-  return s;
 }
 
 bool allFinite(const std::vector<double>& v) {

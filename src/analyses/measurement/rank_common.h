@@ -22,6 +22,14 @@ struct PooledRanking {
 // O(n log n).
 PooledRanking poolRankSorted(const std::vector<std::vector<double>>& sortedGroups);
 
+// Sorts finite values ascending (a radix sort on the bit patterns, -0 taken
+// as 0); O(n).
+void sortValues(std::vector<double>& v);
+// `out` := `in` sorted the same way; `scratch` is working space that may be
+// shared by several calls.
+void sortedCopy(const std::vector<double>& in, std::vector<double>& out,
+                std::vector<double>& scratch);
+
 // The same for unsorted groups (sorts copies).
 PooledRanking poolRank(const std::vector<std::vector<double>>& groups);
 
@@ -42,16 +50,6 @@ SignedRanking signedRank(const std::vector<long double>& d);
 // A typed number: blanks around it are allowed; the whole text must be one
 // finite decimal number.
 bool parseNumber(const std::string& text, long double& value);
-
-// Descriptive values of one group as the rank tests print them.
-struct GroupSummary {
-  int n = 0;
-  double minval = 0, maxval = 0;
-  double mean = 0, sd = 0;
-  long double median = 0;
-};
-// `sorted` is the group's values sorted ascending, `v` the values in sheet order.
-GroupSummary summarize(const std::vector<double>& v, const std::vector<double>& sorted);
 
 // True when every value is a finite number.
 bool allFinite(const std::vector<double>& v);

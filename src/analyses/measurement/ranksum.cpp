@@ -42,10 +42,8 @@ struct Ctx {
 
 void sortGroups(Ctx& c) {
   c.sorted.resize(c.arr.size());
-  for (size_t g = 0; g < c.arr.size(); ++g) {
-    c.sorted[g] = c.arr[g].v;
-    std::sort(c.sorted[g].begin(), c.sorted[g].end());
-  }
+  std::vector<double> scratch;
+  for (size_t g = 0; g < c.arr.size(); ++g) rankc::sortedCopy(c.arr[g].v, c.sorted[g], scratch);
 }
 
 // The descriptive block: title, headings and six rows of k + 1 columns.

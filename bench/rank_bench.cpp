@@ -1,0 +1,73 @@
+// Rank-sum tests on large columns: Kruskal-Wallis on 10 groups of 100,000
+// values and the two-sample test on two columns of 1,000,000 values.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+#include "analyses/measurement/ranksum.h"
+
+namespace {
+
+Tcolarr randomColumns(int k, int n, unsigned seed) {
+  std::mt19937_64 rng(seed);
+  std::normal_distribution<double> nd(50.0, 10.0);
+  Tcolarr a;
+  for (int g = 0; g < k; ++g) {
+    TColumn c;
+    c.col = g + 1;
+    c.n = c.nonempty = n;
+    c.v.resize(n);
+    // one decimal, so that many values tie
+    for (auto& x : c.v) x = std::round(nd(rng) * 10 + g) / 10;
+    a.push_back(std::move(c));
+  }
+  return a;
+}
+
+void BM_KruskalWallis10x100k(benchmark::State& st) {
+  const Tcolarr a = randomColumns(10, 100000, 1);
+  RankSumOptions o;
+  o.code = kRankKruskal;
+  for (auto _ : st) {
+    ReportEnv env;
+    auto r = RankSumCompute(a, {}, o, env);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_KruskalWallis10x100k)->Unit(benchmark::kMillisecond);
+
+void BM_TwoSample2x1M(benchmark::State& st) {
+  const Tcolarr a = randomColumns(2, 1000000, 2);
+  RankSumOptions o;
+  o.code = kRankTwoSample;
+  for (auto _ : st) {
+    ReportEnv env;
+    auto r = RankSumCompute(a, {}, o, env);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_TwoSample2x1M)->Unit(benchmark::kMillisecond);
+
+// continuous values: no ties at all
+void BM_TwoSample2x1MDistinct(benchmark::State& st) {
+  std::mt19937_64 rng(3);
+  std::uniform_real_distribution<double> u(0, 1);
+  Tcolarr a(2);
+  for (int g = 0; g < 2; ++g) {
+    a[g].col = g + 1;
+    a[g].n = a[g].nonempty = 1000000;
+    a[g].v.resize(1000000);
+    for (auto& x : a[g].v) x = u(rng);
+  }
+  RankSumOptions o;
+  o.code = kRankTwoSample;
+  for (auto _ : st) {
+    ReportEnv env;
+    auto r = RankSumCompute(a, {}, o, env);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_TwoSample2x1MDistinct)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,88 @@
+// Ranking routines: the value sort against std::sort, pooled ranks against
+// ranks counted by hand and by R's rank().
+#include "analyses/measurement/rank_common.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace {
+
+TEST(RankCommon, SortedCopyMatchesStdSort) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> u(-1e6, 1e6);
+  const double specials[] = {0.0, -0.0, 1e-300, -1e-300, std::numeric_limits<double>::denorm_min(),
+                             -std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                             1.5, -1.5, 2.0};
+  for (size_t n : {0u, 1u, 5u, 255u, 256u, 1000u, 70000u}) {
+    std::vector<double> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = (i % 7 == 0) ? specials[i % 10] : std::round(u(rng)) / 8;
+    std::vector<double> expect = v, out, scratch;
+    std::sort(expect.begin(), expect.end());
+    rankc::sortedCopy(v, out, scratch);
+    ASSERT_EQ(out.size(), n);
+    for (size_t i = 0; i < n; ++i) EXPECT_EQ(out[i], expect[i]) << n << " at " << i;
+  }
+}
+
+TEST(RankCommon, PoolRankByHand) {
+  struct Case {
+    std::vector<std::vector<double>> groups;
+    std::vector<long double> sums;
+    long double tieSum;
+    bool anyTie;
+  };
+  const Case cases[] = {
+      // 1 2 2 | 2 3: ranks 1, 3, 3 | 3, 5
+      {{{1, 2, 2}, {2, 3}}, {7, 8}, 24, true},
+      // no ties
+      {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {6, 15, 24}, 0, false},
+      // 0 and -0 are the same value: ranks 1.5, 1.5 | 3
+      {{{0.0}, {-0.0, 1}}, {1.5, 4.5}, 6, true},
+      // R: rank(c(2.4,3.1,2.9,3.5,2.9, 3.8,4.1,3.5,4.6, 2.1,2.6,3.1,2.2,2.8,2.5))
+      // summed per group: 39, 53.5, 27.5; ties (2.9 x2, 3.1 x2, 3.5 x2): 18
+      {{{2.4, 3.1, 2.9, 3.5, 2.9}, {3.8, 4.1, 3.5, 4.6}, {2.1, 2.6, 3.1, 2.2, 2.8, 2.5}},
+       {39, 53.5, 27.5}, 18, true},
+      // an empty group takes no part
+      {{{}, {5, 5, 5}}, {0, 6}, 24, true},
+  };
+  for (const auto& c : cases) {
+    const auto r = rankc::poolRank(c.groups);
+    ASSERT_EQ(r.rankSum.size(), c.sums.size());
+    for (size_t g = 0; g < c.sums.size(); ++g) EXPECT_EQ(r.rankSum[g], c.sums[g]);
+    EXPECT_EQ(r.tieSum, c.tieSum);
+    EXPECT_EQ(r.anyTie, c.anyTie);
+  }
+}
+
+TEST(RankCommon, BlockAndSignedRanks) {
+  std::vector<long double> ranks;
+  EXPECT_EQ(rankc::rankBlock({3, 1, 3, 2}, ranks), 6);
+  EXPECT_EQ(ranks, (std::vector<long double>{3.5, 1, 3.5, 2}));
+  EXPECT_EQ(rankc::rankBlock({7, 7, 7}, ranks), 24);
+  EXPECT_EQ(ranks, (std::vector<long double>{2, 2, 2}));
+  // +2, -2, +5 and a zero: ranks 1.5, 1.5, 3
+  const auto s = rankc::signedRank({2, -2, 0, 5});
+  EXPECT_EQ(s.nprime, 3);
+  EXPECT_EQ(s.tplus, 4.5L);
+  EXPECT_EQ(s.tminus, 1.5L);
+  EXPECT_EQ(s.tieSum, 6);
+}
+
+TEST(RankCommon, ParseNumber) {
+  struct P { const char* text; bool ok; long double v; };
+  const P cases[] = {{"1.5", true, 1.5L}, {" -2 ", true, -2}, {"+3e2", true, 300}, {".5", true, 0.5L},
+                     {"", false, 0},      {"  ", false, 0},   {"abc", false, 0},  {"1.5.2", false, 0},
+                     {"1e", false, 0},    {"nan", false, 0},  {"inf", false, 0},  {"0x10", false, 0},
+                     {"1e99999", false, 0}, {"3,5", false, 0}};
+  for (const auto& c : cases) {
+    long double v = 0;
+    EXPECT_EQ(rankc::parseNumber(c.text, v), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(v, c.v) << c.text;
+  }
+}
+
+}  // namespace
