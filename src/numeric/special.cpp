@@ -165,7 +165,9 @@ long double gammaPrefix(long double a, long double x) {
     return std::exp(e);
   }
   const long double mu = (x - a) / a;
-  const long double e = a * log1pmx(mu) + 0.5L * std::log(a) - LS2PI - stirlingCorrection(a);
+  // a (ln(x/a) - (x - a)/a), without cancellation near x = a.
+  const long double lm = std::fabs(mu) < 0.1L ? log1pmx(mu) : std::log(x / a) - mu;
+  const long double e = a * lm + 0.5L * std::log(a) - LS2PI - stirlingCorrection(a);
   if (e < -11390) return 0;
   if (e > 11350) return std::numeric_limits<long double>::max();
   return std::exp(e);
