@@ -1,0 +1,154 @@
+// The chi-square pages driven through the real main window offscreen: the
+// three 2x2 input tabs, the Fisher page and the chi-square P calculator.
+// Expected numbers: R (see tests/analyses/counts/*_test.cpp for the calls).
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <memory>
+
+#include "app/ui/msgbox.h"
+#include "app/ui/tform1.h"
+
+class CountsUiTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<zmsg::Recorder> rec_;
+  std::unique_ptr<TForm1> f_;
+
+  TForm1& form() { return *f_; }
+  QLineEdit* box(const char* n) { return form().w<QLineEdit>(n); }
+  void type(const std::vector<std::pair<const char*, const char*>>& v) {
+    for (const auto& [n, t] : v) {
+      QVERIFY2(box(n), n);
+      box(n)->setText(t);
+    }
+  }
+  QString report() { return form().jg1->toPlainText(); }
+  void trigger(const char* a) {
+    auto* act = form().w<QAction>(a);
+    QVERIFY2(act, a);
+    act->trigger();
+  }
+
+ private slots:
+  void init() {
+    QVERIFY(dir_.isValid());
+    const QString ini = dir_.filePath("quobel.ini");
+    QFile::remove(ini);
+    QVERIFY(QFile::copy(QString(Z_SOURCE_DIR) + "/src/app/quobel.ini", ini));
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+    rec_ = std::make_unique<zmsg::Recorder>();
+    f_ = std::make_unique<TForm1>(ini);
+    form().env.dec = Decimals{4, 4, 2};
+    form().show();
+    form().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form()));
+    rec_->clear();
+  }
+  void cleanup() {
+    f_.reset();
+    rec_.reset();
+  }
+
+  void cellsTabByEnterKey() {
+    form().dkwz(2);
+    trigger("sgb");
+    type({{"sgbgsEdit1", "12"}, {"sgbgsEdit2", "8"}, {"sgbgsEdit4", "5"}, {"sgbgsEdit5", "15"}});
+    box("sgbgsEdit5")->setFocus();
+    QTest::keyClick(box("sgbgsEdit5"), Qt::Key_Return);
+    QCOMPARE(rec_->count(), 0);
+    QCOMPARE(box("sgbgsEdit9")->text(), QString("40"));
+    QCOMPARE(box("sgbgsEdit7")->text(), QString("17"));
+    const QString r = report();
+    for (const char* s : {"5.0128", "3.6829", "Ta=8.5", "0.0536", "0.0268", "1.1656-17.3729"})
+      QVERIFY2(r.contains(s), s);
+    QVERIFY(r.indexOf("5.0128") < r.indexOf("3.6829"));   // plain first
+    // clear button
+    form().w<QPushButton>("qcsgbgsbutton1")->click();
+    QVERIFY(box("sgbgsEdit1")->text().isEmpty());
+    QVERIFY(box("sgbgsEdit9")->text().isEmpty());
+    QVERIFY(report().isEmpty());
+  }
+
+  void cellsTabRefusals() {
+    form().dkwz(2);
+    trigger("sgb");
+    type({{"sgbgsEdit1", "0"}, {"sgbgsEdit2", "0"}, {"sgbgsEdit4", "0"}, {"sgbgsEdit5", "0"}});
+    trigger("jssgbgs");
+    QCOMPARE(rec_->last(), QString("四格表的数值不能全为0"));
+    QVERIFY(report().isEmpty());
+    type({{"sgbgsEdit1", "-2"}});
+    trigger("jssgbgs");
+    QCOMPARE(rec_->last(), QString("四格表的数值不能为负数"));
+  }
+
+  void eventAndRateTabs() {
+    form().dkwz(2);
+    trigger("sgb");
+    form().w<QTabWidget>("kfPageControl1")->setCurrentIndex(1);
+    type({{"fssgsEdit1", "50"}, {"fssgsEdit2", "20"}, {"fssgsEdit4", "40"}, {"fssgsEdit5", "10"}});
+    trigger("jsfssgs");
+    QCOMPARE(box("fssgsEdit3")->text(), QString("30"));
+    QCOMPARE(box("fssgsEdit9")->text(), QString("60"));
+    QVERIFY(report().contains("2.25"));
+    type({{"fssgsEdit2", "51"}});
+    trigger("jsfssgs");
+    QCOMPARE(rec_->last(), QString("发生数大于样本数"));
+    QVERIFY(report().isEmpty());
+
+    form().w<QTabWidget>("kfPageControl1")->setCurrentIndex(2);
+    type({{"fslgsEdit1", "25"}, {"fslgsEdit2", "50"}, {"fslgsEdit5", "30"}, {"fslgsEdit6", "10"}});
+    trigger("jsfslgs");
+    QCOMPARE(box("fslgsEdit3")->text(), QString("13"));
+    QCOMPARE(box("fslgsEdit8")->text(), QString("27"));
+    QVERIFY(report().contains("11.6611"));
+    type({{"fslgsEdit6", "101"}});
+    trigger("jsfslgs");
+    QCOMPARE(rec_->last(), QString("发生率大于100"));
+  }
+
+  void fisherPage() {
+    form().dkwz(2);
+    trigger("qqgl");
+    type({{"fisherEdit1", "19"}, {"fisherEdit2", "1"}, {"fisherEdit4", "14"}, {"fisherEdit5", "6"}});
+    trigger("jszjgl");
+    QCOMPARE(rec_->count(), 0);
+    QVERIFY(report().contains("0.0915"));
+    QVERIFY(report().contains("0.0457"));
+    QCOMPARE(box("fisherEdit9")->text(), QString("40"));
+    type({{"fisherEdit2", "x"}});
+    trigger("jszjgl");
+    QCOMPARE(rec_->last(), QString("请输入有效整数"));
+    QCOMPARE(box("fisherEdit9")->text(), QString("40"));   // margins keep their texts
+    form().w<QPushButton>("qcfisherbutton1")->click();
+    QVERIFY(box("fisherEdit1")->text().isEmpty());
+    QVERIFY(box("fisherEdit9")->text().isEmpty());
+  }
+
+  void chiSquareP() {
+    form().dkwz(2);
+    trigger("pzjsq");
+    type({{"kfpzEdit1", "3.841459"}, {"kfpzEdit2", "1"}});
+    trigger("jskfpz");
+    QCOMPARE(box("kfpzEdit3")->text(), QString("0.05"));
+    type({{"kfpzEdit1", "-1"}});
+    trigger("jskfpz");
+    QCOMPARE(rec_->last(), QString("卡方值不能为负数"));
+    QCOMPARE(box("kfpzEdit3")->text(), QString("0.05"));
+    type({{"kfpzEdit1", ""}, {"kfpzEdit2", "0"}});
+    rec_->clear();
+    trigger("jskfpz");
+    QCOMPARE(rec_->texts, QStringList{"请输入卡方值"});
+  }
+};
+
+QTEST_MAIN(CountsUiTest)
+#include "counts_ui_test.moc"
