@@ -8,6 +8,9 @@
 
 namespace {
 
+// Typed values so large that the statistic leaves the range of numbers.
+const char* const kOutOfRange = "数值超出计算范围";
+
 AnalysisResult refuse(const std::string& msg) {
   AnalysisResult r;
   r.ok = false;
@@ -172,6 +175,7 @@ AnalysisResult tTestTyped(const std::string& mu0s, const std::string& ns,
   const Decimals& dec = env.dec;
   const int df = static_cast<int>(n - 1);
   const long double t = (mean - mu0) / (s / std::sqrt(static_cast<long double>(n)));
+  if (!std::isfinite(t)) return refuse(kOutOfRange);
   const long double p = RoundFloat(dec.p_dec, StudentTwoTailP(df, static_cast<double>(t)));
   std::string html = env.html_head() + "<br>" + ReportEnv::table_open_99() +
                      rep::title("单样本t检验", 2) + rep::row("自由度", std::to_string(df)) +

@@ -8,6 +8,9 @@
 
 namespace {
 
+// Typed values so large that the statistic leaves the range of numbers.
+const char* const kOutOfRange = "数值超出计算范围";
+
 AnalysisResult refuse(const std::string& msg) {
   AnalysisResult r;
   r.ok = false;
@@ -120,6 +123,7 @@ AnalysisResult zTestTypedOne(const std::string& mu0s, const std::string& sigmas,
   if (sigma < 0) return refuse("标准差不能为负数");
   const Decimals& dec = env.dec;
   const long double z = (mean - mu0) / (sigma / std::sqrt(static_cast<long double>(n)));
+  if (!std::isfinite(z)) return refuse(kOutOfRange);
   const long double p = zP(z, dec.p_dec);
   std::string html = env.html_head() + "<br>" + ReportEnv::table_open_99() +
                      rep::title("单样本Z检验", 2) + rep::row("总体均数", numtext(mu0)) +
@@ -146,6 +150,7 @@ AnalysisResult zTestTypedTwo(const std::string& n1s, const std::string& m1s,
   if (s1 < 0 || s2 < 0) return refuse("标准差不能为负数");
   const Decimals& dec = env.dec;
   const long double z = (m1 - m2) / std::sqrt(s1 * s1 / n1 + s2 * s2 / n2);
+  if (!std::isfinite(z)) return refuse(kOutOfRange);
   const long double p = zP(z, dec.p_dec);
   std::string html = env.html_head() + ReportEnv::table_open_99() +
                      rep::title("描述性统计量", 3) + rep::heading({"样本1", "样本2"}) +

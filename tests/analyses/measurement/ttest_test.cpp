@@ -264,7 +264,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedRefusal{"n_one", "1", "1", "2", "1", "样本量不能小于2"},
                       TypedRefusal{"n_negative", "1", "-4", "2", "1", "样本量不能小于2"},
                       TypedRefusal{"sd_zero", "1", "10", "2", "0", "标准差不能为0"},
-                      TypedRefusal{"sd_negative", "1", "10", "2", "-1.5", "标准差不能为负数"}),
+                      TypedRefusal{"sd_negative", "1", "10", "2", "-1.5", "标准差不能为负数"},
+                      // (1e4000 - (-1e4000)) / 1e-4000 leaves every floating range.
+                      TypedRefusal{"out_of_range", "-1e4000", "10", "1e4000", "1e-4000",
+                                   "数值超出计算范围"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TtoPCase {

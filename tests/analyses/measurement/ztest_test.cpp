@@ -281,7 +281,10 @@ INSTANTIATE_TEST_SUITE_P(
         TypedTwoRefusal{"n_zero", "0", "1", "1", "5", "1", "1", "样本量不能为0"},
         TypedTwoRefusal{"n_one", "5", "1", "1", "1", "1", "1", "样本量不能小于2"},
         TypedTwoRefusal{"both_sd_zero", "5", "1", "0", "5", "1", "0", "标准差不能为0"},
-        TypedTwoRefusal{"sd_negative", "5", "1", "-1", "5", "1", "2", "标准差不能为负数"}),
+        TypedTwoRefusal{"sd_negative", "5", "1", "-1", "5", "1", "2", "标准差不能为负数"},
+        // Differences and variances beyond every floating range: no NaN verdict.
+        TypedTwoRefusal{"out_of_range", "5", "1e4932", "1e3000", "5", "-1e4932", "1e3000",
+                        "数值超出计算范围"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
