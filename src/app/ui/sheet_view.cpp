@@ -1,0 +1,197 @@
+#include "app/ui/sheet_view.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include "app/ui/sheet_model.h"
+
+SheetView::SheetView(QWidget* parent) : QTableView(parent) {
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                  QAbstractItemView::AnyKeyPressed);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setShowGrid(true);
+  setWordWrap(false);
+  auto* hh = horizontalHeader();
+  hh->setDefaultSectionSize(70);
+  hh->setSectionResizeMode(QHeaderView::Interactive);
+  hh->setSectionsMovable(true);
+  hh->setHighlightSections(false);
+  auto* vh = verticalHeader();
+  vh->setSectionResizeMode(QHeaderView::Interactive);
+  vh->setDefaultSectionSize(fontMetrics().height() + 6);
+  vh->setSectionsMovable(true);
+  vh->setHighlightSections(false);
+  connect(hh, &QHeaderView::sectionMoved, this, [this](int l, int o, int n) {
+    onSectionMoved(Qt::Horizontal, l, o, n);
+  });
+  connect(vh, &QHeaderView::sectionMoved, this, [this](int l, int o, int n) {
+    onSectionMoved(Qt::Vertical, l, o, n);
+  });
+}
+
+StringGridModel* SheetView::gridModel() const { return qobject_cast<StringGridModel*>(model()); }
+
+// Captions and row numbers follow positions: a dragged column or row takes
+// its cells to the new position in the store, and the header goes back to
+// its natural order.
+void SheetView::onSectionMoved(Qt::Orientation o, int /*logical*/, int oldVisual, int newVisual) {
+  if (undoingMove_) return;
+  auto* m = gridModel();
+  if (!m) return;
+  undoingMove_ = true;
+  auto* h = o == Qt::Horizontal ? horizontalHeader() : verticalHeader();
+  h->moveSection(newVisual, oldVisual);
+  undoingMove_ = false;
+  m->edit([&](SheetStore& s) {
+    if (o == Qt::Horizontal)
+      s.moveColumn(oldVisual + 1, newVisual + 1);
+    else
+      s.moveRow(oldVisual + 1, newVisual + 1);
+  });
+}
+
+void SheetView::setCursorCell(int col, int row) {
+  auto* m = gridModel();
+  if (!m) return;
+  const QModelIndex i = m->index(row - 1, col - 1);
+  if (!i.isValid()) return;
+  selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+  if (isVisible()) scrollTo(i);
+}
+
+int SheetView::cursorCol() const {
+  const auto i = currentIndex();
+  return i.isValid() ? i.column() + 1 : -1;
+}
+
+int SheetView::cursorRow() const {
+  const auto i = currentIndex();
+  return i.isValid() ? i.row() + 1 : -1;
+}
+
+void SheetView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  if (auto* m = gridModel())
+    m->setCursorCell(current.isValid() ? current.column() + 1 : -1,
+                     current.isValid() ? current.row() + 1 : -1);
+}
+
+void SheetView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  if (hint == QAbstractItemDelegate::SubmitModelCache) {
+    // Enter confirms the edit and moves the cursor down.
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    const int c = cursorCol(), r = cursorRow();
+    auto* m = gridModel();
+    if (m && c >= 1) {
+      if (r + 1 >= m->rowCountAll()) m->setRowCountAll(r + 2);
+      setCursorCell(c, r + 1);
+    }
+    return;
+  }
+  QTableView::closeEditor(editor, hint);
+}
+
+void SheetView::keyPressEvent(QKeyEvent* e) {
+  auto* m = gridModel();
+  if (!m || state() == QAbstractItemView::EditingState) {
+    QTableView::keyPressEvent(e);
+    return;
+  }
+  const bool ctrl = e->modifiers() & Qt::ControlModifier;
+  const int key = e->key();
+  const int c = std::max(cursorCol(), 1), r = std::max(cursorRow(), 1);
+  const int lastCol = m->colCountAll() - 1, lastRow = m->rowCountAll() - 1;
+  auto run = [e](const std::function<void()>& f) {
+    if (f) f();
+    e->accept();
+  };
+  if (ctrl && key == Qt::Key_V) return run(onPasteCtrlV);
+  if (ctrl && key == Qt::Key_X) return run(onCut);
+  if (ctrl && key == Qt::Key_C) return run(onCopy);
+  if (key == Qt::Key_Delete) return run(onDelete);
+  if (ctrl) {
+    switch (key) {
+      case Qt::Key_Home: setCursorCell(1, 1); return e->accept();
+      case Qt::Key_End: setCursorCell(lastCol, lastRow); return e->accept();
+      case Qt::Key_Up: setCursorCell(c, 1); return e->accept();
+      case Qt::Key_Down: setCursorCell(c, lastRow); return e->accept();
+      case Qt::Key_Left: setCursorCell(1, r); return e->accept();
+      case Qt::Key_Right: setCursorCell(lastCol, r); return e->accept();
+      default: break;
+    }
+  }
+  if (key == Qt::Key_Down && r == lastRow && cursorRow() >= 1) m->setRowCountAll(lastRow + 2);
+  if (key == Qt::Key_Right && c == lastCol && cursorCol() >= 1) m->setColCountAll(lastCol + 2);
+  QTableView::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------- check group
+
+ColumnCheckGroup::ColumnCheckGroup(QWidget* parent) : QWidget(parent) {
+  grid_ = new QGridLayout(this);
+  grid_->setContentsMargins(0, 0, 0, 0);
+  grid_->setHorizontalSpacing(6);
+  grid_->setVerticalSpacing(0);
+  chooser_->onChanged = [this] { schedule(); };
+  refresh();
+}
+
+void ColumnCheckGroup::schedule() {
+  if (pending_) return;
+  pending_ = true;
+  QTimer::singleShot(0, this, [this] { refresh(); });
+}
+
+QCheckBox* ColumnCheckGroup::button(int i) const {
+  return i >= 0 && i < buttonCount() ? boxes_[i] : nullptr;
+}
+
+void ColumnCheckGroup::refresh() {
+  pending_ = false;
+  const auto& items = chooser_->items();
+  const int n = static_cast<int>(items.size());
+  bool rebuild = n != buttonCount();
+  for (int i = 0; !rebuild && i < n; ++i)
+    if (boxes_[i]->property("col").toInt() != items[i].col) rebuild = true;
+  if (rebuild) {
+    for (auto* b : boxes_) delete b;
+    boxes_.clear();
+    for (int i = 0; i < n; ++i) {
+      auto* b = new QCheckBox(QString("C%1").arg(items[i].col), this);
+      b->setProperty("col", items[i].col);
+      b->setObjectName(QString("xzjslCheck1Item%1").arg(items[i].col));
+      b->setFixedHeight(17);
+      grid_->addWidget(b, i % 3, i / 3, Qt::AlignLeft | Qt::AlignTop);
+      connect(b, &QCheckBox::toggled, this, [this, b](bool on) {
+        const int idx = chooser_->indexOf(b->property("col").toInt());
+        chooser_->setTickedAt(idx, on);
+      });
+      boxes_.push_back(b);
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    QSignalBlocker block(boxes_[i]);
+    boxes_[i]->setChecked(items[i].ticked);
+  }
+}
+
+void ColumnCheckGroup::setColumnTicked(int col, bool ticked) {
+  if (ticked)
+    chooser_->tick(col);
+  else
+    chooser_->untick(col);
+  refresh();
+}
+
+void ColumnCheckGroup::resetItems(int n, bool ticked) {
+  std::vector<ColumnChooser::Item> items;
+  for (int c = 1; c <= n; ++c) items.push_back({c, ticked});
+  chooser_->setItems(items);
+  refresh();
+}
