@@ -73,6 +73,12 @@ AnalysisResult descriptiveStats(const Tcolarr& arr, const std::vector<std::strin
     const std::vector<double>& v = arr[g - 1].v;
     const int n = st.valcount[g];
     const long double m = st.mean[g], s = st.sd[g];
+    if (n < 1) {
+      // A column without values has nothing to summarise.
+      for (auto& row : cells) row.push_back("-");
+      cells[N].back() = "0";
+      continue;
+    }
     cells[N].push_back(std::to_string(n));
     cells[SUM].push_back(fmtr(pd, st.sum[g]));
     cells[MIN].push_back(numtext(st.minval[g]));

@@ -179,6 +179,17 @@ TEST(Descriptive, SomeBoxesKeepTheirOrder) {
                         "</table><br><br></table></body></html>");
 }
 
+// A column without values (never read from the sheet, but the function must
+// not fail on it) shows "-" and does not disturb its neighbour.
+TEST(Descriptive, EmptyColumnShowsDashes) {
+  ReportEnv env;
+  AnalysisResult r = descriptiveStats({col(1, {}), col(2, {1, 3})}, {"", ""}, {}, env);
+  ASSERT_TRUE(r.ok);
+  EXPECT_NE(r.html.find("<tr><td>样本量</td><td>0</td><td>2</td></tr>"), std::string::npos);
+  EXPECT_NE(r.html.find("<tr><td>中位数</td><td>-</td><td>2</td></tr>"), std::string::npos);
+  EXPECT_NE(r.html.find("<tr><td>总平均数</td><td colspan=\"2\">2</td></tr>"), std::string::npos);
+}
+
 TEST(Descriptive, NoColumnRefused) {
   ReportEnv env;
   AnalysisResult r = descriptiveStats({}, {}, {}, env);
