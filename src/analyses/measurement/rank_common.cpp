@@ -6,11 +6,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 #include <numeric>
 
 namespace rankc {
 
-PooledRanking poolRankSorted(const std::vector<std::vector<double>>& g) {
+PooledRanking poolRankSorted(const std::vector<std::vector<double>>& groups) {
+  std::vector<Span> spans;
+  for (const auto& v : groups) spans.push_back({v.data(), v.size()});
+  return poolRankSorted(spans);
+}
+
+PooledRanking poolRankSorted(const std::vector<Span>& g) {
   const size_t k = g.size();
   PooledRanking r;
   r.rankSum.assign(k, 0.0L);
@@ -22,8 +31,8 @@ PooledRanking poolRankSorted(const std::vector<std::vector<double>>& g) {
     bool any = false;
     double x = 0;
     for (size_t j = 0; j < k; ++j) {
-      if (head[j] < g[j].size() && (!any || g[j][head[j]] < x)) {
-        x = g[j][head[j]];
+      if (head[j] < g[j].n && (!any || g[j].p[head[j]] < x)) {
+        x = g[j].p[head[j]];
         any = true;
       }
     }
@@ -32,8 +41,8 @@ PooledRanking poolRankSorted(const std::vector<std::vector<double>>& g) {
     long long t = 0;
     for (size_t j = 0; j < k; ++j) {
       size_t h = head[j];
-      const size_t e = g[j].size();
-      while (h < e && g[j][h] == x) ++h;
+      const size_t e = g[j].n;
+      while (h < e && g[j].p[h] == x) ++h;
       cnt[j] = static_cast<long long>(h - head[j]);
       head[j] = h;
       t += cnt[j];
@@ -64,19 +73,14 @@ inline void storeKey(double* p, uint64_t u) { std::memcpy(p, &u, sizeof u); }
 constexpr uint64_t kSign = 0x8000000000000000ULL;
 }  // namespace
 
-void sortedCopy(const std::vector<double>& in, std::vector<double>& out,
-                std::vector<double>& scratch) {
-  const size_t n = in.size();
-  out.resize(n);
+void sortInto(const double* in, size_t n, double* a, double* scratch) {
   if (n < 256) {
-    std::copy(in.begin(), in.end(), out.begin());
-    std::sort(out.begin(), out.end());
+    std::copy(in, in + n, a);
+    std::sort(a, a + n);
     return;
   }
   static_assert(sizeof(double) == sizeof(uint64_t));
-  if (scratch.size() < n) scratch.resize(n);
   // each double becomes an unsigned key of the same order (-0 as 0)
-  double* a = out.data();
   for (size_t i = 0; i < n; ++i) {
     const double x = in[i] == 0 ? 0.0 : in[i];
     const uint64_t u = loadKey(&x);
@@ -91,7 +95,7 @@ void sortedCopy(const std::vector<double>& in, std::vector<double>& out,
     for (int p = 0; p < kPasses; ++p) ++count[p * kBuckets + ((k >> (p * kBits)) & (kBuckets - 1))];
   }
   double* src = a;
-  double* dst = scratch.data();
+  double* dst = scratch;
   for (int p = 0; p < kPasses; ++p) {
     size_t* c = count.data() + p * kBuckets;
     const int shift = p * kBits;
@@ -112,6 +116,47 @@ void sortedCopy(const std::vector<double>& in, std::vector<double>& out,
     const uint64_t k = loadKey(src + i);
     storeKey(a + i, (k & kSign) ? (k & ~kSign) : ~k);
   }
+}
+
+void sortedCopy(const std::vector<double>& in, std::vector<double>& out,
+                std::vector<double>& scratch) {
+  out.resize(in.size());
+  if (scratch.size() < in.size()) scratch.resize(in.size());
+  sortInto(in.data(), in.size(), out.data(), scratch.data());
+}
+
+namespace {
+constexpr size_t kHugePage = size_t(1) << 21;
+}  // namespace
+
+SortedGroups::SortedGroups(const std::vector<Span>& groups) {
+  size_t total = 0, largest = 0;
+  for (const auto& g : groups) {
+    total += g.n;
+    largest = std::max(largest, g.n);
+  }
+  const size_t bytes = (total + largest + 1) * sizeof(double);
+  if (bytes >= 2 * kHugePage) {
+    const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    mem_ = static_cast<double*>(std::aligned_alloc(kHugePage, rounded));
+#ifdef MADV_HUGEPAGE
+    if (mem_) madvise(mem_, rounded, MADV_HUGEPAGE);
+#endif
+    aligned_ = mem_ != nullptr;
+  }
+  if (!mem_) mem_ = new double[total + largest + 1];
+  double* scratch = mem_ + total;
+  double* out = mem_;
+  for (const auto& g : groups) {
+    sortInto(g.p, g.n, out, scratch);
+    spans_.push_back({out, g.n});
+    out += g.n;
+  }
+}
+
+SortedGroups::~SortedGroups() {
+  if (aligned_) std::free(mem_);
+  else delete[] mem_;
 }
 
 void sortValues(std::vector<double>& v) {

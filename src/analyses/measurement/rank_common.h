@@ -20,7 +20,30 @@ struct PooledRanking {
 // sorted ascending; the groups need not have the same length.  O(N k) in the
 // worst case of k groups, O(N) for two groups; the sort is the caller's
 // O(n log n).
+struct Span {
+  const double* p = nullptr;
+  size_t n = 0;
+};
+PooledRanking poolRankSorted(const std::vector<Span>& sortedGroups);
 PooledRanking poolRankSorted(const std::vector<std::vector<double>>& sortedGroups);
+
+// Sorted copies of several groups, held in one block of memory (large blocks
+// are asked for in huge pages, which spares the page faults of fresh memory).
+class SortedGroups {
+ public:
+  explicit SortedGroups(const std::vector<Span>& groups);
+  ~SortedGroups();
+  SortedGroups(const SortedGroups&) = delete;
+  SortedGroups& operator=(const SortedGroups&) = delete;
+  size_t size() const { return spans_.size(); }
+  const Span& operator[](size_t g) const { return spans_[g]; }
+  const std::vector<Span>& spans() const { return spans_; }
+
+ private:
+  double* mem_ = nullptr;
+  bool aligned_ = false;
+  std::vector<Span> spans_;
+};
 
 // Sorts finite values ascending (a radix sort on the bit patterns, -0 taken
 // as 0); O(n).
@@ -29,6 +52,8 @@ void sortValues(std::vector<double>& v);
 // shared by several calls.
 void sortedCopy(const std::vector<double>& in, std::vector<double>& out,
                 std::vector<double>& scratch);
+// The same on raw memory: out[0..n) := in[0..n) sorted; scratch holds n values.
+void sortInto(const double* in, size_t n, double* out, double* scratch);
 
 // The same for unsorted groups (sorts copies).
 PooledRanking poolRank(const std::vector<std::vector<double>>& groups);

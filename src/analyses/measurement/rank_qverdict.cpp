@@ -1,8 +1,9 @@
 #include "analyses/measurement/rank_qverdict.h"
 
+#include "analyses/measurement/critical_tables.h"
+
 namespace rankq {
 std::string qVerdict(int df, int a, long double q) {
-  (void)df; (void)a; (void)q;
-  return "-";   // provisional until the studentized-range table is in place
+  return CriticalTableLookup(crit::snkGrid1(), crit::kSnkLastRow, df, a - 1, q);
 }
 }  // namespace rankq

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "analyses/measurement/rank_common.h"
@@ -33,7 +34,7 @@ std::string decisions(bool valid, long double p, int span) {
 struct Ctx {
   const Tcolarr& arr;
   std::vector<std::string> titles;
-  std::vector<std::vector<double>> sorted;   // each group sorted ascending
+  std::unique_ptr<rankc::SortedGroups> sorted;   // each group sorted ascending
   ReportEnv& env;
   int k() const { return static_cast<int>(arr.size()); }
   int tdec() const { return env.dec.test_dec; }
@@ -41,9 +42,9 @@ struct Ctx {
 };
 
 void sortGroups(Ctx& c) {
-  c.sorted.resize(c.arr.size());
-  std::vector<double> scratch;
-  for (size_t g = 0; g < c.arr.size(); ++g) rankc::sortedCopy(c.arr[g].v, c.sorted[g], scratch);
+  std::vector<rankc::Span> in;
+  for (const auto& col : c.arr) in.push_back({col.v.data(), col.v.size()});
+  c.sorted = std::make_unique<rankc::SortedGroups>(in);
 }
 
 // The descriptive block: title, headings and six rows of k + 1 columns.
@@ -56,8 +57,9 @@ std::string descriptiveBlock(Ctx& c) {
   std::vector<std::string> cnt, mn, mx, med, mean, sd;
   const int pd = c.env.dec.proc_dec;
   for (int g = 0; g < k; ++g) {
-    const auto& s = c.sorted[g];
-    const size_t n = s.size();
+    const rankc::Span& sp = (*c.sorted)[g];
+    const double* s = sp.p;
+    const size_t n = sp.n;
     long double median = 0;
     if (n > 0)
       median = n % 2 ? static_cast<long double>(s[n / 2])
@@ -187,9 +189,9 @@ AnalysisResult twoSampleTest(Ctx& c) {
   if (c.k() != 2) return fail("请选择两个计算列");
   sortGroups(c);
   std::string html = c.env.html_head() + ReportEnv::table_open_99() + descriptiveBlock(c);
-  const PooledRanking pr = rankc::poolRankSorted(c.sorted);
-  const long double n1 = static_cast<long double>(c.sorted[0].size());
-  const long double n2 = static_cast<long double>(c.sorted[1].size());
+  const PooledRanking pr = rankc::poolRankSorted(c.sorted->spans());
+  const long double n1 = static_cast<long double>((*c.sorted)[0].n);
+  const long double n2 = static_cast<long double>((*c.sorted)[1].n);
   const long double R1 = pr.rankSum[0], R2 = pr.rankSum[1];
   long double T, ns;
   if (n1 == n2) {
@@ -331,12 +333,12 @@ AnalysisResult kruskalTest(Ctx& c, const RankSumOptions& opt) {
   if (k < 2) return fail("请选择多个计算列");
   sortGroups(c);
   std::string html = c.env.html_head() + ReportEnv::table_open_99() + descriptiveBlock(c);
-  const PooledRanking pr = rankc::poolRankSorted(c.sorted);
+  const PooledRanking pr = rankc::poolRankSorted(c.sorted->spans());
   const long double N = static_cast<long double>(pr.N);
   long double A = 0;
   std::vector<long double> n(k);
   for (int j = 0; j < k; ++j) {
-    n[j] = static_cast<long double>(c.sorted[j].size());
+    n[j] = static_cast<long double>((*c.sorted)[j].n);
     A += pr.rankSum[j] * pr.rankSum[j] / n[j];
   }
   const long double C = 1 - pr.tieSum / (N * N * N - N);
@@ -469,7 +471,7 @@ AnalysisResult RankSumCompute(const Tcolarr& arr, const std::vector<std::string>
   if (RankSumNothingToDo(arr)) return AnalysisResult{};
   for (const auto& col : arr)
     if (!rankc::allFinite(col.v)) return fail("数据中含有无效数值");
-  Ctx c{arr, {}, {}, env};
+  Ctx c{arr, {}, nullptr, env};
   for (size_t g = 0; g < arr.size(); ++g) c.titles.push_back(groupTitle(arr, names, g));
   switch (opt.code) {
     case kRankPaired:

@@ -350,6 +350,51 @@ TEST(RankSumStatsExamples, HandWorkedValues) {
   EXPECT_TRUE(has(r, td("P(双侧)", "0.0833", 2)));   // R: 2*pnorm(-1.7321)
 }
 
+// q comparisons judged against the 0.05 studentized range (df 10: 3.15 for
+// a = 2, 3.88 for a = 3).
+TEST(RankSumStatsExamples, FriedmanQVerdicts) {
+  // six blocks: four (1, 2, 3), then (2, 1, 3) and (1, 3, 2)
+  const auto r = run({{1, 1, 1, 1, 2, 1}, {2, 2, 2, 2, 1, 3}, {3, 3, 3, 3, 3, 2}},
+                     opts(kRankFriedman));
+  ASSERT_TRUE(r.ok);
+  EXPECT_TRUE(has(r, "<tr><td>秩和</td><td>7</td><td>12</td><td>17</td></tr>"));
+  EXPECT_TRUE(has(r, td("Friedman M", "50", 4)));
+  EXPECT_TRUE(has(r, td("卡方值", "8.3333", 4)));
+  EXPECT_TRUE(has(r, "<tr><td colspan=\"6\">自由度=10</td></tr>"));
+  EXPECT_TRUE(has(r, "<tr><td>C1-C2</td><td>2</td><td>3.371</td><td>P<0.05</td></tr>"));
+  EXPECT_TRUE(has(r, "<tr><td>C1-C3</td><td>3</td><td>6.742</td><td>P<0.05</td></tr>"));
+  EXPECT_TRUE(has(r, "<tr><td>C2-C3</td><td>2</td><td>3.371</td><td>P<0.05</td></tr>"));
+}
+
+TEST(RankSumStatsExamples, FriedmanQAgainstDf21Row) {
+  // df 21 uses the row of 20 (2.95, 3.58, 3.96 for a = 2, 3, 4)
+  const auto r = run({{5.1, 4.8, 6.0, 5.5, 4.9, 5.3, 6.2, 5.0},
+                      {4.9, 4.8, 5.2, 5.7, 4.4, 5.0, 5.8, 4.7},
+                      {6.2, 5.9, 6.6, 5.9, 5.8, 6.3, 6.1, 5.6},
+                      {5.5, 5.0, 6.1, 5.3, 5.2, 5.3, 6.4, 5.1}},
+                     opts(kRankFriedman));
+  for (const char* row : {"<tr><td>C2-C1</td><td>2</td><td>2.8863</td><td>P>0.05</td></tr>",
+                          "<tr><td>C2-C4</td><td>3</td><td>5.3286</td><td>P<0.05</td></tr>",
+                          "<tr><td>C2-C3</td><td>4</td><td>8.659</td><td>P<0.05</td></tr>",
+                          "<tr><td>C1-C4</td><td>2</td><td>2.4423</td><td>P>0.05</td></tr>",
+                          "<tr><td>C1-C3</td><td>3</td><td>5.7727</td><td>P<0.05</td></tr>",
+                          "<tr><td>C4-C3</td><td>2</td><td>3.3304</td><td>P<0.05</td></tr>"})
+    EXPECT_TRUE(has(r, row)) << row;
+}
+
+TEST(RankSumStatsExamples, FriedmanSpansBeyondTable) {
+  // eleven treatments: pairs spanning more than 10 positions show "-"
+  std::vector<std::vector<double>> g(11);
+  for (int j = 0; j < 11; ++j)
+    for (int b = 0; b < 6; ++b) g[j].push_back(j + ((b + j) % 3) * 0.5 * (b % 2));
+  const auto r = run(g, opts(kRankFriedman));
+  ASSERT_TRUE(r.ok);
+  const size_t p = r.html.find("<td>11</td><td>", r.html.find("q检验"));
+  ASSERT_NE(p, std::string::npos);
+  EXPECT_NE(r.html.find("</td><td>-</td></tr>", p), std::string::npos);
+  EXPECT_EQ(r.html.find("</tr>", p), r.html.find("</td><td>-</td></tr>", p) + 15);
+}
+
 TEST(RankSumStatsExamples, NemenyiAndChecksOptional) {
   RankSumOptions o = opts(kRankKruskal);
   o.nemenyi = false;
