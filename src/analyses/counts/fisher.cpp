@@ -1,47 +1,43 @@
 #include "analyses/counts/fisher.h"
 
+#include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "analyses/counts/textnum.h"
 
 namespace {
 
-// ln(n!) for n = 0..N.
-std::vector<long double> logFactorials(int64_t N) {
-  std::vector<long double> lf(static_cast<size_t>(N) + 1);
-  for (int64_t i = 0; i <= N; ++i) lf[i] = std::lgamma(static_cast<long double>(i) + 1.0L);
-  return lf;
-}
-
 bool anyNegative(int64_t a, int64_t b, int64_t c, int64_t d) {
   return a < 0 || b < 0 || c < 0 || d < 0;
 }
 
-// Tables of a size whose enumeration would not end in reasonable time.
-constexpr int64_t kMaxCell = int64_t(1) << 40;
+// Largest cell computed: the walk over the tables near the observed one
+// grows with the square root of N and stays well under a second here.
+constexpr int64_t kMaxCell = int64_t(1) << 31;
+
+bool tooLarge(int64_t a, int64_t b, int64_t c, int64_t d) {
+  return a > kMaxCell || b > kMaxCell || c > kMaxCell || d > kMaxCell;
+}
+
+long double lfac(int64_t n) { return std::lgamma(static_cast<long double>(n) + 1.0L); }
 
 }  // namespace
 
 long double qqglpz(int64_t a, int64_t b, int64_t c, int64_t d) {
-  if (anyNegative(a, b, c, d) || a > kMaxCell || b > kMaxCell || c > kMaxCell || d > kMaxCell)
-    return 0;
-  auto lf = [](int64_t n) { return std::lgamma(static_cast<long double>(n) + 1.0L); };
-  const long double l = lf(a + b) + lf(c + d) + lf(a + c) + lf(b + d) -
-                        (lf(a) + lf(b) + lf(c) + lf(d) + lf(a + b + c + d));
+  if (anyNegative(a, b, c, d) || tooLarge(a, b, c, d)) return 0;
+  const long double l = lfac(a + b) + lfac(c + d) + lfac(a + c) + lfac(b + d) -
+                        (lfac(a) + lfac(b) + lfac(c) + lfac(d) + lfac(a + b + c + d));
   return std::exp(l);
 }
 
 Tfisherrec fisher(int64_t a, int64_t b, int64_t c, int64_t d) {
   Tfisherrec r;
-  if (anyNegative(a, b, c, d)) return r;
-  if (a > kMaxCell || b > kMaxCell || c > kMaxCell || d > kMaxCell) return r;
+  if (anyNegative(a, b, c, d) || tooLarge(a, b, c, d)) return r;
   const int64_t r1 = a + b, r2 = c + d, c1 = a + c, N = a + b + c + d;
-  const std::vector<long double> lf = logFactorials(N);
-  const long double lconst = lf[r1] + lf[r2] + lf[c1] + lf[b + d] - lf[N];
+  const long double lconst = lfac(r1) + lfac(r2) + lfac(c1) + lfac(b + d) - lfac(N);
   // ln P of the table whose first cell is x (margins fixed)
   auto lp = [&](int64_t x) {
-    return lconst - (lf[x] + lf[r1 - x] + lf[c1 - x] + lf[r2 - c1 + x]);
+    return lconst - (lfac(x) + lfac(r1 - x) + lfac(c1 - x) + lfac(r2 - c1 + x));
   };
   // a*d - b*c of that table is x*N - r1*c1
   const __int128 rc = static_cast<__int128>(r1) * c1;
@@ -52,17 +48,53 @@ Tfisherrec fisher(int64_t a, int64_t b, int64_t c, int64_t d) {
   // A probability equal to the observed one within a relative 1e-7 counts as
   // not larger: mirror tables are equally probable in exact arithmetic.
   const long double lim = lp0 + 1e-7L;
+  // The probabilities rise up to the mode and fall after it (log-concave),
+  // so the tables not more probable than the observed one form the two
+  // tails [lo, xL] and [xR, hi].  Each tail is walked outwards from its
+  // inner end and left once its probabilities are below e^-80 times the
+  // observed one: the rest cannot change the sums (which hold the observed
+  // table) in any printed digit.
+  const long double cut = lp0 - 80;
   const int64_t lo = c1 - r2 > 0 ? c1 - r2 : 0;
   const int64_t hi = r1 < c1 ? r1 : c1;
+  int64_t mode = static_cast<int64_t>(
+      (static_cast<long double>(r1) + 1) * (static_cast<long double>(c1) + 1) / (N + 2));
+  mode = std::clamp(mode, lo, hi);
   long double one = 0, two = 0;
-  for (int64_t x = lo; x <= hi; ++x) {
-    const long double l = lp(x);
-    if (l > lim) continue;
+  auto add = [&](int64_t x, long double l) {
     const long double p = std::exp(l);
     const __int128 Di = D(x);
     const __int128 absDi = Di < 0 ? -Di : Di;
     if (D0 >= 0 ? Di >= D0 : Di <= D0) one += p;
     if (absDi >= absD0) two += p;
+  };
+  // left tail: the largest x in [lo, mode] with lp(x) <= lim
+  if (lp(lo) <= lim) {
+    int64_t a0 = lo, b0 = mode;   // lp(a0) <= lim
+    while (a0 < b0) {
+      const int64_t m = a0 + (b0 - a0 + 1) / 2;
+      if (lp(m) <= lim) a0 = m;
+      else b0 = m - 1;
+    }
+    for (int64_t x = a0; x >= lo; --x) {
+      const long double l = lp(x);
+      if (l < cut) break;
+      if (l <= lim) add(x, l);
+    }
+  }
+  // right tail: the smallest x in [mode + 1, hi] with lp(x) <= lim
+  if (mode < hi && lp(hi) <= lim) {
+    int64_t a0 = mode + 1, b0 = hi;   // lp(b0) <= lim
+    while (a0 < b0) {
+      const int64_t m = a0 + (b0 - a0) / 2;
+      if (lp(m) <= lim) b0 = m;
+      else a0 = m + 1;
+    }
+    for (int64_t x = b0; x <= hi; ++x) {
+      const long double l = lp(x);
+      if (l < cut) break;
+      if (l <= lim) add(x, l);
+    }
   }
   // the sums of all tables may pass 1 by rounding
   r.onesided = one > 1 ? 1 : one;

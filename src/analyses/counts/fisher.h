@@ -25,7 +25,8 @@ long double qqglpz(int64_t a, int64_t b, int64_t c, int64_t d);
 // (a*d - b*c of the same sign and at least as large) and not more probable
 // than the observed one; two-sided: the same over |a*d - b*c|.  A table's
 // probability counts as equal to the observed one within a relative 1e-7,
-// so mirror tables always count together.  Negative cells give 0 and 0.
+// so mirror tables always count together.  Negative cells, and cells above
+// 2^31 (no caller comes near), give 0 and 0.
 Tfisherrec fisher(int64_t a, int64_t b, int64_t c, int64_t d);
 
 // The Fisher page: the four boxes as typed (a, b, c, d).

@@ -81,6 +81,39 @@ TEST(Fisher, TableProbabilityIsHypergeometric) {
   EXPECT_EQ(qqglpz(-1, 2, 3, 4), 0.0L);
 }
 
+TEST(Fisher, TablesFarBeyondThePageLimit) {
+  // Probabilities below the double range: compared as logarithms.
+  // R: the same sums over dhyper(x, r1, r2, c1, log = TRUE), added by log-sum-exp
+  struct Big {
+    int64_t a, b, c, d;
+    double lnOne, lnTwo;
+  } big[] = {
+      {3000, 1, 1, 3000, -4139.6802189004457, -4138.9870717198864},
+      {4000, 1, 2, 4000, -5518.347213409128, -5518.3467136590234},
+      {400000, 399000, 401000, 400500, -1.060626269297499, -0.36887493450188291},
+      {50000, 49500, 49000, 50500, -12.493687977495075, -11.800540796935131},
+  };
+  for (const auto& k : big) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const Tfisherrec r = fisher(k.a, k.b, k.c, k.d);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.5);
+    ASSERT_GT(r.onesided, 0.0L);
+    EXPECT_NEAR(static_cast<double>(std::log(r.onesided)), k.lnOne, 1e-9);
+    EXPECT_NEAR(static_cast<double>(std::log(r.twosided)), k.lnTwo, 1e-9);
+  }
+}
+
+TEST(Fisher, HugeTablesEndQuickly) {
+  // below every floating-point range: 0; and no walk over all 10^8 tables
+  const auto t0 = std::chrono::steady_clock::now();
+  Tfisherrec r = fisher(123456, 7, 9, 200000);
+  EXPECT_EQ(r.onesided, 0.0L);
+  r = fisher(100000000, 99990000, 100010000, 100005000);
+  EXPECT_GT(r.twosided, 0.0L);
+  EXPECT_LE(r.twosided, 1.0L);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 1.0);
+}
+
 TEST(Fisher, NegativeCellsGiveZero) {
   const Tfisherrec r = fisher(-1, 5, 3, 2);
   EXPECT_EQ(r.onesided, 0.0L);
