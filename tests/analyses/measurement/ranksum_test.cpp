@@ -313,6 +313,40 @@ INSTANTIATE_TEST_SUITE_P(
       return s;
     });
 
+// P comes from the statistic as printed, and the decisions from P as printed.
+TEST(RankSumDecimals, PFromRoundedStatistic) {
+  struct D {
+    int code;
+    std::vector<std::vector<double>> data;
+    Decimals dec;
+    std::vector<std::string> rows;
+  };
+  const D cases[] = {
+      // z = -2.1213 printed as -2.1; R: 2*pnorm(-2.1) = 0.0357288
+      {kRankTwoSample, {{1, 2, 3}, {4, 5, 6, 7}}, {1, 4, 2},
+       {td("z", "-2.1", 2), td("P(双侧)", "0.0357", 2)}},
+      // P = 0.0339 printed with one decimal is 0: both decisions "P<"
+      {kRankTwoSample, {{1, 2, 3}, {4, 5, 6, 7}}, {4, 1, 2},
+       {td("P(双侧)", "0", 2), td("α=0.05", "P<0.05", 2), td("α=0.01", "P<0.01", 2)}},
+      // H = 7.2 printed as 7; R: pchisq(7, 2, lower.tail = FALSE) = 0.0301974
+      {kRankKruskal, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {0, 4, 2},
+       {td("H", "7", 3), td("P", "0.0302", 3)}},
+      // Nemenyi 1.8 printed as 2 gives pchisq(2, 2) = exp(-1) = 0.3679
+      {kRankKruskal, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {0, 4, 2},
+       {"<tr><td>C1-C2</td><td>2</td><td>0.3679</td><td>P>0.05</td></tr>"}},
+      // chi2 = 2.6667 printed as 3; R: pchisq(3, 2, lower.tail = FALSE) = 0.2231
+      {kRankFriedman, {{1, 2, 1}, {2, 3, 3}, {3, 1, 2}}, {0, 4, 2},
+       {td("卡方值", "3", 4), td("P", "0.2231", 4)}},
+  };
+  for (const auto& c : cases) {
+    ReportEnv env;
+    env.dec = c.dec;
+    const auto r = run(c.data, opts(c.code), &env);
+    ASSERT_TRUE(r.ok);
+    for (const auto& row : c.rows) EXPECT_TRUE(has(r, row)) << row;
+  }
+}
+
 // Worked examples of single statistics.
 TEST(RankSumStatsExamples, HandWorkedValues) {
   // two-sample with ties: ranks 1, 3, 3 | 3, 5; T = R2 = 8 (n1 > n2); U = 1
