@@ -1,0 +1,32 @@
+#pragma once
+// Analysis of variance of the ticked columns: one-way (completely randomized
+// design, columns read column-wise) and randomized blocks (columns read
+// row-wise, every complete row a block), each followed by the post-hoc
+// comparisons chosen on the option page.
+#include <string>
+#include <vector>
+
+#include "analyses/measurement/posthoc.h"
+#include "app/core/analysis.h"
+#include "app/core/report.h"
+#include "numeric/calcarr.h"
+#include "numeric/colarr.h"
+
+namespace anova {
+
+// One-way analysis of variance; `arr` as read in column mode.
+AnalysisResult oneWay(const Tcolarr& arr, const ColumnTitleFn& title_of,
+                      const posthoc::Options& ph, ReportEnv& env);
+
+// Randomized-block analysis; `arr` as read in row mode (equal lengths).
+AnalysisResult randomizedBlock(const Tcolarr& arr, const ColumnTitleFn& title_of,
+                               const posthoc::Options& ph, ReportEnv& env);
+
+// The descriptive table shared by the three designs (title, heading and rows,
+// no table tags).  Titles are HTML-escaped here.
+std::string descriptiveRows(const Tcalcarr& s, int k, const Decimals& d);
+
+// calcarr1 with HTML-safe titles.
+void summarize(const Tcolarr& arr, const ColumnTitleFn& title_of, Tcalcarr& s, Tcalctotal& t);
+
+}  // namespace anova
