@@ -245,6 +245,9 @@ class RankHandlersTest : public QObject {
     QCOMPARE(g->item(4, 5)->text(), QString("2-9"));     // one-sided (4, 5)
     QCOMPARE(g->item(25, 5)->text(), QString("2-10"));   // two-sided (5, 5)
     QCOMPARE(g->item(40, 20)->text(), QString("14-28"));
+    for (int r = 0; r < runs::kGridRows; ++r)
+      for (int c = 0; c < runs::kGridCols; ++c)
+        QCOMPARE(g->item(r, c)->text(), QString::fromUtf8(runs::kCriticalGrid[r][c]));
   }
 };
 
