@@ -1,3 +1,110 @@
-#include "app/ui/tform1.h"
+// Handlers of the variance-homogeneity and analysis-of-variance modules: they
+// read the sheet and the option boxes, run the analysis and show its report
+// or message.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
 
-void TForm1::anovaInit() {}
+#include "analyses/measurement/anova.h"
+#include "analyses/measurement/anova_rm.h"
+#include "analyses/measurement/critical_tables.h"
+#include "analyses/measurement/homogeneity.h"
+#include "app/core/analysis.h"
+#include "app/ui/msgbox.h"
+#include "app/ui/tform1.h"
+#include "numeric/colarr.h"
+
+namespace {
+
+QTableWidget* makeHiddenGrid(QWidget* parent, const char* name, const crit::Grid& g) {
+  auto* t = new QTableWidget(static_cast<int>(g.size()), 10, parent);
+  t->setObjectName(name);
+  for (int r = 0; r < static_cast<int>(g.size()); ++r)
+    for (int c = 0; c < static_cast<int>(g[r].size()) && c < 10; ++c)
+      if (!g[r][c].empty())
+        t->setItem(r, c, new QTableWidgetItem(QString::fromStdString(g[r][c])));
+  t->hide();
+  return t;
+}
+
+}  // namespace
+
+void TForm1::anovaInit() {
+  if (auto* a = w<QAction>("jsfcqxjy"))
+    connect(a, &QAction::triggered, this, [this] { jsfcqxjyExecute(); });
+  if (auto* a = w<QAction>("jsfcfx"))
+    connect(a, &QAction::triggered, this, [this] { jsfcfxExecute(); });
+  snkGrid1 = makeHiddenGrid(this, "snkGrid1", crit::snkGrid1());
+  dunGrid1 = makeHiddenGrid(this, "dunGrid1", crit::dunGrid1());
+}
+
+std::string TForm1::anovaColumnName(int col) const {
+  return sheetCell(col, 1).toStdString();
+}
+
+void TForm1::anovaShow(const AnalysisResult& r) {
+  if (r.ok) {
+    setjg(r.html);
+  } else if (!r.message.empty()) {
+    zmsg::show(this, QString::fromStdString(r.message), zmsg::Kind::Info);
+  }
+}
+
+void TForm1::jsfcqxjyExecute() {
+  clearjg();
+  const Tcolarr arr = grid3toarr(1);
+  if ((fcqxjy_mode == homog::kBartlett || fcqxjy_mode == homog::kLevene) && arr.size() >= 2)
+    checkcheck();
+  anovaShow(homog::run(fcqxjy_mode, arr, [this](int c) { return anovaColumnName(c); }, env));
+}
+
+void TForm1::jsfcfxExecute() {
+  clearjg();
+  checkcheck();
+  auto title = [this](int c) { return anovaColumnName(c); };
+  auto boxText = [this](const char* name, const QString& dflt) {
+    auto* cb = w<QComboBox>(name);
+    return (cb ? cb->currentText() : dflt).toStdString();
+  };
+  auto checked = [this](const char* name) {
+    auto* b = w<QCheckBox>(name);
+    return b && b->isChecked();
+  };
+  switch (fcfx_mode) {
+    case 1:
+    case 2: {
+      posthoc::Options ph;
+      ph.lsd = checked("lsdCheckBox1");
+      ph.dunnett = checked("dunCheckBox1");
+      ph.snk = checked("snkCheckBox1");
+      ph.control = boxText("fcfxComboBox1", "C1");
+      const Tcolarr arr = grid3toarr(fcfx_mode);
+      anovaShow(fcfx_mode == 1 ? anova::oneWay(arr, title, ph, env)
+                               : anova::randomizedBlock(arr, title, ph, env));
+      return;
+    }
+    case 3: {
+      anova::RepeatedInput in;
+      const int cg = anova::boxColumn(boxText("cfclComboBox1", "无"));
+      const int cs = anova::boxColumn(boxText("cfclComboBox2", "无"));
+      anova::readSubjects(
+          [this](int c, int r) { return sheetCell(c, r).toStdString(); },
+          sheetRowsHoldingData() - 1, tickedColumns(), cg, cs, in);
+      if (cg != 0) {
+        QString name = sheetCell(cg, 1).trimmed();
+        in.groupName = name.isEmpty() ? "C" + std::to_string(cg) : name.toStdString();
+      }
+      auto* e = w<QLineEdit>("cfclEdit1");
+      in.factorName = e ? e->text().toStdString() : std::string("时间点");
+      in.lsd = checked("cfcllsdCheckBox1");
+      in.title_of = title;
+      anovaShow(anova::repeatedMeasures(in, env));
+      return;
+    }
+    default:
+      setjg(std::string("</table></body></html>"));
+      return;
+  }
+}

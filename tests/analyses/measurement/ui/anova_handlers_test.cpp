@@ -1,0 +1,159 @@
+// The variance-homogeneity and analysis-of-variance handlers driven through
+// the real main window offscreen.  Expected numbers as in the core tests
+// (R: bartlett.test, anova(lm), aov with Error strata, mauchly.test).
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/ui/msgbox.h"
+#include "app/ui/tform1.h"
+
+class AnovaHandlersTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<zmsg::Recorder> rec_;
+  std::unique_ptr<TForm1> f_;
+
+  TForm1& form() { return *f_; }
+  void trigger(const char* name) {
+    auto* a = form().w<QAction>(name);
+    QVERIFY2(a, name);
+    a->trigger();
+  }
+  void fillColumn(int col, const QStringList& values, const QString& name = QString()) {
+    if (!name.isEmpty()) form().setSheetCell(col, 1, name);
+    for (int i = 0; i < values.size(); ++i) form().setSheetCell(col, i + 2, values[i]);
+    form().tickColumn(col, true);
+  }
+  void setCheck(const char* name, bool on) {
+    auto* b = form().w<QCheckBox>(name);
+    QVERIFY2(b, name);
+    b->setChecked(on);
+  }
+  void setCombo(const char* name, const QString& text) {
+    auto* c = form().w<QComboBox>(name);
+    QVERIFY2(c, name);
+    if (c->isEditable()) {
+      c->setEditText(text);
+    } else {
+      const int i = c->findText(text);
+      QVERIFY2(i >= 0, qPrintable(text));
+      c->setCurrentIndex(i);
+    }
+  }
+  QString report() { return QString::fromStdString(form().currentReport()); }
+  void expectInReport(const QStringList& rows) {
+    const QString r = report();
+    for (const auto& row : rows) QVERIFY2(r.contains(row), qPrintable("missing " + row));
+  }
+  void fillFourGroups() {
+    fillColumn(1, {"24.1", "26.3", "25.0", "27.2", "23.8", "25.9"});
+    fillColumn(2, {"28.4", "30.1", "29.5", "31.0", "27.9"});
+    fillColumn(3, {"22.0", "21.5", "23.4", "20.9", "22.8", "21.7", "23.0"});
+    fillColumn(4, {"26.0", "25.2", "27.7", "26.8", "24.9", "26.1"});
+  }
+
+ private slots:
+  void init() {
+    QVERIFY(dir_.isValid());
+    const QString ini = dir_.filePath("quobel.ini");
+    QFile::remove(ini);
+    QVERIFY(QFile::copy(QString(Z_SOURCE_DIR) + "/src/app/quobel.ini", ini));
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+    rec_ = std::make_unique<zmsg::Recorder>();
+    f_ = std::make_unique<TForm1>(ini);
+    form().show();
+    form().env.dec = Decimals{};
+    rec_->clear();
+  }
+  void cleanup() {
+    f_.reset();
+    rec_.reset();
+  }
+
+  void hiddenGridsHoldTheTables() {
+    auto* snk = form().w<QTableWidget>("snkGrid1");
+    auto* dun = form().w<QTableWidget>("dunGrid1");
+    QVERIFY(snk && dun);
+    QVERIFY(!snk->isVisible() && !dun->isVisible());
+    QCOMPARE(snk->rowCount(), 18);
+    QCOMPARE(dun->rowCount(), 24);
+    QCOMPARE(snk->item(0, 0)->text(), QString("SNK-q df/a"));
+    QCOMPARE(snk->item(1, 2)->text(), QString("4.6"));
+    QCOMPARE(dun->item(22, 0)->text(), QString("200"));
+    QCOMPARE(dun->item(1, 9)->text(), QString("3.97"));
+    QCOMPARE(dun->item(23, 1)->text(), QString("上一行为无穷大"));
+  }
+
+  void bartlettAndLevene() {
+    fillColumn(1, {"12.1", "14.3", "13.5", "15.2", "11.8", "13.9", "14.6", "12.7"});
+    fillColumn(2, {"10.2", "16.8", "13.1", "18.4", "9.7", "15.5"});
+    fillColumn(3, {"13.0", "13.4", "12.8", "13.9", "13.1", "12.6", "13.3"});
+    trigger("bartlett");
+    trigger("jsfcqxjy");
+    expectInReport({"<tr><td>卡方值</td><td colspan=\"3\">18.923</td></tr>"});
+    trigger("Levene");
+    trigger("jsfcqxjy");
+    expectInReport({"<tr><td>F</td><td colspan=\"3\">15.3854</td></tr>",
+                    "组间:2,组内:18"});
+    trigger("fjy");
+    trigger("jsfcqxjy");
+    QCOMPARE(rec_->last(), QString("请选择两个计算列"));
+    QVERIFY(report().isEmpty());
+  }
+
+  void oneWayWithComparisons() {
+    fillFourGroups();
+    trigger("wqsjsj");
+    setCheck("lsdCheckBox1", true);
+    setCheck("dunCheckBox1", true);
+    setCheck("snkCheckBox1", true);
+    setCombo("fcfxComboBox1", "C2");
+    trigger("jsfcfx");
+    QCOMPARE(rec_->count(), 0);
+    expectInReport({"<tr><td>F(3,20)</td><td>40.8192</td></tr>",
+                    "<tr><td>C4-C2</td><td>-4.7979</td><td>0.0001</td><td>P<0.05</td><td>P<0.05</td></tr>",
+                    "<tr><td>C1-C4</td><td>2</td><td>1.5992</td><td>P>0.05</td></tr>"});
+    // a control group that is not analysed
+    setCombo("fcfxComboBox1", "C7");
+    trigger("jsfcfx");
+    QCOMPARE(rec_->last(), QString("请选择有效对照组"));
+    QVERIFY(report().isEmpty());
+  }
+
+  void repeatedMeasuresWithGroups() {
+    const QStringList c[4] = {
+        {"61.8", "47.7", "45.5", "47.9", "46.6", "52.1", "56.6", "51.3", "44.5", "62.2", "52.4", "60"},
+        {"63.8", "57.3", "60.4", "54.3", "49", "57.3", "54.9", "58.9", "49.9", "56.8", "59.2", "41.5"},
+        {"59.8", "57.6", "55.7", "55.9", "49.6", "58.4", "51.5", "58.5", "47.3", "53.9", "51.6", "46.6"},
+        {"62.4", "55.2", "55.2", "58.5", "64.6", "60.3", "58.5", "52.4", "48.8", "56.3", "64.4", "56.4"}};
+    fillColumn(1, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}, "编号");
+    for (int j = 0; j < 4; ++j) fillColumn(j + 2, c[j]);
+    fillColumn(6, {"a", "a", "a", "a", "a", "a", "b", "b", "b", "b", "b", "b"}, "组别");
+    trigger("cfcl");
+    setCombo("cfclComboBox1", "C6");
+    setCombo("cfclComboBox2", "C1");
+    setCheck("cfcllsdCheckBox1", true);
+    trigger("jsfcfx");
+    QCOMPARE(rec_->count(), 0);
+    expectInReport({"<tr><td>时间点</td><td>0.3815</td><td>8.4051</td><td>5</td>",
+                    "<tr><td>组别</td><td>37.6302</td><td>1</td>",
+                    "<td rowspan=\"4\">时间点*组别</td>",
+                    "<tr><td>a-b</td><td>1.7708</td><td>2.076</td><td>0.4136</td><td>P>0.05</td></tr>"});
+    // unequal groups
+    form().setSheetCell(6, 13, "a");
+    trigger("jsfcfx");
+    QCOMPARE(rec_->last(), QString("每组例数需要相同"));
+    QVERIFY(report().isEmpty());
+  }
+};
+
+QTEST_MAIN(AnovaHandlersTest)
+#include "anova_handlers_test.moc"
