@@ -73,8 +73,10 @@ TextTable parseTabText(std::string_view text) {
     // line break
     if (text[i] == '\r' && i + 1 < len && text[i + 1] == '\n') ++i;
     ++i;
+    const size_t width = line.size();
     t.push_back(std::move(line));
-    line.clear();
+    line = std::vector<std::string>();
+    line.reserve(width);
     if (i >= len) break;   // a final line break makes no extra line
   }
   return t;
@@ -88,6 +90,11 @@ void pasteTable(SheetStore& s, int col, int row, const TextTable& t, bool grow) 
     s.ensureSize(col + static_cast<int>(w), row + static_cast<int>(t.size()));
   }
   int maxC = -1;
+  size_t w = 0;
+  for (const auto& l : t) w = std::max(w, l.size());
+  const int rowsNeeded = std::min(row + static_cast<int>(t.size()), s.rowCount());
+  for (int c = col; c < col + static_cast<int>(w) && c < s.colCount(); ++c)
+    if (s.lastRowOf(c) < rowsNeeded) s.reserveColumn(c, rowsNeeded);
   for (size_t i = 0; i < t.size(); ++i) {
     const int r = row + static_cast<int>(i);
     if (r >= s.rowCount()) break;

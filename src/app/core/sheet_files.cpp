@@ -13,6 +13,7 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -113,6 +114,7 @@ void loadTableIntoSheet(SheetStore& s, const TextTable& t) {
   for (const auto& row : t) w = std::max(w, row.size());
   s.clearCells();
   s.ensureSize(static_cast<int>(w) + 1, static_cast<int>(t.size()) + 2);
+  for (int c = 1; c <= static_cast<int>(w); ++c) s.reserveColumn(c, static_cast<int>(t.size()) + 1);
   for (size_t i = 0; i < t.size(); ++i)
     for (size_t j = 0; j < t[i].size(); ++j)
       if (!t[i][j].empty())
@@ -528,6 +530,278 @@ std::string timeText(double serial) {
   return buf;
 }
 
+
+// ---- fast worksheet scanner ----
+// The worksheet part is by far the largest part of a workbook; it is read by
+// this small scanner (elements row, c, v, is/t, f) instead of a general XML
+// reader.  Anything malformed (an unterminated tag or element, no closing
+// worksheet tag) fails the read.
+
+void appendDecoded(std::string& out, const char* b, const char* e) {
+  while (b < e) {
+    const char* amp = static_cast<const char*>(memchr(b, '&', e - b));
+    if (!amp) {
+      out.append(b, e);
+      return;
+    }
+    out.append(b, amp);
+    const char* semi = static_cast<const char*>(memchr(amp, ';', e - amp));
+    if (!semi || semi - amp > 12) {
+      out.push_back('&');
+      b = amp + 1;
+      continue;
+    }
+    std::string_view ent(amp + 1, semi - amp - 1);
+    if (ent == "amp") out.push_back('&');
+    else if (ent == "lt") out.push_back('<');
+    else if (ent == "gt") out.push_back('>');
+    else if (ent == "quot") out.push_back('"');
+    else if (ent == "apos") out.push_back('\'');
+    else if (!ent.empty() && ent[0] == '#') {
+      unsigned long cp = 0;
+      if (ent.size() > 1 && (ent[1] == 'x' || ent[1] == 'X'))
+        cp = std::strtoul(std::string(ent.substr(2)).c_str(), nullptr, 16);
+      else
+        cp = std::strtoul(std::string(ent.substr(1)).c_str(), nullptr, 10);
+      // UTF-8 encode
+      if (cp < 0x80) out.push_back(static_cast<char>(cp));
+      else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      } else if (cp <= 0x10FFFF) {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      }
+    } else {
+      out.append(amp, semi + 1);
+    }
+    b = semi + 1;
+  }
+}
+
+struct Tag {
+  std::string_view name;   // without a namespace prefix
+  bool closing = false;
+  bool selfClosing = false;
+  const char* attrBegin = nullptr;
+  const char* attrEnd = nullptr;
+};
+
+// Reads the tag starting at p (which points at '<'); returns the position
+// after '>' or null when the tag is not terminated.
+const char* readTag(const char* p, const char* e, Tag& t) {
+  ++p;
+  t = Tag{};
+  if (p < e && (*p == '?' || *p == '!')) {
+    if (e - p >= 3 && p[0] == '!' && p[1] == '-' && p[2] == '-') {
+      const char* q = std::search(p, e, "-->", "-->" + 3);
+      return q == e ? nullptr : q + 3;
+    }
+    if (e - p >= 8 && std::string_view(p, 8) == "![CDATA[") {
+      const char* q = std::search(p, e, "]]>", "]]>" + 3);
+      return q == e ? nullptr : q + 3;
+    }
+    const char* q = static_cast<const char*>(memchr(p, '>', e - p));
+    return q ? q + 1 : nullptr;
+  }
+  if (p < e && *p == '/') {
+    t.closing = true;
+    ++p;
+  }
+  const char* nb = p;
+  while (p < e && *p != '>' && *p != '/' && static_cast<unsigned char>(*p) > 32) ++p;
+  t.name = std::string_view(nb, p - nb);
+  if (auto colon = t.name.find(':'); colon != std::string_view::npos) t.name.remove_prefix(colon + 1);
+  t.attrBegin = p;
+  char quote = 0;
+  while (p < e) {
+    const char ch = *p;
+    if (quote) {
+      if (ch == quote) quote = 0;
+    } else if (ch == '"' || ch == '\'') {
+      quote = ch;
+    } else if (ch == '>') {
+      t.attrEnd = p;
+      if (p > t.attrBegin && p[-1] == '/') {
+        t.selfClosing = true;
+        t.attrEnd = p - 1;
+      }
+      return p + 1;
+    }
+    ++p;
+  }
+  return nullptr;
+}
+
+// The value of attribute `name` (decoded), or empty.
+std::string attr(const Tag& t, std::string_view name) {
+  const char* p = t.attrBegin;
+  const char* e = t.attrEnd;
+  while (p < e) {
+    while (p < e && static_cast<unsigned char>(*p) <= 32) ++p;
+    const char* nb = p;
+    while (p < e && *p != '=' && static_cast<unsigned char>(*p) > 32) ++p;
+    std::string_view an(nb, p - nb);
+    if (auto colon = an.find(':'); colon != std::string_view::npos) an.remove_prefix(colon + 1);
+    while (p < e && *p != '"' && *p != '\'') ++p;
+    if (p >= e) break;
+    const char q = *p++;
+    const char* vb = p;
+    while (p < e && *p != q) ++p;
+    if (an == name) {
+      std::string v;
+      appendDecoded(v, vb, p);
+      return v;
+    }
+    ++p;
+  }
+  return {};
+}
+
+// Text content up to the closing tag of `name`; p points after the start tag.
+// Handles CDATA sections and nested markup (whose text is skipped unless it
+// is a <t> element when `onlyT`).
+const char* readText(const char* p, const char* e, std::string_view name, std::string& out,
+                     bool onlyT) {
+  int phon = 0;
+  bool inT = !onlyT;
+  while (p < e) {
+    const char* lt = static_cast<const char*>(memchr(p, '<', e - p));
+    if (!lt) return nullptr;
+    if (inT && !phon) appendDecoded(out, p, lt);
+    if (e - lt >= 9 && std::string_view(lt, 9) == "<![CDATA[") {
+      const char* q = std::search(lt + 9, e, "]]>", "]]>" + 3);
+      if (q == e) return nullptr;
+      if (inT && !phon) out.append(lt + 9, q);
+      p = q + 3;
+      continue;
+    }
+    Tag t;
+    const char* after = readTag(lt, e, t);
+    if (!after) return nullptr;
+    p = after;
+    if (t.closing && t.name == name) return p;
+    if (!onlyT) continue;
+    if (t.name == "rPh") {
+      if (t.closing) --phon;
+      else if (!t.selfClosing) ++phon;
+    } else if (t.name == "t" && !t.selfClosing) {
+      inT = !t.closing;
+    }
+  }
+  return nullptr;
+}
+
+template <class F>
+bool scanWorksheet(const char* p, size_t n, F&& cell) {
+  const char* e = p + n;
+  int curRow = 0, curCol = 0;
+  bool closed = false;
+  std::string v, inl, type;
+  while (p < e) {
+    const char* lt = static_cast<const char*>(memchr(p, '<', e - p));
+    if (!lt) break;
+    Tag t;
+    const char* after = readTag(lt, e, t);
+    if (!after) return false;
+    p = after;
+    if (t.closing) {
+      if (t.name == "worksheet") closed = true;
+      continue;
+    }
+    if (t.name == "row") {
+      const std::string r = attr(t, "r");
+      curRow = r.empty() ? curRow + 1 : std::atoi(r.c_str());
+      curCol = 0;
+      continue;
+    }
+    if (t.name != "c") continue;
+    int row = curRow, col = curCol + 1;
+    const std::string ref = attr(t, "r");
+    if (!ref.empty()) {
+      int rr = 0;
+      col = colFromRef(QString::fromLatin1(ref.data(), static_cast<qsizetype>(ref.size())), &rr);
+      if (rr > 0) row = rr;
+    }
+    curCol = col;
+    type = attr(t, "t");
+    const std::string st = attr(t, "s");
+    const int style = st.empty() ? 0 : std::atoi(st.c_str());
+    v.clear();
+    inl.clear();
+    bool haveInline = false;
+    if (!t.selfClosing) {
+      // children up to </c>
+      bool done = false;
+      while (p < e && !done) {
+        const char* lt2 = static_cast<const char*>(memchr(p, '<', e - p));
+        if (!lt2) return false;
+        Tag u;
+        const char* a2 = readTag(lt2, e, u);
+        if (!a2) return false;
+        p = a2;
+        if (u.closing) {
+          if (u.name == "c") done = true;
+          continue;
+        }
+        if (u.selfClosing) continue;
+        if (u.name == "v") {
+          p = readText(p, e, "v", v, false);
+        } else if (u.name == "is") {
+          p = readText(p, e, "is", inl, true);
+          haveInline = true;
+        } else {
+          std::string skip;
+          p = readText(p, e, u.name, skip, false);
+        }
+        if (!p) return false;
+      }
+      if (!done) return false;
+    }
+    if (!cell(row, col, type, style, v, inl, haveInline)) return false;
+  }
+  return closed;
+}
+
+// A number cell's text: kept as stored when it is a plain decimal of at most
+// 15 significant digits, else the program's number text.
+std::string plainNumberText(const std::string& v, double d) {
+  const size_t n = v.size();
+  size_t i = 0;
+  if (i < n && v[i] == '-') ++i;
+  const size_t intB = i;
+  while (i < n && v[i] >= '0' && v[i] <= '9') ++i;
+  const size_t intLen = i - intB;
+  size_t fracLen = 0;
+  bool point = false;
+  if (i < n && v[i] == '.') {
+    point = true;
+    ++i;
+    while (i < n && v[i] >= '0' && v[i] <= '9') {
+      ++i;
+      ++fracLen;
+    }
+  }
+  bool plain = i == n && intLen > 0 && !(point && fracLen == 0) &&
+               !(intLen > 1 && v[intB] == '0') && !(point && v[n - 1] == '0');
+  if (plain) {
+    size_t sig = 0;
+    bool started = false;
+    for (size_t k = intB; k < n; ++k) {
+      if (v[k] == '.') continue;
+      if (v[k] != '0') started = true;
+      if (started) ++sig;
+    }
+    if (sig > 15 || !started) plain = false;   // "0" and "-0" go through numtext
+  }
+  return plain ? v : numtext(d);
+}
 }  // namespace
 
 bool readXlsxFile(const std::string& path, TextTable& out, std::string& err) {
@@ -630,85 +904,49 @@ bool readXlsxFile(const std::string& path, TextTable& out, std::string& err) {
     }
   }
   // the worksheet's cells
-  QXmlStreamReader x(sheet);
-  int curRow = 0, curCol = 0;
-  while (!x.atEnd()) {
-    if (x.readNext() != QXmlStreamReader::StartElement) continue;
-    const auto name = x.name();
-    if (name == u"row") {
-      const auto r = x.attributes().value("r");
-      curRow = r.isEmpty() ? curRow + 1 : r.toInt();
-      curCol = 0;
-      continue;
-    }
-    if (name != u"c") continue;
-    const auto a = x.attributes();
-    const auto ref = a.value("r");
-    int row = curRow, col = curCol + 1;
-    if (!ref.isEmpty()) {
-      int rr = 0;
-      col = colFromRef(ref, &rr);
-      if (rr > 0) row = rr;
-    }
-    curCol = col;
-    const QString type = a.value("t").toString();
-    const int style = a.value("s").isEmpty() ? 0 : a.value("s").toInt();
-    QString v, inl;
-    bool haveInline = false;
-    while (!x.atEnd()) {
-      const auto tok = x.readNext();
-      if (tok == QXmlStreamReader::EndElement && x.name() == u"c") break;
-      if (tok != QXmlStreamReader::StartElement) continue;
-      if (x.name() == u"v") {
-        v = x.readElementText();
-      } else if (x.name() == u"is") {
-        inl = innerText(x);
-        haveInline = true;
-      } else {
-        x.skipCurrentElement();
-      }
-    }
-    if (row < 1 || col < 1 || row >= kMaxRows || col > kMaxCols) {
-      err = kNotXlsx;
-      out.clear();
-      return false;
-    }
-    std::string text;
-    if (type == u"s") {
-      bool ok = false;
-      const int idx = v.toInt(&ok);
-      if (ok && idx >= 0 && idx < static_cast<int>(strings.size())) text = strings[idx];
-    } else if (type == u"inlineStr") {
-      text = inl.toStdString();
-    } else if (type == u"str" || type == u"e") {
-      text = haveInline ? inl.toStdString() : v.toStdString();
-    } else if (type == u"b") {
-      text = v.trimmed() == u"1" ? "TRUE" : (v.trimmed().isEmpty() ? "" : "FALSE");
-    } else if (!v.isEmpty()) {   // number (also t="n" or a date in ISO form "d")
-      double d = 0;
-      const std::string vs = v.toStdString();
-      if (type == u"d") {
-        text = vs.substr(0, 10);
-      } else if (isNumberText(vs, &d)) {
-        const char k = style >= 0 && style < static_cast<int>(xfKind.size()) ? xfKind[style] : 0;
-        if (k == 1)
-          text = excelSerialToDate(d, date1904);
-        else if (k == 2)
-          text = timeText(d);
-        else
-          text = numtext(d);
-      } else {
-        text = vs;
-      }
-    }
-    text = trim32s(text);
-    if (text.empty()) continue;
-    if (static_cast<int>(out.size()) < row) out.resize(row);
-    auto& line = out[row - 1];
-    if (static_cast<int>(line.size()) < col) line.resize(col);
-    line[col - 1] = std::move(text);
-  }
-  if (x.hasError()) {
+  std::string scanErr;
+  const bool scanned = scanWorksheet(
+      sheet.constData(), static_cast<size_t>(sheet.size()),
+      [&](int row, int col, const std::string& type, int style, const std::string& v,
+          const std::string& inl, bool haveInline) -> bool {
+        if (row < 1 || col < 1 || row >= kMaxRows || col > kMaxCols) return false;
+        std::string text;
+        if (type == "s") {
+          double idx = -1;
+          if (isNumberText(v, &idx) && idx >= 0 && idx < static_cast<double>(strings.size()))
+            text = strings[static_cast<size_t>(idx)];
+        } else if (type == "inlineStr") {
+          text = inl;
+        } else if (type == "str" || type == "e") {
+          text = haveInline ? inl : v;
+        } else if (type == "b") {
+          const auto tv = trim32(v);
+          text = tv == "1" ? "TRUE" : (tv.empty() ? "" : "FALSE");
+        } else if (!v.empty()) {   // number (t="n"), or a date in ISO form (t="d")
+          double d = 0;
+          if (type == "d") {
+            text = v.substr(0, 10);
+          } else if (isNumberText(v, &d)) {
+            const char k = style >= 0 && style < static_cast<int>(xfKind.size()) ? xfKind[style] : 0;
+            if (k == 1)
+              text = excelSerialToDate(d, date1904);
+            else if (k == 2)
+              text = timeText(d);
+            else
+              text = plainNumberText(v, d);
+          } else {
+            text = v;
+          }
+        }
+        text = trim32s(text);
+        if (text.empty()) return true;
+        if (static_cast<int>(out.size()) < row) out.resize(row);
+        auto& line = out[row - 1];
+        if (static_cast<int>(line.size()) < col) line.resize(col);
+        line[col - 1] = std::move(text);
+        return true;
+      });
+  if (!scanned) {
     err = kNotXlsx;
     out.clear();
     return false;

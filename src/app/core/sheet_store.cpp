@@ -192,6 +192,10 @@ void SheetStore::setDataRowCount(int rowNum) {
   setRowCount(std::max(std::max(rowNum, 0) + 2, lastUsedRow() + 1));
 }
 
+void SheetStore::reserveColumn(int c, int rows) {
+  if (c >= 0 && c < colCount_ && rows > 0) cols_[c].reserve(static_cast<size_t>(rows));
+}
+
 void SheetStore::ensureSize(int cols, int rows) {
   if (cols > colCount_) setColCount(cols);
   if (rows > rowCount_) setRowCount(rows);

@@ -86,6 +86,8 @@ class SheetStore {
   // The data sheet's configured size: `rowNum` data rows (row count
   // rowNum + 2), but never fewer rows than the data need.
   void setDataRowCount(int rowNum);
+  // Prepares column c to hold rows up to `rows` - 1 without reallocating.
+  void reserveColumn(int c, int rows);
   // Grows to at least the given size.
   void ensureSize(int cols, int rows);
 

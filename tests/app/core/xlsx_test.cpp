@@ -159,6 +159,32 @@ TEST(XlsxFile, ReadsWorksheetOneOfAHandMadeWorkbook) {
   }
 }
 
+TEST(XlsxFile, PrefixedElementsEntitiesAndCdata) {
+  // A worksheet written with a namespace prefix, character references and a
+  // CDATA section; 0x4E2D is the code point of 中 (Unicode chart).
+  const std::string path = tmpPath("prefixed.xlsx");
+  makeZip(path,
+          {{"xl/workbook.xml", "<workbook xmlns:r='urn:r'><sheets><sheet name='a' r:id='rId9'/>"
+                               "</sheets></workbook>"},
+           {"xl/_rels/workbook.xml.rels",
+            "<Relationships><Relationship Id='rId9' Target='/xl/worksheets/data.xml'/>"
+            "</Relationships>"},
+           {"xl/worksheets/data.xml",
+            "<?xml version='1.0'?><!-- made by hand --><x:worksheet xmlns:x='urn:x'><x:sheetData>"
+            "<x:row r='2'><x:c r='B2' t='inlineStr'><x:is><x:t>a&amp;b &lt;&#x4E2D;&#20013;&gt;"
+            "</x:t></x:is></x:c><x:c r='C2' t='str'><x:v><![CDATA[x<y]]></x:v></x:c>"
+            "<x:c r='D2'><x:v>1.50</x:v></x:c><x:c r='E2'><x:v>-0</x:v></x:c>"
+            "<x:c r='F2'><x:v>12345678901234567</x:v></x:c><x:c r='G2'><x:v>1E-3</x:v></x:c>"
+            "</x:row></x:sheetData></x:worksheet>"}});
+  TextTable t;
+  std::string err;
+  ASSERT_TRUE(readXlsxFile(path, t, err)) << err;
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[1], (std::vector<std::string>{"", "a&b <中中>", "x<y", "1.5", "0",
+                                            "1.23456789012346E+16", "0.001"}));
+  fs::remove(path);
+}
+
 TEST(XlsxFile, UsedRangeGrowsTheSheet) {
   const struct {
     int rows, cols, wantRows, wantCols;
