@@ -164,6 +164,31 @@ TEST(RepeatedMeasures, SphericityRejected) {
                   "建议使用\"格林豪斯-盖斯勒\"。"));
 }
 
+// Sphericity rejected with a Greenhouse-Geisser epsilon above 0.75: the
+// Huynh-Feldt rows are recommended.  Data: subject i = 1..40, time j = 1..4,
+// x = ((37 i + 11 j) mod 17) + [j = 4] 0.6 ((13 i) mod 7) + [j = 3] 0.3
+// ((5 i) mod 11).  R: mauchly.test(lm(Y ~ 1), X = ~1) W 0.6495, chi-square
+// (the formula above) 16.2797, P 0.0061, GG 0.8312, HF 0.8924.
+TEST(RepeatedMeasures, HuynhFeldtRecommended) {
+  std::vector<std::vector<double>> rows;
+  for (int i = 1; i <= 40; ++i) {
+    std::vector<double> r;
+    for (int j = 1; j <= 4; ++j)
+      r.push_back((37 * i + 11 * j) % 17 + (j == 4 ? 0.6 * ((13 * i) % 7) : 0) +
+                  (j == 3 ? 0.3 * ((5 * i) % 11) : 0));
+    rows.push_back(r);
+  }
+  ReportEnv env;
+  auto r = anova::repeatedMeasures(input(rows), env);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_TRUE(has(r.html, tr({"时间点", "0.6495", "16.2797", "5", "P<0.01", "0.8312", "0.8924",
+                              "0.3333"})))
+      << r.html;
+  EXPECT_TRUE(has(r.html,
+                  "未通过莫奇来球形度检验，组内效应检验需要采取校正结果或者多变量方差分析结果。"
+                  "建议使用\"辛-费德特\"。"));
+}
+
 // Two measurement columns: no sphericity to test.  R: summary(aov(...)) for
 // the first two columns of Y2: time SS 16.562, F 20.12122, P 0.00152.
 TEST(RepeatedMeasures, TwoColumns) {
@@ -275,4 +300,31 @@ TEST(RepeatedMeasures, ReadSubjects) {
   ASSERT_EQ(in.meas.size(), 3u);
   EXPECT_EQ(in.meas[0].v, (std::vector<double>{1, 2, 4, 5}));
   EXPECT_TRUE(in.groups.empty());
+}
+
+// The third column is the second plus 1 for every subject: the covariance of
+// the measurements has no full rank (Mauchly's W is 0 and its chi-square
+// infinite), so only the notice is shown.
+TEST(RepeatedMeasures, RankDeficientCovariance) {
+  ReportEnv env;
+  env.example_note = "n";
+  auto r = anova::repeatedMeasures(
+      input({{1, 2, 3}, {4, 3, 4}, {2, 6, 7}, {5, 1, 2}, {3, 3.5, 4.5}}), env);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.html, "本组资料不能计算重复测量方差分析</table></body></html>");
+  EXPECT_EQ(r.html.find("NaN"), std::string::npos);
+}
+
+// Every subject has the same total: no between-subject error, so the
+// between-subject F, P and verdicts print "-".  The within part stands:
+// R summary(aov(y ~ t + Error(s/t))): time SS 0.5, residual SS 5.5 (df 6),
+// F 0.27273, P 0.77025.
+TEST(RepeatedMeasures, NoBetweenSubjectError) {
+  ReportEnv env;
+  auto r = anova::repeatedMeasures(input({{1, 2, 3}, {3, 2, 1}, {2, 2, 2}, {1, 3, 2}}), env);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_TRUE(has(r.html, tr({"截距", "48", "1", "48", "-", "-", "-"}))) << r.html;
+  EXPECT_TRUE(has(r.html, tr({"误差", "0", "3", "0", "", ""}))) << r.html;
+  EXPECT_TRUE(has(r.html, tr({"假设球形度", "0.5", "2", "0.25", "0.2727", "0.7703", "P>0.05"}).substr(4)))
+      << r.html;
 }
