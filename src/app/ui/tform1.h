@@ -2,8 +2,13 @@
 // The main window.  Its members are declared in parts: each area of the
 // program (frame, data sheet, navigation, each analysis module) keeps its
 // handlers in its own .inc file and defines them in its own .cpp files.
+#include <QColor>
+#include <QFont>
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "app/core/report.h"

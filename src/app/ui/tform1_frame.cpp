@@ -1,3 +1,512 @@
-#include "app/ui/tform1.h"
+// Main window frame: start-up loader, settings file access, placement,
+// result viewer and copy, shutdown, and the commands of the tool and help
+// menus.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
 
-void TForm1::frameInit() {}
+#include "app/core/htmlcopy.h"
+#include "app/core/inifile.h"
+#include "app/core/settings.h"
+#include "app/ui/msgbox.h"
+#include "app/ui/openurl.h"
+#include "app/ui/tform1.h"
+#include "app/ui/tform2.h"
+#include "app/ui/tform7.h"
+#include "online/online.h"
+
+namespace {
+
+constexpr double kViewerPointSize = 12.0;
+
+// Ctrl+C in the result viewer copies through htmlcopy.
+class JgKeyFilter : public QObject {
+ public:
+  explicit JgKeyFilter(TForm1* f) : QObject(f), form_(f) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if ((k->modifiers() & Qt::ControlModifier) && k->key() == Qt::Key_C) {
+        if (e->type() == QEvent::KeyPress) form_->htmlcopy(1);
+        e->accept();
+        return true;
+      }
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  TForm1* form_;
+};
+
+QIcon stdIcon(QStyle::StandardPixmap p) { return QApplication::style()->standardIcon(p); }
+
+std::string toStd(const QString& s) { return s.toStdString(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- settings
+
+bool TForm1::getinifn(QString& path, bool once) {
+  path = iniPath_;
+  if (!path.isEmpty() && QFileInfo(path).isFile()) return true;
+  if (!once || !ini_missing_reported_) zmsg::show(this, "配置文件不存在", zmsg::Kind::Warning);
+  ini_missing_reported_ = true;
+  return false;
+}
+
+void TForm1::applyInterfaceFont(const QFont& f, const QColor& color) {
+  setFont(f);
+  QPalette pal = palette();
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    pal.setColor(role, color);
+  setPalette(pal);
+}
+
+void TForm1::frameInit() {
+  appTerminate = [] { QCoreApplication::exit(0); };
+  buildFrameActions();
+  qdmrpz();
+}
+
+void TForm1::qdmrpz() {
+  // Built-in values.
+  for (int i = 1; i < kSubmenuSize; ++i) submenu_pos[i] = 1;
+  env.dec = Decimals{};
+  save_fun = "0";
+  pos = "1";
+  remember_flag = 0;
+  fun_cur = 1;
+
+  QString path;
+  if (!getinifn(path)) {
+    zmsg::show(this, "配置文件错误1", zmsg::Kind::Error);
+    startup_ok_ = false;
+    return;
+  }
+  IniFile ini;
+  ini.load(toStd(path));
+  const StartupSettings st = readStartupSettings(ini);
+
+  env.dec = st.dec;
+  row_num = st.row_num;
+  if (setSheetRowCount) setSheetRowCount(row_num + 2);
+  save_fun = QString::fromStdString(st.save_fun);
+  fun_cur = st.fun_cur;
+  if (st.win_max) start_maximized_ = *st.win_max;
+  if (st.toolbar && !*st.toolbar) topPanel1->hide();
+  pos = QString::fromStdString(st.pos);
+  QRect stored = geometry();
+  if (pos == "1") {
+    if (st.top) stored.moveTop(*st.top);
+    if (st.left) stored.moveLeft(*st.left);
+    if (st.width && *st.width > 0) stored.setWidth(*st.width);
+    if (st.height && *st.height > 0) stored.setHeight(*st.height);
+  }
+  remember_flag = st.remember_flag;
+  for (int i = 0; i < kSubmenuSize; ++i)
+    if (st.save_fun == "1" && i == st.fun_cur) submenu_pos[i] = st.submenu_pos[i];
+
+  // Interface font: the stored name when the system has it.
+  QFont f = font();
+  const QString family = QString::fromStdString(st.font_name);
+  if (QFontDatabase::families().contains(family, Qt::CaseInsensitive))
+    f.setFamilies({family});
+  else
+    f.setFamilies({"宋体", "Noto Sans CJK SC"});
+  if (st.font_size) f.setPointSize(*st.font_size);
+  f.setBold(st.bold);
+  f.setItalic(st.italic);
+  f.setUnderline(st.underline);
+  f.setStrikeOut(st.strikeout);
+  QColor color = palette().color(QPalette::WindowText);
+  if (st.font_color) {
+    const int c = *st.font_color;
+    color = QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  }
+  applyInterfaceFont(f, color);
+
+  if (QScreen* scr = QGuiApplication::primaryScreen())
+    dpi_scale = static_cast<long double>(scr->logicalDotsPerInch()) / 96.0L;
+  applyPlacement(pos == "1", stored);
+  if (start_maximized_) setWindowState(windowState() | Qt::WindowMaximized);
+
+  jgPageControl1->setCurrentIndex(0);
+  QFont vf = jg1->font();
+  vf.setPointSize(static_cast<int>(kViewerPointSize));
+  jg1->setFont(vf);
+  jg1->document()->setDefaultFont(vf);
+  jg1->setVisible(true);
+  jg1p->setVisible(false);
+
+  env.font_name = st.font_name;
+  env.font_size_jg = st.font_size_jg;
+  startup_ok_ = true;
+}
+
+void TForm1::applyPlacement(bool storedRect, const QRect& stored) {
+  QScreen* scr = QGuiApplication::primaryScreen();
+  if (storedRect) {
+    // A rectangle that lies off every screen is ignored.
+    for (QScreen* s : QGuiApplication::screens()) {
+      if (s->geometry().intersects(stored) && stored.width() > 0 && stored.height() > 0) {
+        move(stored.topLeft());
+        resize(stored.size());
+        normal_rect_ = QRect(QWidget::pos(), size());
+        return;
+      }
+    }
+  }
+  if (!scr) return;
+  const QRect avail = scr->availableGeometry();
+  const QRect full = scr->geometry();
+  PlacementInput in;
+  in.dpi_scale = dpi_scale;
+  in.full_width = avail.width();
+  in.full_height = avail.height() - style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  in.work_width = avail.width();
+  in.screen_width = full.width();
+  in.screen_height = full.height();
+  in.width = width();
+  const Placement p = defaultPlacement(in);
+  if (p.warn) zmsg::show(this, "分辨率较小，功能可能显示不完整", zmsg::Kind::Warning);
+  resize(p.width, p.height);
+  move(full.x() + p.left, full.y() + p.top);
+  normal_rect_ = QRect(QWidget::pos(), size());
+  if (p.left_panel) {
+    mainSplitter1->setSizes({*p.left_panel, std::max(1, p.width - *p.left_panel)});
+    saved_left_width = *p.left_panel;
+  }
+}
+
+QRect TForm1::formRect() const {
+  // Position of the frame (as move() takes it) and size of the window; a
+  // maximised window gives the rectangle it had before.
+  if ((isMaximized() || isMinimized() || isFullScreen()) && normal_rect_.isValid())
+    return normal_rect_;
+  return QRect(QWidget::pos(), size());
+}
+
+// ------------------------------------------------------------- the actions
+
+void TForm1::buildFrameActions() {
+  // Settings and exit: buttons at the right end of the tool bar panel.
+  auto* shz = new QAction(stdIcon(QStyle::SP_FileDialogDetailedView), "设置", this);
+  shz->setObjectName("shz");
+  connect(shz, &QAction::triggered, this, [this] { shzExecute(); });
+  auto* tch = new QAction(stdIcon(QStyle::SP_DialogCloseButton), "退出", this);
+  tch->setObjectName("tch");
+  connect(tch, &QAction::triggered, this, [this] { tchExecute(); });
+  if (auto* lay = qobject_cast<QHBoxLayout*>(topPanel1->layout())) {
+    for (QAction* a : {shz, tch}) {
+      auto* b = new QToolButton(topPanel1);
+      b->setObjectName(a->objectName() + "ToolButton1");
+      b->setDefaultAction(a);
+      b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+      b->setAutoRaise(true);
+      lay->addWidget(b);
+    }
+  }
+  toolMenu->addAction(shz);
+  fileMenu->addSeparator();
+  fileMenu->addAction(tch);
+
+  auto* bzh = new QAction(stdIcon(QStyle::SP_DialogHelpButton), "在线帮助", this);
+  bzh->setObjectName("bzh");
+  connect(bzh, &QAction::triggered, this, [this] { bzhExecute(); });
+  auto* gy = new QAction("关于...", this);
+  gy->setObjectName("gy");
+  connect(gy, &QAction::triggered, this, [this] { gyExecute(); });
+  helpMenu->addAction(bzh);
+  helpMenu->addAction(gy);
+
+  // Left-panel toggle: the first button of the right tool bar.
+  auto* qh = new QToolButton(rightToolBar1);
+  qh->setObjectName("qhToolButton1");
+  qh->setIcon(stdIcon(QStyle::SP_ArrowLeft));
+  qh->setToolTip("显示/隐藏左侧面板");
+  qh->setAutoRaise(true);
+  connect(qh, &QToolButton::clicked, this, [this] { qhToolButton1Click(); });
+  const auto existing = rightToolBar1->actions();
+  if (existing.isEmpty())
+    rightToolBar1->addWidget(qh);
+  else
+    rightToolBar1->insertWidget(existing.first(), qh);
+
+  // Result viewer: the hidden second panel, popup menus, Ctrl+C, tab marks.
+  jg1p = new QTextBrowser(jgTabSheet1);
+  jg1p->setObjectName("jg1p");
+  jg1p->hide();
+  jg1p->setContextMenuPolicy(Qt::CustomContextMenu);
+  jg1pPopupMenu1 = new QMenu(this);
+  jg1pPopupMenu1->setObjectName("jg1pPopupMenu1");
+  auto* m46 = jg1pPopupMenu1->addAction("全选");
+  m46->setObjectName("MenuItem46");
+  connect(m46, &QAction::triggered, jg1p, &QTextBrowser::selectAll);
+  auto* m47 = jg1pPopupMenu1->addAction("复制");
+  m47->setObjectName("MenuItem47");
+  connect(m47, &QAction::triggered, jg1p, &QTextBrowser::copy);
+  connect(jg1p, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { jg1pPopupMenu1->exec(jg1p->mapToGlobal(p)); });
+
+  jg1->setStyleSheet("QTextBrowser#jg1 { background: white; }");
+  jg1->setOpenLinks(false);
+  jg1->setTextInteractionFlags(Qt::TextBrowserInteraction);
+  jg1->setContextMenuPolicy(Qt::CustomContextMenu);
+  jg1PopupMenu1 = new QMenu(this);
+  jg1PopupMenu1->setObjectName("jg1PopupMenu1");
+  auto add = [this](const char* name, const QString& text, QStyle::StandardPixmap icon,
+                    std::function<void()> f) {
+    auto* a = jg1PopupMenu1->addAction(stdIcon(icon), text);
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, std::move(f));
+    return a;
+  };
+  add("jg1_selectall", "全选", QStyle::SP_FileDialogListView, [this] { jg1->selectAll(); });
+  jg1PopupMenu1->addSeparator();
+  add("jg1_copy", "复制", QStyle::SP_FileDialogContentsView, [this] { htmlcopy(1); });
+  jg1PopupMenu1->addSeparator();
+  add("jg1_copygrid", "复制表格", QStyle::SP_FileDialogDetailedView, [this] {
+    jg1->selectAll();
+    auto* mime = new QMimeData;
+    mime->setHtml(QString::fromStdString(jg_source_));
+    mime->setText(jg1->toPlainText());
+    QGuiApplication::clipboard()->setMimeData(mime);
+  });
+  add("jg1_copytext", "复制全部文本", QStyle::SP_FileIcon, [this] {
+    jg1->selectAll();
+    htmlcopy(1);
+  });
+  jg1PopupMenu1->addSeparator();
+  add("jg1_clear", "清除", QStyle::SP_DialogResetButton, [this] { clearjg(); });
+  connect(jg1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { jg1PopupMenu1->exec(jg1->viewport()->mapToGlobal(p)); });
+  auto* keys = new JgKeyFilter(this);
+  jg1->installEventFilter(keys);
+  jg1->viewport()->installEventFilter(keys);
+
+  connect(jgPageControl1->tabBar(), &QTabBar::tabBarClicked, this,
+          [this](int index) { jgPageControl1Change(index); });
+}
+
+// ----------------------------------------------------------- result viewer
+
+void TForm1::setTabMark(int page, int mark) {
+  if (page < 0 || page > 1) return;
+  tab_mark_[page] = mark;
+  jgPageControl1->setTabIcon(page, mark == 25 ? stdIcon(QStyle::SP_MessageBoxInformation) : QIcon());
+}
+
+bool TForm1::tabMarked(int page) const {
+  return page >= 0 && page <= 1 && tab_mark_[page] == 25;
+}
+
+void TForm1::setjg(const std::string& report) {
+  jgPageControl1->setCurrentIndex(0);
+  setTabMark(0, -1);
+  setTabMark(1, -1);
+  jg_source_ = report;
+  jg1->setHtml(QString::fromStdString(viewerHtml(report, kViewerPointSize)));
+}
+
+void TForm1::setjg(const std::string& report, int page) {
+  if (page >= 0 && page < jgPageControl1->count()) jgPageControl1->setCurrentIndex(page);
+  jg_source_ = report;
+  jg1->setHtml(QString::fromStdString(viewerHtml(report, kViewerPointSize)));
+  if (page == 0) {
+    setTabMark(0, -1);
+    setTabMark(1, 25);
+  } else if (page == 1) {
+    setTabMark(0, 25);
+    setTabMark(1, -1);
+  }
+}
+
+void TForm1::clearjg() {
+  jg_source_.clear();
+  jg1->clear();
+}
+
+void TForm1::jgPageControl1Change(int) {
+  setTabMark(0, -1);
+  setTabMark(1, -1);
+}
+
+QString TForm1::selectionCopyText() const {
+  const QTextCursor cur = jg1->textCursor();
+  if (!cur.hasSelection() || jg_source_.empty()) return QString();
+  const QTextDocument* doc = jg1->document();
+  const int a = cur.selectionStart();
+  const int b = cur.selectionEnd();
+  const int last = doc->characterCount() - 1;   // the final paragraph end is not selectable
+  std::string fragment;
+  if (a <= 0 && b >= last) {
+    fragment = reportBody(jg_source_);
+  } else {
+    std::u32string chars;
+    chars.reserve(static_cast<size_t>(doc->characterCount()));
+    for (int i = 0; i < doc->characterCount(); ++i) chars.push_back(doc->characterAt(i).unicode());
+    const DocMap m = mapDocumentToReport(jg_source_, chars);
+    if (b <= a || static_cast<size_t>(b) > chars.size()) return QString();
+    fragment = selectionFragment(jg_source_, m.begin[static_cast<size_t>(a)],
+                                 m.end[static_cast<size_t>(b - 1)]);
+  }
+  return QString::fromStdString(htmlcopyText(fragment));
+}
+
+void TForm1::htmlcopy(int mode) {
+  if (mode != 1) return;
+  jg1->copy();
+  const QString s = selectionCopyText();
+  QClipboard* cb = QGuiApplication::clipboard();
+  cb->clear();
+  cb->setText(s);
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void TForm1::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (!shown_once_) {
+    shown_once_ = true;
+    FormShow();
+  }
+}
+
+void TForm1::FormShow() {
+  if (!openModule) return;
+  if (save_fun == "0")
+    openModule(1);
+  else
+    openModule(isModuleNumber(fun_cur) ? fun_cur : 1);
+}
+
+void TForm1::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TForm1::FormActivate() {
+  QString path;
+  if (!getinifn(path, true)) return;
+  IniFile ini;
+  ini.load(toStd(path));
+  const auto v = iniInt(ini.read("Options", "win_max"));
+  if (v && *v == 1 && !isMaximized()) showMaximized();
+}
+
+void TForm1::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  rememberNormalRect();
+  FormResize();
+}
+
+void TForm1::moveEvent(QMoveEvent* e) {
+  QMainWindow::moveEvent(e);
+  rememberNormalRect();
+}
+
+void TForm1::rememberNormalRect() {
+  if (!(isMaximized() || isMinimized() || isFullScreen()))
+    normal_rect_ = QRect(QWidget::pos(), size());
+}
+
+void TForm1::FormResize() {
+  const int w = static_cast<int>(width() * 3 / 5);
+  saved_left_width = w;
+  mainSplitter1->setSizes({w, std::max(1, width() - w - mainSplitter1->handleWidth())});
+}
+
+void TForm1::qhToolButton1Click() {
+  const QList<int> sizes = mainSplitter1->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
+  if (sizes.value(0) != 0) {
+    saved_left_width = sizes.value(0);
+    mainSplitter1->setSizes({0, total});
+  } else {
+    mainSplitter1->setSizes({saved_left_width, std::max(1, total - saved_left_width)});
+  }
+}
+
+void TForm1::saveExitKeys() {
+  if (exit_keys_written_) return;
+  exit_keys_written_ = true;
+  QString path;
+  if (getinifn(path, true)) {
+    IniFile ini;
+    ini.load(toStd(path));
+    ini.write("options", "win_max", isMaximized() ? "1" : "0");
+    if (save_fun == "1") ini.write("Options", "fun_num", std::to_string(fun_cur));
+    if (remember_flag != 0) {
+      const int code = fun_cur >= 0 && fun_cur < kSubmenuSize ? submenu_pos[fun_cur] : 1;
+      ini.write("Options", "menu_pos", std::to_string(code));
+    }
+    if (pos == "1") {
+      const QRect r = formRect();
+      ini.write("Options", "pos", "1");
+      ini.write("Options", "pos_Top", std::to_string(r.top()));
+      ini.write("Options", "pos_Left", std::to_string(r.left()));
+      ini.write("Options", "pos_Width", std::to_string(r.width()));
+      ini.write("Options", "pos_Height", std::to_string(r.height()));
+    }
+    if (ini.dirty()) ini.save();
+  }
+  // A checker still waiting for the server is asked to stop; never waited for.
+  if (onlineService().CheckThreadFreed() == kCheckerRunning) onlineService().stopChecker();
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+  saveExitKeys();
+  e->accept();
+  QMainWindow::closeEvent(e);
+}
+
+void TForm1::tchExecute() {
+  saveExitKeys();
+  if (appTerminate) appTerminate();
+}
+
+// ------------------------------------------------------- secondary windows
+
+void TForm1::shzExecute() {
+  auto* w = new TForm7(this);
+  w->show();
+}
+
+void TForm1::gyExecute() {
+  auto* w = new TForm2(this);
+  w->show();
+}
+
+void TForm1::bzhExecute() {
+  OnlineService& net = onlineService();
+  net.getifnet();
+  if (!net.netflag()) {
+    zmsg::show(this, "不能连接服务器6", zmsg::Kind::Warning);
+    return;
+  }
+  std::vector<OnlineRow> rows;
+  if (!net.remotequery(helpQuery(), rows) || rows.empty()) {
+    zmsg::show(this, "没有找到帮助文件", zmsg::Kind::Warning);
+    return;
+  }
+  openurl(this, QString::fromStdString(rows.front()["help"]));
+}

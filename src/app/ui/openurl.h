@@ -1,0 +1,7 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+
+// Opens an address in the default browser; a message box when that fails.
+void openurl(QWidget* parent, const QString& url);

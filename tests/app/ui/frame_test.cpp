@@ -1,0 +1,419 @@
+// Drives the main window's frame offscreen: start-up keys, exit keys, the
+// result viewer and its copy, the settings window and the About window.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app/core/htmlcopy.h"
+#include "app/core/inifile.h"
+#include "app/ui/msgbox.h"
+#include "app/ui/tform1.h"
+#include "app/ui/tform2.h"
+#include "app/ui/tform7.h"
+#include "online/online.h"
+
+namespace {
+
+QString readText(const QString& p) {
+  QFile f(p);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll());
+}
+
+void writeText(const QString& p, const QString& s) {
+  QFile f(p);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(s.toUtf8());
+}
+
+std::string key(const QString& path, const char* k, const char* def = "<absent>") {
+  IniFile ini;
+  ini.load(path.toStdString());
+  return ini.read("Options", k, def);
+}
+
+const char* kBaseIni =
+    "[Options]\n"
+    "test_dec=4\np_dec=4\nproc_dec=2\nrow_num=150\nsave_fun=0\nfun_num=1\nwin_max=0\n"
+    "toolbar=1\npos=1\npos_Top=40\npos_Left=30\npos_Width=700\npos_Height=500\nmenu_pos=0\n"
+    "font_name=Noto Sans CJK SC\nfont_size=10\nfont_color=0\nfont_style=\nfont_size_jg=85\n"
+    "; kept as it is\nunknown_key=stays\n";
+
+std::string sampleReport(ReportEnv& env) {
+  return env.html_head() + ReportEnv::table_open_99() + rep::title("样本", 2) +
+         rep::row("均数", std::vector<std::string>{"1.5", "2"}) + rep::prow(0.0123L, true, 2) +
+         rep::decisionRows(0.0123L, 2) + rep::tail(env);
+}
+
+class ReachableNoRows : public OnlineService {
+ public:
+  bool netflag() const override { return true; }
+  bool remotequery(const std::string&, std::vector<OnlineRow>&) override { return true; }
+};
+
+class RunningChecker : public OnlineService {
+ public:
+  int* stops;
+  explicit RunningChecker(int* s) : stops(s) {}
+  unsigned char CheckThreadFreed() const override { return kCheckerRunning; }
+  void stopChecker() override { ++*stops; }
+};
+
+}  // namespace
+
+class FrameTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  QString ini_;
+
+ private slots:
+  void init() {
+    ini_ = dir_.filePath("quobel.ini");
+    writeText(ini_, kBaseIni);
+    setOnlineService(nullptr);
+  }
+
+  void missingSettingsFileEndsStartup() {
+    zmsg::Recorder rec;
+    TForm1 f(dir_.filePath("no_such.ini"));
+    QCOMPARE(rec.texts, QStringList({"配置文件不存在", "配置文件错误1"}));
+    QVERIFY(!f.startupOk());
+  }
+
+  void startupAppliesTheKeys() {
+    writeText(ini_, QString(kBaseIni)
+                        .replace("test_dec=4", "test_dec=6")
+                        .replace("p_dec=4", "p_dec=-1")
+                        .replace("proc_dec=2", "proc_dec=0")
+                        .replace("[Options]", "[OPTIONS]")
+                        .replace("toolbar=1", "toolbar=0")
+                        .replace("win_max=0", "win_max=1")
+                        .replace("row_num=150", "row_num=40")
+                        .replace("font_size_jg=85", "font_size_jg=120"));
+    zmsg::Recorder rec;
+    TForm1 f(ini_);
+    QVERIFY(f.startupOk());
+    QCOMPARE(rec.count(), 0);   // a stored rectangle: no placement warning
+    QCOMPARE(f.env.dec.test_dec, 6);
+    QCOMPARE(f.env.dec.p_dec, 4);
+    QCOMPARE(f.env.dec.proc_dec, 0);
+    QCOMPARE(f.row_num, 40);
+    QVERIFY(f.topPanel1->isHidden());
+    QVERIFY(f.isMaximized());
+    QCOMPARE(f.env.font_size_jg, 120);
+    QCOMPARE(f.formRect().topLeft(), QPoint(30, 40));
+    QCOMPARE(f.jgPageControl1->currentIndex(), 0);
+    QVERIFY(f.jg1p->isHidden());
+  }
+
+  void offScreenRectangleIsIgnored() {
+    writeText(ini_, QString(kBaseIni).replace("pos_Left=30", "pos_Left=90000"));
+    zmsg::Recorder rec;
+    TForm1 f(ini_);
+    QVERIFY(f.formRect().left() < 10000);
+  }
+
+  void exitKeysAreWrittenOnce() {
+    writeText(ini_, QString(kBaseIni).replace("save_fun=0", "save_fun=1"));
+    zmsg::Recorder rec;
+    int stops = 0;
+    setOnlineService(std::make_unique<RunningChecker>(&stops));
+    {
+      TForm1 f(ini_);
+      int terminated = 0;
+      f.appTerminate = [&] { ++terminated; };
+      f.show();
+      f.fun_cur = 9;
+      f.remember_flag = 1;
+      f.submenu_pos[9] = 3;
+      f.move(55, 66);
+      f.resize(1300, 700);
+      const QSize sz = f.size();   // at least the layout's minimum
+      f.tchExecute();
+      QCOMPARE(terminated, 1);
+      QCOMPARE(key(ini_, "fun_num"), std::string("9"));
+      QCOMPARE(key(ini_, "menu_pos"), std::string("3"));
+      QCOMPARE(key(ini_, "win_max"), std::string("0"));
+      QCOMPARE(key(ini_, "pos_Left"), std::string("55"));
+      QCOMPARE(key(ini_, "pos_Top"), std::string("66"));
+      QCOMPARE(key(ini_, "pos_Width"), std::to_string(sz.width()));
+      QCOMPARE(key(ini_, "pos_Height"), std::to_string(sz.height()));
+      QCOMPARE(stops, 1);
+      // The close that follows the exit command writes nothing more.
+      f.fun_cur = 3;
+      f.close();
+      QCOMPARE(key(ini_, "fun_num"), std::string("9"));
+      QCOMPARE(stops, 1);
+    }
+    QVERIFY(readText(ini_).contains("; kept as it is\nunknown_key=stays\n"));
+    QCOMPARE(rec.count(), 0);
+  }
+
+  void closeWritesKeysAndMissingFileIsReportedOnce() {
+    zmsg::Recorder rec;
+    {
+      TForm1 f(ini_);
+      f.show();
+      f.save_fun = "0";
+      f.remember_flag = 0;
+      f.fun_cur = 5;
+      f.close();
+      QCOMPARE(key(ini_, "fun_num"), std::string("1"));    // save_fun 0: not written
+      QCOMPARE(key(ini_, "menu_pos"), std::string("0"));   // remember_flag 0: not written
+    }
+    TForm1 g(ini_);
+    QFile::remove(ini_);
+    g.FormActivate();
+    g.FormActivate();
+    g.close();
+    QCOMPARE(rec.texts, QStringList({"配置文件不存在"}));
+    QVERIFY(!QFile::exists(ini_));
+  }
+
+  void viewerMarksAndDisplay() {
+    zmsg::Recorder rec;
+    TForm1 f(ini_);
+    ReportEnv env;
+    const std::string r = sampleReport(env);
+    f.jgPageControl1->setCurrentIndex(1);
+    f.setjg(r);
+    QCOMPARE(f.jgPageControl1->currentIndex(), 0);
+    QVERIFY(!f.tabMarked(0) && !f.tabMarked(1));
+    QVERIFY(f.jg1->toPlainText().contains("P<0.05"));   // "<" shown as a browser shows it
+    QCOMPARE(f.currentReport(), r);                     // the source is kept unchanged
+
+    f.setjg(r, 1);
+    QCOMPARE(f.jgPageControl1->currentIndex(), 1);
+    QVERIFY(f.tabMarked(0) && !f.tabMarked(1));
+    f.clearjg();
+    QVERIFY(f.jg1->toPlainText().isEmpty());
+    QVERIFY(f.tabMarked(0));
+    f.jgPageControl1Change(0);
+    QVERIFY(!f.tabMarked(0) && !f.tabMarked(1));
+    f.setjg(r, 0);
+    QVERIFY(!f.tabMarked(0) && f.tabMarked(1));
+  }
+
+  void copyConvertsTheSelection() {
+    zmsg::Recorder rec;
+    TForm1 f(ini_);
+    ReportEnv env;
+    const std::string r = sampleReport(env);
+    f.setjg(r);
+    QClipboard* cb = QGuiApplication::clipboard();
+    // nothing selected: an empty text
+    cb->setText("old");
+    QTest::keyClick(f.jg1, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(cb->text(), QString());
+    // "复制全部文本": the whole report
+    const QString whole = QString::fromStdString(htmlcopyText(reportBody(r)));
+    QCOMPARE(whole, QString("\t样本\r\n均数\t1.5\t2\r\nP(双侧)\t0.0123\r\nα=0.05\tP<0.05\r\nα=0.01\tP>0.01\r\n"));
+    f.w<QAction>("jg1_copytext")->trigger();
+    QCOMPARE(cb->text(), whole);
+    // Ctrl+C after select all
+    f.jg1->selectAll();
+    cb->clear();
+    QTest::keyClick(f.jg1, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(cb->text(), whole);
+    // a part of one cell, then a selection over two rows
+    const QString plain = f.jg1->document()->toPlainText();
+    QTextCursor c(f.jg1->document());
+    const int at = plain.indexOf("1.5");
+    QVERIFY(at >= 0);
+    c.setPosition(at + 1);
+    c.setPosition(at + 3, QTextCursor::KeepAnchor);
+    f.jg1->setTextCursor(c);
+    f.htmlcopy(1);
+    QCOMPARE(cb->text(), QString(".5"));
+    const int p = plain.indexOf("0.0123");
+    c.setPosition(at);
+    c.setPosition(p + 2, QTextCursor::KeepAnchor);
+    f.jg1->setTextCursor(c);
+    f.w<QAction>("jg1_copy")->trigger();
+    QCOMPARE(cb->text(), QString("均数\t1.5\t2\r\nP(双侧)\t0.0123\r\n"));
+    // "清除" empties the viewer
+    f.w<QAction>("jg1_clear")->trigger();
+    QVERIFY(f.jg1->toPlainText().isEmpty());
+  }
+
+  void settingsWindowSaves() {
+    zmsg::Recorder rec;
+    TForm1 f(ini_);
+    f.show();
+    int rowsSet = -1;
+    f.setSheetRowCount = [&](int n) { rowsSet = n; };
+    f.sheetRowsWithData = [] { return 500; };
+    f.fun_cur = 9;
+    f.submenu_pos[9] = 2;
+    f.shzExecute();
+    auto* w = f.findChild<TForm7*>("TForm7");
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(w->windowTitle(), QString("系统设置"));
+    // filled from the file; the absent key ticks its box
+    QCOMPARE(w->findChild<QLineEdit*>("bgLabeledEdit1")->text(), QString("150"));
+    QCOMPARE(w->findChild<QLineEdit*>("wsLabeledEdit3")->text(), QString("2"));
+    QVERIFY(!w->findChild<QCheckBox*>("gnwzCheckBox1")->isChecked());
+    QVERIFY(!w->findChild<QCheckBox*>("cdwzCheckBox1")->isChecked());   // menu_pos 0
+    QCOMPARE(w->findChild<QLineEdit*>("jgztEdit1")->text(), QString("85"));
+
+    w->findChild<QCheckBox*>("ckwzCheckBox1")->setChecked(false);
+    w->findChild<QCheckBox*>("cdwzCheckBox1")->setChecked(true);
+    w->findChild<QLineEdit*>("bgLabeledEdit1")->setText("10");
+    for (int i = 0; i < 3; ++i) w->findChild<TForm7UpDown*>("wsUpDown3")->down();   // test_dec 4 -> 1
+    for (int i = 0; i < 20; ++i) w->findChild<TForm7UpDown*>("wsUpDown2")->up();     // p_dec stops at 10
+    w->findChild<QSlider*>("jgztTrackBar1")->setValue(120);
+    QCOMPARE(w->findChild<QLineEdit*>("jgztEdit1")->text(), QString("120"));
+    QPointer<TForm7> guard(w);
+    QVERIFY(w->Button1Click());
+    QCOMPARE(rec.texts, QStringList({"保存成功"}));
+    QTRY_VERIFY(guard.isNull());   // closed and freed
+
+    QCOMPARE(key(ini_, "save_fun"), std::string("0"));
+    QCOMPARE(key(ini_, "fun_num"), std::string("1"));
+    QCOMPARE(key(ini_, "pos"), std::string("0"));
+    QCOMPARE(key(ini_, "pos_Top", "x"), std::string(""));
+    QCOMPARE(key(ini_, "pos_Height", "x"), std::string(""));
+    QCOMPARE(key(ini_, "menu_pos"), std::string("2"));
+    QCOMPARE(key(ini_, "row_num"), std::string("10"));
+    QCOMPARE(key(ini_, "test_dec"), std::string("1"));
+    QCOMPARE(key(ini_, "p_dec"), std::string("10"));
+    QCOMPARE(key(ini_, "font_size_jg"), std::string("120"));
+    QCOMPARE(key(ini_, "font_name"), std::string("Noto Sans CJK SC"));   // no font chosen
+    QVERIFY(readText(ini_).contains("unknown_key=stays"));
+    QCOMPARE(f.row_num, 10);
+    QCOMPARE(rowsSet, 500);   // rows holding data are never cut
+    QCOMPARE(f.remember_flag, 1);
+    QCOMPARE(f.env.dec.test_dec, 1);
+    QCOMPARE(f.env.font_size_jg, 120);
+    QVERIFY(f.env.html_head().find("font-size:120%") != std::string::npos);
+
+    // A row count above the data rows gives the sheet that count + 2.
+    f.sheetRowsWithData = [] { return 7; };
+    f.shzExecute();
+    w = f.findChild<TForm7*>("TForm7");
+    QVERIFY(w);
+    w->findChild<QLineEdit*>("bgLabeledEdit1")->setText("30");
+    rec.clear();
+    QVERIFY(w->Button1Click());
+    QCOMPARE(rowsSet, 32);
+  }
+
+  void settingsWindowRangeMessageAndFailedWrite() {
+    zmsg::Recorder rec;
+    TForm1 f(ini_);
+    for (const char* bad : {"0", "301"}) {
+      rec.clear();
+      f.shzExecute();
+      auto* w = f.findChild<TForm7*>("TForm7");
+      QVERIFY(w);
+      w->findChild<QLineEdit*>("jgztEdit1")->setText(bad);
+      w->findChild<QCheckBox*>("gnwzCheckBox1")->setChecked(true);
+      QPointer<TForm7> guard(w);
+      QVERIFY(w->Button1Click());
+      QCOMPARE(rec.texts, QStringList({"结果字体大小不在范围", "保存成功"}));
+      QCOMPARE(key(ini_, "font_size_jg"), std::string("85"));
+      QCOMPARE(key(ini_, "save_fun"), std::string("1"));
+      QTRY_VERIFY(guard.isNull());
+    }
+    QCOMPARE(f.env.font_size_jg, 85);
+
+    // The file cannot be replaced: "保存失败", never "保存成功".
+    QDir(dir_.path()).mkdir(QString("quobel.ini.tmp%1").arg(QCoreApplication::applicationPid()));
+    rec.clear();
+    f.shzExecute();
+    auto* w = f.findChild<TForm7*>("TForm7");
+    QVERIFY(w);
+    w->findChild<QCheckBox*>("zdhCheckBox1")->setChecked(false);
+    w->findChild<QLineEdit*>("bgLabeledEdit1")->setText("77");
+    QVERIFY(!w->Button1Click());
+    QCOMPARE(rec.texts, QStringList({"保存失败"}));
+    QCOMPARE(key(ini_, "row_num"), std::string("150"));
+    QDir(dir_.path()).rmdir(QString("quobel.ini.tmp%1").arg(QCoreApplication::applicationPid()));
+    w->Button2Click();
+  }
+
+  void aboutWindowAndOnlineHelp() {
+    zmsg::Recorder rec;
+    TForm1 f(ini_);
+    f.gyExecute();
+    f.gyExecute();
+    auto windows = f.findChildren<TForm2*>("TForm2");
+    QCOMPARE(windows.size(), 2);
+    TForm2* a = windows.first();
+    QCOMPARE(a->windowTitle(), QString("关于..."));
+    QCOMPARE(a->findChild<QLabel*>("gyPanel1")->text(), QString("ZorbeltaV11.7.75"));
+    a->findChild<QToolButton*>("gyButton1")->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), TForm2::contactAddress());
+    QCOMPARE(rec.texts, QStringList({"复制成功"}));
+    auto* link = a->findChild<QLabel*>("gwLabel1");
+    a->gwLabel1MouseMove();
+    QCOMPARE(link->font().pointSize(), 12);
+    QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+    a->gwLabel1MouseLeave();
+    QCOMPARE(link->font().pointSize(), 11);
+    QPointer<TForm2> guard(a);
+    a->findChild<QPushButton*>("Button1")->click();
+    QTRY_VERIFY(guard.isNull());
+    QCOMPARE(f.findChildren<TForm2*>("TForm2").size(), 1);
+
+    rec.clear();
+    f.w<QAction>("bzh")->trigger();
+    QCOMPARE(rec.texts, QStringList({"不能连接服务器6"}));
+    setOnlineService(std::make_unique<ReachableNoRows>());
+    rec.clear();
+    f.bzhExecute();
+    QCOMPARE(rec.texts, QStringList({"没有找到帮助文件"}));
+    setOnlineService(nullptr);
+  }
+
+  void namedActionsAndMenus() {
+    zmsg::Recorder rec;
+    TForm1 f(ini_);
+    QVERIFY(f.w<QAction>("tch"));
+    QCOMPARE(f.fileMenu->actions().last()->objectName(), QString("tch"));
+    QCOMPARE(f.w<QAction>("tch")->text(), QString("退出"));
+    QCOMPARE(f.w<QAction>("shz")->text(), QString("设置"));
+    QVERIFY(f.toolMenu->actions().contains(f.w<QAction>("shz")));
+    QVERIFY(f.helpMenu->actions().contains(f.w<QAction>("bzh")));
+    QVERIFY(f.helpMenu->actions().contains(f.w<QAction>("gy")));
+    QStringList popup;
+    for (QAction* a : f.jg1PopupMenu1->actions())
+      if (!a->isSeparator()) popup << a->text();
+    QCOMPARE(popup, QStringList({"全选", "复制", "复制表格", "复制全部文本", "清除"}));
+    QVERIFY(f.w<QToolButton>("qhToolButton1"));
+  }
+
+  void leftPanelToggle() {
+    zmsg::Recorder rec;
+    TForm1 f(ini_);
+    f.resize(1280, 755);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    const int before = f.leftPanel1->width();
+    QVERIFY(before > 0);
+    f.qhToolButton1Click();
+    QCOMPARE(f.leftPanel1->width() == 0 || f.leftPanel1->isHidden() ||
+                 f.mainSplitter1->sizes().value(0) == 0,
+             true);
+    f.qhToolButton1Click();
+    QCOMPARE(f.mainSplitter1->sizes().value(0), before);
+  }
+};
+
+QTEST_MAIN(FrameTest)
+#include "frame_test.moc"
