@@ -79,6 +79,30 @@ std::string tagWithPoints(std::string tag, double base) {
   return tag;
 }
 
+// A report table's opening as the viewer understands it: the width given in
+// the style also as an attribute, and the style class's borders (1 pixel,
+// #C0C0C0, collapsed) as attributes and inline style.
+std::string tableForViewer(std::string tag) {
+  const std::string w = "width:";
+  const size_t st = tag.find("style=\"");
+  if (st != std::string::npos) {
+    const size_t at = tag.find(w, st);
+    const size_t pct = at == std::string::npos ? at : tag.find('%', at);
+    if (pct != std::string::npos && tag.find("width=") == std::string::npos)
+      tag.insert(6, " width=\"" + tag.substr(at + w.size(), pct - at - w.size()) + "%\"");
+  }
+  if (tag.find("class=\"table_style\"") != std::string::npos &&
+      tag.find("border=") == std::string::npos) {
+    const size_t style = tag.find("style=\"");
+    if (style != std::string::npos)
+      tag.insert(style + 7, "border-collapse:collapse;border-color:#C0C0C0;border-style:solid;");
+    else
+      tag.insert(6, " style=\"border-collapse:collapse;border-color:#C0C0C0;border-style:solid\"");
+    tag.insert(6, " border=\"1\"");
+  }
+  return tag;
+}
+
 // One shown character of a report: its code point and where it is.
 struct Shown {
   char32_t c;
@@ -194,6 +218,8 @@ std::string viewerHtml(const std::string& report, double basePointSize) {
                          : tagEnd(report, i);
     std::string tag = report.substr(i, e - i);
     if (tag.compare(0, 5, "<body") == 0) tag = tagWithPoints(tag, basePointSize);
+    if (tag.compare(0, 6, "<table") == 0 && (tag.size() == 7 || tag[6] == ' ' || tag[6] == '>'))
+      tag = tableForViewer(tag);
     out += tag;
     i = e;
   }

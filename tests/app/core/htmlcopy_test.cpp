@@ -68,6 +68,10 @@ TEST(ViewerHtml, EscapesStrayLessThanAndAppliesPercentSize) {
   EXPECT_NE(v.find("P&lt;0.05"), std::string::npos);
   EXPECT_NE(v.find("1&lt;2 <!-- c -->"), std::string::npos);
   EXPECT_NE(v.find("<b>x</b>"), std::string::npos);
+  // The report table gets its width and borders in a form the viewer reads.
+  EXPECT_NE(v.find("<table border=\"1\" width=\"99%\" style=\"border-collapse:collapse;"
+                   "border-color:#C0C0C0;border-style:solid;width:99%\""),
+            std::string::npos);
   // The style sheet in the head is left alone.
   EXPECT_NE(v.find(".table_style{border-collapse:collapse;"), std::string::npos);
 }
