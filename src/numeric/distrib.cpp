@@ -33,14 +33,15 @@ constexpr long double kSqrtPiOver2 = 1.25331413731550025120788264240552263L;
 long double normalUpper(long double z) { return 0.5L * std::erfc(z * kInvSqrt2); }
 long double normalDensity(long double z) { return std::exp(-0.5L * z * z) / kSqrt2Pi; }
 
-// z >= 0 with Q(z) = q, 0 < q < 0.5.
-long double normalUpperQuantile(long double q) {
+// z >= 0 with Q(z) = q, 0 < q < 0.5 (max_steps Halley steps; one step gives
+// about 1e-10, two give full precision).
+long double normalUpperQuantile(long double q, int max_steps = 8) {
   // Starting value (Abramowitz and Stegun 26.2.23), then Halley steps.
   const long double t = std::sqrt(-2.0L * std::log(q));
   long double z = t - (2.515517L + 0.802853L * t + 0.010328L * t * t) /
                           (1.0L + 1.432788L * t + 0.189269L * t * t + 0.001308L * t * t * t);
   if (z < 0) z = 0;
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < max_steps; ++i) {
     const long double u = (normalUpper(z) - q) / normalDensity(z);
     const long double step = u / (1.0L - 0.5L * z * u);
     z += step;
@@ -85,7 +86,7 @@ long double studentStart(long double n, long double q) {
   long double y = std::exp(2.0L / n * logdp);
   if (y < 1e-30L) return std::sqrt(n) * std::exp(-logdp / n);
   if (y > 0.05L + a) {
-    const long double x = -normalUpperQuantile(0.5L * P);  // lower normal quantile
+    const long double x = -normalUpperQuantile(0.5L * P, 1);  // lower normal quantile
     y = x * x;
     if (n < 5) c += 0.3L * (n - 4.5L) * (x + 0.6L);
     c = (((0.05L * d * x - 5.0L) * x - 7.0L) * x - 2.0L) * x + b + c;
@@ -123,16 +124,19 @@ long double studentUpperQuantile(long double n, long double q) {
     const long double logpdf = logk - 0.5L * (n + 1.0L) * std::log1p(t * t / n);
     const long double pdf = std::exp(logpdf);
     long double next;
+    bool halley = false;
     if (pdf > 0 && std::isfinite(pdf)) {
       const long double u = diff / pdf;
       const long double k = (n + 1.0L) * t / (2.0L * (n + t * t));
       long double den = 1.0L - u * k;
-      next = (den > 0.5L) ? t + u / den : t + u;
+      halley = den > 0.5L;
+      next = halley ? t + u / den : t + u;
     } else {
       next = std::numeric_limits<long double>::quiet_NaN();
     }
     if (!(next > lo && next < hi)) {
       // Outside the bracket: bisect (geometrically when the bracket is wide).
+      halley = false;
       if (std::isinf(hi)) next = std::max(2.0L * t, lo * 2.0L + 1.0L);
       else if (lo > 0 && hi / lo > 4.0L) next = std::sqrt(lo * hi);
       else if (lo == 0) next = hi / 4.0L;
@@ -141,6 +145,9 @@ long double studentUpperQuantile(long double n, long double q) {
     const long double step = std::fabs(next - t);
     t = next;
     if (step <= 1e-17L * t) break;
+    // Halley's step converges cubically: after a relative step below 1e-6 the
+    // error left is far below 1e-16, so no further evaluation is needed.
+    if (halley && step <= 1e-6L * t) break;
     if (!std::isinf(hi) && (hi - lo) <= 1e-18L * hi) break;
   }
   return t;
@@ -154,7 +161,8 @@ void incbetaSolve(long double a, long double b, long double y, long double& x,
   // Starting value.
   if (a >= 1.0L && b >= 1.0L) {
     const long double t = std::sqrt(-2.0L * std::log(y));
-    long double s = (2.30753L + t * 0.27061L) / (1.0L + t * (0.99229L + t * 0.04481L)) - t;
+    // Upper normal quantile of y (Abramowitz and Stegun 26.2.22).
+    long double s = t - (2.30753L + t * 0.27061L) / (1.0L + t * (0.99229L + t * 0.04481L));
     const long double al = (s * s - 3.0L) / 6.0L;
     const long double h = 2.0L / (1.0L / (2.0L * a - 1.0L) + 1.0L / (2.0L * b - 1.0L));
     const long double w = (s * std::sqrt(al + h) / h) -
@@ -185,13 +193,16 @@ void incbetaSolve(long double a, long double b, long double y, long double& x,
     const long double logd = (a - 1.0L) * (xc < 0.5L ? std::log1p(-xc) : std::log(x)) +
                              (b - 1.0L) * (x < 0.5L ? std::log1p(-x) : std::log(xc)) - lbeta;
     long double next = std::numeric_limits<long double>::quiet_NaN();
+    bool halley = false;
     if (logd < 11000.0L && logd > -11000.0L) {
       const long double u = f / std::exp(logd);
       const long double r = (a - 1.0L) / x - (b - 1.0L) / xc;
       const long double den = 1.0L - 0.5L * u * r;
-      next = (den > 0.5L && den < 2.0L) ? x - u / den : x - u;
+      halley = den > 0.5L && den < 2.0L;
+      next = halley ? x - u / den : x - u;
     }
     if (!(next > lo && next < hi)) {
+      halley = false;
       if (lo == 0.0L) next = hi / 16.0L;
       else if (hi / lo > 16.0L) next = std::sqrt(lo * hi);
       else next = 0.5L * (lo + hi);
@@ -203,6 +214,8 @@ void incbetaSolve(long double a, long double b, long double y, long double& x,
     x = next;
     if (xc <= 0.0L) { xc = 1.0L - x; }
     if (step <= 1e-18L * x) return;
+    // Cubic convergence: a Halley step this small leaves no visible error.
+    if (halley && step <= 1e-5L * x && step <= 1e-5L * xc) return;
   }
 }
 

@@ -125,10 +125,77 @@ long double fraction2(long double a, long double b, long double z, bool* converg
   return ans;
 }
 
+// Asymptotic expansion of I_x(a, b) for large a and b <= 1 (DiDonato and
+// Morris): with t = a + (b - 1)/2 and u = -t ln x, I_x(a, b) is a series in
+// the incomplete gamma Q(b, u) and its recurrence. Sets ok to false when the
+// series does not settle (the caller then uses the continued fraction).
+long double largeASeries(long double a, long double b, long double x, long double xc, bool& ok) {
+  ok = false;
+  const long double bm1 = b - 1.0L;
+  const long double t = a + 0.5L * bm1;
+  const long double lx = logOf(x, xc);
+  const long double u = -t * lx;
+  if (!(u > 0.0L) || u > 5000.0L) return 0.0L;
+  long double p_gam, q_gam;
+  znum::incompleteGamma(b, u, p_gam, q_gam);
+  // h = u^b e^-u / Gamma(b); prefix = h Gamma(a+b) / (Gamma(a) t^b).
+  const long double lgb = znum::logGammaL(b);
+  const long double lh = b * std::log(u) - u - lgb;
+  const long double lratio = lgb - znum::logBeta(a, b) - b * std::log(t);
+  const long double h = std::exp(lh);
+  const long double prefix = std::exp(lh + lratio);
+  if (!(h > 0.0L) || !(prefix > 0.0L)) return 0.0L;
+  // 1 / (2k + 1)!
+  static const long double* inv_odd_fact = [] {
+    static long double f[64];
+    long double v = 1.0L;
+    for (int k = 0; k < 64; ++k) {
+      if (k > 0) v /= (2.0L * k) * (2.0L * k + 1.0L);
+      f[k] = v;
+    }
+    return f;
+  }();
+  long double pn[40];
+  pn[0] = 1.0L;
+  long double j = q_gam / h;
+  long double sum = prefix * j;
+  const long double lx2 = (0.5L * lx) * (0.5L * lx);
+  long double lxp = 1.0L;
+  const long double t4 = 4.0L * t * t;
+  long double b2n = b;
+  for (int n = 1; n < 40; ++n) {
+    long double acc = 0.0L;
+    for (int m = 1; m < n; ++m) acc += (m * b - n) * pn[n - m] * inv_odd_fact[m];
+    pn[n] = acc / n + bm1 * inv_odd_fact[n];
+    j = (b2n * (b2n + 1.0L) * j + (u + b2n + 1.0L) * lxp) / t4;
+    lxp *= lx2;
+    b2n += 2.0L;
+    const long double r = prefix * pn[n] * j;
+    sum += r;
+    if (std::fabs(r) <= 1e-20L * std::fabs(sum)) {
+      ok = std::isfinite(sum);
+      return sum;
+    }
+  }
+  return sum;
+}
+
 // I_x(a, b) (complement = false) or 1 - I_x(a, b) (complement = true) for
 // 0 < x < 1, xc = 1 - x, a, b > 0 finite.
 long double ibetaCore(long double a, long double b, long double x, long double xc,
                       bool complement) {
+  // Large a with small b (the Student t for 30 or more degrees of freedom):
+  // an asymptotic series is much faster than the fractions there.
+  if (!(b * x <= 1.0L && x <= 0.95L) && !(a * xc <= 1.0L && xc <= 0.95L)) {
+    bool ok = false;
+    if (a >= 15.0L && b <= 1.0L) {
+      const long double t = largeASeries(a, b, x, xc, ok);
+      if (ok && (!complement || t < 0.9L)) return complement ? 1.0L - t : t;
+    } else if (b >= 15.0L && a <= 1.0L) {
+      const long double t = largeASeries(b, a, xc, x, ok);   // 1 - I_x(a, b)
+      if (ok && (complement || t < 0.9L)) return complement ? t : 1.0L - t;
+    }
+  }
   // One parameter huge, the other small: -(a + (b - 1)/2) ln X tends to a
   // gamma variate of shape b, with an error of order b^2 / a^2.
   if (a >= 1e7L && b <= 5.0L && a >= 1e5L * b) {
@@ -146,6 +213,10 @@ long double ibetaCore(long double a, long double b, long double x, long double x
   if (b * x <= 1.0L && x <= 0.95L) {
     const long double t = powerSeries(a, b, x);
     return complement ? 1.0L - t : t;
+  }
+  if (a * xc <= 1.0L && xc <= 0.95L) {
+    const long double t = powerSeries(b, a, xc);   // 1 - I_x(a, b)
+    return complement ? t : 1.0L - t;
   }
   bool swapped = false;
   if (x > a / (a + b)) {
@@ -189,7 +260,24 @@ double clampUnit(long double v) {
 
 namespace znum {
 
+namespace {
+long double logBetaUncached(long double a, long double b);
+}
+
+// ln B(a, b); the inverse functions and the series ask for the same pair
+// several times in a row, so the last pair is remembered.
 long double logBeta(long double a, long double b) {
+  thread_local long double last_a = -1, last_b = -1, last_v = 0;
+  if (a == last_a && b == last_b) return last_v;
+  const long double v = logBetaUncached(a, b);
+  last_a = a;
+  last_b = b;
+  last_v = v;
+  return v;
+}
+
+namespace {
+long double logBetaUncached(long double a, long double b) {
   if (a < b) std::swap(a, b);   // a >= b
   if (a < 10.0L) return logGammaL(a) + logGammaL(b) - logGammaL(a + b);
   const long double s = a + b;
@@ -203,6 +291,7 @@ long double logBeta(long double a, long double b) {
          0.5L * std::log(s) + stirlingCorrection(a) + stirlingCorrection(b) -
          stirlingCorrection(s);
 }
+}  // namespace
 
 }  // namespace znum
 

@@ -129,6 +129,8 @@ double LogGamma(double x) {
 namespace znum {
 
 long double logGammaL(long double x) {
+  if (x == 0.5L) return 0.5L * LOGPI;
+  if (x == 1.0L || x == 2.0L) return 0.0L;
   int sign = 1;
   return lgammal_r(x, &sign);
 }
@@ -175,6 +177,18 @@ long double gammaPrefix(long double a, long double x) {
 
 // Regularized P(a, x) and Q(a, x) together, a > 0, x > 0 finite.
 void incompleteGamma(long double a, long double x, long double& p, long double& q) {
+  if (a == 0.5L) {
+    // Shape 1/2 (chi-square with one degree of freedom, the normal tails).
+    const long double r = std::sqrt(x);
+    if (r > 0.5L) {
+      q = std::erfc(r);
+      p = 1.0L - q;
+    } else {
+      p = std::erf(r);
+      q = 1.0L - p;
+    }
+    return;
+  }
   const long double eps = 1e-20L;
   const long double pre = gammaPrefix(a, x);
   const int max_iter = 200 + static_cast<int>(40.0L * std::sqrt(a + x));
