@@ -20,73 +20,81 @@ GaussJordanStatus GaussJordanInverse(Matrix& a, int n, Vector& b) {
   if (n > kGaussJordanMaxN) return GaussJordanStatus::TooLarge;
   if (!squareAtLeast(a, n) || static_cast<int>(b.size()) < n + 1) return GaussJordanStatus::BadSize;
 
-  // Work on copies (long double) so that a failure leaves a and b untouched.
-  std::vector<std::vector<long double>> w(n + 1, std::vector<long double>(n + 1, 0.0L));
-  std::vector<long double> r(n + 1, 0.0L);
-  long double scale = 0.0L;
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      const double x = a[i][j];
+  // Work on a copy (rows 0..n-1, flat) so that a failure
+  // leaves a and b untouched.
+  const int N = n;
+  std::vector<double> w(static_cast<std::size_t>(N) * N);
+  std::vector<double> r(N);
+  std::vector<double*> row(N);
+  double scale = 0.0;
+  for (int i = 0; i < N; ++i) {
+    row[i] = &w[static_cast<std::size_t>(i) * N];
+    for (int j = 0; j < N; ++j) {
+      const double x = a[i + 1][j + 1];
       if (!std::isfinite(x)) return GaussJordanStatus::Singular;
-      w[i][j] = x;
-      scale = std::max(scale, std::fabs(w[i][j]));
+      row[i][j] = x;
+      scale = std::max(scale, std::fabs(row[i][j]));
     }
-    if (!std::isfinite(b[i])) return GaussJordanStatus::Singular;
-    r[i] = b[i];
+    if (!std::isfinite(b[i + 1])) return GaussJordanStatus::Singular;
+    r[i] = b[i + 1];
   }
-  if (scale == 0.0L) return GaussJordanStatus::Singular;
+  if (scale == 0.0) return GaussJordanStatus::Singular;
   // A pivot this small relative to the largest entry means the matrix is
   // singular to working precision.
-  const long double tol = n * 2.220446049250313e-16L * scale;
+  const double tol = N * 2.220446049250313e-16 * scale;
 
-  std::vector<int> ipiv(n + 1, 0), indxr(n + 1, 0), indxc(n + 1, 0);
-  for (int i = 1; i <= n; ++i) {
-    long double big = -1.0L;
-    int irow = 0, icol = 0;
-    for (int j = 1; j <= n; ++j) {
+  std::vector<int> ipiv(N, 0), indxr(N, 0), indxc(N, 0);
+  for (int i = 0; i < N; ++i) {
+    // Full pivoting; among equal magnitudes the last in row order wins.
+    double big = -1.0;
+    int irow = -1, icol = -1;
+    for (int j = 0; j < N; ++j) {
       if (ipiv[j] == 1) continue;
-      for (int k = 1; k <= n; ++k) {
+      const double* rj = row[j];
+      for (int k = 0; k < N; ++k) {
         if (ipiv[k] == 0) {
-          const long double m = std::fabs(w[j][k]);
+          const double m = std::fabs(rj[k]);
           if (m >= big) { big = m; irow = j; icol = k; }
         } else if (ipiv[k] > 1) {
           return GaussJordanStatus::Singular;
         }
       }
     }
-    if (irow == 0 || icol == 0 || big <= tol) return GaussJordanStatus::Singular;
+    if (irow < 0 || icol < 0 || big <= tol) return GaussJordanStatus::Singular;
     ++ipiv[icol];
     if (irow != icol) {
-      std::swap(w[irow], w[icol]);
+      std::swap(row[irow], row[icol]);
       std::swap(r[irow], r[icol]);
     }
     indxr[i] = irow;
     indxc[i] = icol;
-    const long double pivinv = 1.0L / w[icol][icol];
-    w[icol][icol] = 1.0L;
-    for (int l = 1; l <= n; ++l) w[icol][l] *= pivinv;
+    double* pr = row[icol];
+    const double pivinv = 1.0 / pr[icol];
+    pr[icol] = 1.0;
+    for (int l = 0; l < N; ++l) pr[l] *= pivinv;
     r[icol] *= pivinv;
-    for (int ll = 1; ll <= n; ++ll) {
+    for (int ll = 0; ll < N; ++ll) {
       if (ll == icol) continue;
-      const long double f = w[ll][icol];
-      if (f == 0.0L) continue;
-      w[ll][icol] = 0.0L;
-      for (int l = 1; l <= n; ++l) w[ll][l] -= w[icol][l] * f;
+      double* q = row[ll];
+      const double f = q[icol];
+      if (f == 0.0) continue;
+      q[icol] = 0.0;
+      for (int l = 0; l < N; ++l) q[l] -= pr[l] * f;
       r[ll] -= r[icol] * f;
     }
   }
-  for (int l = n; l >= 1; --l) {
+  for (int l = N - 1; l >= 0; --l) {
     if (indxr[l] != indxc[l])
-      for (int k = 1; k <= n; ++k) std::swap(w[k][indxr[l]], w[k][indxc[l]]);
+      for (int k = 0; k < N; ++k) std::swap(row[k][indxr[l]], row[k][indxc[l]]);
   }
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j)
-      if (!std::isfinite(static_cast<double>(w[i][j]))) return GaussJordanStatus::Singular;
-    if (!std::isfinite(static_cast<double>(r[i]))) return GaussJordanStatus::Singular;
+  for (int i = 0; i < N; ++i) {
+    for (int j = 0; j < N; ++j)
+      if (!std::isfinite(row[i][j])) return GaussJordanStatus::Singular;
+    if (!std::isfinite(r[i])) return GaussJordanStatus::Singular;
   }
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) a[i][j] = static_cast<double>(w[i][j]);
-    b[i] = static_cast<double>(r[i]);
+  for (int i = 0; i < N; ++i) {
+    for (int j = 0; j < N; ++j) a[i + 1][j + 1] = row[i][j];
+    b[i + 1] = r[i];
   }
   return GaussJordanStatus::Ok;
 }

@@ -275,7 +275,7 @@ bool PowerSpecialCases(double x, double y, double& r) {
 double IntegerPower(double x, int n) {
   if (std::isnan(x)) return MathErrorDefault(kMathDomain, "", 0.0);
   double r;
-  if (PowerSpecialCases(x, n, r)) return r;
+  if (PowerSpecialCases(x, n, r)) return toDouble(r);
   const long double v = std::pow(static_cast<long double>(x), static_cast<long double>(n));
   if (std::fabs(v) > MAXNUM) return MathErrorDefault(kMathOverflow, "", (v < 0 ? -1 : 1) * MAXNUM);
   return toDouble(v);
@@ -284,7 +284,7 @@ double IntegerPower(double x, int n) {
 double RealPower(double x, double y) {
   if (std::isnan(x) || std::isnan(y)) return MathErrorDefault(kMathDomain, "", 0.0);
   double r;
-  if (PowerSpecialCases(x, y, r)) return r;
+  if (PowerSpecialCases(x, y, r)) return toDouble(r);
   if (std::fabs(y) < 2147483647.0 && NearlyEqual(y, std::trunc(y)))
     return IntegerPower(x, static_cast<int>(std::trunc(y)));
   if (x <= 0) return MathErrorDefault(kMathDomain, "", 0.0);

@@ -183,3 +183,26 @@ TEST(ChiSquareUpperTail, EdgeValuesNeverHang) {
   const LD v = ChiSquareUpperTail(2147483647, 2147483647.0L);
   EXPECT_TRUE(v > 0 && v < 1);
 }
+
+// Whatever the argument, every special function returns a finite value.
+TEST(SpecialFunctions, NoNaNOrInfinityOnAnyArgument) {
+  const double xs[] = {NAN, INFINITY, -INFINITY, 0.0, -0.0, -1.0, -2.5, 1e-320, 1e-300,
+                       0.5, 1.0, 2.0, 171.7, 1e10, 1e300, -1e300};
+  for (double x : xs) {
+    EXPECT_TRUE(std::isfinite(GammaFunction(x))) << x;
+    EXPECT_TRUE(std::isfinite(LogGamma(x))) << x;
+    EXPECT_TRUE(std::isfinite(ErrorFunction(x))) << x;
+    EXPECT_TRUE(std::isfinite(ComplementaryErrorFunction(x))) << x;
+    double s, c;
+    HyperbolicSinCos(x, s, c);
+    EXPECT_TRUE(std::isfinite(s) && std::isfinite(c)) << x;
+    EXPECT_TRUE(std::isfinite((double)ChiSquareUpperTail(3, x))) << x;
+    for (double y : xs) {
+      EXPECT_TRUE(std::isfinite(LowerIncompleteGamma(x, y))) << x << " " << y;
+      EXPECT_TRUE(std::isfinite(UpperIncompleteGamma(x, y))) << x << " " << y;
+      EXPECT_TRUE(std::isfinite(RealPower(x, y))) << x << " " << y;
+    }
+    EXPECT_TRUE(std::isfinite(IntegerPower(x, 7))) << x;
+    EXPECT_TRUE(std::isfinite(IntegerPower(x, -7))) << x;
+  }
+}
