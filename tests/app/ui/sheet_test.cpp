@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -147,6 +148,37 @@ class SheetTest : public QObject {
       QCOMPARE(f.sheetRowCount(), c.rows);
       QCOMPARE(f.sheetColCount(), c.cols);
     }
+  }
+
+  void enterMovesDownAndHeadersFollowTheCursor() {
+    zmsg::Recorder rec;
+    TForm1 f(ini_);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    auto* v = f.SGrid3;
+    v->setCursorCell(2, 5);
+    v->setFocus();
+    QTest::keyClick(v, Qt::Key_Minus, Qt::NoModifier);   // any key starts the editor
+    QTRY_VERIFY(v->viewport()->findChild<QLineEdit*>());
+    auto* editor = v->viewport()->findChild<QLineEdit*>();
+    QTest::keyClick(editor, Qt::Key_7);
+    QTest::keyClick(editor, Qt::Key_Return);   // the delegate commits on the next event
+    QTRY_COMPARE(f.sheetCell(2, 5), QString("-7"));
+    QCOMPARE(v->cursorRow(), 6);
+    QCOMPARE(v->cursorCol(), 2);
+    QCOMPARE(f.sheetCell(2, 2), QString("*"));
+    auto* m = f.SGrid3Model;
+    const QColor face = QApplication::palette().color(QPalette::Button);
+    QCOMPARE(m->headerData(1, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>().color(), face);
+    QCOMPARE(m->headerData(0, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>().color(),
+             QColor(Qt::white));
+    QCOMPARE(m->headerData(5, Qt::Vertical, Qt::BackgroundRole).value<QBrush>().color(), face);
+    QCOMPARE(m->headerData(0, Qt::Vertical, Qt::BackgroundRole).value<QBrush>().color(),
+             QColor(222, 238, 252));
+    QTest::keyClick(v, Qt::Key_Right);
+    QCOMPARE(m->headerData(2, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>().color(), face);
+    QCOMPARE(m->headerData(1, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>().color(),
+             QColor(Qt::white));
   }
 
   void clipboardCommands() {
