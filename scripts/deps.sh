@@ -3,7 +3,7 @@
 # when any is missing.  Sourced by scripts/run and scripts/test.
 Z_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-qpa-plugins qt6-charts-dev qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-qpa-plugins qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
   libxlsxwriter-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   fonts-noto-cjk xvfb xauth

@@ -188,10 +188,10 @@ long double ibetaCore(long double a, long double b, long double x, long double x
   // an asymptotic series is much faster than the fractions there.
   if (!(b * x <= 1.0L && x <= 0.95L) && !(a * xc <= 1.0L && xc <= 0.95L)) {
     bool ok = false;
-    if (a >= 15.0L && b <= 1.0L) {
+    if ((a >= 15.0L && b <= 1.0L) || (a >= 500.0L && b <= 10.0L)) {
       const long double t = largeASeries(a, b, x, xc, ok);
       if (ok && (!complement || t < 0.9L)) return complement ? 1.0L - t : t;
-    } else if (b >= 15.0L && a <= 1.0L) {
+    } else if ((b >= 15.0L && a <= 1.0L) || (b >= 500.0L && a <= 10.0L)) {
       const long double t = largeASeries(b, a, xc, x, ok);   // 1 - I_x(a, b)
       if (ok && (complement || t < 0.9L)) return complement ? t : 1.0L - t;
     }

@@ -509,17 +509,6 @@ bool isDateCode(const QString& codeIn, bool* timeOnly) {
   return hasD || hasT || hasM;
 }
 
-int colFromRef(QStringView r, int* rowOut) {
-  int c = 0, i = 0;
-  while (i < r.size() && r[i].isLetter()) {
-    c = c * 26 + (r[i].toUpper().unicode() - 'A' + 1);
-    ++i;
-  }
-  int row = 0;
-  while (i < r.size() && r[i].isDigit()) row = row * 10 + (r[i++].unicode() - '0');
-  if (rowOut) *rowOut = row;
-  return c;
-}
 
 std::string timeText(double serial) {
   double frac = serial - std::floor(serial);
@@ -726,7 +715,14 @@ bool scanWorksheet(const char* p, size_t n, F&& cell) {
     const std::string ref = attr(t, "r");
     if (!ref.empty()) {
       int rr = 0;
-      col = colFromRef(QString::fromLatin1(ref.data(), static_cast<qsizetype>(ref.size())), &rr);
+      col = 0;
+      size_t k = 0;
+      while (k < ref.size() && ((ref[k] >= 'A' && ref[k] <= 'Z') || (ref[k] >= 'a' && ref[k] <= 'z'))) {
+        col = col * 26 + ((ref[k] & ~0x20) - 'A' + 1);
+        if (col > kMaxCols) break;
+        ++k;
+      }
+      while (k < ref.size() && ref[k] >= '0' && ref[k] <= '9' && rr < kMaxRows) rr = rr * 10 + (ref[k++] - '0');
       if (rr > 0) row = rr;
     }
     curCol = col;

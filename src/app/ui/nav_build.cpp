@@ -117,7 +117,8 @@ QPushButton* actButton(QWidget* parent, const QString& name, QAction* a) {
   auto* b = button(parent, name, a->text());
   b->setToolTip(a->toolTip() == a->text() ? QString() : a->toolTip());
   b->setEnabled(a->isEnabled());
-  b->setMinimumWidth(80);
+  b->setMinimumWidth(72);
+  b->setStyleSheet("QPushButton{padding:4px 8px;}");
   QObject::connect(a, &QAction::changed, b, [a, b] {
     b->setText(a->text());
     b->setEnabled(a->isEnabled());

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPieSeries>
 #include <QScatterSeries>
+#include <QScrollArea>
 
 #include "app/ui/nav_build.h"
 #include "app/ui/nav_chart.h"
@@ -55,51 +56,61 @@ namespace nav {
 
 void buildChartPanel(TForm1* f, QWidget* tab) {
   using namespace navb;
-  auto* panel = new QWidget(tab);
+  // The option groups sit in two rows under the chart; a narrow window
+  // scrolls them instead of growing.
+  auto* scroll = new QScrollArea(tab);
+  scroll->setObjectName("tjtjgScrollBox1");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* panel = new QWidget(scroll);
   panel->setObjectName("tjtjgPanel2");
-  auto* h = new QHBoxLayout(panel);
+  auto* h = new QGridLayout(panel);
   h->setContentsMargins(4, 2, 4, 4);
-  h->setSpacing(6);
+  h->setHorizontalSpacing(6);
+  h->setVerticalSpacing(2);
+  int slot = 0;
   auto colourButton = [](QWidget* p, const QString& name, const QString& caption) {
     auto* b = button(p, name, caption);
     b->setProperty("color", QColor(Qt::white));
-    b->setStyleSheet("QPushButton{border-left:14px solid #ffffff;padding:3px 6px;}");
+    b->setStyleSheet("QPushButton{border-left:14px solid #ffffff;padding:3px 4px;}");
     return b;
   };
-  auto group = [panel, h](const QString& title) {
+  auto group = [panel, h, &slot](const QString& title) {
     auto* gb = new QGroupBox(title, panel);
     auto* g = new QGridLayout(gb);
     g->setContentsMargins(6, 2, 6, 4);
     g->setHorizontalSpacing(6);
     g->setVerticalSpacing(2);
-    h->addWidget(gb);
+    h->addWidget(gb, slot / 2, slot % 2);
+    ++slot;
     return std::make_pair(gb, g);
   };
   {
     auto [gb, g] = group("图表区");
     g->addWidget(button(gb, "tjttitleButton1", "统计图标题"), 0, 0);
     g->addWidget(button(gb, "tjtchartfontButton1", "字体"), 1, 0);
+    g->addWidget(check(gb, "jgchart1CheckBox1", "抗锯齿", false), 2, 0);
     g->addWidget(colourButton(gb, "chart1ColorButton1", "图表区颜色"), 0, 1);
     g->addWidget(colourButton(gb, "chart1ColorButton2", "绘图区颜色"), 1, 1);
-    g->addWidget(check(gb, "jgchart1CheckBox1", "抗锯齿", false), 0, 2);
   }
   {
     auto [gb, g] = group("坐标轴");
     g->addWidget(button(gb, "tjtbottomtitleButton1", "X轴标题"), 0, 0);
-    g->addWidget(check(gb, "tjtwgxCheckBox1", "X轴网格", false), 0, 1);
     g->addWidget(button(gb, "tjtlefttitleButton1", "Y轴标题"), 1, 0);
+    g->addWidget(button(gb, "tjtchartfontButton3", "标题字体"), 2, 0);
+    g->addWidget(check(gb, "tjtwgxCheckBox1", "X轴网格", false), 0, 1);
     g->addWidget(check(gb, "tjtwgyCheckBox1", "Y轴网格", false), 1, 1);
-    g->addWidget(button(gb, "tjtchartfontButton3", "标题字体"), 0, 2);
-    g->addWidget(button(gb, "tjtchartfontButton2", "刻度字体"), 1, 2);
+    g->addWidget(button(gb, "tjtchartfontButton2", "刻度字体"), 2, 1);
   }
   {
     auto [gb, g] = group("图例");
     g->addWidget(radio(gb, "tjttlRadioButton1", "无", true), 0, 0);
-    g->addWidget(radio(gb, "tjttlRadioButton2", "右上", false), 0, 1);
-    g->addWidget(radio(gb, "tjttlRadioButton3", "靠上", false), 0, 2);
-    g->addWidget(radio(gb, "tjttlRadioButton4", "靠下", false), 1, 0);
+    g->addWidget(radio(gb, "tjttlRadioButton2", "右上", false), 1, 0);
+    g->addWidget(radio(gb, "tjttlRadioButton3", "靠上", false), 2, 0);
+    g->addWidget(radio(gb, "tjttlRadioButton4", "靠下", false), 0, 1);
     g->addWidget(radio(gb, "tjttlRadioButton5", "靠右", false), 1, 1);
-    g->addWidget(check(gb, "tjtjgtlCheckBox1", "内部", false), 1, 2);
+    g->addWidget(check(gb, "tjtjgtlCheckBox1", "内部", false), 2, 1);
   }
   {
     auto [gb, g] = group("操作");
@@ -107,6 +118,7 @@ void buildChartPanel(TForm1* f, QWidget* tab) {
     auto* copy = action(f, "copy_tjtjg", "复制");
     g->addWidget(actButton(gb, "jgtjtButton2", save), 0, 0);
     g->addWidget(actButton(gb, "jgtjtButton1", copy), 1, 0);
+    g->setRowStretch(2, 1);
     auto* menu = new QMenu(f->jgChart1);
     menu->setObjectName("tjtPopupMenu1");
     menu->addAction(save);
@@ -115,8 +127,10 @@ void buildChartPanel(TForm1* f, QWidget* tab) {
     QObject::connect(f->jgChart1, &QWidget::customContextMenuRequested, menu,
                      [menu, f](const QPoint& p) { menu->popup(f->jgChart1->mapToGlobal(p)); });
   }
-  h->addStretch(1);
-  tab->layout()->addWidget(panel);
+  h->setColumnStretch(2, 1);
+  scroll->setWidget(panel);
+  scroll->setFixedHeight(panel->sizeHint().height() + 4);
+  tab->layout()->addWidget(scroll);
 }
 
 }  // namespace nav

@@ -82,13 +82,15 @@ struct Row {
   const char* unit;       // text right of the box, may be nullptr
 };
 
-QGridLayout* formRows(QWidget* parent, const std::vector<Row>& rows, int boxWidth = 110) {
+QGridLayout* formRows(QWidget* parent, const std::vector<Row>& rows, int boxWidth = 110,
+                      int labelWidth = 0) {
   auto* g = new QGridLayout;
   g->setHorizontalSpacing(8);
   g->setVerticalSpacing(6);
   int r = 0;
   for (const auto& row : rows) {
     auto* l = label(parent, row.labelName ? row.labelName : "", row.label);
+    if (labelWidth > 0) l->setMinimumWidth(labelWidth);
     g->addWidget(l, r, 0);
     g->addWidget(row.input ? edit(parent, row.box, "", boxWidth) : result(parent, row.box, boxWidth),
                  r, 1);
@@ -278,18 +280,21 @@ void buildChi(TForm1* f, QWidget* page) {
 
 // ---- sample size --------------------------------------------------------
 
+constexpr int kSizeLabelWidth = 220;
 const QStringList kAlpha = {"0.20", "0.10", "0.05", "0.025", "0.01", "0.005", "0.001", "0.0005", "0.0001"};
 
 QGridLayout* errorLists(QWidget* p, const QString& stem) {
   auto* g = new QGridLayout;
   g->setHorizontalSpacing(8);
   g->setVerticalSpacing(6);
-  g->addWidget(new QLabel("Ⅰ类错误概率(α，显著性水平)", p), 0, 0);
-  g->addWidget(combo(p, stem + "ComboBox1", kAlpha, "0.05", true, 90), 0, 1);
+  auto* first = new QLabel("Ⅰ类错误概率(α，显著性水平)", p);
+  first->setMinimumWidth(kSizeLabelWidth);
+  g->addWidget(first, 0, 0);
+  g->addWidget(combo(p, stem + "ComboBox1", kAlpha, "0.05", true, 110), 0, 1);
   g->addWidget(new QLabel("Ⅱ类错误概率(β，1-power)", p), 1, 0);
-  g->addWidget(combo(p, stem + "ComboBox2", kAlpha, "0.20", true, 90), 1, 1);
+  g->addWidget(combo(p, stem + "ComboBox2", kAlpha, "0.20", true, 110), 1, 1);
   g->addWidget(new QLabel("双侧/单侧", p), 2, 0);
-  g->addWidget(combo(p, stem + "ComboBox3", {"双侧", "单侧"}, "双侧", true, 90), 2, 1);
+  g->addWidget(combo(p, stem + "ComboBox3", {"双侧", "单侧"}, "双侧", true, 110), 2, 1);
   g->setColumnStretch(2, 1);
   return g;
 }
@@ -315,7 +320,7 @@ void buildSampleSize(TForm1* f, QWidget* page) {
                                {"ybldybjsLabel2", "样本均数μ1", "ybldybjsEdit2", true, nullptr},
                                {"ybldybjsLabel3", "均数误差(δ=μ1-μ0)", "ybldybjsEdit3", true, nullptr},
                                {"ybldybjsLabel4", "总体标准差σ", "ybldybjsEdit4", true, nullptr},
-                               {"ybldybjsLabel5", "样本量n", "ybldybjsEdit5", false, nullptr}}));
+                               {"ybldybjsLabel5", "样本量n", "ybldybjsEdit5", false, nullptr}}, 110, kSizeLabelWidth));
     twoButtons(f, pv, p, "ybldybjsButton1", action(f, "jsybldybjs", "计算"), "ybldybjsButton2");
     pv->addStretch(1);
     for (auto n : {"ybldybjsLabel3", "ybldybjsEdit3"}) f->w<QWidget>(n)->setVisible(false);
@@ -327,7 +332,7 @@ void buildSampleSize(TForm1* f, QWidget* page) {
     pv->addLayout(errorLists(p, "ybldybl"));
     pv->addLayout(formRows(p, {{"ybldyblLabel1", "总体率π0", "ybldyblEdit1", true, "%"},
                                {"ybldyblLabel2", "样本率π1", "ybldyblEdit2", true, "%"},
-                               {"ybldyblLabel5", "样本量n", "ybldyblEdit5", false, nullptr}}));
+                               {"ybldyblLabel5", "样本量n", "ybldyblEdit5", false, nullptr}}, 110, kSizeLabelWidth));
     twoButtons(f, pv, p, "ybldyblButton1", action(f, "jsybldybl", "计算"), "ybldyblButton2");
     pv->addStretch(1);
   }
@@ -347,7 +352,7 @@ void buildSampleSize(TForm1* f, QWidget* page) {
                                {"ybllybjsLabel7", "两样本量比率(k=n1/n2)", "ybllybjsEdit7", true, nullptr},
                                {"ybllybjsLabel4", "总体标准差σ(假设标准差相同)", "ybllybjsEdit4", true, nullptr},
                                {"ybllybjsLabel5", "样本量n1", "ybllybjsEdit5", false, nullptr},
-                               {"ybllybjsLabel6", "样本量n2", "ybllybjsEdit6", false, nullptr}}));
+                               {"ybllybjsLabel6", "样本量n2", "ybllybjsEdit6", false, nullptr}}, 110, kSizeLabelWidth));
     f->w<QLineEdit>("ybllybjsEdit7")->setText("1");
     twoButtons(f, pv, p, "yblldybjsButton1", action(f, "jsybllybjs", "计算"), "ybllybjsButton2");
     pv->addStretch(1);
@@ -362,7 +367,7 @@ void buildSampleSize(TForm1* f, QWidget* page) {
                                {"ybllyblLabel2", "样本2比例p2", "ybllyblEdit2", true, "%"},
                                {"ybllyblLabel7", "两样本量比率(k=n1/n2)", "ybllyblEdit7", true, nullptr},
                                {"ybllyblLabel5", "样本量n1", "ybllyblEdit5", false, nullptr},
-                               {"ybllyblLabel6", "样本量n2", "ybllyblEdit6", false, nullptr}}));
+                               {"ybllyblLabel6", "样本量n2", "ybllyblEdit6", false, nullptr}}, 110, kSizeLabelWidth));
     f->w<QLineEdit>("ybllyblEdit7")->setText("1");
     twoButtons(f, pv, p, "yblldyblButton1", action(f, "jsybllybl", "计算"), "ybllyblButton2");
     pv->addStretch(1);

@@ -42,8 +42,8 @@ void buildBasic(TForm1* f, QWidget* page) {
   // Descriptive statistics: ten row groups.
   auto* p0 = navb::page(nb, "tjlPage0");
   auto* g0 = new QGridLayout(p0);
-  g0->setContentsMargins(6, 2, 6, 2);
-  g0->setHorizontalSpacing(10);
+  g0->setContentsMargins(2, 2, 2, 2);
+  g0->setHorizontalSpacing(3);
   g0->setVerticalSpacing(2);
   const char* boxes[10][2] = {{"msjbCheckBox1", "基本统计量"}, {"mszxqjCheckBox1", "置信区间"},
                               {"msjwjzCheckBox1", "截尾均值"}, {"msjcCheckBox1", "极差"},
@@ -51,8 +51,10 @@ void buildBasic(TForm1* f, QWidget* page) {
                               {"mszwsCheckBox1", "中位数"},    {"mssfwCheckBox1", "四分位数"},
                               {"mszsCheckBox1", "众数"},       {"mszybCheckBox1", "总统计量"}};
   for (int i = 0; i < 10; ++i) g0->addWidget(check(p0, boxes[i][0], boxes[i][1], true), i / 5, i % 5);
-  g0->addWidget(actButton(p0, "jsjbtjButton1", action(f, "jsjbtjl", "计算")), 0, 6, 2, 1);
-  g0->setColumnStretch(5, 1);
+  auto* jbtjCompute = actButton(p0, "jsjbtjButton1", action(f, "jsjbtjl", "计算"));
+  jbtjCompute->setMinimumWidth(52);
+  g0->addWidget(jbtjCompute, 0, 5, 2, 1);
+  g0->setColumnStretch(6, 1);
 
   // Frequency distribution.
   auto* p1 = navb::page(nb, "psfbPage1");
@@ -218,16 +220,23 @@ void buildAnova(TForm1* f, QWidget* page) {
   way->setStyleSheet("QLabel{color:#1a5fb4;font-weight:bold;}");
   anova->setStyleSheet("QLabel{color:#1a5fb4;font-weight:bold;}");
   h0->addWidget(labelPair(p0, way, anova));
-  h0->addWidget(label(p0, "fcfxLabel3", "事后比较:"));
-  h0->addWidget(check(p0, "lsdCheckBox1", "LSD-t", false));
-  h0->addWidget(check(p0, "dunCheckBox1", "Dunnett-t", false));
+  auto* post = new QGridLayout;
+  post->setHorizontalSpacing(6);
+  post->setVerticalSpacing(2);
+  post->addWidget(label(p0, "fcfxLabel3", "事后比较:"), 0, 0);
+  post->addWidget(check(p0, "lsdCheckBox1", "LSD-t", false), 0, 1);
+  post->addWidget(check(p0, "snkCheckBox1", "SNK-q", false), 0, 2);
+  post->addWidget(check(p0, "dunCheckBox1", "Dunnett-t", false), 1, 1);
   auto* ctl = label(p0, "fcfxLabel1", "对照组");
   ctl->setEnabled(false);
-  h0->addWidget(ctl);
-  auto* cg = combo(p0, "fcfxComboBox1", columnItems(10), "C1", true, 70);
+  auto* cg = combo(p0, "fcfxComboBox1", columnItems(10), "C1", true, 64);
   cg->setEnabled(false);
-  h0->addWidget(cg);
-  h0->addWidget(check(p0, "snkCheckBox1", "SNK-q", false));
+  auto* ctlBox = new QHBoxLayout;
+  ctlBox->setSpacing(4);
+  ctlBox->addWidget(ctl);
+  ctlBox->addWidget(cg);
+  post->addLayout(ctlBox, 1, 2);
+  h0->addLayout(post);
   h0->addStretch(1);
 
   auto* p1 = navb::page(nb, "cfclPage1");
@@ -316,14 +325,14 @@ void buildCluster(TForm1* f, QWidget* page) {
   g->addWidget(label(p0, "jlfxLabel3", "标准化"), 0, 0);
   g->addWidget(combo(p0, "jlfxComboBox1",
                      {"无", "Z分数", "范围-1到1", "范围0到1", "最大值为1", "平均值为1", "标准差为1"},
-                     "无", false, 110),
+                     "无", false, 96),
                0, 1);
   g->addWidget(label(p0, "jlfxLabel4", "类间距离"), 1, 0);
   g->addWidget(combo(p0, "jlfxComboBox2", {"欧氏距离", "平方欧氏距离", "曼哈顿距离", "切比雪夫距离"},
-                     "欧氏距离", false, 110),
+                     "欧氏距离", false, 104),
                1, 1);
   g->addWidget(label(p0, "jlfxLabel5", "聚类方法"), 0, 2);
-  g->addWidget(combo(p0, "jlfxComboBox3", {"平均距离", "最短距离", "最长距离"}, "平均距离", false, 100),
+  g->addWidget(combo(p0, "jlfxComboBox3", {"平均距离", "最短距离", "最长距离"}, "平均距离", false, 88),
                0, 3);
   auto* cks = new QHBoxLayout;
   cks->addWidget(check(p0, "jlfxCheckBox1", "纵向图", true));
@@ -336,22 +345,20 @@ void buildCluster(TForm1* f, QWidget* page) {
 
 void buildRandom(TForm1* f, QWidget* page) {
   auto* l = hbox(page);
-  l->setSpacing(4);
-  l->addWidget(label(page, "sjybLabel1", "数量"));
-  l->addWidget(edit(page, "sjybEdit1", "", 60));
-  l->addSpacing(6);
-  l->addWidget(label(page, "sjybLabel2", "最小值"));
-  l->addWidget(edit(page, "sjybEdit2", "", 60));
-  l->addSpacing(6);
-  l->addWidget(label(page, "sjybLabel3", "最大值"));
-  l->addWidget(edit(page, "sjybEdit3", "", 60));
-  l->addSpacing(6);
-  l->addWidget(label(page, "sjybLabel4", "小数位"));
-  l->addWidget(spin(page, "sjybEdit4", 0, 10, 4, 50));
-  l->addSpacing(6);
-  l->addWidget(label(page, "sjybLabel5", "组数"));
-  l->addWidget(spin(page, "sjybEdit5", 1, 100, 2, 56));
-  l->addSpacing(10);
+  auto* g = new QGridLayout;
+  g->setHorizontalSpacing(4);
+  g->setVerticalSpacing(2);
+  g->addWidget(label(page, "sjybLabel1", "数量"), 0, 0);
+  g->addWidget(edit(page, "sjybEdit1", "", 64), 0, 1);
+  g->addWidget(label(page, "sjybLabel2", "最小值"), 0, 2);
+  g->addWidget(edit(page, "sjybEdit2", "", 64), 0, 3);
+  g->addWidget(label(page, "sjybLabel3", "最大值"), 0, 4);
+  g->addWidget(edit(page, "sjybEdit3", "", 64), 0, 5);
+  g->addWidget(label(page, "sjybLabel4", "小数位"), 1, 0);
+  g->addWidget(spin(page, "sjybEdit4", 0, 10, 4, 64), 1, 1);
+  g->addWidget(label(page, "sjybLabel5", "组数"), 1, 2);
+  g->addWidget(spin(page, "sjybEdit5", 1, 100, 2, 64), 1, 3);
+  l->addLayout(g);
   auto* gen = action(f, "jssjyb", "生成随机样本");
   auto* b = actButton(page, "scsjybButton1", gen);
   b->setText("生成均匀分布随机数");
@@ -369,7 +376,7 @@ void buildCharts(TForm1* f, QWidget* page) {
   auto colourButton = [](QWidget* p, const QString& name, const QString& caption, const QColor& c) {
     auto* b = button(p, name, caption);
     b->setProperty("color", c);
-    b->setStyleSheet(QString("QPushButton{border-left:14px solid %1;padding:3px 6px;}").arg(c.name()));
+    b->setStyleSheet(QString("QPushButton{border-left:14px solid %1;padding:3px 4px;}").arg(c.name()));
     return b;
   };
   QStringList labels = columnItems(50);
@@ -378,8 +385,8 @@ void buildCharts(TForm1* f, QWidget* page) {
 
   auto* bar = navb::page(nb, "txtPage0");
   auto* g0 = new QGridLayout(bar);
-  g0->setContentsMargins(6, 2, 6, 2);
-  g0->setHorizontalSpacing(6);
+  g0->setContentsMargins(2, 2, 2, 2);
+  g0->setHorizontalSpacing(2);
   g0->setVerticalSpacing(2);
   g0->addWidget(radio(bar, "tjttxtRadioButton1", "原始数据", true), 0, 0);
   g0->addWidget(radio(bar, "tjttxtRadioButton2", "数值频数", false), 1, 0);
@@ -392,7 +399,7 @@ void buildCharts(TForm1* f, QWidget* page) {
   stat->setVisible(false);
   g0->addWidget(stat, 1, 1);
   g0->addWidget(label(bar, "tjttxtLabel1", "X轴标签"), 0, 2);
-  g0->addWidget(combo(bar, "tjttxtComboBox1", labels, "序号", false, 70), 0, 3);
+  g0->addWidget(combo(bar, "tjttxtComboBox1", labels, "序号", false, 54), 0, 3);
   g0->addWidget(label(bar, "tjttxtLabel2", "系列宽度"), 1, 2);
   auto* wbox = new QHBoxLayout;
   wbox->setSpacing(2);
@@ -400,8 +407,8 @@ void buildCharts(TForm1* f, QWidget* page) {
   track->setObjectName("tjttxtTrackBar1");
   track->setRange(1, 100);
   track->setValue(70);
-  track->setFixedWidth(70);
-  auto* wEdit = edit(bar, "tjttxtEdit1", "70", 36);
+  track->setFixedWidth(32);
+  auto* wEdit = edit(bar, "tjttxtEdit1", "70", 32);
   wbox->addWidget(track);
   wbox->addWidget(wEdit);
   wbox->addWidget(label(bar, "tjttxtLabel3", "%"));

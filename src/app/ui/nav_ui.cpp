@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -52,7 +53,7 @@ void setButtonColour(QToolButton* b, int colour) {
   b->setProperty("zcolor", colour);
   QColor c(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
   b->setStyleSheet(QString("QToolButton{background:%1;border:1px solid %2;border-radius:3px;"
-                           "padding:3px 8px;}"
+                           "padding:3px 3px;}"
                            "QToolButton:hover{border:1px solid #7aa7d6;}")
                        .arg(c.name(), colour == kWhite ? "#d8d8d8" : "#8db7e3"));
 }
@@ -95,17 +96,25 @@ void TForm1::navInit() {
   // Option strip above the data sheet.
   auto* sheetPage = w<QWidget>("mainNotebook1Page0");
   auto* titlePanel = w<QWidget>("gridtitlePanel1");
-  auto* gridtitleNotebook1 = navb::notebook(sheetPage, "gridtitleNotebook1");
-  gridtitleNotebook1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // A narrow window scrolls the option strip instead of growing.
+  auto* strip = new QScrollArea(sheetPage);
+  strip->setObjectName("gridtitleScrollBox1");
+  strip->setFrameShape(QFrame::NoFrame);
+  strip->setWidgetResizable(true);
+  strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto* gridtitleNotebook1 = navb::notebook(strip, "gridtitleNotebook1");
+  nav::buildOptionPages(this, gridtitleNotebook1);
+  strip->setWidget(gridtitleNotebook1);
+  strip->setFixedHeight(gridtitleNotebook1->height());
   if (titlePanel && titlePanel->layout()) {
     if (auto* bl = qobject_cast<QBoxLayout*>(titlePanel->layout()))
-      bl->addWidget(gridtitleNotebook1, 1);
+      bl->addWidget(strip, 1);
     else
-      titlePanel->layout()->addWidget(gridtitleNotebook1);
+      titlePanel->layout()->addWidget(strip);
   } else if (auto* sl = qobject_cast<QBoxLayout*>(sheetPage->layout())) {
-    sl->insertWidget(0, gridtitleNotebook1);
+    sl->insertWidget(0, strip);
   }
-  nav::buildOptionPages(this, gridtitleNotebook1);
 
   // Calculator pages.
   nav::buildCalcPages(this, jsNotebook1);

@@ -121,6 +121,39 @@ class FrameTest : public QObject {
     QVERIFY(f.jg1p->isHidden());
   }
 
+  void firstShowOpensTheModule() {
+    struct C { const char* save_fun; const char* fun_num; int opened; } cases[] = {
+        {"0", "9", 1}, {"1", "9", 9}, {"1", "31", 31}, {"1", "17", 1}};
+    for (const auto& c : cases) {
+      writeText(ini_, QString(kBaseIni)
+                          .replace("save_fun=0", QString("save_fun=") + c.save_fun)
+                          .replace("fun_num=1", QString("fun_num=") + c.fun_num));
+      zmsg::Recorder rec;
+      TForm1 f(ini_);
+      QList<int> opened;
+      f.openModule = [&](int n) { opened << n; };
+      f.show();
+      f.hide();
+      f.show();   // only the first show opens a module
+      QCOMPARE(opened, QList<int>({c.opened}));
+    }
+  }
+
+  void activationMaximisesWhileTheFileSaysSo() {
+    zmsg::Recorder rec;
+    TForm1 f(ini_);
+    f.show();
+    f.FormActivate();
+    QVERIFY(!f.isMaximized());
+    writeText(ini_, QString(kBaseIni).replace("win_max=0", "win_max=1"));
+    f.FormActivate();
+    QVERIFY(f.isMaximized());
+    f.showNormal();
+    f.FormActivate();
+    QVERIFY(f.isMaximized());
+    QCOMPARE(rec.count(), 0);
+  }
+
   void offScreenRectangleIsIgnored() {
     writeText(ini_, QString(kBaseIni).replace("pos_Left=30", "pos_Left=90000"));
     zmsg::Recorder rec;

@@ -535,7 +535,8 @@ class NavSelectorsTest : public QObject {
     QTest::newRow("rates enter in last") << "sgb" << "fslgsEdit6" << E << "fslgsEdit1" << "jsfslgs";
     QTest::newRow("paired enter in last") << "pdzl" << "pdzlEdit5" << E << "pdzlEdit5" << "jspdzl";
     QTest::newRow("fisher enter in c") << "qqgl" << "fisherEdit4" << E << "fisherEdit5" << "";
-    QTest::newRow("fisher enter in last") << "qqgl" << "fisherEdit5" << E << "fisherEdit5" << "jszjgl";
+    // The compute handler itself puts the focus back on the first box.
+    QTest::newRow("fisher enter in last") << "qqgl" << "fisherEdit5" << E << "fisherEdit1" << "jszjgl";
     QTest::newRow("chi P enter") << "pzjsq" << "kfpzEdit2" << E << "kfpzEdit3" << "jskfpz";
     QTest::newRow("chi P down does not run") << "pzjsq" << "kfpzEdit2" << D << "kfpzEdit2" << "";
     QTest::newRow("chi P result up") << "pzjsq" << "kfpzEdit3" << U << "kfpzEdit2" << "";
