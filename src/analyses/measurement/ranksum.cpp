@@ -20,6 +20,13 @@ constexpr long double kTiny = 1e-12L;
 
 std::string itext(long long n) { return std::to_string(n); }
 
+// A whole count held as a floating value (the frequency totals), written as
+// integer text.
+std::string countText(long double n) {
+  if (n >= 0 && n < 9e18L) return std::to_string(static_cast<long long>(n));
+  return numtext(n);
+}
+
 std::string groupTitle(const Tcolarr& arr, const std::vector<std::string>& names, size_t g) {
   if (g < names.size() && !names[g].empty()) return htmlEscape(names[g]);
   return "C" + std::to_string(arr[g].col);
@@ -289,7 +296,7 @@ AnalysisResult gradedTest(Ctx& c, const RankSumOptions& opt) {
     ZP zp;
     if (ns > 0) zp = zFromRankSum(T, ns, nl, gr.tieSum, c);
     html += rep::title("等级资料秩和检验", 2) + rep::row("T", fmtr(c.tdec(), T)) +
-            rep::row("n1", numtext(ns)) + rep::row("n2", numtext(nl)) +
+            rep::row("n1", countText(ns)) + rep::row("n2", countText(nl)) +
             rep::title("近似Z检验", 2) + zRows(zp, 1);
     return done(html + closing(c.env, "</table><br><br>", true));
   }

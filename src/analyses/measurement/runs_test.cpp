@@ -162,7 +162,11 @@ AnalysisResult RunsTestNumbers(const Tcolarr& arr, const std::vector<std::string
     if (!rankc::allFinite(v)) return message("数据中含有无效数值");
     long double cv;
     if (cut == kRunsCutMean) {
-      cv = RoundFloat(pd, MeanOfRange(v, 0, static_cast<int>(v.size()) - 1));
+      // summed in extended precision: a double sum of very large values
+      // would overflow and put every value below the cut
+      long double sum = 0;
+      for (double x : v) sum += x;
+      cv = RoundFloat(pd, sum / static_cast<long double>(v.size()));
       c.catA = "平均数";
     } else if (cut == kRunsCutMedian) {
       cv = RoundFloat(pd, MedianOfArray(v));

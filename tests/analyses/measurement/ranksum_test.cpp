@@ -305,7 +305,48 @@ INSTANTIATE_TEST_SUITE_P(
                   "<tr><td>C1-C4</td><td>2</td><td>2.4423</td>",
                   "<tr><td>C1-C3</td><td>3</td><td>5.7727</td>",
                   "<tr><td>C4-C3</td><td>2</td><td>3.3304</td>",
-                  "<tr><td>中位数</td><td>5.2</td><td>4.95</td><td>6</td><td>5.3</td></tr>"}}),
+                  "<tr><td>中位数</td><td>5.2</td><td>4.95</td><td>6</td><td>5.3</td></tr>"}},
+        // R: wilcox.test(x, y, exact = FALSE, correct = FALSE): W = 22,
+        // p = 0.0008983; rank(c(x, y)) sums 100 and 278; z = -3.320595
+        StatCase{"two-sample twelve and fifteen", kRankTwoSample,
+                 {{2.1, 3.4, 1.9, 5.6, 4.4, 3.4, 2.8, 6.1, 3.3, 4.0, 2.2, 5.1},
+                  {4.5, 6.2, 5.8, 3.4, 7.1, 6.6, 5.9, 4.8, 6.2, 7.7, 5.5, 6.0, 4.9, 8.1, 5.2}},
+                 {"<tr><td>秩和</td><td>100</td><td>278</td></tr>", td("Wilcoxon T", "100", 2),
+                  td("Mann-whitney U", "22", 2), td("z", "-3.3206", 2),
+                  td("P(双侧)", "0.0009", 2), td("α=0.01", "P<0.01", 2)}},
+        // R: kruskal.test(g): chi-squared = 15.836, p = 0.001225; Nemenyi
+        // values and pchisq(round(chi2, 4), 3, lower.tail = FALSE)
+        StatCase{"Kruskal-Wallis four groups", kRankKruskal,
+                 {{2.1, 3.4, 1.9, 5.6, 4.4, 3.4, 2.8},
+                  {4.5, 6.2, 5.8, 3.4, 7.1, 6.6},
+                  {5.9, 4.8, 6.2, 7.7, 5.5},
+                  {1.2, 2.2, 3.3, 2.8, 1.9, 2.0}},
+                 {"<tr><td>秩和</td><td>67</td><td>108.5</td><td>94.5</td><td>30</td></tr>",
+                  td("H", "15.8357", 4), td("自由度", "3", 4), td("P", "0.0012", 4),
+                  td("α=0.01", "P<0.01", 4),
+                  "<tr><td>C1-C2</td><td>4.6958</td><td>0.1955</td><td>P>0.05</td></tr>",
+                  "<tr><td>C1-C3</td><td>5.0918</td><td>0.1652</td><td>P>0.05</td></tr>",
+                  "<tr><td>C1-C4</td><td>1.3545</td><td>0.7162</td><td>P>0.05</td></tr>",
+                  "<tr><td>C2-C3</td><td>0.0365</td><td>0.9982</td><td>P>0.05</td></tr>",
+                  "<tr><td>C2-C4</td><td>10.3018</td><td>0.0162</td><td>P<0.05</td></tr>",
+                  "<tr><td>C3-C4</td><td>10.5709</td><td>0.0143</td><td>P<0.05</td></tr>"}},
+        // R: friedman.test(m): chi-squared = 24.523, p = 1.942e-05; M = 351.5;
+        // q against the row of 30 (df 27): 2.89, 3.49, 3.85 for a = 2, 3, 4
+        // (qtukey(0.95, a, 27) = 2.90, 3.51, 3.87 agrees on every verdict)
+        StatCase{"Friedman ten blocks", kRankFriedman,
+                 {{7, 9, 8, 6, 8, 7, 9, 5, 8, 7},
+                  {6, 8, 8, 5, 7, 7, 9, 6, 6, 7},
+                  {9, 9, 8, 8, 9, 8, 9, 7, 9, 9},
+                  {5, 6, 7, 5, 6, 6, 7, 5, 6, 5}},
+                 {"<tr><td>秩和</td><td>28</td><td>23</td><td>37.5</td><td>11.5</td></tr>",
+                  td("Friedman M", "351.5", 5), td("卡方值", "24.5233", 5), td("P", "0", 5),
+                  td("α=0.01", "P<0.01", 5), "<tr><td colspan=\"6\">自由度=27</td></tr>",
+                  "<tr><td>C4-C2</td><td>2</td><td>6.7444</td><td>P<0.05</td></tr>",
+                  "<tr><td>C4-C1</td><td>3</td><td>9.6768</td><td>P<0.05</td></tr>",
+                  "<tr><td>C4-C3</td><td>4</td><td>15.2483</td><td>P<0.05</td></tr>",
+                  "<tr><td>C2-C1</td><td>2</td><td>2.9324</td><td>P<0.05</td></tr>",
+                  "<tr><td>C2-C3</td><td>3</td><td>8.5038</td><td>P<0.05</td></tr>",
+                  "<tr><td>C1-C3</td><td>2</td><td>5.5715</td><td>P<0.05</td></tr>"}}),
     [](const auto& info) {
       std::string s = info.param.name;
       for (auto& ch : s)
@@ -600,6 +641,9 @@ INSTANTIATE_TEST_SUITE_P(
         Degenerate{"friedmanBlocksTied", opts(kRankFriedman), {{1, 2, 3}, {1, 2, 3}},
                    {td("Friedman M", "0", 3), td("卡方值", "-", 3), td("P", "-", 3),
                     "<tr><td>C1-C2</td><td>2</td><td>-</td><td>-</td></tr>"}},
+        // frequency totals far beyond 32 bits stay integer text
+        Degenerate{"gradedHugeCounts", opts(kRankGraded), {{1e15, 0}, {0, 1e15}},
+                   {td("n1", "1000000000000000"), td("n2", "1000000000000000")}},
         // every block ranks the treatments alike without ties: MS = 0
         Degenerate{"friedmanZeroMeanSquare", opts(kRankFriedman),
                    {{1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2}, {3, 3, 3, 3, 3, 3}},

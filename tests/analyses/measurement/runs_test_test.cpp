@@ -49,47 +49,87 @@ TEST(RunsGrid, Headings) {
   }
 }
 
-// Independent check: enumerate every arrangement of s + m items and count
-// the runs, for all sizes with s + m <= 20, and derive the cells from the
-// counts over the values R can take (lower: largest r with P(R <= r) <= alpha, upper: smallest r with
-// P(R >= r) <= alpha; alpha 0.05 one-sided, 0.025 per tail two-sided).
-TEST(RunsGrid, MatchesEnumeration) {
-  for (int s = 1; s <= 10; ++s) {
-    for (int m = s; m <= 20 && s + m <= 20; ++m) {
-      const int N = s + m;
-      std::vector<long long> cnt(N + 2, 0);
-      long long total = 0;
-      for (unsigned mask = 0; mask < (1u << N); ++mask) {
-        if (__builtin_popcount(mask) != s) continue;
-        int runs = 1;
-        for (int i = 1; i < N; ++i)
-          if (((mask >> i) & 1u) != ((mask >> (i - 1)) & 1u)) ++runs;
-        ++cnt[runs];
-        ++total;
-      }
-      for (int two = 0; two < 2; ++two) {
-        const long long div = two ? 40 : 20;
-        int lo = 0, up = 0;
-        long long acc = 0;
-        // over the values R can take (2 up to the largest count of runs)
-        for (int r = 2; r <= N; ++r) {
-          if (!cnt[r]) continue;
-          acc += cnt[r];
-          if (div * acc <= total) lo = r;
+// Independent check of every cell of both tables (1 <= s <= m <= 20): the
+// number of arrangements of s items of one kind and m of the other with r
+// runs, counted by walking the sequences item by item (state: items of each
+// kind used, kind of the last item, runs so far), and the cells derived from
+// those exact counts (lower: largest r with P(R <= r) <= alpha, upper:
+// smallest r with P(R >= r) <= alpha; alpha 0.05 one-sided, 0.025 per tail
+// two-sided; "a-b", "a", "0-b" or empty).  The sizes with s + m <= 20 are
+// also counted by listing every arrangement, as a check of the walk.
+std::vector<long long> runCountsByWalk(int s, int m) {
+  const int N = s + m;
+  // f[a][b][last][r]
+  std::vector<long long> f(static_cast<size_t>((s + 1) * (m + 1) * 2 * (N + 1)), 0);
+  auto at = [&](int a, int b, int last, int r) -> long long& {
+    return f[((static_cast<size_t>(a) * (m + 1) + b) * 2 + last) * (N + 1) + r];
+  };
+  if (s > 0) at(1, 0, 0, 1) = 1;
+  if (m > 0) at(0, 1, 1, 1) = 1;
+  for (int a = 0; a <= s; ++a)
+    for (int b = 0; b <= m; ++b)
+      for (int last = 0; last < 2; ++last)
+        for (int r = 1; r <= N; ++r) {
+          const long long v = at(a, b, last, r);
+          if (!v) continue;
+          if (a < s) at(a + 1, b, 0, last == 0 ? r : r + 1) += v;
+          if (b < m) at(a, b + 1, 1, last == 1 ? r : r + 1) += v;
         }
-        acc = 0;
-        for (int r = N; r >= 2; --r) {
-          if (!cnt[r]) continue;
-          acc += cnt[r];
-          if (div * acc <= total) up = r;
-        }
-        std::string expect;
-        if (up) expect = std::to_string(lo) + "-" + std::to_string(up);
-        else if (lo) expect = std::to_string(lo);
-        EXPECT_EQ(runs::criticalCell(s, m, two), expect) << s << "," << m << "," << two;
-      }
+  std::vector<long long> cnt(N + 1, 0);
+  for (int r = 1; r <= N; ++r) cnt[r] = at(s, m, 0, r) + at(s, m, 1, r);
+  return cnt;
+}
+
+std::vector<long long> runCountsByListing(int s, int m) {
+  const int N = s + m;
+  std::vector<long long> cnt(N + 1, 0);
+  for (unsigned mask = 0; mask < (1u << N); ++mask) {
+    if (__builtin_popcount(mask) != s) continue;
+    int runs = 1;
+    for (int i = 1; i < N; ++i)
+      if (((mask >> i) & 1u) != ((mask >> (i - 1)) & 1u)) ++runs;
+    ++cnt[runs];
+  }
+  return cnt;
+}
+
+std::string cellFromCounts(const std::vector<long long>& cnt, bool two) {
+  const int N = static_cast<int>(cnt.size()) - 1;
+  long long total = 0;
+  for (long long c : cnt) total += c;
+  const long long div = two ? 40 : 20;   // alpha = 1/div, compared exactly
+  int lo = 0, up = 0;
+  long long acc = 0;
+  for (int r = 1; r <= N; ++r) {
+    if (!cnt[r]) continue;
+    acc += cnt[r];
+    if (div * acc <= total) lo = r;
+  }
+  acc = 0;
+  for (int r = N; r >= 1; --r) {
+    if (!cnt[r]) continue;
+    acc += cnt[r];
+    if (div * acc <= total) up = r;
+  }
+  if (up) return std::to_string(lo) + "-" + std::to_string(up);
+  if (lo) return std::to_string(lo);
+  return "";
+}
+
+TEST(RunsGrid, EveryCellFromExactDistribution) {
+  for (int s = 1; s <= 20; ++s) {
+    for (int m = s; m <= 20; ++m) {
+      const auto cnt = runCountsByWalk(s, m);
+      if (s + m <= 20) EXPECT_EQ(cnt, runCountsByListing(s, m)) << s << "," << m;
+      for (int two = 0; two < 2; ++two)
+        EXPECT_EQ(runs::criticalCell(s, m, two), cellFromCounts(cnt, two))
+            << s << "," << m << "," << two;
     }
   }
+  // every grid cell below the diagonal (s > m) is empty
+  for (int r = 1; r <= 40; ++r)
+    for (int m = 1; m <= 20; ++m)
+      if ((r - 1) % 20 + 1 > m) EXPECT_STREQ(runs::kCriticalGrid[r][m], "") << r << "," << m;
 }
 
 TEST(RunsGrid, Verdicts) {
@@ -275,7 +315,14 @@ INSTANTIATE_TEST_SUITE_P(
         // (marks 0 1 0 1 0 1: n1 = 3, R = 6; z = 1.8257)
         NumCase{"typed", {0.1, 0.3, 0.05, 0.2, 0.1, 0.4}, kRunsCutValue, " 0.1", 2,
                 {"<tr><td>分类值</td><td>0.1</td></tr>", "<tr><td>n1(≤分类值)</td><td>3</td></tr>",
-                 "<tr><td>游程个数R</td><td>6</td></tr>", "<tr><td>z</td><td>1.8257</td></tr>"}}),
+                 "<tr><td>游程个数R</td><td>6</td></tr>", "<tr><td>z</td><td>1.8257</td></tr>"}},
+        // the mean of values near the largest double does not overflow:
+        // (1e308 + 1e308 - 1e308 + 5) / 4 = 2.5e307; marks 1 1 0 0, R = 2;
+        // n1 = n2 = 2: mu = 3, v = 2/3, z = -1.2247, P = 0.2207
+        NumCase{"huge values", {1e308, 1e308, -1e308, 5}, kRunsCutMean, "", 2,
+                {"<tr><td>平均数</td><td>2.5E+307</td></tr>",
+                 "<tr><td>n1(≤平均数)</td><td>2</td></tr>", "<tr><td>游程个数R</td><td>2</td></tr>",
+                 "<tr><td>z</td><td>-1.2247</td></tr>", "<tr><td>P(双侧)</td><td>0.2207</td></tr>"}}),
     [](const auto& info) {
       std::string s = info.param.name;
       for (auto& ch : s)
