@@ -147,8 +147,10 @@ namespace {
 using relations::columnLabel;
 
 struct TestOut {
+  bool haveP = true;     // false: no test possible, "-" in its cells
   long double p = 0;
-  bool haveCI = false;
+  bool haveCI = false;   // the interval row is shown
+  bool ciKnown = true;   // false: "-" for both limits
   long double lo = 0, hi = 0;
 };
 
@@ -156,17 +158,17 @@ struct TestOut {
 TestOut pearsonTest(long double r, int n, const Decimals& dec) {
   TestOut o;
   o.haveCI = true;
+  if (n <= 2) {
+    // two points always lie on a line: the t test has no degrees of
+    // freedom, so there is neither a P value nor an interval
+    o.haveP = false;
+    o.ciKnown = false;
+    return o;
+  }
   if (std::fabs(r) >= 1) {
     // a perfect linear (or rank) relation: t is unbounded
     o.p = 0;
     o.lo = o.hi = r > 0 ? 1 : -1;
-    return o;
-  }
-  if (n <= 2) {
-    // no degrees of freedom left: nothing can be told apart from chance
-    o.p = 1;
-    o.lo = -1;
-    o.hi = 1;
     return o;
   }
   const long double t = RoundFloat(dec.test_dec, r / std::sqrt((1 - r * r) / (n - 2)));
@@ -245,10 +247,10 @@ AnalysisResult correlation(const Tcolarr& arrIn, const ColumnTitleFn& title_of, 
     long double r;
     if (method == CorrMethod::Pearson) {
       title = "Pearson相关分析";
-      long double sp = 0;
-      for (int i = 0; i < n; ++i) sp += (xv[i] - st.mean[1]) * (yv[i] - st.mean[2]);
-      degenerate = !(st.ss[1] > 0) || !(st.ss[2] > 0);
-      r = degenerate ? 0 : sp / (std::sqrt(st.ss[1]) * std::sqrt(st.ss[2]));
+      // means and sums of squares in extended precision, so that values far
+      // from the origin keep their small deviations
+      r = pearsonOf(std::vector<long double>(xv.begin(), xv.end()),
+                    std::vector<long double>(yv.begin(), yv.end()), degenerate);
     } else {
       title = "Spearman相关分析";
       r = pearsonOf(relations::averageRanks(xv), relations::averageRanks(yv), degenerate);
@@ -292,11 +294,17 @@ AnalysisResult correlation(const Tcolarr& arrIn, const ColumnTitleFn& title_of, 
   s += rep::spanrow("相关系数r", numtext(coef), 2);
   s += rep::title("相关系数的显著性检验", 3);
   s += rep::spanrow("H0:", "ρ=0,没有线性相关关系", 2);
-  s += rep::spanrow("P(双侧)", numtext(test.p), 2);
-  s += relations::verdictRows({test.p}, "有显著性相关关系", "没有显著性相关关系", 2);
+  if (test.haveP) {
+    s += rep::spanrow("P(双侧)", numtext(test.p), 2);
+    s += relations::verdictRows({test.p}, "有显著性相关关系", "没有显著性相关关系", 2);
+  } else {
+    s += rep::spanrow("P(双侧)", "-", 2) + rep::spanrow("α=0.05", "-", 2) +
+         rep::spanrow("α=0.01", "-", 2);
+  }
   if (test.haveCI) {
-    s += rep::title("总体相关系数ρ的95%置信区间(" + numtext(test.lo) + "," + numtext(test.hi) + ")",
-                    3);
+    const std::string lo = test.ciKnown ? numtext(test.lo) : "-";
+    const std::string hi = test.ciKnown ? numtext(test.hi) : "-";
+    s += rep::title("总体相关系数ρ的95%置信区间(" + lo + "," + hi + ")", 3);
   }
   s += relations::reportTail(env);
   res.ok = true;

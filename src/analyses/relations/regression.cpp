@@ -1,6 +1,7 @@
 #include "analyses/relations/regression.h"
 
 #include <cmath>
+#include <limits>
 
 #include "analyses/relations/relcommon.h"
 #include "numeric/distrib.h"
@@ -32,21 +33,39 @@ AnalysisResult simpleRegression(const Tcolarr& arrIn, const ColumnTitleFn& title
   }
   const std::vector<double>& xv = arr[0].v;
   const std::vector<double>& yv = arr[1].v;
-  const long double mx = st.mean[1], my = st.mean[2], SSx = st.ss[1];
-  long double SP = 0;
-  for (int i = 0; i < n; ++i) SP += (xv[i] - mx) * (yv[i] - my);
+  // Means and sums of squares in extended precision from the values
+  // themselves, and residuals from the centred values: data far from the
+  // origin (1000000.1, 1000000.2, ...) keep their small residuals exact.
+  long double mx = 0, my = 0;
+  for (int i = 0; i < n; ++i) {
+    mx += xv[i];
+    my += yv[i];
+  }
+  mx /= n;
+  my /= n;
+  long double SP = 0, SSx = 0;
+  for (int i = 0; i < n; ++i) {
+    SP += (xv[i] - mx) * (yv[i] - my);
+    SSx += (xv[i] - mx) * (xv[i] - mx);
+  }
   const long double b = SP / SSx;
   const long double a = my - mx * b;
-  long double SSR = 0, SSE = 0, SST = 0;
+  // SSR = sum (yhat - ybar)^2 = b^2 SSx; SSE = sum (y - yhat)^2
+  const long double SSR = b * b * SSx;
+  long double SSE = 0, noise = 0;
   for (int i = 0; i < n; ++i) {
-    const long double yhat = a + b * xv[i];
-    SSR += (yhat - my) * (yhat - my);
-    SSE += (yv[i] - yhat) * (yv[i] - yhat);
-    SST += (yv[i] - my) * (yv[i] - my);
+    const long double e = (yv[i] - my) - b * (xv[i] - mx);
+    SSE += e * e;
+    // what a residual can be from the data's own precision: the values are
+    // doubles (about 16 significant digits) and so is each term of the line
+    const long double u = 8 * std::numeric_limits<double>::epsilon() *
+                          (std::fabs(static_cast<long double>(yv[i])) + std::fabs(a) +
+                           std::fabs(b * xv[i]));
+    noise += u * u;
   }
-  // Every point on the line (within rounding of the data): the residual mean
-  // square is noise and F would be astronomically large.
-  if (st.maxval[2] == st.minval[2] || SSE <= 1e-24L * SST) {
+  // Every point on the line (within the precision of the data): the residual
+  // mean square is noise and F would be astronomically large.
+  if (st.maxval[2] == st.minval[2] || SSE <= noise) {
     res.message = "所有数据点都在回归直线上(残差为0)，不能进行回归方程的假设检验。";
     return res;
   }
@@ -83,8 +102,11 @@ AnalysisResult simpleRegression(const Tcolarr& arrIn, const ColumnTitleFn& title
   s += rep::title("一元线性回归分析", 3);
   s += rep::spanrow("a", numtext(ar), 2);
   s += rep::spanrow("b", numtext(br), 2);
-  if (b > 0) s += rep::spanrow("回归方程", "Y=" + numtext(ar) + "+" + numtext(br) + "X", 2);
-  if (b < 0) s += rep::spanrow("回归方程", "Y=" + numtext(ar) + numtext(br) + "X", 2);
+  if (b != 0) {
+    // a slope that rounds to 0 prints as "+0", never glued to the intercept
+    const std::string bt = numtext(br);
+    s += rep::spanrow("回归方程", "Y=" + numtext(ar) + (bt[0] == '-' ? "" : "+") + bt + "X", 2);
+  }
   s += rep::title("回归方程的假设检验", 3);
   s += rep::title("H0:β1=0,线性关系不显著", 3);
   s += rep::row("H0:", std::vector<std::string>{"F检验", "t检验"});

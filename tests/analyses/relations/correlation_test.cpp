@@ -112,9 +112,14 @@ const std::vector<Case>& cases() {
       {"neg spearman", N1, N2, CorrMethod::Spearman, 4, "-0.9524", "0.0003", "(-0.99,-0.75)", y05,
        y01},
       {"neg kendall", N1, N2, CorrMethod::Kendall, 4, "-0.8571", "0.003", "", y05, y01},
-      // n = 2: r = 1 exactly; no division by the zero degrees of freedom
-      {"n2 pearson", {1, 2}, {3, 5}, CorrMethod::Pearson, 4, "1", "0", "(1,1)", y05, y01},
-      {"n2 spearman", {1, 2}, {5, 3}, CorrMethod::Spearman, 4, "-1", "0", "(-1,-1)", y05, y01},
+      // n = 2: two points always lie on a line; the t test has no degrees of
+      // freedom (R's cor.test refuses), so no P, no verdict and no interval
+      {"n2 pearson", {1, 2}, {3, 5}, CorrMethod::Pearson, 4, "1", "-", "(-,-)", "-", "-"},
+      {"n2 spearman", {1, 2}, {5, 3}, CorrMethod::Spearman, 4, "-1", "-", "(-,-)", "-", "-"},
+      // n = 3 on a line: t is unbounded on 1 df, P 0 and the interval (1,1)
+      {"n3 line", {1, 2, 3}, {2, 4, 6}, CorrMethod::Pearson, 4, "1", "0", "(1,1)", y05, y01},
+      {"n3 spearman", {1, 2, 3}, {9, 4, 1}, CorrMethod::Spearman, 4, "-1", "0", "(-1,-1)", y05,
+       y01},
       // tau = 1, z = 1: 2 * pnorm(-1) = 0.3173105
       {"n2 kendall", {1, 2}, {3, 5}, CorrMethod::Kendall, 4, "1", "0.3173", "", n05, n01},
       // n = 3: t = 0.5774 on 1 df, 2 * pt(-0.5774, 1) = 0.6666429; the interval is unbounded

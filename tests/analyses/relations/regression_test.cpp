@@ -119,6 +119,31 @@ TEST(Regression, RowsMatchReference) {
        {span2("b", "0"), r3("统计量", "0", "0"), r3("P(双侧)", "1", "1"), r3("α=0.05", n05, n05),
         span2("R<sup>2</sup>", "0")},
        {"回归方程<", "-0"}},
+      // a negative slope that rounds to 0 keeps its "+": Y=10+0X, not Y=100X;
+      // the interval's limits round to 0, never -0
+      {"slope rounds to 0",
+       {1, 2, 3, 4, 5, 6},
+       {10.00003, 10.00001, 10.00002, 10.00000, 10.00001, 9.99999},
+       false,
+       4,
+       {span2("a", "10"), span2("b", "0"), span2("回归方程", "Y=10+0X"),
+        r3("统计量", "8.963", "-2.9938"), r3("P(双侧)", "0.0402", "0.0402"),
+        r3("α=0.05", y05, y05), r3("α=0.01", n01, n01),
+        title3("总体回归系数β的95%置信区间(0,0)"), span2("R<sup>2</sup>", "0.6914")},
+       {"Y=100X", "-0"}},
+      // an almost perfect fit far from the origin is still a fit, not noise.
+      // R's lm loses digits here (t 199999.0292); reference: the same
+      // formulas in exact rational arithmetic (Python fractions) on the
+      // double values: F 39999611710.12504, t 199999.02927
+      {"near line with offset",
+       {1, 2, 3, 4, 5},
+       {1000000.100001, 1000000.199999, 1000000.300002, 1000000.4, 1000000.499998},
+       false,
+       4,
+       {span2("b", "0.1"), span2("回归方程", "Y=1000000+0.1X"),
+        r3("统计量", "39999611710.125", "199999.0293"),
+        r3("P(双侧)", "0", "0"), span2("R<sup>2</sup>", "1")},
+       {}},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -157,6 +182,15 @@ TEST(Regression, Refusals) {
       {"line in decimals", {column(1, {0.1, 0.2, 0.3, 0.7}), column(2, {0.33, 0.36, 0.39, 0.51})},
        kPerfect},
       {"constant y", {column(1, {1, 2, 3, 4}), column(2, {0.3, 0.3, 0.3, 0.3})}, kPerfect},
+      // on a line far from the origin: the decimal values are off the line by
+      // their rounding alone (F would be about 2E+19)
+      {"line with offset",
+       {column(1, {1, 2, 3, 4, 5}),
+        column(2, {1000000.1, 1000000.2, 1000000.3, 1000000.4, 1000000.5})},
+       kPerfect},
+      {"line far out",
+       {column(1, {1e9 + 1, 1e9 + 2, 1e9 + 3, 1e9 + 4}), column(2, {-0.7, -1.4, -2.1, -2.8})},
+       kPerfect},
   };
   for (auto& k : bad) {
     ReportEnv env;
