@@ -112,6 +112,12 @@ SheetFileKind sheetFileKindOf(const std::string& path) {
 void loadTableIntoSheet(SheetStore& s, const TextTable& t) {
   size_t w = 0;
   for (const auto& row : t) w = std::max(w, row.size());
+  // Columns that hold data now: those the file leaves empty are unticked
+  // afterwards (from C3 on, as a deletion does), so a stale tick cannot make
+  // every row incomplete for the row-wise reading.
+  std::vector<int> hadData;
+  for (int c = 1; c < s.colCount(); ++c)
+    if (s.lastRowOf(c) >= 2) hadData.push_back(c);
   s.clearCells();
   s.ensureSize(static_cast<int>(w) + 1, static_cast<int>(t.size()) + 2);
   for (int c = 1; c <= static_cast<int>(w); ++c) s.reserveColumn(c, static_cast<int>(t.size()) + 1);
@@ -120,7 +126,19 @@ void loadTableIntoSheet(SheetStore& s, const TextTable& t) {
       if (!t[i][j].empty())
         s.setCellRaw(static_cast<int>(j) + 1, static_cast<int>(i) + 1, t[i][j]);
   for (int c = 1; c <= static_cast<int>(w); ++c) s.tidyColumn(c);
+  if (s.chooser)
+    for (int c : hadData)
+      if (c >= 3 && s.lastRowOf(c) < 2) s.chooser->untick(c);
 }
+
+bool tableHasCells(const TextTable& t) {
+  for (const auto& row : t)
+    for (const auto& cell : row)
+      if (!cell.empty()) return true;
+  return false;
+}
+
+const char* const kNoDataInFile = "文件中没有数据，表格保持不变。";
 
 TextTable sheetUsedTable(const SheetStore& s) {
   TextTable t;
@@ -157,12 +175,12 @@ bool isOldHeaderLine(const std::vector<std::string>& line, bool firstQuoted) {
 bool parseCsv(std::string_view bytes, TextTable& out, std::string& err) {
   out.clear();
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  // Binary content: NUL or control characters other than TAB, CR, LF.
-  for (unsigned char ch : bytes)
-    if (ch < 32 && ch != '\t' && ch != '\r' && ch != '\n') {
-      err = kCsvJunk;
-      return false;
-    }
+  // Binary content: a NUL byte (text never holds one).  Other control
+  // characters may stand in cells the sheet saved itself and are kept.
+  if (bytes.find('\0') != std::string_view::npos) {
+    err = kCsvJunk;
+    return false;
+  }
   std::string converted;
   if (!validUtf8(bytes)) {
     QStringDecoder dec("GB18030");
@@ -260,6 +278,12 @@ bool parseCsv(std::string_view bytes, TextTable& out, std::string& err) {
     out.clear();
     return false;
   }
+  for (const auto& row : out)
+    if (row.size() >= static_cast<size_t>(kMaxCols)) {
+      err = "CSV文件列数太多，无法导入。";
+      out.clear();
+      return false;
+    }
   return true;
 }
 
@@ -291,8 +315,9 @@ std::string csvText(const TextTable& t) {
     for (size_t j = 0; j < t[i].size(); ++j) {
       if (j) o += ',';
       // An empty first field of the first line is written quoted, so the file
-      // can never be taken for the older layout when read back.
-      if (i == 0 && j == 0 && t[i][j].empty())
+      // can never be taken for the older layout when read back; so is the
+      // empty field of a one-field line, which would otherwise be a blank line.
+      if (t[i][j].empty() && ((i == 0 && j == 0) || t[i].size() == 1))
         o += "\"\"";
       else
         o += csvField(t[i][j]);
@@ -305,7 +330,13 @@ std::string csvText(const TextTable& t) {
 bool readCsvFile(const std::string& path, TextTable& out, std::string& err) {
   std::string bytes;
   if (!readWholeFile(path, bytes, err)) return false;
-  return parseCsv(bytes, out, err);
+  if (!parseCsv(bytes, out, err)) return false;
+  if (!tableHasCells(out)) {
+    out.clear();
+    err = kNoDataInFile;
+    return false;
+  }
+  return true;
 }
 
 namespace {
@@ -357,6 +388,11 @@ bool writeXmlFile(const SheetStore& s, const std::string& path, std::string& err
       w.writeAttribute("text", QString::fromStdString(t));
     }
   w.writeEndDocument();
+  if (w.hasError()) {
+    // XML cannot hold control characters: the writer would drop them silently.
+    err = "保存失败：表格中含有XML文件无法保存的控制字符，请改存为CSV或Excel文件。";
+    return false;
+  }
   return writeBytes(path, buf.toStdString(), err);
 }
 
@@ -403,12 +439,18 @@ bool readXmlFile(const std::string& path, TextTable& out, std::string& err) {
     out.clear();
     return false;
   }
+  if (!tableHasCells(out)) {
+    out.clear();
+    err = kNoDataInFile;
+    return false;
+  }
   return true;
 }
 
 // ------------------------------------------------------------------ workbook
 
 std::string excelSerialToDate(double serial, bool date1904) {
+  if (!(serial > -1e9 && serial < 1e9)) return std::string();   // no calendar date
   long long days = static_cast<long long>(std::floor(serial));
   // Days since 1970-01-01 of the serial's day.
   long long unixDays;
@@ -437,11 +479,17 @@ std::string excelSerialToDate(double serial, bool date1904) {
 namespace {
 
 const char* const kNotXlsx = "无法读取Excel文件：文件已损坏或不是xlsx格式的工作簿。";
+constexpr zip_uint64_t kMaxPartBytes = zip_uint64_t{1} << 31;   // 2 GiB
+// Serial day numbers of 1900-01-01 .. 9999-12-31 (the dates a workbook can show).
+constexpr double kLastSerialDay = 2958466.0;
 
 bool zipRead(zip_t* z, const char* name, QByteArray& out) {
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat(z, name, 0, &st) != 0) return false;
+  // A damaged archive may announce any size: refuse parts no workbook needs
+  // instead of trying to allocate them.
+  if (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxPartBytes) return false;
   zip_file_t* f = zip_fopen(z, name, 0);
   if (!f) return false;
   out.resize(static_cast<qsizetype>(st.size));
@@ -924,9 +972,9 @@ bool readXlsxFile(const std::string& path, TextTable& out, std::string& err) {
             text = v.substr(0, 10);
           } else if (isNumberText(v, &d)) {
             const char k = style >= 0 && style < static_cast<int>(xfKind.size()) ? xfKind[style] : 0;
-            if (k == 1)
+            if (k == 1 && d >= 0 && d < kLastSerialDay)
               text = excelSerialToDate(d, date1904);
-            else if (k == 2)
+            else if (k == 2 && d >= 0 && d < kLastSerialDay)
               text = timeText(d);
             else
               text = plainNumberText(v, d);
@@ -947,8 +995,43 @@ bool readXlsxFile(const std::string& path, TextTable& out, std::string& err) {
     out.clear();
     return false;
   }
+  if (!tableHasCells(out)) {
+    out.clear();
+    err = kNoDataInFile;
+    return false;
+  }
   return true;
 }
+
+namespace {
+// True when the text can be stored as a workbook number without changing
+// the value it stands for: a number of at most 15 significant digits (what a
+// workbook keeps), and not one that only reads as 0 because it is too small.
+bool storesAsNumber(const std::string& text, double& v) {
+  if (!isNumberText(text, &v)) return false;
+  const std::string_view t = trim32(text);
+  size_t sig = 0, i = 0;
+  bool started = false, nonZero = false;
+  for (; i < t.size() && t[i] != 'e' && t[i] != 'E'; ++i) {
+    const char ch = t[i];
+    if (ch < '0' || ch > '9') continue;
+    if (ch != '0') nonZero = true;
+    if (ch != '0' || started) {
+      started = true;
+      ++sig;
+    }
+  }
+  // trailing zeros of the mantissa carry no digits of their own
+  for (size_t k = i; k-- > 0 && sig > 0;) {
+    if (t[k] == '.') continue;
+    if (t[k] != '0') break;
+    --sig;
+  }
+  if (sig > 15) return false;
+  if (v == 0 && nonZero) return false;
+  return true;
+}
+}  // namespace
 
 bool writeXlsxFile(const SheetStore& s, const std::string& path, std::string& err) {
   const int lastR = s.lastUsedRow(), lastC = s.lastUsedCol();
@@ -956,10 +1039,15 @@ bool writeXlsxFile(const SheetStore& s, const std::string& path, std::string& er
     err = "保存失败：数据超出工作表的行列范围。";
     return false;
   }
+  // The workbook is written beside the target and renamed over it only when
+  // complete, so a failed save never destroys an existing file.
+  const std::filesystem::path target(path);
+  const std::filesystem::path tmp =
+      target.parent_path() / (".~" + target.filename().string() + ".part");
   lxw_workbook_options opt{};
   opt.constant_memory = LXW_TRUE;
   opt.tmpdir = nullptr;
-  lxw_workbook* wb = workbook_new_opt(path.c_str(), &opt);
+  lxw_workbook* wb = workbook_new_opt(tmp.string().c_str(), &opt);
   if (!wb) {
     err = "保存失败";
     return false;
@@ -972,7 +1060,7 @@ bool writeXlsxFile(const SheetStore& s, const std::string& path, std::string& er
       const std::string& t = s.cell(c, r);
       if (t.empty()) continue;
       lxw_error e;
-      if (isNumberText(t, &v))
+      if (storesAsNumber(t, v))
         e = worksheet_write_number(ws, r - 1, static_cast<lxw_col_t>(c - 1), v, nullptr);
       else
         e = worksheet_write_string(ws, r - 1, static_cast<lxw_col_t>(c - 1), t.c_str(), nullptr);
@@ -982,8 +1070,16 @@ bool writeXlsxFile(const SheetStore& s, const std::string& path, std::string& er
       }
     }
   const lxw_error ce = workbook_close(wb);
+  std::error_code ec;
   if (!ok || ce != LXW_NO_ERROR) {
+    std::filesystem::remove(tmp, ec);
     err = "保存失败";
+    return false;
+  }
+  std::filesystem::rename(tmp, target, ec);
+  if (ec) {
+    std::filesystem::remove(tmp, ec);
+    err = "保存失败：无法写入文件 " + path;
     return false;
   }
   return true;

@@ -4,7 +4,9 @@
 // A file's table is placed from the names row on: table row i (from 0) goes
 // to sheet row i + 1 and field j (from 0) to column C(j+1).  Readers parse the
 // whole file first, so a file that cannot be read leaves the sheet as it was;
-// their `err` then receives the Chinese message for the user.
+// their `err` then receives the Chinese message for the user.  A file that
+// holds no cell at all is refused the same way (kNoDataInFile), so importing
+// an empty file never wipes the sheet.
 #include <string>
 #include <string_view>
 
@@ -19,8 +21,14 @@ SheetFileKind sheetFileKindOf(const std::string& path);
 // Replaces the sheet's cells (columns >= 1) by the table.  The sheet grows to
 // hold every cell (and one spare row) and never shrinks; the sheet rules are
 // applied to the new columns (gaps above values become "*", data columns are
-// ticked).
+// ticked), and columns from C3 on that held data before and none now are
+// unticked, as a deletion would leave them.
 void loadTableIntoSheet(SheetStore& sheet, const TextTable& table);
+
+// True when some cell of the table is not empty.
+bool tableHasCells(const TextTable& table);
+// The readers' message for a file without any cell: the sheet is kept.
+extern const char* const kNoDataInFile;
 
 // The table the files are written from: the names row and the data rows of
 // the used columns (C1 to the last used column, rows 1 to the last used row).

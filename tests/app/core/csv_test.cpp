@@ -140,6 +140,10 @@ TEST(CsvFile, UnreadableFilesGiveAMessage) {
       {"missing", "", false},
       {"truncated quote", "a,b\r\n1,\"unfinished", true},
       {"binary junk", std::string("PK\x03\x04\x00\x01\x02junk", 11), true},
+      {"empty file", "", true},
+      {"only blank lines", "\r\n\r\n\n", true},
+      {"only empty fields", "\xEF\xBB\xBF,,\r\n,\r\n", true},
+      {"wider than a worksheet", "1" + std::string(20000, ',') + "\r\n", true},
   };
   for (const auto& c : cases) {
     const std::string path = tmpPath(std::string("bad_") + std::to_string(&c - cases) + ".csv");
@@ -149,8 +153,52 @@ TEST(CsvFile, UnreadableFilesGiveAMessage) {
     EXPECT_FALSE(readCsvFile(path, t, err)) << c.what;
     EXPECT_FALSE(err.empty()) << c.what;
     EXPECT_TRUE(t.empty()) << c.what;
+    if (std::string(c.what).rfind("only", 0) == 0 || std::string(c.what) == "empty file")
+      EXPECT_EQ(err, kNoDataInFile) << c.what;
     fs::remove(path);
   }
+}
+
+TEST(CsvFile, OneColumnSheetAndControlCharactersComeBack) {
+  // One used column with an empty name: every line holds one field, and none
+  // may turn into a blank line that a reader skips.  A control character in a
+  // cell is kept in both directions.
+  ColumnChooser ch;
+  SheetStore s(101, 152, true);
+  s.chooser = &ch;
+  s.setCell(1, 2, "1");
+  s.setCell(1, 3, std::string("\x01x", 2));
+  s.setCell(1, 5, "3");   // row 4 becomes "*"
+  const std::string path = tmpPath("onecol.csv");
+  std::string err;
+  ASSERT_TRUE(writeCsvFile(s, path, err)) << err;
+  std::ifstream in(path, std::ios::binary);
+  const std::string got((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(got, "\xEF\xBB\xBF\"\"\r\n1\r\n\"\x01x\"\r\n*\r\n3\r\n");
+  TextTable t;
+  ASSERT_TRUE(readCsvFile(path, t, err)) << err;
+  SheetStore back(101, 152, true);
+  loadTableIntoSheet(back, t);
+  for (int r = 1; r <= 6; ++r) EXPECT_EQ(back.cell(1, r), s.cell(1, r)) << r;
+  fs::remove(path);
+}
+
+TEST(SheetFiles, ImportUnticksColumnsItLeavesEmpty) {
+  // Before: data in C1..C5, all ticked.  The file holds C1, C2 and C4 only.
+  ColumnChooser ch;
+  SheetStore s(101, 152, true);
+  s.chooser = &ch;
+  for (int c = 1; c <= 5; ++c)
+    for (int r = 2; r <= 4; ++r) s.setCell(c, r, std::to_string(c * r));
+  ch.tick(7);   // ticked by hand, never held data: left alone
+  loadTableIntoSheet(s, TextTable{{"a", "b", "", "d"}, {"1", "2", "", "4"}, {"5", "6", "", "8"}});
+  const struct {
+    int col;
+    bool ticked;
+  } want[] = {{1, true}, {2, true}, {3, false}, {4, true}, {5, false}, {7, true}};
+  for (const auto& w : want) EXPECT_EQ(ch.isTicked(w.col), w.ticked) << "C" << w.col;
+  EXPECT_EQ(s.cell(5, 2), "");
+  EXPECT_EQ(s.cell(4, 3), "8");
 }
 
 TEST(SheetFiles, KindByExtension) {

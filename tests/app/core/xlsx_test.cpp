@@ -237,6 +237,120 @@ TEST(XlsxFile, UnreadableWorkbooksGiveAMessage) {
   fs::remove(good);
 }
 
+TEST(XlsxFile, NumbersKeepTheirValueOrStayText) {
+  // A cell is stored as a workbook number only when the workbook keeps its
+  // value (at most 15 significant digits); longer numbers and numbers that
+  // only read as 0 are stored as text, so no digit is lost on the way back.
+  const struct {
+    const char* cell;
+    const char* back;   // after writing and reading again
+    bool number;        // stored as a number (<v>) in the worksheet
+  } cases[] = {
+      {"170", "170", true},
+      {"1.50", "1.5", true},
+      {"-2.5e3", "-2500", true},
+      {"123456789012345", "123456789012345", true},
+      {"1200000000000000000000", "1.2E+21", true},
+      {"12345678901234567890", "12345678901234567890", false},
+      {"0.30000000000000004", "0.30000000000000004", false},
+      {"1e-400", "1e-400", false},
+      {"0.000", "0", true},
+  };
+  SheetStore s(101, 152, true);
+  for (size_t i = 0; i < std::size(cases); ++i) s.setCell(1, static_cast<int>(i) + 2, cases[i].cell);
+  const std::string path = tmpPath("numbers.xlsx");
+  std::string err;
+  ASSERT_TRUE(writeXlsxFile(s, path, err)) << err;
+  const std::string xml = unzipMember(path, "xl/worksheets/sheet1.xml");
+  TextTable t;
+  ASSERT_TRUE(readXlsxFile(path, t, err)) << err;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string ref = "A" + std::to_string(i + 2);
+    const size_t at = xml.find("<c r=\"" + ref + "\"");
+    ASSERT_NE(at, std::string::npos) << ref;
+    const std::string numberCell = "<c r=\"" + ref + "\"><v>";
+    const bool isNumber = xml.compare(at, numberCell.size(), numberCell) == 0;
+    EXPECT_EQ(isNumber, cases[i].number) << cases[i].cell;
+    ASSERT_GT(t.size(), i + 1);
+    EXPECT_EQ(t[i + 1][0], cases[i].back) << cases[i].cell;
+  }
+  fs::remove(path);
+}
+
+TEST(XlsxFile, FailedSaveKeepsTheExistingFile) {
+  const std::string path = tmpPath("keep.xlsx");
+  std::ofstream(path, std::ios::binary) << "previous workbook";
+  SheetStore s(101, 152, true);
+  s.setCell(1, 2, "1");
+  s.setCell(1, 3, std::string(40000, 'x'));   // longer than a workbook cell holds
+  std::string err;
+  EXPECT_FALSE(writeXlsxFile(s, path, err));
+  EXPECT_FALSE(err.empty());
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "previous workbook");
+  EXPECT_FALSE(fs::exists(fs::path(path).parent_path() /
+                          (".~" + fs::path(path).filename().string() + ".part")));
+  fs::remove(path);
+}
+
+TEST(XlsxFile, DateStyledNumbersOutsideTheCalendarAndEmptyWorkbooks) {
+  const std::string path = tmpPath("odd.xlsx");
+  makeZip(path, {{"xl/workbook.xml", workbookXml(false)},
+                 {"xl/_rels/workbook.xml.rels", kRels},
+                 {"xl/styles.xml", kStyles},
+                 {"xl/worksheets/sheet7.xml",
+                  "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1e300</v></c>"
+                  "<c r=\"B1\" s=\"1\"><v>-5</v></c><c r=\"C1\" s=\"4\"><v>-1e300</v></c>"
+                  "<c r=\"D1\" s=\"1\"><v>2958465</v></c></row></sheetData></worksheet>"}});
+  TextTable t;
+  std::string err;
+  ASSERT_TRUE(readXlsxFile(path, t, err)) << err;
+  EXPECT_EQ(t, (TextTable{{"1E+300", "-5", "-1E+300", "9999-12-31"}}));
+
+  makeZip(path, {{"xl/workbook.xml", workbookXml(false)},
+                 {"xl/_rels/workbook.xml.rels", kRels},
+                 {"xl/worksheets/sheet7.xml",
+                  "<worksheet><sheetData><row r=\"3\"><c r=\"B3\" t=\"s\"/></row>"
+                  "</sheetData></worksheet>"}});
+  EXPECT_FALSE(readXlsxFile(path, t, err));
+  EXPECT_EQ(err, kNoDataInFile);
+  EXPECT_TRUE(t.empty());
+  fs::remove(path);
+}
+
+TEST(XlsxFile, PartWithAnAbsurdAnnouncedSizeIsRefused) {
+  // A workbook whose central directory claims a 4 GiB workbook part.
+  const std::string path = tmpPath("huge.xlsx");
+  makeZip(path, {{"xl/workbook.xml", workbookXml(false)},
+                 {"xl/_rels/workbook.xml.rels", kRels},
+                 {"xl/worksheets/sheet7.xml", kSheet7}});
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign((std::istreambuf_iterator<char>(in)), {});
+  }
+  const std::string name = "xl/workbook.xml";
+  size_t at = 0;
+  bool patched = false;
+  while ((at = bytes.find("PK\x01\x02", at)) != std::string::npos) {
+    const size_t nameLen = static_cast<unsigned char>(bytes[at + 28]) |
+                           (static_cast<unsigned char>(bytes[at + 29]) << 8);
+    if (bytes.compare(at + 46, nameLen, name) == 0) {
+      for (int k = 0; k < 4; ++k) bytes[at + 24 + k] = '\xF0';   // uncompressed size
+      patched = true;
+    }
+    at += 4;
+  }
+  ASSERT_TRUE(patched);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  TextTable t;
+  std::string err;
+  EXPECT_FALSE(readXlsxFile(path, t, err));
+  EXPECT_FALSE(err.empty());
+  EXPECT_TRUE(t.empty());
+  fs::remove(path);
+}
+
 TEST(XlsxFile, SerialDates) {
   // R: as.Date(c(61, 45000, 43831), origin = "1899-12-30")
   const struct {

@@ -42,6 +42,33 @@ TEST(XmlFile, RoundTripIntoASmallerSheetGrows) {
   fs::remove(path);
 }
 
+TEST(XmlFile, TabsAndLineBreaksComeBackControlCharactersRefuseTheSave) {
+  SheetStore s(101, 152, true);
+  s.setCell(1, 2, "a\tb");
+  s.setCell(1, 3, "x\r\ny");
+  const std::string path = tmpPath("ws.xml");
+  std::string err;
+  ASSERT_TRUE(writeXmlFile(s, path, err)) << err;
+  TextTable t;
+  ASSERT_TRUE(readXmlFile(path, t, err)) << err;
+  EXPECT_EQ(t, (TextTable{{}, {"a\tb"}, {"x\r\ny"}}));
+
+  // XML 1.0 cannot hold U+0001: the save fails instead of dropping it.
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "previous";
+  s.setCell(1, 4, std::string("bell\x01", 5));
+  EXPECT_FALSE(writeXmlFile(s, path, err));
+  EXPECT_NE(err.find("保存失败"), std::string::npos);
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "previous");
+
+  // A document without any cell leaves the sheet alone.
+  SheetStore empty(101, 152, true);
+  ASSERT_TRUE(writeXmlFile(empty, path, err)) << err;
+  EXPECT_FALSE(readXmlFile(path, t, err));
+  EXPECT_EQ(err, kNoDataInFile);
+  fs::remove(path);
+}
+
 TEST(XmlFile, ForeignAndBrokenFiles) {
   const struct {
     const char* what;
