@@ -425,6 +425,35 @@ TEST(RankSumStatsExamples, HandWorkedValues) {
   EXPECT_TRUE(has(r, td("P(双侧)", "0.0833", 2)));   // R: 2*pnorm(-1.7321)
 }
 
+// Graded data: a grade row with no observation adds nothing and the grades
+// on either side join up; with different totals T follows the smaller total,
+// so swapping the columns changes neither T nor z (the worked example: T =
+// 87.5, z = -1.7075).
+TEST(RankSumStatsExamples, GradedEmptyGradeAndSwappedColumns) {
+  for (const auto& g : {std::vector<std::vector<double>>{{3, 0, 5, 2}, {1, 0, 4, 6}},
+                        std::vector<std::vector<double>>{{1, 0, 4, 6}, {3, 0, 5, 2}},
+                        std::vector<std::vector<double>>{{0, 3, 5, 2}, {0, 1, 4, 6}}}) {
+    const auto r = run(g, opts(kRankGraded));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_TRUE(has(r, td("T", "87.5"))) << g[0][0];
+    EXPECT_TRUE(has(r, td("n1", "10")));
+    EXPECT_TRUE(has(r, td("n2", "11")));
+    EXPECT_TRUE(has(r, td("z", "-1.7075")));
+    EXPECT_TRUE(has(r, td("P(双侧)", "0.0877")));
+  }
+}
+
+// Treatments with equal rank sums keep their column order in the q table:
+// blocks (2, 1, 3) and (1, 2, 3) give R = 3, 3, 6; MS = (28 - 54/2) / 2 = 0.5,
+// so q = |dR| / 1.
+TEST(RankSumStatsExamples, FriedmanEqualRankSumsInColumnOrder) {
+  const auto r = run({{2, 1}, {1, 2}, {3, 3}}, opts(kRankFriedman));
+  ASSERT_TRUE(r.ok);
+  EXPECT_TRUE(has(r, "<tr><td>C1-C2</td><td>2</td><td>0</td><td>-</td></tr>"));
+  EXPECT_TRUE(has(r, "<tr><td>C1-C3</td><td>3</td><td>3</td><td>-</td></tr>"));
+  EXPECT_TRUE(has(r, "<tr><td>C2-C3</td><td>2</td><td>3</td><td>-</td></tr>"));
+}
+
 // q comparisons judged against the 0.05 studentized range (df 10: 3.15 for
 // a = 2, 3.88 for a = 3).
 TEST(RankSumStatsExamples, FriedmanQVerdicts) {

@@ -177,8 +177,19 @@ class RankHandlersTest : public QObject {
     trigger("jszhjy");
     QCOMPARE(rec_->count(), 0);
     QCOMPARE(report(), before);
-    // three columns in the paired test: message and an empty viewer
+    // paired columns that share only one complete row: nothing changes
     trigger("pdybzhjy");
+    onlyTicked({1, 2});
+    trigger("jszhjy");
+    const QString paired = report();
+    QVERIFY(paired.contains("配对样本秩和检验"));
+    fillColumn(4, {"1", "", "3"});
+    fillColumn(5, {"", "2", "4"});
+    onlyTicked({4, 5});
+    trigger("jszhjy");
+    QCOMPARE(rec_->count(), 0);
+    QCOMPARE(report(), paired);
+    // three columns in the paired test: message and an empty viewer
     fillColumn(3, {"1", "2", "3"});
     onlyTicked({1, 2, 3});
     trigger("jszhjy");
