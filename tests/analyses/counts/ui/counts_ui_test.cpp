@@ -1,6 +1,7 @@
 // The chi-square pages driven through the real main window offscreen: the
 // three 2x2 input tabs, the Fisher page and the chi-square P calculator.
 // Expected numbers: R (see tests/analyses/counts/*_test.cpp for the calls).
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -131,6 +132,64 @@ class CountsUiTest : public QObject {
     form().w<QPushButton>("qcfisherbutton1")->click();
     QVERIFY(box("fisherEdit1")->text().isEmpty());
     QVERIFY(box("fisherEdit9")->text().isEmpty());
+  }
+
+  // Typed key by key as a user would: Enter walks the boxes and computes in
+  // the last one.
+  void typedWithTheKeyboard() {
+    QTest::mouseClick(form().w<QAbstractButton>("kfjyButton1"), Qt::LeftButton);
+    trigger("sgb");
+    QLineEdit* e = box("sgbgsEdit1");
+    e->setFocus();
+    for (const char* v : {"1", "9", "11", "3"}) {
+      QWidget* at = QApplication::focusWidget();
+      QVERIFY(at);
+      QTest::keyClicks(at, v);
+      QTest::keyClick(at, Qt::Key_Return);
+    }
+    // n = 24 < 40: Fisher advice, no chi-square statistic; focus back in the first box
+    QCOMPARE(rec_->count(), 0);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box("sgbgsEdit1")));
+    QString r = report();
+    for (const char* s : {"n=24，n<40", "请使用Fisher精确检验法检验", "0.0028", "0.0014", "0.0303",
+                          "0.0027-0.3437"})
+      QVERIFY2(r.contains(s), s);
+    QVERIFY(!r.contains("卡方值"));
+
+    // Fisher page: Enter in the last box computes; the page then focuses its first box
+    trigger("qqgl");
+    box("fisherEdit1")->setFocus();
+    for (const char* v : {"12", "8", "5", "15"}) {
+      QWidget* at = QApplication::focusWidget();
+      QTest::keyClicks(at, v);
+      QTest::keyClick(at, Qt::Key_Return);
+    }
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box("fisherEdit1")));
+    r = report();
+    QVERIFY(r.contains("Fisher精确检验"));
+    QVERIFY(r.indexOf("0.0536") < r.indexOf("0.0268"));   // two-sided row first
+    QCOMPARE(box("fisherEdit3")->text(), QString("20"));
+    QCOMPARE(box("fisherEdit7")->text(), QString("17"));
+    // N = 1016: the refusal line, margins written
+    type({{"fisherEdit1", "988"}});
+    trigger("jszjgl");
+    QVERIFY(report().contains("Fisher‘s不适合样本量大的计算"));
+    QCOMPARE(box("fisherEdit9")->text(), QString("1016"));
+    type({{"fisherEdit1", "-3"}});
+    trigger("jszjgl");
+    QCOMPARE(rec_->last(), QString("四格表的数值不能为负数"));
+
+    // chi-square P: Enter in the degrees of freedom computes
+    rec_->clear();
+    trigger("pzjsq");
+    box("kfpzEdit1")->setFocus();
+    QTest::keyClicks(box("kfpzEdit1"), "5.0128");
+    QTest::keyClick(box("kfpzEdit1"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box("kfpzEdit2")));
+    QTest::keyClicks(box("kfpzEdit2"), "1");
+    QTest::keyClick(box("kfpzEdit2"), Qt::Key_Return);
+    QCOMPARE(box("kfpzEdit3")->text(), QString("0.0252"));
+    QCOMPARE(rec_->count(), 0);
   }
 
   void chiSquareP() {

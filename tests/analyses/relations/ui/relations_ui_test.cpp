@@ -1,10 +1,12 @@
 // Correlation and simple regression driven through the real main window
 // offscreen.  Expected numbers: R (cor, cor.test, lm, confint; see
 // tests/analyses/relations/*_test.cpp).
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -100,6 +102,32 @@ class RelationsUiTest : public QObject {
     QVERIFY(report().isEmpty());
   }
 
+  // Chosen from the module button and the menu actions; data typed into the
+  // sheet; the compute button on the option page.
+  void correlationFromItsPage() {
+    QTest::mouseClick(form().w<QAbstractButton>("xgfxButton1"), Qt::LeftButton);
+    trigger("kderxg");
+    fill(3, "", {"1", "2", "3", "4", "5", "6", "7", "8"});
+    fill(4, "", {"9.1", "7.9", "8.2", "6.0", "5.5", "5.9", "3.1", "2.2"});
+    QTest::mouseClick(form().w<QAbstractButton>("jsxgfxButton1"), Qt::LeftButton);
+    QCOMPARE(rec_->count(), 0);
+    QString t = report();
+    for (const char* s : {"Kendall相关分析", "X:变量C3", "Y:变量C4", "-0.8571", "0.003",
+                          "P<0.05(有显著性相关关系)"})
+      QVERIFY2(t.contains(s), s);
+    QVERIFY(!t.contains("置信区间"));
+    // two pairs: no P value, no verdict, no interval
+    form().tickColumn(3, false);
+    form().tickColumn(4, false);
+    fill(5, "", {"1", "2"});
+    fill(6, "", {"3", "5"});
+    trigger("perxxg");
+    QTest::mouseClick(form().w<QAbstractButton>("jsxgfxButton1"), Qt::LeftButton);
+    t = report();
+    QVERIFY2(t.contains("置信区间(-,-)"), qPrintable(t));
+    QVERIFY(!t.contains("显著性相关关系"));
+  }
+
   void simpleRegression() {
     const QStringList bmi = {"32.06", "31.20", "30.04", "28.93", "28.41", "27.43", "26.35",
                              "25.88", "25.20", "24.84", "24.11", "23.89", "23.23", "22.43",
@@ -124,6 +152,19 @@ class RelationsUiTest : public QObject {
     trigger("jshgfx");
     QCOMPARE(rec_->last(), QString("所有数据点都在回归直线上(残差为0)，不能进行回归方程的假设检验。"));
     QVERIFY(report().isEmpty());
+    // a falling line whose slope rounds to 0: "Y=10+0X"
+    form().setSheetCell(1, 1, "");
+    form().setSheetCell(2, 1, "");
+    for (int row = 2; row <= 21; ++row) {
+      form().setSheetCell(1, row, "");
+      form().setSheetCell(2, row, "");
+    }
+    fill(1, "", {"1", "2", "3", "4", "5", "6"});
+    fill(2, "", {"10.00003", "10.00001", "10.00002", "10.00000", "10.00001", "9.99999"});
+    QTest::mouseClick(form().w<QAbstractButton>("jshgfcButton1"), Qt::LeftButton);
+    const QString u = report();
+    QVERIFY2(u.contains("Y=10+0X"), qPrintable(u));
+    QVERIFY(u.contains("-2.9938"));
   }
 };
 
