@@ -1,6 +1,6 @@
 // Data sheet timings: pasting 100,000 x 10 tab-separated values, reading ten
-// ticked columns, importing the same data as CSV and as a workbook, and the
-// memory the filled sheet holds.
+// ticked columns and summarising them per group, importing the same data as
+// CSV and as a workbook, and the memory the filled sheet holds.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -17,6 +17,7 @@
 #include "app/core/sheet_read.h"
 #include "app/ui/grid_clip.h"
 #include "app/ui/sheet_model.h"
+#include "numeric/calcarr.h"
 
 namespace {
 
@@ -126,6 +127,20 @@ void BM_Grid3toarrTenColumns(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Grid3toarrTenColumns)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The per-group summary of the ten columns read column-wise.
+void BM_Calcarr1TenColumns(benchmark::State& state) {
+  int n = 0;
+  const Tcolarr a = readTickedColumns(filledStore(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 1, 0, 0, &n);
+  for (auto _ : state) {
+    Tcalcarr st;
+    Tcalctotal tot;
+    calcarr1(a, static_cast<int>(a.size()), st, tot);
+    if (tot.totalcount != kRows * kCols) state.SkipWithError("wrong count");
+    benchmark::DoNotOptimize(st.sd[10]);
+  }
+}
+BENCHMARK(BM_Calcarr1TenColumns)->Unit(benchmark::kMillisecond);
 
 
 

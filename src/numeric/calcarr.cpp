@@ -45,7 +45,7 @@ void calcarr1(const Tcolarr& arr, int k, Tcalcarr& stats, Tcalctotal& totals,
     const int n = std::max(0, std::min<int>(col.n, static_cast<int>(col.v.size())));
     stats.valcount[g] = n;
     const double s = SumOfRange(col.v, 0, n - 1);
-    const double m = MeanOfRange(col.v, 0, n - 1);
+    const double m = n > 0 ? s / n : 0.0;   // MeanOfRange, without a second pass
     stats.sum[g] = s;
     stats.mean[g] = m;
     const long double sd = n < 2 ? 0.0 : SampleStdDev(col.v, 0, n - 1, m);
@@ -53,8 +53,15 @@ void calcarr1(const Tcolarr& arr, int k, Tcalcarr& stats, Tcalctotal& totals,
     stats.variance[g] = sd * sd;
     stats.ss[g] = (n - 1) * stats.variance[g];
     if (n < 2) stats.ss[g] = 0;
-    stats.minval[g] = MinOfRange(col.v, 0, n - 1);
-    stats.maxval[g] = MaxOfRange(col.v, 0, n - 1);
+    // MinOfRange and MaxOfRange in one pass (the first of equal extremes wins).
+    double lo = n > 0 ? col.v[0] : 0.0, hi = lo;
+    for (int i = 1; i < n; ++i) {
+      const double x = col.v[i];
+      if (x < lo) lo = x;
+      if (x > hi) hi = x;
+    }
+    stats.minval[g] = lo;
+    stats.maxval[g] = hi;
     totalcount += n;
     totalsum += stats.sum[g];
   }

@@ -1,6 +1,7 @@
 #include "app/core/sheet_numtest.h"
 
 #include <charconv>
+#include <cstdint>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -39,20 +40,62 @@ bool isNumberText(std::string_view s, double* value) {
   if (i < len && (s[i] == '+' || s[i] == '-')) ++i;
   const size_t bodyStart = i;
   size_t intDigits = 0, fracDigits = 0;
-  while (i < len && isDigit(s[i])) { ++i; ++intDigits; }
+  // Significant digits gathered for the exact short-literal path below.
+  uint64_t mant = 0;
+  int sig = 0, scale = 0;   // value = mant * 10^(scale + exponent)
+  auto take = [&](char ch, bool frac) {
+    if (sig == 0 && ch == '0') {
+      if (frac) --scale;
+      return;
+    }
+    if (sig < 19) {
+      mant = mant * 10 + static_cast<uint64_t>(ch - '0');
+      ++sig;
+      if (frac) --scale;
+    } else {
+      sig = 99;   // too long for the short path
+    }
+  };
+  while (i < len && isDigit(s[i])) { take(s[i], false); ++i; ++intDigits; }
   if (i < len && s[i] == '.') {
     ++i;
-    while (i < len && isDigit(s[i])) { ++i; ++fracDigits; }
+    while (i < len && isDigit(s[i])) { take(s[i], true); ++i; ++fracDigits; }
   }
   if (intDigits + fracDigits == 0) return false;
+  int exp10 = 0;
+  bool bigExp = false;
   if (i < len && (s[i] == 'e' || s[i] == 'E')) {
     ++i;
-    if (i < len && (s[i] == '+' || s[i] == '-')) ++i;
+    bool negExp = false;
+    if (i < len && (s[i] == '+' || s[i] == '-')) negExp = s[i++] == '-';
     size_t expDigits = 0;
-    while (i < len && isDigit(s[i])) { ++i; ++expDigits; }
+    while (i < len && isDigit(s[i])) {
+      if (exp10 < 100000) exp10 = exp10 * 10 + (s[i] - '0');
+      else bigExp = true;
+      ++i;
+      ++expDigits;
+    }
     if (expDigits == 0) return false;
+    if (negExp) exp10 = -exp10;
   }
   if (i != len) return false;
+  // Short literals (at most 15 significant digits, a power of ten up to
+  // 10^22): the mantissa and the power are exact doubles, so one
+  // multiplication or division gives the correctly rounded value.
+  if (sig <= 15 && !bigExp) {
+    static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int e = mant == 0 ? 0 : scale + exp10;
+    if (e >= -22 && e <= 22) {
+      if (value) {
+        double v = static_cast<double>(mant);
+        v = e >= 0 ? v * kPow10[e] : v / kPow10[-e];
+        *value = s[0] == '-' ? -v : v;
+      }
+      return true;
+    }
+  }
   if (!value) {
     // Still reject literals that overflow a double.
     double dummy;

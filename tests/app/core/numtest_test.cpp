@@ -1,9 +1,13 @@
 // The number test that decides which cell texts are numbers.  Expected values
 // are the decimal literals themselves (IEEE-754 round-to-nearest of the
-// literal, as any conforming strtod gives).
+// literal, as any conforming strtod gives; glibc's strtod is the reference of
+// the random test).
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "app/core/sheet_numtest.h"
@@ -63,6 +67,31 @@ TEST(NumberTest, TableOfTexts) {
     EXPECT_EQ(got, c.number) << "text [" << c.text << "]";
     EXPECT_EQ(isNumberText(c.text), c.number) << "without value: [" << c.text << "]";
     if (c.number && got) EXPECT_EQ(v, c.value) << "text [" << c.text << "]";
+  }
+}
+
+TEST(NumberTest, ValuesAgreeWithTheCLibraryBitForBit) {
+  // Random literals of every shape the scanner accepts (short and long
+  // mantissas, leading and trailing zeros, points anywhere, exponents near
+  // the exact-power limits): the value must be the one glibc's correctly
+  // rounded strtod gives for the same literal.
+  std::mt19937_64 gen(20240611);
+  std::uniform_int_distribution<int> digitsN(1, 20), digit(0, 9), expo(-40, 40), coin(0, 3);
+  for (int k = 0; k < 200000; ++k) {
+    std::string lit;
+    if (coin(gen) == 0) lit += '-';
+    const int nd = digitsN(gen);
+    const int point = std::uniform_int_distribution<int>(-1, nd)(gen);   // -1: none
+    for (int d = 0; d < nd; ++d) {
+      if (d == point) lit += '.';
+      lit += static_cast<char>('0' + digit(gen));
+    }
+    if (point == nd) lit += '.';
+    if (coin(gen) != 0) lit += "e" + std::to_string(expo(gen));
+    double v = 0;
+    ASSERT_TRUE(isNumberText(lit, &v)) << lit;
+    const double ref = std::strtod(lit.c_str(), nullptr);
+    ASSERT_EQ(std::memcmp(&v, &ref, sizeof v), 0) << lit << ": " << v << " vs " << ref;
   }
 }
 
