@@ -37,6 +37,28 @@ void BM_KruskalWallis10x100k(benchmark::State& st) {
 }
 BENCHMARK(BM_KruskalWallis10x100k)->Unit(benchmark::kMillisecond);
 
+// many groups of continuous values (no ties): a whole sheet of ticked columns
+void BM_KruskalWallis100x10kDistinct(benchmark::State& st) {
+  std::mt19937_64 rng(4);
+  std::uniform_real_distribution<double> u(0, 1);
+  Tcolarr a(100);
+  for (int g = 0; g < 100; ++g) {
+    a[g].col = g + 1;
+    a[g].n = a[g].nonempty = 10000;
+    a[g].v.resize(10000);
+    for (auto& x : a[g].v) x = u(rng);
+  }
+  RankSumOptions o;
+  o.code = kRankKruskal;
+  o.nemenyi = false;
+  for (auto _ : st) {
+    ReportEnv env;
+    auto r = RankSumCompute(a, {}, o, env);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_KruskalWallis100x10kDistinct)->Unit(benchmark::kMillisecond);
+
 void BM_TwoSample2x1M(benchmark::State& st) {
   const Tcolarr a = randomColumns(2, 1000000, 2);
   RankSumOptions o;

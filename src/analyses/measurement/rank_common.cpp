@@ -19,8 +19,71 @@ PooledRanking poolRankSorted(const std::vector<std::vector<double>>& groups) {
   return poolRankSorted(spans);
 }
 
+namespace {
+
+// Many groups: the smallest head is taken from a binary heap, O(N log k).
+PooledRanking poolRankHeap(const std::vector<Span>& g) {
+  const size_t k = g.size();
+  PooledRanking r;
+  r.rankSum.assign(k, 0.0L);
+  std::vector<size_t> head(k, 0);
+  std::vector<long long> cnt(k, 0);
+  struct Head {
+    double v;
+    size_t g;
+  };
+  const auto above = [](const Head& a, const Head& b) { return a.v > b.v; };   // min-heap
+  std::vector<Head> heap;
+  heap.reserve(k);
+  for (size_t j = 0; j < k; ++j)
+    if (g[j].n) heap.push_back({g[j].p[0], j});
+  std::make_heap(heap.begin(), heap.end(), above);
+  std::vector<size_t> hit;
+  hit.reserve(k);
+  long long done = 0;
+  while (!heap.empty()) {
+    const double x = heap.front().v;
+    // every group whose head equals x gives its run of values equal to x
+    long long t = 0;
+    hit.clear();
+    while (!heap.empty() && heap.front().v == x) {
+      std::pop_heap(heap.begin(), heap.end(), above);
+      const size_t j = heap.back().g;
+      heap.pop_back();
+      size_t h = head[j];
+      while (h < g[j].n && g[j].p[h] == x) ++h;
+      cnt[j] = static_cast<long long>(h - head[j]);
+      head[j] = h;
+      t += cnt[j];
+      hit.push_back(j);
+    }
+    const long double rank = static_cast<long double>(done) + (static_cast<long double>(t) + 1) / 2;
+    for (size_t j : hit) {
+      r.rankSum[j] += rank * static_cast<long double>(cnt[j]);
+      if (head[j] < g[j].n) {
+        heap.push_back({g[j].p[head[j]], j});
+        std::push_heap(heap.begin(), heap.end(), above);
+      }
+    }
+    if (t > 1) {
+      const long double tt = static_cast<long double>(t);
+      r.tieSum += tt * tt * tt - tt;
+      r.anyTie = true;
+    }
+    done += t;
+  }
+  r.N = done;
+  return r;
+}
+
+// Groups up to this many are merged by scanning every head.
+constexpr size_t kScanGroups = 8;
+
+}  // namespace
+
 PooledRanking poolRankSorted(const std::vector<Span>& g) {
   const size_t k = g.size();
+  if (k > kScanGroups) return poolRankHeap(g);
   PooledRanking r;
   r.rankSum.assign(k, 0.0L);
   std::vector<size_t> head(k, 0);

@@ -17,9 +17,9 @@ struct PooledRanking {
 
 // Ranks the values of all groups together (ascending, tied values by exact
 // equality get the mean of their positions).  Each group must already be
-// sorted ascending; the groups need not have the same length.  O(N k) in the
-// worst case of k groups, O(N) for two groups; the sort is the caller's
-// O(n log n).
+// sorted ascending; the groups need not have the same length.  O(N) for a
+// few groups (every head is scanned), O(N log k) for many (a heap of the
+// heads); the sort is the caller's O(n log n).
 struct Span {
   const double* p = nullptr;
   size_t n = 0;

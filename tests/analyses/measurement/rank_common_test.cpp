@@ -59,43 +59,52 @@ TEST(RankCommon, PoolRankByHand) {
 }
 
 // Large groups (sorted in one huge-page block) against a plain ranking of
-// (value, group) pairs sorted with std::sort.
+// (value, group) pairs sorted with std::sort: a few groups (every head
+// scanned) and many groups (heads kept in a heap), with empty and one-value
+// groups among them.
 TEST(RankCommon, SortedGroupsLargeAgainstPairs) {
+  std::vector<std::vector<size_t>> layouts = {{400000, 250000, 3}};
+  std::vector<size_t> many;
+  for (size_t j = 0; j < 40; ++j) many.push_back(j % 7 == 3 ? 0 : j % 5 == 1 ? 1 : 2000 + 137 * j);
+  layouts.push_back(many);
   std::mt19937_64 rng(11);
   std::normal_distribution<double> nd(0, 3);
-  std::vector<std::vector<double>> g(3);
-  const size_t sizes[] = {400000, 250000, 3};
-  for (int j = 0; j < 3; ++j) {
-    g[j].resize(sizes[j]);
-    for (auto& x : g[j]) x = std::round(nd(rng) * 100) / 100;   // many ties
+  for (const auto& sizes : layouts) {
+    const size_t k = sizes.size();
+    std::vector<std::vector<double>> g(k);
+    for (size_t j = 0; j < k; ++j) {
+      g[j].resize(sizes[j]);
+      for (auto& x : g[j]) x = std::round(nd(rng) * 100) / 100;   // many ties
+    }
+    std::vector<rankc::Span> in;
+    for (const auto& v : g) in.push_back({v.data(), v.size()});
+    rankc::SortedGroups sg(in);
+    for (size_t j = 0; j < k; ++j) {
+      std::vector<double> e = g[j];
+      std::sort(e.begin(), e.end());
+      ASSERT_EQ(sg[j].n, e.size());
+      EXPECT_TRUE(std::equal(e.begin(), e.end(), sg[j].p));
+    }
+    const auto r = rankc::poolRankSorted(sg.spans());
+    std::vector<std::pair<double, size_t>> all;
+    for (size_t j = 0; j < k; ++j)
+      for (double x : g[j]) all.push_back({x, j});
+    std::sort(all.begin(), all.end());
+    std::vector<long double> sums(k, 0);
+    long double ties = 0;
+    for (size_t i = 0; i < all.size();) {
+      size_t e = i;
+      while (e < all.size() && all[e].first == all[i].first) ++e;
+      const long double t = e - i, rank = (i + 1 + e) / 2.0L;
+      for (size_t p = i; p < e; ++p) sums[all[p].second] += rank;
+      ties += t * t * t - t;
+      i = e;
+    }
+    ASSERT_EQ(r.rankSum.size(), k);
+    for (size_t j = 0; j < k; ++j) EXPECT_EQ(r.rankSum[j], sums[j]) << k << " groups, group " << j;
+    EXPECT_EQ(r.tieSum, ties);
+    EXPECT_EQ(r.N, static_cast<long long>(all.size()));
   }
-  std::vector<rankc::Span> in;
-  for (const auto& v : g) in.push_back({v.data(), v.size()});
-  rankc::SortedGroups sg(in);
-  for (int j = 0; j < 3; ++j) {
-    std::vector<double> e = g[j];
-    std::sort(e.begin(), e.end());
-    ASSERT_EQ(sg[j].n, e.size());
-    EXPECT_TRUE(std::equal(e.begin(), e.end(), sg[j].p));
-  }
-  const auto r = rankc::poolRankSorted(sg.spans());
-  std::vector<std::pair<double, int>> all;
-  for (int j = 0; j < 3; ++j)
-    for (double x : g[j]) all.push_back({x, j});
-  std::sort(all.begin(), all.end());
-  std::vector<long double> sums(3, 0);
-  long double ties = 0;
-  for (size_t i = 0; i < all.size();) {
-    size_t e = i;
-    while (e < all.size() && all[e].first == all[i].first) ++e;
-    const long double t = e - i, rank = (i + 1 + e) / 2.0L;
-    for (size_t p = i; p < e; ++p) sums[all[p].second] += rank;
-    ties += t * t * t - t;
-    i = e;
-  }
-  for (int j = 0; j < 3; ++j) EXPECT_EQ(r.rankSum[j], sums[j]);
-  EXPECT_EQ(r.tieSum, ties);
-  EXPECT_EQ(r.N, 650003);
 }
 
 TEST(RankCommon, BlockAndSignedRanks) {
