@@ -92,13 +92,16 @@ AnalysisResult descriptiveStats(const Tcolarr& arr, const std::vector<std::strin
     if (opt.basic) {
       long double gm = 0, hm = 0;
       cells[GEO].push_back(meas::geometricMean(v, gm) ? fmtr(pd, gm) : std::string("-"));
-      cells[HARM].push_back(HarmonicMean(v, hm) ? fmtr(pd, hm) : std::string("-"));
+      cells[HARM].push_back(meas::harmonicMean(v, hm) ? fmtr(pd, hm) : std::string("-"));
     }
     cells[VAR].push_back(fmtr(pd, st.variance[g]));
     cells[SD].push_back(fmtr(pd, s));
     cells[RANGE].push_back(numtext(st.maxval[g] - st.minval[g]));
     cells[SE].push_back(fmtr(pd, se));
-    cells[CV].push_back(m == 0 ? std::string("-") : fmtr(2, s * 100 / m));
+    // A mean that is zero up to the binary rounding of the data has no
+    // coefficient of variation (it would print as some 1E+18).
+    cells[CV].push_back(m == 0 || meas::sumIsZero(v, st.sum[g]) ? std::string("-")
+                                                                 : fmtr(2, s * 100 / m));
 
     const bool needSort = opt.trimmed || opt.median || opt.quartiles || opt.mode;
     if (!needSort) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "analyses/measurement/measurement_common.h"
 #include "numeric/arraystat.h"
@@ -116,9 +117,25 @@ FrequencyTable classesOf(const std::vector<double>& v, const Params& p) {
     if (it != B.begin() && std::fabs(*(it - 1) - x) <= tol) return true;
     return std::fabs(top - x) <= tol;
   };
+  // Values near a limit are few distinct numbers repeated many times (whole
+  // numbers on whole-number limits, say): their class is found once.
+  std::unordered_map<double, int> nearClass;
   for (double x : v) {
-    // Far from every limit the rounding of the value cannot change its class.
-    const int c = nearLimit(x) ? classify(RoundFloat(10, x)) : classify(x);
+    int c;
+    if (!nearLimit(x)) {
+      // Far from every limit the rounding of the value cannot change its class.
+      c = classify(x);
+    } else if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
+      c = classify(x);   // a whole number is its own 10-decimal rounding
+    } else {
+      const auto it = nearClass.find(x);
+      if (it != nearClass.end()) {
+        c = it->second;
+      } else {
+        c = classify(RoundFloat(10, x));
+        nearClass.emplace(x, c);
+      }
+    }
     if (c >= 0) ++f[c];
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 #include <climits>
@@ -162,6 +163,59 @@ bool geometricMean(const std::vector<double>& v, long double& g) {
   const long double lnp = std::log(m) + static_cast<long double>(e2) * 0.693147180559945309417232121458176568L;
   g = std::exp(lnp / static_cast<long double>(v.size()));
   return true;
+}
+
+bool harmonicMean(const std::vector<double>& v, long double& h) {
+  if (v.empty()) return false;
+  long double s = 0.0L, a = 0.0L;
+  for (double x : v) {
+    if (x == 0 || !std::isfinite(x)) return false;
+    const long double r = 1.0L / static_cast<long double>(x);
+    s += r;
+    a += std::fabs(r);
+  }
+  const long double n = static_cast<long double>(v.size());
+  // Each reciprocal carries the relative error of its value's binary form
+  // (at most one double epsilon), the sum adds a little more.
+  if (!std::isfinite(s) || std::fabs(s) <= n * DBL_EPSILON * a) return false;
+  h = n / s;
+  return true;
+}
+
+bool sumIsZero(const std::vector<double>& v, long double sum) {
+  if (sum == 0) return true;
+  long double a = 0.0L;
+  for (double x : v) a += std::fabs(static_cast<long double>(x));
+  // Double summation of n terms errs by at most (n - 1) u sum|x|, the values
+  // themselves by u |x| each (u = DBL_EPSILON / 2).
+  return std::fabs(sum) <= static_cast<long double>(v.size()) * DBL_EPSILON * a;
+}
+
+namespace {
+// 10^k for 0 <= k <= 27, exact in extended precision (5^27 < 2^64).
+long double pow10Exact(int k) {
+  long double p = 1.0L;
+  for (int i = 0; i < k; ++i) p *= 10.0L;
+  return p;
+}
+}  // namespace
+
+long double decimalDifference(double a, double b) {
+  const long double d = static_cast<long double>(a) - static_cast<long double>(b);
+  const double m = std::max(std::fabs(a), std::fabs(b));
+  if (d == 0 || !std::isfinite(d) || !(m > 0)) return d;
+  // m = 0.ddd... x 10^e10; 15 significant digits reach 15 - e10 decimals.
+  const int e10 = static_cast<int>(std::floor(std::log10(m))) + 1;
+  const int k = 15 - e10;
+  if (k >= 0 && k <= 27) {
+    const long double p = pow10Exact(k);
+    return std::round(d * p) / p;
+  }
+  if (k < 0 && k >= -27) {
+    const long double p = pow10Exact(-k);
+    return std::round(d / p) * p;
+  }
+  return d;
 }
 
 std::string tailNoNote() { return "</table><br><br></table></body></html>"; }

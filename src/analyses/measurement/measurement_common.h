@@ -51,6 +51,22 @@ std::vector<double> sortedAscending(const std::vector<double>& v);
 // when a value is not positive or not finite, or there are no values.
 bool geometricMean(const std::vector<double>& v, long double& g);
 
+// Harmonic mean n / sum(1/x).  False (h unchanged) when a value is 0 or not
+// finite, or when the reciprocals add up to zero within the rounding of the
+// values (2, 3, -1.2 has no harmonic mean, whatever the binary digits say).
+bool harmonicMean(const std::vector<double>& v, long double& h);
+
+// True when `sum`, the double sum of `v`, cannot be told apart from zero: it
+// lies within the rounding error of the values and of their summation
+// (-0.1, -0.2, 0.3 sums to 5.6e-17 in binary, but its mean is 0).
+bool sumIsZero(const std::vector<double>& v, long double sum);
+
+// a - b, rounded to the decimal places that 15 significant digits of the
+// larger of |a| and |b| reach: the difference of the decimal numbers typed
+// (1.1 - 1.0 and 3.3 - 3.2 both give exactly 0.1), free of the binary
+// representation error of the two values.
+long double decimalDifference(double a, double b);
+
 // "</table><br><br>" + "</table></body></html>": the end of a report that
 // does not take the pending example note.
 std::string tailNoNote();

@@ -78,6 +78,7 @@ AnalysisResult tTestSheet(int mode, const Tcolarr& arr, const std::vector<std::s
         continue;
       }
       const long double t = (c.mean - mu0) / (c.sd / std::sqrt(static_cast<long double>(c.n)));
+      if (!std::isfinite(t)) return refuse(kOutOfRange);
       const long double tr = RoundFloat(dec.test_dec, t);
       // P of the t as printed.
       const long double p =
@@ -104,23 +105,26 @@ AnalysisResult tTestSheet(int mode, const Tcolarr& arr, const std::vector<std::s
     const int n = std::min(a.n, b.n);
     const auto& x1 = arr[0].v;
     const auto& x2 = arr[1].v;
-    // Mean of the differences, then their standard deviation from the
-    // deviations about that mean (two passes: never negative under the root).
-    long double sd_sum = 0, dmin = 0, dmax = 0;
+    // The differences of the decimal numbers in the sheet (1.1 - 1.0 and
+    // 3.3 - 3.2 are both 0.1, not 0.1 +- 4e-16), their mean, then their
+    // standard deviation from the deviations about that mean (two passes:
+    // never negative under the root).
+    std::vector<long double> d(n);
+    long double sd_sum = 0;
+    bool allEqual = true;
     for (int i = 0; i < n; ++i) {
-      const long double d = static_cast<long double>(x1[i]) - x2[i];
-      sd_sum += d;
-      if (i == 0 || d < dmin) dmin = d;
-      if (i == 0 || d > dmax) dmax = d;
+      d[i] = meas::decimalDifference(x1[i], x2[i]);
+      sd_sum += d[i];
+      if (d[i] != d[0]) allEqual = false;
     }
     const long double mean_d = sd_sum / n;
     long double ssd = 0;
     for (int i = 0; i < n; ++i) {
-      const long double e = (static_cast<long double>(x1[i]) - x2[i]) - mean_d;
+      const long double e = d[i] - mean_d;
       ssd += e * e;
     }
     // Equal differences have no spread whatever the rounding of the mean.
-    const long double s_d = dmin == dmax ? 0.0L : std::sqrt(ssd / (n - 1));
+    const long double s_d = allEqual ? 0.0L : std::sqrt(ssd / (n - 1));
     if (!(s_d > 0)) return refuse("两列不能完全相同。");
     const int df = n - 1;
     const long double t = mean_d / (s_d / std::sqrt(static_cast<long double>(n)));

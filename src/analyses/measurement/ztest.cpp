@@ -62,6 +62,7 @@ AnalysisResult zTestSheet(int mode, const Tcolarr& arr, const std::vector<std::s
       std::vector<std::string> zz, pp, d05, d01;
       for (const auto& c : st) {
         const long double z = (c.mean - mu0) / (sigma / std::sqrt(static_cast<long double>(c.n)));
+        if (!std::isfinite(z)) return refuse(kOutOfRange);
         const long double p = zP(z, dec.p_dec);
         zz.push_back(fmtr(dec.test_dec, z));
         pp.push_back(numtext(p));
@@ -78,6 +79,7 @@ AnalysisResult zTestSheet(int mode, const Tcolarr& arr, const std::vector<std::s
           continue;
         }
         const long double t = (c.mean - mu0) / (c.sd / std::sqrt(static_cast<long double>(c.n)));
+        if (!std::isfinite(t)) return refuse(kOutOfRange);
         zz.push_back(std::string(c.n < 30 ? "小样本建议使用t检验" : "参考t检验") + "<br>t=" +
                      fmtr(dec.test_dec, t));
       }

@@ -144,11 +144,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {"<tr><td>变异系数</td><td>-</td></tr>", "<tr><td>调和平均数</td><td>-</td></tr>",
                   "<tr><td>几何平均数</td><td>-</td></tr>"}},
         // Negative data without zero: harmonic mean 3/(-1/2-1/4-1/8) = -3.428571; cv negative:
-        // sd(c(-2,-4,-8))*100/mean = -67.2484
+        // sd(c(-2,-4,-8))*100/mean(c(-2,-4,-8)) = -65.46537
         CellCase{"negative", {-2, -4, -8}, 2,
                  {"<tr><td>几何平均数</td><td>-</td></tr>",
                   "<tr><td>调和平均数</td><td>-3.43</td></tr>",
                   "<tr><td>变异系数</td><td>-65.47</td></tr>"}},
+        // The mean of -0.1, -0.2, 0.3 is 0 (R's double sum leaves -9.25e-18): no
+        // coefficient of variation, not some 1E+18.
+        CellCase{"mean_zero_in_binary", {-0.1, -0.2, 0.3}, 2,
+                 {"<tr><td>平均数</td><td>0</td></tr>", "<tr><td>变异系数</td><td>-</td></tr>",
+                  "<tr><td>标准差</td><td>0.26</td></tr>"}},
+        // 1/2 + 1/3 - 1/1.2 = 0 exactly: no harmonic mean (R's binary sum gives
+        // 3/sum(1/x) = -5.4e16).  cv: sd(x)*100/mean(x) = 173.2051
+        CellCase{"reciprocals_cancel", {2, 3, -1.2}, 2,
+                 {"<tr><td>调和平均数</td><td>-</td></tr>", "<tr><td>几何平均数</td><td>-</td></tr>",
+                  "<tr><td>变异系数</td><td>173.21</td></tr>"}},
         // proc_dec 0: mean 4.35 -> 4, cv keeps 2 decimals, min/max/range unrounded
         CellCase{"proc_dec_zero", kA, 0,
                  {"<tr><td>平均数</td><td>4</td></tr>", "<tr><td>变异系数</td><td>23.76</td></tr>",

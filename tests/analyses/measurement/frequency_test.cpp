@@ -108,6 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
         ClassCase{"constant_by_width", {3, 3, 3}, byWidth("1"), {"3～4"}, {3}},
         // A constant column by count: width 0, everything in the last class.
         ClassCase{"constant_by_count", {3, 3, 3}, byCount("2"), {"3～", "3～3"}, {0, 3}},
+        // Whole numbers repeated on whole-number limits: 1～ 2～ 3～ 4～5.
+        ClassCase{"repeated_whole_numbers", {1, 1, 2, 2, 2, 3, 5, 5}, byWidth("1"),
+                  {"1～", "2～", "3～", "4～5"}, {2, 3, 1, 2}},
+        // Repeated decimals on a limit: the limit 0.2 + 0.1 is 0.30000000000000004
+        // in binary, yet the three 0.3 belong to "0.3～".  0.6/0.2 gives 3 classes.
+        ClassCase{"repeated_decimal_on_limit", {0.1, 0.3, 0.3, 0.3, 0.7}, byWidth("0.2"),
+                  {"0.1～", "0.3～", "0.5～0.7"}, {1, 3, 1}},
         // Negative data: a start value of 0 counts as blank.
         ClassCase{"negative_start_zero", {-5, -3, -1, 1}, byWidth("2", "2", "0"),
                   {"-5～", "-3～", "-1～1"}, {1, 1, 2}}),

@@ -106,4 +106,68 @@ TEST(MeasCommon, GeometricMean) {
   }
 }
 
+// Differences of typed decimal numbers come out as the decimal difference:
+// the binary forms of 1.1 and 1.0 differ by 0.1 + 8.9e-17, those of 3.3 and
+// 3.2 by 0.1 - 3.6e-16; both must be the same number.
+TEST(MeasCommon, DecimalDifference) {
+  const long double tenth = meas::decimalDifference(1.1, 1.0);
+  const struct {
+    double a, b;
+    long double expect;   // exact decimal difference, as long double
+  } cases[] = {
+      {3.3, 3.2, tenth},
+      {2.2, 2.1, tenth},
+      {100.1, 100.0, meas::decimalDifference(0.3, 0.2)},
+      {5, 3, 2},
+      {-1.5, 2.25, -3.75L},
+      {2e12 + 3, 1e12, 1e12 + 3},
+      {1e20, 3e19, 7e19L},
+      {0.1, 0.1, 0},
+      {0, 0, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(meas::decimalDifference(c.a, c.b), c.expect) << c.a << " " << c.b;
+  EXPECT_NEAR(static_cast<double>(tenth), 0.1, 1e-18);
+  // Differences below the 15th significant digit of the larger value stay.
+  EXPECT_NEAR(static_cast<double>(meas::decimalDifference(1.00000000000001, 1.0)), 1e-14, 1e-28);
+  // Small values keep their own digits.
+  EXPECT_NEAR(static_cast<double>(meas::decimalDifference(3.3e-20, 3.2e-20)), 1e-21, 1e-35);
+}
+
+// Harmonic mean: n / sum(1/x).  1, 2, 4: 3/1.75; -1, 2: -4.  The reciprocals
+// of 2, 3, -1.2 (and of 0.6, 0.3, -0.2) add up to exactly 0 in decimal
+// arithmetic, though not in binary (R: 3/sum(1/c(2,3,-1.2)) = -5.4e16).
+TEST(MeasCommon, HarmonicMean) {
+  const struct {
+    std::vector<double> v;
+    bool ok;
+    long double expect;
+  } cases[] = {
+      {{1, 2, 4}, true, 3 / 1.75L},
+      {{-1, 2}, true, -4},
+      {{4.1, 2.3, 3.8}, true, 3 / (1 / 4.1L + 1 / 2.3L + 1 / 3.8L)},
+      {{0, 1}, false, 0},
+      {{1, -1}, false, 0},
+      {{2, 3, -1.2}, false, 0},
+      {{0.6, 0.3, -0.2}, false, 0},
+      {{}, false, 0},
+  };
+  for (const auto& c : cases) {
+    long double h = 99;
+    EXPECT_EQ(meas::harmonicMean(c.v, h), c.ok) << ::testing::PrintToString(c.v);
+    if (c.ok) EXPECT_NEAR(static_cast<double>(h / c.expect), 1.0, 1e-15);
+    else EXPECT_EQ(h, 99);
+  }
+}
+
+// A double sum that is zero up to the rounding of its values.
+TEST(MeasCommon, SumIsZero) {
+  const std::vector<double> noisy{-0.1, -0.2, 0.3};
+  EXPECT_NE(noisy[0] + noisy[1] + noisy[2], 0.0);   // binary noise
+  EXPECT_TRUE(meas::sumIsZero(noisy, noisy[0] + noisy[1] + noisy[2]));
+  EXPECT_TRUE(meas::sumIsZero({-1, 0, 1}, 0));
+  EXPECT_FALSE(meas::sumIsZero({1e15, -1e15 + 1}, 1));
+  EXPECT_FALSE(meas::sumIsZero({1e-20, 2e-20}, 3e-20));
+  EXPECT_FALSE(meas::sumIsZero({0.1, 0.2}, 0.30000000000000004));
+}
+
 }  // namespace

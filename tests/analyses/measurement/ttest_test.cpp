@@ -138,6 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   {"<tr><td>t</td><td colspan=\"2\">1732050807572.34</td></tr>",
                    "<tr><td>P(双侧)</td><td colspan=\"2\">0</td></tr>"}},
+        // Decimal data: differences 0.1, 0.1, 0.1, 0.2.
+        // t.test(c(1.1,2.2,3.3,4.5), c(1.0,2.1,3.2,4.3), paired=TRUE): t=5, P=0.015392
+        SheetCase{"paired_decimal", kTPaired,
+                  {col(1, {1.1, 2.2, 3.3, 4.5}), col(2, {1.0, 2.1, 3.2, 4.3})}, {"", ""}, "",
+                  {"<tr><td>t</td><td colspan=\"2\">5</td></tr>",
+                   "<tr><td>P(双侧)</td><td colspan=\"2\">0.0154</td></tr>",
+                   "<tr><td>α=0.05</td><td colspan=\"2\">P<0.05</td></tr>"}},
         // set.seed(1); u <- round(rnorm(15,10,2),2); v <- round(rnorm(12,12,3),2)
         // t.test(u,v,var.equal=TRUE): t=-2.81651, df 25, P=0.0093405
         // t.test(u,v): t=-2.75940, df=21.4687 -> 21; 2*pt(-2.75940,21)=0.011750
@@ -220,6 +227,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"paired_equal_differences", kTPaired,
                     {col(1, {1e9 + 0.5, 2e9 + 0.5, 3e9 + 0.5}), col(2, {0.25, 1e9 + 0.25, 2e9 + 0.25})},
                     "", "两列不能完全相同。"},
+        // Every difference is 0.1 in the sheet; in binary they differ by 4e-16,
+        // which a plain computation turns into t = 6.8e14 and "P<0.01".
+        RefusalCase{"paired_equal_decimal_differences", kTPaired,
+                    {col(1, {1.1, 2.2, 3.3}), col(2, {1.0, 2.1, 3.2})}, "", "两列不能完全相同。"},
+        // A typed population mean so large that t leaves every number range.
+        RefusalCase{"one_sample_t_out_of_range", kTOneSample, {col(1, {0, 1e-300})}, "1e4900",
+                    "数值超出计算范围"},
         RefusalCase{"other_mode", 7, {col(1, {1, 2}), col(2, {1, 3})}, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -179,6 +179,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"mu_text", kZOneSample, {col(1, {1, 2})}, "x", "", "请输入有效平均数"},
         RefusalCase{"sigma_text", kZOneSample, {col(1, {1, 2})}, "1", "s", "请输入有效标准差"},
         RefusalCase{"sigma_negative", kZOneSample, {col(1, {1, 2})}, "1", "-2", "标准差不能为负数"},
+        // Typed values so extreme that z or t leaves every number range.
+        RefusalCase{"sigma_tiny", kZOneSample, {col(1, {1, 2})}, "0", "1e-4940", "数值超出计算范围"},
+        RefusalCase{"t_out_of_range", kZOneSample, {col(1, {0, 1e-300})}, "1e4930", "",
+                    "数值超出计算范围"},
         RefusalCase{"independent_three", kZIndependent,
                     {col(1, {1, 2}), col(2, {1, 3}), col(3, {1, 4})}, "", "", "请选择两个计算列"},
         RefusalCase{"independent_both_constant", kZIndependent, {col(1, {2, 2}), col(2, {3, 3})},
