@@ -161,8 +161,14 @@ TwoByTwoForm fslgsCompute(const std::string& sN1, const std::string& sp1, const 
     f.res.message = "发生率大于100";
     return f;
   }
-  const long double x1 = RoundFloat(0, p1 * N1 / 100);
-  const long double x2 = RoundFloat(0, p2 * N2 / 100);
+  // Whole events, halves up (12.5 events are 13).  The product is first
+  // taken to 15 significant digits: 8.15 % of 1000 is 81.5 and gives 82, not
+  // the 81 of its binary value 81.4999999999999999.
+  const auto events = [](long double p, long double N) {
+    return RoundFloat(0, RoundFloat(10, p * N / 100));
+  };
+  const long double x1 = events(p1, N1);
+  const long double x2 = events(p2, N2);
   f.boxes = Boxes{{"fslgsEdit3", numtext(x1)},
                   {"fslgsEdit7", numtext(x2)},
                   {"fslgsEdit4", numtext(N1 - x1)},

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -252,6 +253,15 @@ TEST(TwoByTwoForms, RatesTab) {
   EXPECT_NE(f.res.html.find(tr("卡方值", "11.6611")), std::string::npos);
   f = fslgsCompute("25", "100", "30", "10", env);
   EXPECT_TRUE(f.res.ok);
+  // half events round up although the binary product lies just below the half
+  for (const auto& [N, p, x] : std::vector<std::tuple<const char*, const char*, const char*>>{
+           {"1000", "8.15", "82"}, {"1000", "16.05", "161"}, {"1000", "32.35", "324"},
+           {"1000", "64.45", "645"}, {"1000", "64.95", "650"}, {"500", "0.7", "4"},
+           {"30", "1.15", "0"}, {"6", "75", "5"}}) {
+    f = fslgsCompute(N, p, "30", "10", env);
+    ASSERT_FALSE(f.boxes.empty());
+    EXPECT_EQ(f.boxes[0].second, x) << p << " % of " << N;
+  }
   f = fslgsCompute("25", "100.01", "30", "10", env);
   EXPECT_EQ(f.res.message, "发生率大于100");
   f = fslgsCompute("25", "", "30", "10", env);
