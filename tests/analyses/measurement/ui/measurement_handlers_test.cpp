@@ -236,6 +236,112 @@ class MeasurementHandlersTest : public QObject {
     QCOMPARE(rec_->last(), QString("请输入组数"));
     QCOMPARE(form().tjtListChartSourcelabel1->count(), 5);
   }
+  // Paired t on decimal data typed into the sheet: equal differences (all
+  // 0.1) are refused, one more pair gives t = 5 (R: t.test(c(1.1,2.2,3.3,4.5),
+  // c(1.0,2.1,3.2,4.3), paired=TRUE): t=5, P=0.015392).
+  void pairedDecimalSession() {
+    form().dkwz(3);
+    trigger("pdybtjy");
+    fillColumn(1, {"1.1", "2.2", "3.3"}, "治疗前");
+    fillColumn(2, {"1.0", "2.1", "3.2"}, "治疗后");
+    trigger("jstjy");
+    QCOMPARE(rec_->last(), QString("两列不能完全相同。"));
+    QVERIFY(report().isEmpty());
+    form().setSheetCell(1, 5, "4.5");
+    form().setSheetCell(2, 5, "4.3");
+    form().setSheetCell(2, 6, "9");   // no partner in the first column: skipped
+    const int before = rec_->count();
+    trigger("jstjy");
+    QCOMPARE(rec_->count(), before);
+    expectInReport({"<tr><td>&nbsp;</td><td>治疗前</td><td>治疗后</td></tr>",
+                    "<tr><td>样本量</td><td>4</td><td>4</td></tr>",
+                    "<tr><td>t</td><td colspan=\"2\">5</td></tr>",
+                    "<tr><td>P(双侧)</td><td colspan=\"2\">0.0154</td></tr>",
+                    "<tr><td>α=0.05</td><td colspan=\"2\">P<0.05</td></tr>",
+                    "<tr><td>α=0.01</td><td colspan=\"2\">P>0.01</td></tr>"});
+  }
+
+  // Frequency by class width: typing the width selects its radio button;
+  // 0.1 .. 1.0 by 0.1 puts one value in each of the first eight classes and
+  // two in the closed last class.
+  void frequencyByWidthSession() {
+    form().dkwz(1);
+    trigger("psfbjbtj");
+    QStringList v;
+    for (int i = 1; i <= 10; ++i) v << (i < 10 ? QString("0.%1").arg(i) : QString("1.0"));
+    fillColumn(1, v, "浓度");
+    form().tickColumn(2, false);
+    auto* width = form().w<QLineEdit>("psEdit2");
+    QVERIFY(width);
+    QTest::keyClicks(width, "0.1");
+    QVERIFY(form().w<QRadioButton>("psRadioButton2")->isChecked());
+    form().w<QCheckBox>("psCheckBox1")->setChecked(true);
+    trigger("jspsfb");
+    QCOMPARE(rec_->count(), 0);
+    expectInReport({"<tr><td colspan=\"6\">频数分布表(浓度)</td></tr>",
+                    "<tr><td>0.1～</td><td>0.15</td><td>1</td><td>1</td><td>10</td><td>10</td></tr>",
+                    "<tr><td>0.8～</td><td>0.85</td><td>1</td><td>8</td><td>10</td><td>80</td></tr>",
+                    "<tr><td>0.9～1</td><td>0.95</td><td>2</td><td>10</td><td>20</td><td>100</td></tr>",
+                    "<tr><td colspan=\"5\">标准差计算表(浓度)</td></tr>",
+                    "<tr><td>0.9～1</td><td>0.95</td><td>2</td><td>1.9</td><td>1.81</td></tr>",
+                    "已生成统计图，可以从统计图-条形图修改颜色属性。"});
+    auto* bars = form().jgChart1BarSeries1;
+    QCOMPARE(bars->barSets().front()->count(), 9);
+    QCOMPARE(bars->barSets().front()->at(0), 1.0);
+    QCOMPARE(bars->barSets().front()->at(8), 2.0);
+    // A width so small that it would make millions of classes is refused.
+    width->setText("0.0000001");
+    trigger("jspsfb");
+    QCOMPARE(rec_->last(), QString("组距过小，组数不能超过1000"));
+  }
+
+  // Descriptive statistics of two columns of different lengths with all
+  // boxes ticked, and a column whose mean is zero.
+  // R: x <- c(2,4,4,5): mean 3.75, sd 1.258306, cv 33.55484, var 1.583333;
+  // pooled with c(-0.1,-0.2,0.3): 7 values, sum 15, mean 2.142857.
+  void descriptiveSession() {
+    form().dkwz(1);
+    trigger("tjljbtj");
+    fillColumn(1, {"2", "4", "4", "5"}, "体重");
+    fillColumn(3, {"-0.1", "-0.2", "0.3"});
+    form().tickColumn(2, false);
+    trigger("jsjbtjl");
+    QCOMPARE(rec_->count(), 0);
+    expectInReport({"<tr><td colspan=\"3\">描述性统计量</td></tr>",
+                    "<tr><td>&nbsp;</td><td>体重</td><td>C3</td></tr>",
+                    "<tr><td>样本量</td><td>4</td><td>3</td></tr>",
+                    "<tr><td>方差</td><td>1.58</td><td>0.07</td></tr>",
+                    "<tr><td>变异系数</td><td>33.55</td><td>-</td></tr>",
+                    "<tr><td>众数</td><td>4,个数2</td><td></td></tr>",
+                    "<tr><td>总样本量</td><td colspan=\"2\">7</td></tr>",
+                    "<tr><td>总平均数</td><td colspan=\"2\">2.14</td></tr>"});
+    // Nothing ticked holds two numbers: the message, and the viewer stays empty.
+    form().tickColumn(1, false);
+    form().tickColumn(3, false);
+    trigger("jsjbtjl");
+    QCOMPARE(rec_->last(), QString("请选择计算列"));
+    QVERIFY(report().isEmpty());
+  }
+
+  // Normality without the test section; one-sample Z without sigma.
+  void normalityAndZWithoutSigma() {
+    form().dkwz(1);
+    trigger("ztfbjbtj");
+    fillColumn(1, {"5.1", "4.9", "5.6", "5.8", "6.0", "5.4"});
+    form().tickColumn(2, false);
+    form().w<QCheckBox>("ztjfCheckBox1")->setChecked(false);
+    trigger("jsztfb");
+    QVERIFY(report().contains("偏度系数"));
+    QVERIFY(!report().contains("矩法正态检验"));
+    form().dkwz(4);
+    trigger("dybyszlzjy");
+    setEdit("zjyEdit1", "5");
+    setEdit("zjyEdit2", "");
+    trigger("jszjy");
+    expectInReport({"<tr><td>总体标准差σ</td><td>-</td></tr>",
+                    "<tr><td>z</td><td>小样本建议使用t检验<br>t=2.7351</td></tr>"});
+    QVERIFY(!report().contains("P(双侧)"));
+  }
 };
 
 QTEST_MAIN(MeasurementHandlersTest)
