@@ -101,7 +101,12 @@ long double studentStart(long double n, long double q) {
 
 // t >= 0 with P(T > t) = q, 0 < q < 0.5.
 long double studentUpperQuantile(long double n, long double q) {
-  if (n == 1.0L) return 1.0L / std::tan(PI_L * q);
+  if (n == 1.0L) {
+    // Cauchy. Near the centre 1 - 2q is exact while pi q loses the small
+    // distance to pi / 2, so use tan(pi (1 - 2q) / 2) there.
+    if (q >= 0.25L) return std::tan(0.5L * PI_L * (1.0L - 2.0L * q));
+    return 1.0L / std::tan(PI_L * q);
+  }
   if (n == 2.0L) {
     const long double c = 1.0L - 2.0L * q;
     return c / std::sqrt(2.0L * q * (1.0L - q));
@@ -183,39 +188,80 @@ void incbetaSolve(long double a, long double b, long double y, long double& x,
     }
   }
   if (!(x > 0.0L && x < 1.0L)) { x = 0.5L; xc = 0.5L; }
-  long double lo = 0.0L, hi = 1.0L;
+  // Newton's method on ln I against ln x (x <= 1/2) or ln(1 - x) (x > 1/2):
+  // in the tails ln I is nearly linear in those variables, so the steps
+  // converge from far away and keep full relative precision in x and in
+  // 1 - x. A bracket [lo, hi] (with complements) guards every step.
+  const long double lny = std::log(y);
+  long double lo = 0.0L, lo_c = 1.0L, hi = 1.0L, hi_c = 0.0L;
+  // x_a < x_b, comparing complements where both lie above 1/2.
+  auto below = [](long double xa, long double xca, long double xb, long double xcb) {
+    if (xa > 0.5L && xb > 0.5L) return xca > xcb;
+    return xa < xb;
+  };
   // Each step costs one incomplete beta; absurdly large parameters get few.
-  const int max_iter = std::max(a, b) > 1e8L ? 12 : 200;
+  const int max_iter = std::max(a, b) > 1e8L ? 12 : 300;
   for (int i = 0; i < max_iter; ++i) {
-    const long double f = RegularizedIncompleteBetaXY(a, b, x, xc) - y;
+    const long double I = RegularizedIncompleteBetaXY(a, b, x, xc);
+    long double f = I > 0.0L ? std::log(I) - lny : -std::numeric_limits<long double>::infinity();
     if (f == 0.0L) return;
-    if (f < 0) lo = x; else hi = x;
-    const long double logd = (a - 1.0L) * (xc < 0.5L ? std::log1p(-xc) : std::log(x)) +
-                             (b - 1.0L) * (x < 0.5L ? std::log1p(-x) : std::log(xc)) - lbeta;
-    long double next = std::numeric_limits<long double>::quiet_NaN();
+    if (f < 0) { lo = x; lo_c = xc; } else { hi = x; hi_c = xc; }
+    long double nx = -1.0L, nxc = -1.0L, step = 1.0L, curv = 0.0L;
     bool halley = false;
-    if (logd < 11000.0L && logd > -11000.0L) {
-      const long double u = f / std::exp(logd);
-      const long double r = (a - 1.0L) / x - (b - 1.0L) / xc;
-      const long double den = 1.0L - 0.5L * u * r;
-      halley = den > 0.5L && den < 2.0L;
-      next = halley ? x - u / den : x - u;
+    if (std::isfinite(f)) {
+      const long double lx = xc < 0.5L ? std::log1p(-xc) : std::log(x);
+      const long double lxc = x < 0.5L ? std::log1p(-x) : std::log(xc);
+      // ln of d I / dx divided by I.
+      const long double lg = (a - 1.0L) * lx + (b - 1.0L) * lxc - lbeta - std::log(I);
+      // With s the variable, g = ln I has slope g1 = k (or -k) and
+      // curvature g2 = g1 * r; Halley's step is -f / g1 / (1 - f r / (2 g1)).
+      const bool lower = x <= 0.5L;
+      const long double e = lg + (lower ? lx : lxc);   // ln k
+      if (e < 11000.0L && e > -11000.0L) {
+        const long double k = std::exp(e);
+        const long double g1 = lower ? k : -k;
+        const long double r = lower ? a - (b - 1.0L) * x / xc - k : b - (a - 1.0L) * xc / x + k;
+        const long double newton = -f / g1;
+        const long double den = 1.0L - f * r / (2.0L * g1);
+        halley = den > 0.5L && den < 2.0L;
+        step = halley ? newton / den : newton;
+        curv = std::fabs(r) + 1.0L;
+        if (step < 700.0L) {
+          if (lower) {
+            nx = x * std::exp(step);
+            nxc = 1.0L - nx;
+          } else {
+            nxc = xc * std::exp(step);
+            nx = 1.0L - nxc;
+          }
+        }
+      }
     }
-    if (!(next > lo && next < hi)) {
-      halley = false;
-      if (lo == 0.0L) next = hi / 16.0L;
-      else if (hi / lo > 16.0L) next = std::sqrt(lo * hi);
-      else next = 0.5L * (lo + hi);
-      if (!(next > lo && next < hi)) return;  // bracket exhausted
+    const bool inside = nx >= 0.0L && nxc >= 0.0L && below(lo, lo_c, nx, nxc) &&
+                        below(nx, nxc, hi, hi_c);
+    if (!inside) {
+      // Outside the bracket: bisect, geometrically in the tails.
+      step = 1.0L;
+      if (hi <= 0.5L) {
+        nx = lo > 0.0L ? std::sqrt(lo * hi) : hi * 1e-30L;
+        nxc = 1.0L - nx;
+      } else if (lo >= 0.5L) {
+        nxc = hi_c > 0.0L ? std::sqrt(lo_c * hi_c) : lo_c * 1e-30L;
+        nx = 1.0L - nxc;
+      } else {
+        nx = 0.5L * (lo + hi);
+        nxc = 0.5L * (lo_c + hi_c);
+      }
+      if (!(below(lo, lo_c, nx, nxc) && below(nx, nxc, hi, hi_c))) return;  // bracket exhausted
     }
-    const long double step = std::fabs(next - x);
-    // Keep the complement exact when x is close to 1.
-    if (next > 0.5L) xc = xc + (x - next); else xc = 1.0L - next;
-    x = next;
-    if (xc <= 0.0L) { xc = 1.0L - x; }
-    if (step <= 1e-18L * x) return;
-    // Cubic convergence: a Halley step this small leaves no visible error.
-    if (halley && step <= 1e-5L * x && step <= 1e-5L * xc) return;
+    x = nx;
+    xc = nxc;
+    // Halley's steps converge cubically, Newton's quadratically: the error
+    // left after a step of relative size d is about (curv d)^2 d, so these
+    // bounds leave it far below the double precision of the result.
+    const long double d = std::fabs(step), cd = curv * d;
+    if (inside && (d <= 1e-12L || (halley ? d <= 1e-6L && cd <= 1e-6L : cd * d <= 1e-17L)))
+      return;
   }
 }
 

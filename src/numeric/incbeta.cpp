@@ -301,8 +301,10 @@ long double RegularizedIncompleteBetaXY(long double a, long double b, long doubl
       x < 0)
     return MathErrorDefault(kMathDomain, "", 0.0);
   if (x > 1) return MathErrorDefault(kMathDomain, "", 1.0);
+  // x may round to 1 while y = 1 - x is still positive (a tiny t or F):
+  // y then carries the value, so only y decides the upper end.
   if (x == 0) return 0.0L;
-  if (y <= 0 || x == 1) return 1.0L;
+  if (y <= 0) return 1.0L;
   if (std::isinf(a)) return 0.0L;
   if (std::isinf(b)) return 1.0L;
   return ibetaCore(a, b, x, y, false);
@@ -315,7 +317,7 @@ long double RegularizedIncompleteBetaComplementXY(long double a, long double b, 
     return MathErrorDefault(kMathDomain, "", 1.0);
   if (x > 1) return MathErrorDefault(kMathDomain, "", 0.0);
   if (x == 0) return 1.0L;
-  if (y <= 0 || x == 1) return 0.0L;
+  if (y <= 0) return 0.0L;
   if (std::isinf(a)) return 1.0L;
   if (std::isinf(b)) return 0.0L;
   return ibetaCore(a, b, x, y, true);

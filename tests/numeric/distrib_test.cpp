@@ -111,6 +111,33 @@ TEST(DistributionTails, LargeDegreesOfFreedomAreRight) {
   }
 }
 
+// A tiny t or F makes df / (df + t^2) round to 1 while 1 - x is still
+// positive; the tail is then 1 minus a small amount, not exactly 1. Closed
+// forms (textbook): df = 1 is the Cauchy law, P = 1 - (2/pi) atan|t|; df = 2
+// gives P = 1 - |t| / sqrt(2 + t^2); F(1, 1) is the square of a Cauchy
+// variate. Boost's own t tail loses digits here, so only the large df,
+// where it holds, are compared with it.
+TEST(DistributionTails, TinyStatisticsJustBelowOne) {
+  const LD pi = 3.141592653589793238462643383279502884L;
+  for (double t : {3e-20, 1e-12, 1e-10, 6.3e-10, 1e-9, 1e-8, 1e-5, 0.01}) {
+    const LD cauchy = 1 - 2 / pi * std::atan((LD)t);
+    EXPECT_LT(relErr(StudentTwoTailP(1, t), cauchy), 1e-15L) << "t=" << t;
+    const LD two = 1 - (LD)t / std::sqrt(2 + (LD)t * t);
+    EXPECT_LT(relErr(StudentTwoTailP(2, t), two), 1e-15L) << "t=" << t;
+    const double f = t * t;
+    EXPECT_LT(relErr(FUpperTailP(1, 1, f), cauchy), 1e-15L) << "f=" << f;
+  }
+  // 1e7 + t^2 rounds to 1e7 even in long double: P was 1 instead of 1 - 5e-7.
+  for (int df : {1000000, 10000000, 2147483647}) {
+    for (double t : {6.3e-7, 1e-6, 1e-4}) {
+      const LD want = boostStudentTwoTail(df, t);
+      EXPECT_LT(relErr(StudentTwoTailP(df, t), want), 1e-13L) << "df=" << df << " t=" << t;
+    }
+  }
+  EXPECT_LT(StudentTwoTailP(10000000, 6.3e-7), 0.9999995);
+  EXPECT_LT(FUpperTailP(1, 1, 1e-19), 1.0);
+}
+
 TEST(DistributionTails, EdgeValues) {
   struct Case { const char* what; double got, want; };
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -204,6 +231,18 @@ TEST(InverseStudentT, MatchesBoostOverGrid) {
   EXPECT_NEAR(InverseStudentT(10, 0.025), -2.228139, 1e-6);
 }
 
+// Near p = 1/2 the Cauchy quantile tan(pi (p - 1/2)) must keep its relative
+// precision (1 / tan(pi q) lost six digits at p - 1/2 = 3e-14).
+TEST(InverseStudentT, CauchyNearTheCentre) {
+  const LD pi = 3.141592653589793238462643383279502884L;
+  for (double d : {3.2640556923979602e-14, 1e-12, 1e-9, 1e-6, 0.01, 0.2499}) {
+    for (double p : {0.5 + d, 0.5 - d}) {
+      const LD want = std::tan(pi * ((LD)p - 0.5L));
+      EXPECT_LT(relErr(InverseStudentT(1, p), want), 1e-14L) << "p=" << p;
+    }
+  }
+}
+
 TEST(InverseNormal, MatchesBoostOverGrid) {
   const double ps[] = {1e-300, 1e-100, 1e-20, 1e-10, 1e-5, 0.001, 0.01, 0.025, 0.1,
                        0.1353352832366126919, 0.13533528323661271, 0.2, 0.25, 0.2500001, 0.3,
@@ -239,6 +278,30 @@ TEST(InverseIncompleteBeta, MatchesBoostOverGrid) {
   EXPECT_NEAR(InverseIncompleteBeta(2, 3, 0.5248), 0.4, 1e-12);
   EXPECT_NEAR(InverseIncompleteBeta(0.5, 0.5, 0.5), 0.5, 1e-14);
   EXPECT_NEAR(InverseIncompleteBeta(10, 10, 0.025), 1 - InverseIncompleteBeta(10, 10, 0.975), 1e-14);
+}
+
+// Far tails and extreme shapes: the solver stopped early (relative errors up
+// to 1e-5 for large a and b), started from an estimate far from the root for
+// y = 1e-300 (x off by a factor 1e14), or was stuck at 2^-60 for tiny a.
+TEST(InverseIncompleteBeta, ExtremeTailsAndShapes) {
+  const double ab[] = {0.01, 0.0316, 0.5, 1.0, 3.16228, 31.6, 316.228, 1000, 31622.8, 100000, 1e6};
+  const double ys[] = {1e-300, 1e-100, 1e-30, 1e-10, 1e-5, 0.025, 0.5, 0.7, 0.9,
+                       0.975, 0.99999, 1 - 1e-10, 1 - 1e-15};
+  for (double a : ab) {
+    for (double b : ab) {
+      for (double y : ys) {
+        LD want;
+        try {
+          want = bm::ibeta_inv((LD)a, (LD)b, (LD)y);
+        } catch (const std::exception&) {
+          continue;  // the reference gave up
+        }
+        if (want < 1e-300L) continue;
+        EXPECT_LT(relErr(InverseIncompleteBeta(a, b, y), want), 1e-10L)
+            << "a=" << a << " b=" << b << " y=" << y;
+      }
+    }
+  }
 }
 
 TEST(HyperbolicFunctions, MatchStandardValues) {
