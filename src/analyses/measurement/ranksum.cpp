@@ -121,6 +121,21 @@ ZP zFromRankSum(long double T, long double ns, long double nl, long double tieSu
   return r;
 }
 
+// H = 12/(N(N + 1)) * sum R_j^2/n_j - 3(N + 1), before the tie correction.
+// Since the rank sums add up to N(N + 1)/2, sum R_j^2/n_j - N(N + 1)^2/4 is
+// the sum of (R_j - n_j(N + 1)/2)^2/n_j: the same value summed from
+// non-negative terms, so that groups of equal mean rank give exactly 0
+// instead of the rounding error left by the difference of two large terms.
+long double kruskalH(const std::vector<long double>& R, const std::vector<long double>& n,
+                     long double N) {
+  long double dev = 0;
+  for (size_t j = 0; j < R.size(); ++j) {
+    const long double e = R[j] - n[j] * (N + 1) / 2;
+    dev += e * e / n[j];
+  }
+  return 12 * dev / (N * (N + 1));
+}
+
 std::string zRows(const ZP& zp, int span) {
   return rep::spanrow("z", zp.valid ? numtext(zp.z) : "-", span) +
          rep::spanrow("P(双侧)", zp.valid ? numtext(zp.p) : "-", span) +
@@ -302,17 +317,16 @@ AnalysisResult gradedTest(Ctx& c, const RankSumOptions& opt) {
   }
 
   // Kruskal-Wallis on the frequency table
-  long double A = 0, N = 0;
+  long double N = 0;
   bool valid = true;
   for (int j = 0; j < k; ++j) {
     if (!(gr.size[j] > 0)) valid = false;
-    else A += gr.rankSum[j] * gr.rankSum[j] / gr.size[j];
     N += gr.size[j];
   }
   long double Hr = 0, P = 0;
   const long double n3 = N * N * N - N;
   if (valid && n3 > 0) {
-    const long double H = 12 / (N * (N + 1)) * A - 3 * (N + 1);
+    const long double H = kruskalH(gr.rankSum, gr.size, N);
     const long double C = 1 - gr.tieSum / n3;
     if (C > kTiny) {
       Hr = RoundFloat(c.tdec(), H / C);
@@ -342,15 +356,11 @@ AnalysisResult kruskalTest(Ctx& c, const RankSumOptions& opt) {
   std::string html = c.env.html_head() + ReportEnv::table_open_99() + descriptiveBlock(c);
   const PooledRanking pr = rankc::poolRankSorted(c.sorted->spans());
   const long double N = static_cast<long double>(pr.N);
-  long double A = 0;
   std::vector<long double> n(k);
-  for (int j = 0; j < k; ++j) {
-    n[j] = static_cast<long double>((*c.sorted)[j].n);
-    A += pr.rankSum[j] * pr.rankSum[j] / n[j];
-  }
+  for (int j = 0; j < k; ++j) n[j] = static_cast<long double>((*c.sorted)[j].n);
   const long double C = 1 - pr.tieSum / (N * N * N - N);
   const bool cValid = C > kTiny;   // false when every value is the same
-  long double H = 12 / (N * (N + 1)) * A - 3 * (N + 1);
+  long double H = kruskalH(pr.rankSum, n, N);
   if (pr.anyTie) H /= C;
   const bool valid = cValid;
   const long double Hr = valid ? RoundFloat(c.tdec(), H) : 0;

@@ -375,6 +375,13 @@ TEST(RankSumDecimals, PFromRoundedStatistic) {
       // Nemenyi 1.8 printed as 2 gives pchisq(2, 2) = exp(-1) = 0.3679
       {kRankKruskal, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {0, 4, 2},
        {"<tr><td>C1-C2</td><td>2</td><td>0.3679</td><td>P>0.05</td></tr>"}},
+      // many decimals: groups of equal mean rank give H = 0 exactly (P = 1),
+      // not the rounding error of 12A/(N(N + 1)) - 3(N + 1)
+      {kRankKruskal, {{1, 4}, {2, 3}}, {20, 4, 2},
+       {td("H", "0", 2), td("P", "1", 2), "<tr><td>C1-C2</td><td>0</td><td>1</td>"}},
+      // by hand: R = 14, 15, 16, H = 12/90 * (1 + 0 + 1)/3 = 4/45
+      {kRankKruskal, {{1, 6, 7}, {2, 5, 8}, {3, 4, 9}}, {20, 4, 2},
+       {td("H", "0.0888888888888889", 3)}},
       // chi2 = 2.6667 printed as 3; R: pchisq(3, 2, lower.tail = FALSE) = 0.2231
       {kRankFriedman, {{1, 2, 1}, {2, 3, 3}, {3, 1, 2}}, {0, 4, 2},
        {td("卡方值", "3", 4), td("P", "0.2231", 4)}},
