@@ -104,4 +104,37 @@ void BM_Frequency(benchmark::State& state) {
 }
 BENCHMARK(BM_Frequency)->Unit(benchmark::kMillisecond);
 
+// Whole-number data (ages 0..99) by class width 1: every value lies on a
+// class limit, the case where values are compared at 10 decimals.
+void BM_FrequencyWholeNumbersOnLimits(benchmark::State& state) {
+  Tcolarr arr(1);
+  arr[0].col = 1;
+  std::mt19937_64 g(11);
+  arr[0].v.resize(1000000);
+  for (auto& x : arr[0].v) x = static_cast<double>(g() % 100);
+  arr[0].n = arr[0].nonempty = 1000000;
+  FrequencyOptions o;
+  o.byCount = false;
+  o.widthText = "1";
+  for (auto _ : state) {
+    ReportEnv env;
+    FrequencyResult r = frequencyDistribution(arr, {""}, o, env);
+    benchmark::DoNotOptimize(r.result.html.data());
+  }
+}
+BENCHMARK(BM_FrequencyWholeNumbersOnLimits)->Unit(benchmark::kMillisecond);
+
+// Paired t test of 1,000,000 rows of two-decimal values.
+void BM_PairedT(benchmark::State& state) {
+  Tcolarr arr = twoColumns(1000000);
+  for (auto& c : arr)
+    for (auto& x : c.v) x = static_cast<long long>(x * 100) / 100.0;
+  for (auto _ : state) {
+    ReportEnv env;
+    AnalysisResult r = tTestSheet(kTPaired, arr, {"", ""}, "", env);
+    benchmark::DoNotOptimize(r.html.data());
+  }
+}
+BENCHMARK(BM_PairedT)->Unit(benchmark::kMillisecond);
+
 }  // namespace
