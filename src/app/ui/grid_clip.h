@@ -1,8 +1,10 @@
 #pragma once
-// Clipboard and editing routines for any QTableView over a StringGridModel
-// (the data sheet SGrid3, the table grids SGrid1/SGrid2, the batch window's
-// grids).  Coordinates are the store's: the view's cell (row i, column j) is
-// cell (j + 1, i + 1).
+// Clipboard and editing routines for the program's string grids: any
+// QTableView over a StringGridModel (the data sheet SGrid3 and the grids
+// built on it), whose view cell (row i, column j) is store cell (j + 1, i + 1),
+// and the calculator pages' table grids (SGrid1, SGrid2: a QTableWidget or
+// any other model), whose fixed caption row 0 and column 0 are ordinary model
+// cells that these routines read but never write.
 #include <QString>
 
 #include "app/core/sheet_store.h"
@@ -31,6 +33,12 @@ void pasteText(QTableView* grid, const QString& text, bool grow);
 void pasteCtrlV(QTableView* grid, const QString& text);
 // Empties the selection; on the data sheet also removes "*" marks of columns
 // left without data and unticks them (from C3 on) in the sheet's chooser.
+// Other grids never touch the chooser.
 void deleteSelection(QTableView* grid);
+
+// Table grids of the calculator pages: every cell of columns 1 to the last
+// and rows 1 to the last becomes empty ("清空"); selects those cells ("全选").
+void clearTable(QTableView* grid);
+void selectAllTable(QTableView* grid);
 
 }  // namespace gridclip

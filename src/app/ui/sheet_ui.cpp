@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QKeyEvent>
 #include <QStackedWidget>
 
 #include "app/core/sheet_files.h"
@@ -221,10 +222,10 @@ QString TForm1::StringGridSelectText(QTableView* grid) { return gridclip::select
 void TForm1::StringGridCopyToClipboard(QTableView* grid) { gridclip::copyToClipboard(grid); }
 
 void TForm1::StringGridPasteFromClipboard(QTableView* grid) {
+  if (!grid) return;
   auto* m = gridclip::modelOf(grid);
-  if (!m) return;
   gridclip::pasteText(grid, QGuiApplication::clipboard()->text(),
-                      m->kind() == StringGridModel::Kind::DataSheet);
+                      m && m->kind() == StringGridModel::Kind::DataSheet);
 }
 
 void TForm1::StringGridPasteFromClipboard(QTableView* grid, int& key) {
@@ -234,6 +235,79 @@ void TForm1::StringGridPasteFromClipboard(QTableView* grid, int& key) {
 }
 
 void TForm1::StringGridDelSelectText(QTableView* grid) { gridclip::deleteSelection(grid); }
+
+// ------------------------------------------------------------ table grids
+
+namespace {
+// Ctrl+C / Ctrl+V on a table grid run its menu's "复制" / "粘贴".
+class TableGridKeys : public QObject {
+ public:
+  TableGridKeys(QAction* copy, QAction* paste, QObject* parent)
+      : QObject(parent), copy_(copy), paste_(paste) {}
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride)
+      return QObject::eventFilter(obj, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    QAction* a = k->matches(QKeySequence::Copy) ? copy_ : k->matches(QKeySequence::Paste) ? paste_ : nullptr;
+    if (!a) return QObject::eventFilter(obj, e);
+    e->accept();
+    if (e->type() == QEvent::KeyPress) a->trigger();
+    return true;
+  }
+
+ private:
+  QAction* copy_;
+  QAction* paste_;
+};
+}  // namespace
+
+// Context menus of the calculator pages' table grids SGrid1 (R x C table) and
+// SGrid2 (R x R table), with Ctrl+C and Ctrl+V while no cell is being edited.
+void TForm1::sheetTableGridMenus() {
+  const struct {
+    const char* grid;
+    const char* menu;
+    int firstItem;
+  } grids[] = {{"SGrid1", "hclPopupMenu1", 21}, {"SGrid2", "rrPopupMenu1", 27}};
+  for (const auto& g : grids) {
+    auto* view = w<QTableView>(g.grid);
+    if (!view || view->property("zGridMenu").toBool()) continue;
+    view->setProperty("zGridMenu", true);
+    auto* menu = new QMenu(view);
+    menu->setObjectName(g.menu);
+    int k = g.firstItem;
+    auto item = [&](const QString& text) {
+      auto* a = menu->addAction(text);
+      a->setObjectName(QString("MenuItem%1").arg(k++));
+      return a;
+    };
+    auto* selAll = item("全选");
+    menu->addSeparator();
+    auto* cut = item("剪切");
+    auto* copy = item("复制");
+    auto* paste = item("粘贴");
+    menu->addSeparator();
+    auto* clean = item("清除");
+    auto* clear = item("清空");
+    connect(selAll, &QAction::triggered, view, [view] { gridclip::selectAllTable(view); });
+    connect(copy, &QAction::triggered, this, [this, view] { StringGridCopyToClipboard(view); });
+    connect(paste, &QAction::triggered, this, [this, view] { StringGridPasteFromClipboard(view); });
+    connect(clean, &QAction::triggered, this, [this, view] { StringGridDelSelectText(view); });
+    connect(cut, &QAction::triggered, this, [copy, clean] {
+      copy->trigger();
+      clean->trigger();
+    });
+    connect(clear, &QAction::triggered, view, [view] { gridclip::clearTable(view); });
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, menu,
+            [view, menu](const QPoint& p) { menu->popup(view->viewport()->mapToGlobal(p)); });
+    // The keys act on the selection; inside an open cell editor (a child
+    // widget with the focus) the editor's own copy and paste apply.
+    view->installEventFilter(new TableGridKeys(copy, paste, view));
+  }
+}
 
 // ------------------------------------------------------------ commands
 

@@ -19,6 +19,7 @@ TForm1::TForm1(const QString& iniPath, QWidget* parent) : QMainWindow(parent) {
   buildLayout();
   sheetInit();
   navInit();
+  sheetTableGridMenus();
   measurementInit();
   anovaInit();
   rankInit();

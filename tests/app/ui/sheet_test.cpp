@@ -258,6 +258,72 @@ class SheetTest : public QObject {
     QCOMPARE(f.StringGridSelectText(&v), QString("\t\t\t\r\n\t\t\t\r\n\t\t\t\r\n"));
   }
 
+  void tableGridMenusOfTheCalculatorPages() {
+    zmsg::Recorder rec;
+    TForm1 f(ini_);
+    auto* cb = QGuiApplication::clipboard();
+    const struct {
+      const char* grid;
+      const char* menu;
+      int first;
+    } grids[] = {{"SGrid1", "hclPopupMenu1", 21}, {"SGrid2", "rrPopupMenu1", 27}};
+    for (const auto& g : grids) {
+      auto* v = f.w<QTableView>(g.grid);
+      QVERIFY(v);
+      auto* menu = v->findChild<QMenu*>(g.menu);
+      QVERIFY2(menu, g.menu);
+      QStringList captions;
+      for (auto* a : menu->actions())
+        if (!a->isSeparator()) captions << a->text();
+      QCOMPARE(captions, (QStringList{"全选", "剪切", "复制", "粘贴", "清除", "清空"}));
+      auto item = [&](int k) { return menu->findChild<QAction*>(QString("MenuItem%1").arg(g.first + k)); };
+      for (int k = 0; k < 6; ++k) QVERIFY(item(k));
+      auto* m = v->model();
+      auto cell = [&](int c, int r) { return m->data(m->index(r, c)).toString(); };
+      const QString caption = cell(0, 1);   // fixed column: never written
+      type(f, 3, 5, "7");                    // data sheet: C3 ticked
+      const Items before = chooserItems(f);
+
+      // paste at (1,1): an empty field keeps its column; beyond the grid is dropped
+      v->setCurrentIndex(m->index(1, 1));
+      cb->setText("1\t\t3\t4\t5\t6\r\n7\t8\r\n");
+      item(3)->trigger();
+      QCOMPARE(cell(1, 1), QString("1"));
+      QCOMPARE(cell(2, 1), QString(""));
+      QCOMPARE(cell(3, 1), QString("3"));
+      QCOMPARE(cell(2, 2), QString("8"));
+      QCOMPARE(m->columnCount(), 4);
+      QCOMPARE(cell(0, 1), caption);
+      // copy a block, Ctrl+V it elsewhere
+      v->selectionModel()->setCurrentIndex(m->index(2, 2), QItemSelectionModel::NoUpdate);
+      v->selectionModel()->select(QItemSelection(m->index(1, 1), m->index(2, 2)),
+                                  QItemSelectionModel::ClearAndSelect);
+      item(2)->trigger();
+      QCOMPARE(cb->text(), QString("1\t\r\n7\t8\r\n"));
+      v->setCurrentIndex(m->index(2, 2));
+      v->setFocus();
+      QTest::keyClick(v, Qt::Key_V, Qt::ControlModifier);
+      QCOMPARE(cell(2, 2), QString("1"));
+      QCOMPARE(cell(3, 3), QString("8"));
+      // cut: copied, then emptied; the data sheet's chooser is not touched
+      v->selectionModel()->setCurrentIndex(m->index(3, 3), QItemSelectionModel::NoUpdate);
+      v->selectionModel()->select(QItemSelection(m->index(3, 2), m->index(3, 3)),
+                                  QItemSelectionModel::ClearAndSelect);
+      item(1)->trigger();
+      QCOMPARE(cb->text(), QString("7\t8\r\n"));
+      QCOMPARE(cell(2, 3), QString(""));
+      QCOMPARE(chooserItems(f), before);
+      // select all keeps out of the fixed row and column; clear empties the rest
+      item(0)->trigger();
+      QCOMPARE(f.StringGridSelectText(v).count('\n'), m->rowCount() - 1);
+      item(5)->trigger();
+      for (int r = 1; r < m->rowCount(); ++r)
+        for (int c = 1; c < m->columnCount(); ++c) QCOMPARE(cell(c, r), QString());
+      QCOMPARE(cell(0, 1), caption);
+      QCOMPARE(chooserItems(f), before);
+    }
+  }
+
   void clearAllRestoresChooser() {
     zmsg::Recorder rec;
     TForm1 f(ini_);
