@@ -173,6 +173,27 @@ TEST(ChiSquareUpperTail, MatchesBoostOverGrid) {
   EXPECT_LT(ChiSquareUpperTail(1, 100), 1e-20L);
 }
 
+// The series behind the chi-square tail: (x/2)^(k/2) S e^(-x/2) / Gamma(k/2+1)
+// is the lower tail P(k/2, x/2). An absolute stop (terms below 1e-4) left
+// 3e-5 of the sum out at x = 0.5, k = 1.
+TEST(ChiSquareUpperTail, SeriesAndLogGammaHelpers) {
+  for (double k : {1.0, 2.0, 3.0, 10.0, 51.0}) {
+    for (double x : {1e-6, 0.01, 0.5, 3.841459, 20.0, 200.0, 2000.0}) {
+      const LD s = ChiSquareSeries(std::sqrt((LD)x), k);
+      const LD p = std::exp((LD)k / 2 * std::log((LD)x / 2) - (LD)x / 2 - bm::lgamma((LD)k / 2 + 1)) * s;
+      EXPECT_LT(relErr(p, bm::gamma_p((LD)k / 2, (LD)x / 2)), 1e-12L) << "k=" << k << " x=" << x;
+    }
+  }
+  EXPECT_EQ(ChiSquareSeries(0, 1), 1.0L);
+  EXPECT_EQ(ChiSquareSeries(NAN, 1), 1.0L);
+  EXPECT_EQ(ChiSquareSeries(2, -1), 1.0L);
+  EXPECT_EQ(ChiSquareSeries(1e10L, 1), std::numeric_limits<LD>::max());
+  for (double x : {1e-10, 0.5, 1.5, 2.0, 7.5, 100.0, 1e6})
+    EXPECT_LT(std::fabs(LogGammaApprox(x) - bm::lgamma((LD)x)), 1e-15L * std::max<LD>(1, std::fabs(bm::lgamma((LD)x)))) << x;
+  EXPECT_EQ(LogGammaApprox(0), 0.0L);
+  EXPECT_EQ(LogGammaApprox(-3), 0.0L);
+}
+
 TEST(ChiSquareUpperTail, EdgeValuesNeverHang) {
   const LD inf = std::numeric_limits<LD>::infinity();
   const LD nan = std::numeric_limits<LD>::quiet_NaN();
