@@ -165,6 +165,17 @@ class MeasurementHandlersTest : public QObject {
     trigger("dlybyszlzjy");
     trigger("jszjy");
     QCOMPARE(rec_->last(), QString("请选择两个计算列"));
+    // Worked example: 1..5 against 2, 4, ..., 12 (R: z = -2.376354,
+    // 2*pnorm(-2.376354) = 0.017485), with the small-sample warning.
+    for (int r = 2; r <= 7; ++r) form().setSheetCell(1, r, "");
+    fillColumn(1, {"1", "2", "3", "4", "5"});
+    fillColumn(2, {"2", "4", "6", "8", "10", "12"});
+    const int before = rec_->count();
+    trigger("jszjy");
+    QCOMPARE(rec_->count(), before);
+    expectInReport({"样本数较少请参考t检验", "<tr><td>z</td><td colspan=\"2\">-2.3764</td></tr>",
+                    "<tr><td>P(双侧)</td><td colspan=\"2\">0.0175</td></tr>",
+                    "<tr><td>α=0.05</td><td colspan=\"2\">P<0.05</td></tr>"});
   }
 
   void typedZTests() {
