@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QKeyEvent>
@@ -83,7 +84,7 @@ void TForm1::sheetInit() {
   SGrid3 = new SheetView(page);
   SGrid3->setObjectName("SGrid3");
   SGrid3->setModel(SGrid3Model);
-  SGrid3->onCopy = [this] { acopy_grid3Execute(); };
+  SGrid3->onCopy = [this] { sheetCopyWithHtml(); };
   SGrid3->onCut = [this] { acut_grid3Execute(); };
   SGrid3->onDelete = [this] { aclean_grid3Execute(); };
   SGrid3->onPasteCtrlV = [this] {
@@ -307,6 +308,25 @@ void TForm1::sheetTableGridMenus() {
     // widget with the focus) the editor's own copy and paste apply.
     view->installEventFilter(new TableGridKeys(copy, paste, view));
   }
+}
+
+// Ctrl+C on the data sheet: the selection as tab-separated lines and, for
+// programs that take tables, the same cells as an HTML table.
+void TForm1::sheetCopyWithHtml() {
+  const CellRect sel = gridclip::selection(SGrid3);
+  if (sel.empty()) return;
+  QString html = "<table>";
+  for (int r = sel.top; r <= sel.bottom; ++r) {
+    html += "<tr>";
+    for (int c = sel.left; c <= sel.right; ++c)
+      html += "<td>" + SGrid3Model->cellText(c, r).toHtmlEscaped() + "</td>";
+    html += "</tr>";
+  }
+  html += "</table>";
+  auto* data = new QMimeData;
+  data->setText(StringGridSelectText(SGrid3));
+  data->setHtml(html);
+  QGuiApplication::clipboard()->setMimeData(data);
 }
 
 // ------------------------------------------------------------ commands

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -225,6 +226,12 @@ class SheetTest : public QObject {
     QTest::keyClick(f.SGrid3, Qt::Key_Delete);
     QCOMPARE(f.sheetCell(8, 2), QString());
     QVERIFY(!f.xzjslChooser->isTicked(8));
+    // Ctrl+C: the same text, and the cells as an HTML table
+    type(f, 9, 1, "a<b");
+    select(f, 9, 1, 9, 2);
+    QTest::keyClick(f.SGrid3, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(cb->text(), QString("a<b\r\n\r\n"));
+    QCOMPARE(cb->mimeData()->html(), QString("<table><tr><td>a&lt;b</td></tr><tr><td></td></tr></table>"));
     // cut
     select(f, 5, 7, 5, 7);
     f.acut_grid3Execute();
@@ -479,8 +486,12 @@ class SheetTest : public QObject {
     QVERIFY(trunc.open(QIODevice::WriteOnly));
     trunc.write("a,\"b\r\n1");
     trunc.close();
+    QFile empty(dir_.filePath("empty.csv"));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
     for (const QString& bad : {dir_.filePath("junk.xlsx"), dir_.filePath("trunc.csv"),
-                               dir_.filePath("missing.xml"), dir_.filePath("data.xls")}) {
+                               dir_.filePath("missing.xml"), dir_.filePath("data.xls"),
+                               dir_.filePath("empty.csv")}) {
       rec.clear();
       QVERIFY(!f.importSheetFile(bad));
       QCOMPARE(rec.count(), 1);
