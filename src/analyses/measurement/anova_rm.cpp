@@ -205,15 +205,25 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
     return refuse("组内误差均方为0，不能计算重复测量方差分析。");
   const bool betweenErrZero = ssErrB <= 1e-24L * sst;
 
-  // sphericity: pooled covariance matrix of the measurements
+  // sphericity: pooled covariance matrix of the measurements.  W and the
+  // epsilons do not change with the unit of the data, so the covariances are
+  // taken of the values centred on their column means and divided by the
+  // largest deviation: they stay near 1 in double precision whatever the
+  // data's magnitude (values of 1e-170 or 1e170 would underflow or overflow).
   Matrix S(k + 1, std::vector<double>(k + 1, 0.0));
   {
+    long double scale = 0;
+    for (int j = 0; j < k; ++j)
+      for (int i = 0; i < n; ++i)
+        scale = std::max<long double>(scale, std::fabs(X[j].v[i] - colMean[j]));
+    if (scale == 0) scale = 1;
     for (int g = 0; g < G; ++g) {
       Matrix data(k + 1);
       for (int j = 1; j <= k; ++j) {
         data[j].reserve(sPer);
         for (int i = 0; i < n; ++i)
-          if (gof[i] == g) data[j].push_back(X[j - 1].v[i]);
+          if (gof[i] == g)
+            data[j].push_back(static_cast<double>((X[j - 1].v[i] - colMean[j - 1]) / scale));
       }
       Matrix Sg(k + 1, std::vector<double>(k + 1, 0.0));
       CovarianceMatrix(data, 0, sPer - 1, k, Sg);

@@ -245,18 +245,23 @@ TEST(RepeatedMeasures, SingleGroupLabel) {
   EXPECT_FALSE(has(r.html, "多重比较"));
 }
 
-// Data on a large scale: the eigenvalue cut-off follows the scale (values
-// times 1e-6 give the same epsilons and W).
+// W and the epsilons do not depend on the unit of the data: the values times
+// 1e-6 (eigenvalue cut-off relative to the scale), and times 1e-170 or 1e170
+// (covariances that would underflow or overflow in double precision) give
+// the same sphericity row as kY itself (R, see NoGroupsAgainstR).
 TEST(RepeatedMeasures, ScaleFreeSphericity) {
-  std::vector<std::vector<double>> small = kY;
-  for (auto& r : small)
-    for (auto& x : r) x *= 1e-6;
-  ReportEnv env;
-  auto r = anova::repeatedMeasures(input(small), env);
-  ASSERT_TRUE(r.ok) << r.message;
-  EXPECT_TRUE(has(r.html, tr({"时间点", "0.3848", "9.2847", "5", "P>0.05", "0.6879", "0.8492",
-                              "0.3333"})))
-      << r.html;
+  for (double scale : {1e-6, 1e-170, 1e170}) {
+    std::vector<std::vector<double>> scaled = kY;
+    for (auto& r : scaled)
+      for (auto& x : r) x *= scale;
+    ReportEnv env;
+    auto r = anova::repeatedMeasures(input(scaled), env);
+    ASSERT_TRUE(r.ok) << scale << " " << r.message;
+    EXPECT_TRUE(has(r.html, tr({"时间点", "0.3848", "9.2847", "5", "P>0.05", "0.6879", "0.8492",
+                                "0.3333"})))
+        << scale << r.html;
+    EXPECT_TRUE(has(r.html, "<td>2.7197</td><td>0.0602</td><td>P>0.05</td>")) << scale;
+  }
 }
 
 TEST(RepeatedMeasures, SignificanceTexts) {
