@@ -264,6 +264,43 @@ TEST(RepeatedMeasures, ScaleFreeSphericity) {
   }
 }
 
+// Sphericity edges, reference values from R (mauchly.test(lm(Y ~ 1), X = ~1)
+// for W; chi-square, GG and HF by the formulas of NoGroupsAgainstR):
+// - kY with its fourth column times 1.7253: W 0.3202, chi-square 11.0714,
+//   P 0.04998 which prints 0.05 and passes the test; GG 0.7195, HF 0.9012;
+// - kY columns 1, 2 and 4: W 0.9159, chi-square 0.879 (df 2), GG 0.9224, HF
+//   (n p GG - 2) / (p (nu - p GG)) = 1.0998 shown as 1; summary(aov(y ~ time +
+//   Error(subj/time))): SS 173.153889, F 3.074667, P 0.0665 (df 2 and 22, also
+//   the Huynh-Feldt row), lower bound P 0.1073.
+TEST(RepeatedMeasures, SphericityEdges) {
+  struct Case {
+    std::vector<int> cols;
+    double scale4;
+    std::vector<std::string> row;
+    std::string within;
+  };
+  const Case cases[] = {
+      {{0, 1, 2, 3}, 1.7253, {"时间点", "0.3202", "11.0714", "5", "P=0.05", "0.7195", "0.9012", "0.3333"}, ""},
+      {{0, 1, 3}, 1, {"时间点", "0.9159", "0.879", "2", "P>0.05", "0.9224", "1", "0.5"},
+       tr({"辛-费德特", "173.1539", "2", "86.5769", "3.0747", "0.0665", "P>0.05"}) +
+           tr({"下限", "173.1539", "1", "173.1539", "3.0747", "0.1073", "P>0.05"})},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::vector<double>> rows;
+    for (const auto& y : kY) {
+      std::vector<double> r;
+      for (int j : c.cols) r.push_back(j == 3 ? y[j] * c.scale4 : y[j]);
+      rows.push_back(r);
+    }
+    ReportEnv env;
+    auto r = anova::repeatedMeasures(input(rows), env);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_TRUE(has(r.html, tr(c.row) + "<tr><td colspan=\"9\">" + kPass + "</td></tr>"))
+        << r.html;
+    EXPECT_TRUE(has(r.html, c.within)) << r.html;
+  }
+}
+
 TEST(RepeatedMeasures, SignificanceTexts) {
   struct Case { long double p; const char* t; };
   const Case cases[] = {{0.2L, "P>0.05"}, {0.05L, "P=0.05"}, {0.0499L, "P<0.05"},

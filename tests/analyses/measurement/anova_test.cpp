@@ -139,6 +139,29 @@ TEST(OneWayAnova, EqualMeansAndDegreesOfFreedom) {
   EXPECT_TRUE(has(r.html, "<td>F(2,27)</td>"));
 }
 
+// A P that rounds to 0.05: groups 1..5 and (1..5) + 2.3061.  R: anova(lm(y ~
+// g)) F 5.318097, P 0.0499925 (prints 0.05); MSE 2.5, so LSD t = 2.3061 and
+// 2 * pt(-2.3061, 8) = 0.0499925 as well; Dunnett's exact critical value for
+// one comparison at df 8 is qt(0.975, 8) = 2.306, printed 2.31 in the table,
+// which the t does not exceed.
+TEST(OneWayAnova, PRoundingToTheLevel) {
+  std::vector<double> a, b;
+  for (int i = 1; i <= 5; ++i) {
+    a.push_back(i);
+    b.push_back(i + 2.3061);
+  }
+  ReportEnv env;
+  posthoc::Options ph;
+  ph.lsd = ph.dunnett = true;
+  auto r = anova::oneWay(cols({a, b}), nullptr, ph, env);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_TRUE(has(r.html, tr({"F(1,8)", "5.3181"}) + tr({"P", "0.05"}) +
+                              tr({"α=0.05", "P=0.05"}) + tr({"α=0.01", "P>0.01"})))
+      << r.html;
+  EXPECT_TRUE(has(r.html, tr({"C2-C1", "2.3061", "0.05", "P=0.05"}))) << r.html;
+  EXPECT_TRUE(has(r.html, tr({"C2-C1", "2.3061", "0.05", "P=0.05", "P>0.05"}))) << r.html;
+}
+
 // Reference: R, X = 5 blocks by 3 treatments, anova(lm(y ~ tr + bl)):
 //   SS tr 11.0333333, bl 11.7906667, residual 0.2733333 (df 8);
 //   F tr 161.46341 (P 3.4e-07), bl 86.27317 (P 1.3e-06); SST 23.0973333.

@@ -165,3 +165,22 @@ TEST(Homogeneity, PFromRoundedStatistic) {
   EXPECT_TRUE(has(r.html, "<tr><td>F</td><td colspan=\"2\">9</td></tr>")) << r.html;
   EXPECT_TRUE(has(r.html, "<tr><td>P</td><td colspan=\"2\">0.0118</td></tr>")) << r.html;
 }
+
+// A P that rounds to the level: columns 1..5 and 2.5275 times 1..5 give
+// F = 6.3883 (rounded) and P = 2 * pf(6.3883, 4, 4, lower.tail = FALSE) =
+// 0.099998 in R, printed 0.1: "P=0.1" at 0.1 and "P>0.05" at 0.05.
+TEST(Homogeneity, PRoundingToTheLevel) {
+  std::vector<double> a, b;
+  for (int i = 1; i <= 5; ++i) {
+    a.push_back(i);
+    b.push_back(2.5275 * i);
+  }
+  ReportEnv env;
+  auto r = homog::run(homog::kFTest, {col(1, a), col(2, b)}, nullptr, env);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_TRUE(has(r.html, "<tr><td>F</td><td colspan=\"2\">6.3883</td></tr>"
+                          "<tr><td>P</td><td colspan=\"2\">0.1</td></tr>"
+                          "<tr><td>α=0.1</td><td colspan=\"2\">P=0.1</td></tr>"
+                          "<tr><td>α=0.05</td><td colspan=\"2\">P>0.05</td></tr>"))
+      << r.html;
+}

@@ -128,6 +128,20 @@ class AnovaHandlersTest : public QObject {
     QVERIFY(report().isEmpty());
   }
 
+  // A column one value shorter: its incomplete row is no block.  Numbers as in
+  // the core test (R anova(lm(y ~ tr + bl)) on the five complete rows).
+  void randomizedBlockCountsCompleteRows() {
+    fillColumn(1, {"8.4", "9.6", "9.8", "11.0", "10.1", "12.5"});
+    fillColumn(2, {"9.4", "10.2", "10.7", "12.1", "11.5", "13.9"});
+    fillColumn(3, {"10.3", "11.8", "11.9", "13.0", "12.4"});
+    trigger("sjqzsj");
+    trigger("jsfcfx");
+    QCOMPARE(rec_->count(), 0);
+    expectInReport({"<tr><td>区组个数n</td><td>5</td></tr>",
+                    "<tr><td>因素水平F(2,8)</td><td>161.4634</td></tr>",
+                    "<tr><td>区组F(4,8)</td><td>86.2732</td></tr>"});
+  }
+
   void repeatedMeasuresWithGroups() {
     const QStringList c[4] = {
         {"61.8", "47.7", "45.5", "47.9", "46.6", "52.1", "56.6", "51.3", "44.5", "62.2", "52.4", "60"},
@@ -142,11 +156,24 @@ class AnovaHandlersTest : public QObject {
     setCombo("cfclComboBox2", "C1");
     setCheck("cfcllsdCheckBox1", true);
     trigger("jsfcfx");
-    QCOMPARE(rec_->count(), 0);
+    QVERIFY2(rec_->count() == 0, qPrintable(rec_->last()));
     expectInReport({"<tr><td>时间点</td><td>0.3815</td><td>8.4051</td><td>5</td>",
                     "<tr><td>组别</td><td>37.6302</td><td>1</td>",
                     "<td rowspan=\"4\">时间点*组别</td>",
                     "<tr><td>a-b</td><td>1.7708</td><td>2.076</td><td>0.4136</td><td>P>0.05</td></tr>"});
+    // "无" as grouping (the label column unticked): no groups and no
+    // comparison, even with LSD ticked
+    form().tickColumn(6, false);
+    setCombo("cfclComboBox1", "无");
+    setCheck("cfcllsdCheckBox1", true);
+    trigger("jsfcfx");
+    QVERIFY2(rec_->count() == 0, qPrintable(rec_->last()));
+    expectInReport({"<tr><td>时间点</td><td>0.3848</td><td>9.2847</td><td>5</td>",
+                    "<tr><td>误差</td><td>554.7956</td><td>11</td>"});
+    QVERIFY(!report().contains("多重比较"));
+    QVERIFY(!report().contains("组别"));
+    form().tickColumn(6, true);
+    setCombo("cfclComboBox1", "C6");
     // unequal groups
     form().setSheetCell(6, 13, "a");
     trigger("jsfcfx");
