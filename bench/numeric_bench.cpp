@@ -128,7 +128,7 @@ void BM_Calcarr1_10x1e5(benchmark::State& state) {
 
 BENCHMARK(BM_NormalTwoTailP);
 BENCHMARK(BM_StudentTwoTailP)->Arg(1)->Arg(5)->Arg(30)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
-BENCHMARK(BM_FUpperTailP)->Args({3, 20})->Args({20, 10000})->Args({10, 100})->Args({1000, 1000});
+BENCHMARK(BM_FUpperTailP)->Args({3, 20})->Args({20, 10000})->Args({10, 100})->Args({1000, 1000})->Args({30, 1000000});
 BENCHMARK(BM_ChiSquareUpperTail)->Arg(1)->Arg(4)->Arg(30)->Arg(300);
 BENCHMARK(BM_InverseStudentT)->Arg(1)->Arg(5)->Arg(30)->Arg(100)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_InverseNormal);

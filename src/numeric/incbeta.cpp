@@ -180,6 +180,29 @@ long double largeASeries(long double a, long double b, long double x, long doubl
   return sum;
 }
 
+// ln(x^a xc^b / B(a, b)). For large a and b the terms a ln x, b ln xc and
+// ln B(a, b) are huge and nearly cancel (1e-12 lost at a = b = 1e7), so they
+// are taken relative to the mean x0 = a / (a + b): with x = x0 (1 + d1) and
+// xc = y0 (1 + d2) the sum is a d1 + b d2 + a (ln(1 + d1) - d1)
+// + b (ln(1 + d2) - d2) + ln sqrt(a b / (2 pi (a + b))) plus Stirling
+// remainders, all of them small.
+long double logBetaPrefix(long double a, long double b, long double x, long double xc) {
+  if (a < 10.0L || b < 10.0L)
+    return a * logOf(x, xc) + b * logOf(xc, x) - znum::logBeta(a, b);
+  long double x0, y0;
+  if (a <= b) {
+    x0 = a / (a + b);
+    y0 = 1.0L - x0;
+  } else {
+    y0 = b / (a + b);
+    x0 = 1.0L - y0;
+  }
+  const long double d1 = (x - x0) / x0, d2 = (xc - y0) / y0;
+  return a * d1 + b * d2 + a * znum::log1pmx(d1) + b * znum::log1pmx(d2) +
+         0.5L * std::log(a / (a + b) * b) - LS2PI - znum::stirlingCorrection(a) -
+         znum::stirlingCorrection(b) + znum::stirlingCorrection(a + b);
+}
+
 // I_x(a, b) (complement = false) or 1 - I_x(a, b) (complement = true) for
 // 0 < x < 1, xc = 1 - x, a, b > 0 finite.
 long double ibetaCore(long double a, long double b, long double x, long double xc,
@@ -188,10 +211,10 @@ long double ibetaCore(long double a, long double b, long double x, long double x
   // an asymptotic series is much faster than the fractions there.
   if (!(b * x <= 1.0L && x <= 0.95L) && !(a * xc <= 1.0L && xc <= 0.95L)) {
     bool ok = false;
-    if ((a >= 15.0L && b <= 1.0L) || (a >= 500.0L && b <= 10.0L)) {
+    if ((a >= 15.0L && b <= 1.0L) || (a >= 500.0L && b <= 10.0L) || (a >= 2e4L && b <= 50.0L)) {
       const long double t = largeASeries(a, b, x, xc, ok);
       if (ok && (!complement || t < 0.9L)) return complement ? 1.0L - t : t;
-    } else if ((b >= 15.0L && a <= 1.0L) || (b >= 500.0L && a <= 10.0L)) {
+    } else if ((b >= 15.0L && a <= 1.0L) || (b >= 500.0L && a <= 10.0L) || (b >= 2e4L && a <= 50.0L)) {
       const long double t = largeASeries(b, a, xc, x, ok);   // 1 - I_x(a, b)
       if (ok && (complement || t < 0.9L)) return complement ? t : 1.0L - t;
     }
@@ -239,8 +262,7 @@ long double ibetaCore(long double a, long double b, long double x, long double x
     if (w <= 0.0L) {
       t = 0.0L;
     } else {
-      const long double e = a * logOf(x, xc) + b * logOf(xc, x) - znum::logBeta(a, b) +
-                            std::log(w / a);
+      const long double e = logBetaPrefix(a, b, x, xc) + std::log(w / a);
       t = e < -11390.0L ? 0.0L : std::exp(e);
     }
   }

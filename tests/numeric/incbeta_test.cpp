@@ -85,3 +85,36 @@ TEST(RegularizedIncompleteBeta, PiecesAgreeWithTheWhole) {
         << c.a << " " << c.b;
   }
 }
+
+// Symmetry at the centre: I_(1/2)(a, a) = 1/2 exactly. For a = 1e7 the terms
+// a ln x, b ln(1 - x) and ln B(a, b) cancel to 1e-12 unless the prefactor is
+// taken relative to the mean.
+TEST(RegularizedIncompleteBeta, CentreOfHugeSymmetricShapes) {
+  for (double a : {1e4, 1e5, 1e6, 1e7, 5e7}) {
+    EXPECT_LT(std::fabs(RegularizedIncompleteBeta(a, a, 0.5) - 0.5), 1e-13) << a;
+    const double x = 0.5 - 1.0 / std::sqrt(8 * a);   // one standard deviation below
+    const LD want = bm::ibeta((LD)a, (LD)a, (LD)x);
+    EXPECT_LT(relErr(RegularizedIncompleteBeta(a, a, x), want), 3e-13L) << a;
+  }
+}
+
+// One parameter of 2e4 or more with the other up to 50 (an F test with a
+// million residual degrees of freedom): the asymptotic series, checked
+// against Boost from three standard deviations below the mean into the far
+// upper tail.
+TEST(RegularizedIncompleteBeta, LargeWithModerateParameter) {
+  for (double big : {2e4, 1e5, 1e6}) {
+    for (double s : {10.5, 15.0, 30.0, 50.0}) {
+      const double m = s / (s + big), sd = std::sqrt(s * big) / (s + big) / std::sqrt(s + big + 1);
+      for (double k = -3; k <= 30; k += 1.5) {
+        const double x = m + k * sd;
+        const LD w = bm::ibeta((LD)s, (LD)big, (LD)x);
+        if (w < 1e-300L) continue;
+        EXPECT_LT(relErr(RegularizedIncompleteBeta(s, big, x), w), 1e-12L) << s << " " << big << " " << x;
+        const double xs = 1 - x;
+        EXPECT_LT(relErr(RegularizedIncompleteBeta(big, s, xs), bm::ibeta((LD)big, (LD)s, (LD)xs)), 1e-12L)
+            << big << " " << s << " " << xs;
+      }
+    }
+  }
+}
