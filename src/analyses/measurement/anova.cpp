@@ -1,5 +1,6 @@
 #include "analyses/measurement/anova.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "numeric/distrib.h"
@@ -47,6 +48,11 @@ AnalysisResult finish(std::string html, const Tcalcarr& s, int k, long double ms
 }
 
 }  // namespace
+
+bool residualIsNoise(long double ss, long double count, long double maxAbs) {
+  const long double unit = 64.0L * DBL_EPSILON * maxAbs;
+  return ss <= count * unit * unit;
+}
 
 void summarize(const Tcolarr& arr, const ColumnTitleFn& title_of, Tcalcarr& s, Tcalctotal& t) {
   const int k = static_cast<int>(arr.size());
@@ -131,30 +137,39 @@ AnalysisResult randomizedBlock(const Tcolarr& arr, const ColumnTitleFn& title_of
   summarize(arr, title_of, s, tot);
   const int bigN = tot.totalcount;
   const long double T = tot.totalsum;
-  const long double M = bigN > 0 ? T / bigN : 0;
-  // block means
-  std::vector<long double> bm(n, 0.0L);
-  for (int i = 0; i < n; ++i) {
-    long double r = 0;
-    for (int j = 0; j < k; ++j) r += arr[j].v[i];
-    bm[i] = r / k;
+  // column and block means in extended precision
+  std::vector<long double> cm(k, 0.0L), bm(n, 0.0L);
+  long double maxAbs = 0;
+  for (int j = 0; j < k; ++j) {
+    for (int i = 0; i < n; ++i) {
+      const long double x = arr[j].v[i];
+      cm[j] += x;
+      bm[i] += x;
+      maxAbs = std::max(maxAbs, std::fabs(x));
+    }
+    cm[j] /= n;
   }
+  for (int i = 0; i < n; ++i) bm[i] /= k;
+  long double M = 0;
+  for (int j = 0; j < k; ++j) M += cm[j];
+  M /= k;
   // sums of squares about the means: SST = SSA + SSB + SSE exactly in theory,
   // each part computed on its own so that none comes out negative
   long double sst = 0, ssa = 0, ssb = 0, sse = 0;
-  for (int j = 1; j <= k; ++j) ssa += n * (s.mean[j] - M) * (s.mean[j] - M);
+  for (int j = 0; j < k; ++j) ssa += n * (cm[j] - M) * (cm[j] - M);
   for (int i = 0; i < n; ++i) ssb += k * (bm[i] - M) * (bm[i] - M);
   for (int j = 0; j < k; ++j) {
     for (int i = 0; i < n; ++i) {
       const long double x = arr[j].v[i];
       sst += (x - M) * (x - M);
-      const long double e = x - s.mean[j + 1] - bm[i] + M;
+      const long double e = x - cm[j] - bm[i] + M;
       sse += e * e;
     }
   }
   const int dfA = k - 1, dfB = n - 1, dfE = (n - 1) * (k - 1);
   // residual spread at the level of rounding noise counts as none
-  if (sst == 0 || sse <= 1e-24L * sst) return refuse("误差均方为0，不能计算方差分析。");
+  if (sst == 0 || sse <= 1e-24L * sst || residualIsNoise(sse, bigN, maxAbs))
+    return refuse("误差均方为0，不能计算方差分析。");
   const long double msa = ssa / dfA, msb = ssb / dfB, mse = sse / dfE;
   const long double fa = msa / mse, fb = msb / mse;
   const long double pa = fP(dfA, dfE, fa, env.dec.p_dec);

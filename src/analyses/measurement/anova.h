@@ -26,6 +26,13 @@ AnalysisResult randomizedBlock(const Tcolarr& arr, const ColumnTitleFn& title_of
 // no table tags).  Titles are HTML-escaped here.
 std::string descriptiveRows(const Tcalcarr& s, int k, const Decimals& d);
 
+// True when a residual sum of squares `ss` over `count` values no larger in
+// magnitude than `maxAbs` is no more than the rounding the data carry as
+// double-precision numbers (about 64 units in the last place of the largest
+// value per value): additive data entered as decimals leave such a residual
+// and must count as having none, else an F from rounding noise is printed.
+bool residualIsNoise(long double ss, long double count, long double maxAbs);
+
 // calcarr1 with HTML-safe titles.
 void summarize(const Tcolarr& arr, const ColumnTitleFn& title_of, Tcalcarr& s, Tcalctotal& t);
 

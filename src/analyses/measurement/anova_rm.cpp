@@ -201,9 +201,12 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
   const long double ssErrW = ssEW;   // without groups this is the subjects-by-factor residual
   const long double ssErrB = ssEB;
   const int dfA = k - 1, dfAG = (G - 1) * (k - 1), dfEW = nu * (k - 1);
-  if (sst == 0 || ssErrW <= 1e-24L * sst)
+  long double maxAbs = 0;
+  for (const auto& c : X)
+    for (double x : c.v) maxAbs = std::max<long double>(maxAbs, std::fabs(x));
+  if (sst == 0 || ssErrW <= 1e-24L * sst || residualIsNoise(ssErrW, N, maxAbs))
     return refuse("组内误差均方为0，不能计算重复测量方差分析。");
-  const bool betweenErrZero = ssErrB <= 1e-24L * sst;
+  const bool betweenErrZero = ssErrB <= 1e-24L * sst || residualIsNoise(ssErrB, N, maxAbs);
 
   // sphericity: pooled covariance matrix of the measurements.  W and the
   // epsilons do not change with the unit of the data, so the covariances are
@@ -251,11 +254,11 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
   if (!JacobiEigenvalues(D, k, lam, V, nrot)) return refuse(kJacobiNoConvergenceText);
   // the centring leaves one zero eigenvalue; drop eigenvalues at the level of
   // rounding noise relative to the largest
-  long double maxAbs = 0;
-  for (int i = 1; i <= k; ++i) maxAbs = std::max<long double>(maxAbs, std::fabs(lam[i]));
+  long double maxLam = 0;
+  for (int i = 1; i <= k; ++i) maxLam = std::max<long double>(maxLam, std::fabs(lam[i]));
   std::vector<long double> ev;
   for (int i = 1; i <= k; ++i)
-    if (std::fabs(lam[i]) > 1e-10L * maxAbs) ev.push_back(lam[i]);
+    if (std::fabs(lam[i]) > 1e-10L * maxLam) ev.push_back(lam[i]);
   long double sumL = 0, sumL2 = 0, prodL = 1;
   for (long double l : ev) {
     sumL += l;

@@ -1,5 +1,7 @@
 #include "analyses/measurement/homogeneity.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -119,15 +121,22 @@ AnalysisResult levene(const Tcolarr& arr, const Tcalcarr& s, int k, int bigN,
                       ReportEnv& env) {
   const Decimals& d = env.dec;
   const char* kBadData = "计算出错，请检查数据合理性。";
-  // absolute deviations from each column's own mean
+  // absolute deviations from each column's own mean (taken in extended
+  // precision, so that equal deviations come out equal)
   std::vector<std::vector<long double>> z(k + 1);
-  long double zsum = 0, zsq = 0;
+  long double zsum = 0, zsq = 0, maxAbs = 0;
   for (int g = 1; g <= k; ++g) {
     const TColumn& c = arr[g - 1];
     const int n = s.valcount[g];
     z[g].resize(n);
+    long double mean = 0;
     for (int j = 0; j < n; ++j) {
-      z[g][j] = std::fabs(static_cast<long double>(c.v[j]) - s.mean[g]);
+      mean += c.v[j];
+      maxAbs = std::max<long double>(maxAbs, std::fabs(c.v[j]));
+    }
+    mean /= n;
+    for (int j = 0; j < n; ++j) {
+      z[g][j] = std::fabs(static_cast<long double>(c.v[j]) - mean);
       zsum += z[g][j];
       zsq += z[g][j] * z[g][j];
     }
@@ -145,8 +154,10 @@ AnalysisResult levene(const Tcolarr& arr, const Tcalcarr& s, int k, int bigN,
   }
   if (bigN - k <= 0) return refuse(kBadData);
   // a within-group spread at the level of rounding noise counts as none
-  // (two values per column give equal deviations)
-  if (ssw <= 1e-24L * zsq || ssw == 0) return refuse(kBadData);
+  // (two values per column give equal deviations); the data carry about one
+  // unit in the last place of their largest value as double numbers
+  const long double unit = 64.0L * DBL_EPSILON * maxAbs;
+  if (ssw <= 1e-24L * zsq || ssw <= bigN * unit * unit) return refuse(kBadData);
   const long double msb = ssb / (k - 1), msw = ssw / (bigN - k);
   const long double f = RoundFloat(d.test_dec, msb / msw);
   const long double p =

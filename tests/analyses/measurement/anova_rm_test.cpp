@@ -219,6 +219,13 @@ TEST(RepeatedMeasures, Refusals) {
       // subjects differ by a constant only: no within-subject error
       {{{1, 2, 3}, {2, 3, 4}, {5, 6, 7}, {0.5, 1.5, 2.5}}, {},
        "组内误差均方为0，不能计算重复测量方差分析。"},
+      // the same without error, typed as decimals near a million
+      {{{1000000, 1000000.1, 1000000.45},
+        {1000001.3, 1000001.4, 1000001.75},
+        {1000002.9, 1000003, 1000003.35},
+        {1000000.7, 1000000.8, 1000001.15}},
+       {},
+       "组内误差均方为0，不能计算重复测量方差分析。"},
       {{{1, 2, 3}}, {}, ""},
   };
   for (const auto& c : cases) {

@@ -213,6 +213,13 @@ TEST(Anova, Refusals) {
       {true, {{1}, {2}}, ""},                                     // one block: silent
       {true, {{1, 2, 3}, {2, 3, 4}, {5, 6, 7}}, "误差均方为0，不能计算方差分析。"},
       {true, {{0.1, 0.2, 0.7}, {1.1, 1.2, 1.7}}, "误差均方为0，不能计算方差分析。"},
+      // additive blocks and treatments typed as decimals near a million: the
+      // residual is only the rounding of the typed values, not an F of 1e19
+      {true,
+       {{1000000, 1000001.3, 1000002.9, 1000000.7},
+        {1000000.1, 1000001.4, 1000003, 1000000.8},
+        {1000000.45, 1000001.75, 1000003.35, 1000001.15}},
+       "误差均方为0，不能计算方差分析。"},
   };
   for (const auto& c : cases) {
     ReportEnv env;

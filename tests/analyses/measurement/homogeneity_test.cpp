@@ -125,6 +125,10 @@ TEST(Homogeneity, Refusals) {
       {homog::kLevene, {{1, 2, 3}, {7, 7, 7}, {4, 5, 9}}, "第2选择列的方差为0，不能计算。"},
       // every column of two values: no spread left inside the columns
       {homog::kLevene, {{1, 2}, {4, 7.3}, {0.1, 0.7}}, "计算出错，请检查数据合理性。"},
+      // the same near a million: the deviations differ only by rounding
+      {homog::kLevene,
+       {{1000000.1, 1000000.7}, {1000002.3, 1000002.9}, {1000005.35, 1000007.1}},
+       "计算出错，请检查数据合理性。"},
       {homog::kBartlett, {}, "请选择计算列"},
   };
   for (const auto& c : cases) {
