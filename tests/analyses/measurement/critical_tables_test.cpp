@@ -53,19 +53,30 @@ TEST(CriticalGrids, ShapeHeadingsAndNote) {
       }
 }
 
-// Studentized range: rows printed in the program's table, and values of
-// R's qtukey(0.95, a, df) (R 4.2) rounded to two decimals.
+// Studentized range: the rows printed in the program's table (df 5, 20 and
+// infinity, labelled 200) in full, and further values of R's
+// qtukey(0.95, a, df) (R 4.2) rounded to two decimals.
 TEST(CriticalGrids, SnkValuesMatchStudentizedRange) {
-  struct Case { const char* label; int a; double q; };
-  const Case cases[] = {
-      // printed rows
-      {"5", 2, 3.64}, {"5", 3, 4.6}, {"5", 10, 6.99}, {"20", 2, 2.95}, {"20", 6, 4.45},
-      {"20", 10, 5.01}, {"200", 2, 2.77}, {"200", 5, 3.86}, {"200", 10, 4.47},
-      // qtukey(0.95, a, df): (df 10, a 3) 3.8768, (12, 6) 4.7502, (40, 4) 3.7907,
-      // (120, 8) 4.3630, (16, 9) 5.0310
-      {"10", 3, 3.88}, {"12", 6, 4.75}, {"40", 4, 3.79}, {"120", 8, 4.36}, {"16", 9, 5.03},
+  struct Row { const char* label; double q[9]; };
+  const Row printed[] = {
+      {"5", {3.64, 4.6, 5.22, 5.67, 6.03, 6.33, 6.58, 6.8, 6.99}},
+      {"20", {2.95, 3.58, 3.96, 4.23, 4.45, 4.62, 4.77, 4.9, 5.01}},
+      {"200", {2.77, 3.31, 3.63, 3.86, 4.03, 4.17, 4.29, 4.39, 4.47}},
   };
   const Grid& g = crit::snkGrid1();
+  for (const auto& row : printed) {
+    const int r = rowOfLabel(g, 16, row.label);
+    ASSERT_GT(r, 0) << row.label;
+    for (int a = 2; a <= 10; ++a)
+      EXPECT_DOUBLE_EQ(cell(g, r, a - 1), row.q[a - 2]) << "df " << row.label << " a " << a;
+  }
+  struct Case { const char* label; int a; double q; };
+  const Case cases[] = {
+      // qtukey(0.95, a, df): (df 10, a 3) 3.8768, (12, 6) 4.7502, (40, 4) 3.7907,
+      // (120, 8) 4.3630, (16, 9) 5.0310, (6, 10) 6.4931, (60, 7) 4.3141
+      {"10", 3, 3.88}, {"12", 6, 4.75}, {"40", 4, 3.79}, {"120", 8, 4.36}, {"16", 9, 5.03},
+      {"6", 10, 6.49}, {"60", 7, 4.31},
+  };
   for (const auto& c : cases) {
     const int r = rowOfLabel(g, 16, c.label);
     ASSERT_GT(r, 0) << c.label;
