@@ -143,7 +143,10 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
   const int p = k - 1;
   const int nu = n - G;
   if (nu < 1) return refuse("每组至少需要两个观察对象，不能计算重复测量方差分析。");
-  if (nu < p) return refuse("观察对象数少于测量时间点数，不能计算重复测量方差分析。");
+  // the pooled covariance has rank n - G at most: below k - 1 no sphericity
+  if (nu < p)
+    return refuse(grouped ? "观察对象数少于测量时间点数与组数之和减1，不能计算重复测量方差分析。"
+                          : "观察对象数少于测量时间点数，不能计算重复测量方差分析。");
 
   // means
   const long double N = static_cast<long double>(n) * k;
