@@ -117,11 +117,16 @@ QPushButton* actButton(QWidget* parent, const QString& name, QAction* a) {
   auto* b = button(parent, name, a->text());
   b->setToolTip(a->toolTip() == a->text() ? QString() : a->toolTip());
   b->setEnabled(a->isEnabled());
-  b->setMinimumWidth(72);
   b->setStyleSheet("QPushButton{padding:4px 8px;}");
-  QObject::connect(a, &QAction::changed, b, [a, b] {
+  // At least 72 pixels, and never narrower than its caption: a layout short
+  // of room must not cut the label of a compute button.
+  b->setProperty("zAction", QVariant::fromValue<QObject*>(a));
+  auto fitWidth = [b] { b->setMinimumWidth(std::max(72, b->sizeHint().width())); };
+  fitWidth();
+  QObject::connect(a, &QAction::changed, b, [a, b, fitWidth] {
     b->setText(a->text());
     b->setEnabled(a->isEnabled());
+    fitWidth();
   });
   QObject::connect(b, &QPushButton::clicked, a, [a] { a->trigger(); });
   return b;

@@ -42,8 +42,8 @@ void buildBasic(TForm1* f, QWidget* page) {
   // Descriptive statistics: ten row groups.
   auto* p0 = navb::page(nb, "tjlPage0");
   auto* g0 = new QGridLayout(p0);
-  g0->setContentsMargins(2, 2, 2, 2);
-  g0->setHorizontalSpacing(3);
+  g0->setContentsMargins(2, 2, 0, 2);
+  g0->setHorizontalSpacing(1);
   g0->setVerticalSpacing(2);
   const char* boxes[10][2] = {{"msjbCheckBox1", "基本统计量"}, {"mszxqjCheckBox1", "置信区间"},
                               {"msjwjzCheckBox1", "截尾均值"}, {"msjcCheckBox1", "极差"},
@@ -59,8 +59,8 @@ void buildBasic(TForm1* f, QWidget* page) {
   // Frequency distribution.
   auto* p1 = navb::page(nb, "psfbPage1");
   auto* g1 = new QGridLayout(p1);
-  g1->setContentsMargins(6, 2, 6, 2);
-  g1->setHorizontalSpacing(6);
+  g1->setContentsMargins(2, 2, 2, 2);
+  g1->setHorizontalSpacing(4);
   g1->setVerticalSpacing(2);
   auto* ps1 = edit(p1, "psEdit1", "10", 50);
   auto* ps3 = edit(p1, "psEdit3", "2", 40);
@@ -150,8 +150,12 @@ void buildRank(TForm1* f, QWidget* page) {
   l->addWidget(pair);
   l->addWidget(label(page, "zhjyLabel1", "检验值"));
   l->addWidget(edit(page, "zhjyEdit1", "", 80));
-  l->addWidget(radio(page, "zhjyRadioButton1", "两样本Wilcoxon", true));
-  l->addWidget(radio(page, "zhjyRadioButton2", "多样本Kruskal-Wallis H", false));
+  // The two graded-data kinds one above the other, at the same left edge.
+  auto* kinds = new QVBoxLayout;
+  kinds->setSpacing(2);
+  kinds->addWidget(radio(page, "zhjyRadioButton1", "两样本Wilcoxon", true));
+  kinds->addWidget(radio(page, "zhjyRadioButton2", "多样本Kruskal-Wallis H", false));
+  l->addLayout(kinds);
   l->addWidget(check(page, "zhjyCheckBox1", "Nemenyi检验", true));
   l->addWidget(check(page, "zhjyCheckBox2", "q检验", true));
   l->addWidget(actButton(page, "jszhjyButton1", action(f, "jszhjy", "计算秩和检验")));
@@ -215,13 +219,15 @@ void buildAnova(TForm1* f, QWidget* page) {
 
   auto* p0 = navb::page(nb, "sjqzsjPage1");
   auto* h0 = hbox(p0);
+  h0->setContentsMargins(2, 2, 2, 2);
+  h0->setSpacing(6);
   auto* way = label(p0, "fcfxLabel2", "One-way");
   auto* anova = label(p0, "fcfxLabel4", "ANOVA");
   way->setStyleSheet("QLabel{color:#1a5fb4;font-weight:bold;}");
   anova->setStyleSheet("QLabel{color:#1a5fb4;font-weight:bold;}");
   h0->addWidget(labelPair(p0, way, anova));
   auto* post = new QGridLayout;
-  post->setHorizontalSpacing(6);
+  post->setHorizontalSpacing(4);
   post->setVerticalSpacing(2);
   post->addWidget(label(p0, "fcfxLabel3", "事后比较:"), 0, 0);
   post->addWidget(check(p0, "lsdCheckBox1", "LSD-t", false), 0, 1);
@@ -295,8 +301,12 @@ void buildSurvival(TForm1* f, QWidget* page) {
   a->setStyleSheet("QLabel{color:#1a5fb4;}");
   b->setStyleSheet("QLabel{color:#1a5fb4;}");
   l->addWidget(labelPair(page, a, b));
-  l->addWidget(check(page, "scfxCheckBox1", "生存曲线", true));
-  l->addWidget(actButton(page, "jsscfxButton1", action(f, "jsscfx", "计算生存分析")));
+  // The curve switch above the compute button keeps the strip narrow.
+  auto* run = new QVBoxLayout;
+  run->setSpacing(2);
+  run->addWidget(check(page, "scfxCheckBox1", "生存曲线", true));
+  run->addWidget(actButton(page, "jsscfxButton1", action(f, "jsscfx", "计算生存分析")));
+  l->addLayout(run);
   l->addStretch(1);
 }
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -57,6 +58,54 @@ void setButtonColour(QToolButton* b, int colour) {
                            "QToolButton:hover{border:1px solid #7aa7d6;}")
                        .arg(c.name(), colour == kWhite ? "#d8d8d8" : "#8db7e3"));
 }
+
+// Keeps the option strip above the data sheet fitted to the page on show:
+// only that page decides the strip's width (a notebook otherwise takes the
+// widest of all its pages), and when a narrow window needs the horizontal
+// scroll bar the strip and its panel grow by the bar's height, so the bar
+// never covers the lower row of options.
+class OptionStripFitter : public QObject {
+ public:
+  OptionStripFitter(QScrollArea* strip, QStackedWidget* nb, QWidget* panel)
+      : QObject(strip), strip_(strip), nb_(nb), panel_(panel),
+        stripHeight_(strip->maximumHeight()),
+        panelHeight_(panel && panel->maximumHeight() < QWIDGETSIZE_MAX ? panel->maximumHeight() : 0) {
+    connect(nb, &QStackedWidget::currentChanged, this, [this] { fitPage(); });
+    for (auto* inner : nb->findChildren<QStackedWidget*>()) {
+      connect(inner, &QStackedWidget::currentChanged, this, [inner] { fitPage(inner); });
+      fitPage(inner);
+    }
+    strip->horizontalScrollBar()->installEventFilter(this);
+    fitPage();
+  }
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show || e->type() == QEvent::Hide) fitHeight();
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  // The notebooks inside the strip (a module's own pages) follow the same rule.
+  static void fitPage(QStackedWidget* nb) {
+    for (int i = 0; i < nb->count(); ++i) {
+      const auto p = i == nb->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+      nb->widget(i)->setSizePolicy(p, p);
+    }
+    nb->updateGeometry();
+  }
+  void fitPage() { fitPage(nb_); }
+  void fitHeight() {
+    QScrollBar* bar = strip_->horizontalScrollBar();
+    const int extra = bar->isVisibleTo(strip_) ? bar->sizeHint().height() : 0;
+    strip_->setFixedHeight(stripHeight_ + extra);
+    if (panel_ && panelHeight_ > 0) panel_->setFixedHeight(panelHeight_ + extra);
+  }
+
+  QScrollArea* strip_;
+  QStackedWidget* nb_;
+  QWidget* panel_;
+  int stripHeight_, panelHeight_;
+};
 
 }  // namespace
 
@@ -107,6 +156,7 @@ void TForm1::navInit() {
   nav::buildOptionPages(this, gridtitleNotebook1);
   strip->setWidget(gridtitleNotebook1);
   strip->setFixedHeight(gridtitleNotebook1->height());
+  new OptionStripFitter(strip, gridtitleNotebook1, titlePanel);
   if (titlePanel && titlePanel->layout()) {
     if (auto* bl = qobject_cast<QBoxLayout*>(titlePanel->layout()))
       bl->addWidget(strip, 1);
@@ -314,8 +364,12 @@ void TForm1::runSub(int module, int code) {
   };
   auto text = [this](const char* name, const QString& t) {
     if (auto* l = w<QLabel>(name)) l->setText(t);
-    else if (auto* b = w<QAbstractButton>(name)) b->setText(t);
-    else if (auto* a = w<QAction>(name)) a->setText(t);
+    else if (auto* b = w<QAbstractButton>(name)) {
+      // A button bound to an action shows the action's caption: relabel the
+      // action, so that a later change of the action keeps the label.
+      if (auto* a = qobject_cast<QAction*>(b->property("zAction").value<QObject*>())) a->setText(t);
+      else b->setText(t);
+    } else if (auto* a = w<QAction>(name)) a->setText(t);
   };
   auto bevel = [this](const char* name, bool raised) {
     if (auto* p = w<QFrame>(name)) {

@@ -4,6 +4,7 @@
 //
 // Expected values are the program's design tables (pages, captions, focus),
 // typed in here independently of the tables the program itself uses.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +21,8 @@
 #include <QScatterSeries>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -270,6 +273,43 @@ class NavSelectorsTest : public QObject {
     }
   }
 
+  // At the default window size every data-sheet page's options fit beside
+  // the column chooser: no scroll bar, no compute button narrower than its
+  // caption.  A narrow window scrolls the strip, and the bar gets room of
+  // its own below the options.
+  void optionStripsFitTheDefaultWindow() {
+    TForm1& f = form();
+    f.showNormal();
+    f.resize(1280, 755);
+    auto* strip = f.w<QScrollArea>("gridtitleScrollBox1");
+    auto* nb = f.w<QStackedWidget>("gridtitleNotebook1");
+    QVERIFY(strip && nb);
+    for (const auto& r : selRows()) {
+      if (r.mainPage != 0) continue;
+      trigger(r.action);
+      QTest::qWait(0);
+      QVERIFY2(!strip->horizontalScrollBar()->isVisible(), r.action);
+      QVERIFY2(nb->width() <= strip->viewport()->width(), r.action);
+      for (auto* b : nb->currentWidget()->findChildren<QPushButton*>()) {
+        if (!b->isVisibleTo(nb)) continue;
+        QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(QString(r.action) + " " + b->objectName()));
+        const QRect inStrip(b->mapTo(nb, QPoint(0, 0)), b->size());
+        QVERIFY2(nb->rect().contains(inStrip), qPrintable(QString(r.action) + " " + b->objectName()));
+      }
+    }
+    // A label set by a selector stays when its compute action changes state.
+    trigger("cfcl");
+    f.w<QAction>("jsfcfx")->setEnabled(false);
+    f.w<QAction>("jsfcfx")->setEnabled(true);
+    QCOMPARE(f.w<QPushButton>("jsfcfxButton1")->text(), QString("计算重复测量设计方差分析"));
+    f.resize(900, 755);
+    QTRY_VERIFY(strip->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(strip->viewport()->height() >= nb->height());
+    f.resize(1280, 755);
+    QTRY_VERIFY(!strip->horizontalScrollBar()->isVisible());
+    QTRY_COMPARE(strip->height(), nb->height());
+  }
+
   // Module buttons: colour, status bar, result tab, first sub-procedure.
   void modules_data() {
     QTest::addColumn<int>("row");
@@ -323,10 +363,26 @@ class NavSelectorsTest : public QObject {
     QStringList got;
     for (auto* a : f.statMenu->actions()) got << a->text();
     QCOMPARE(got, menus);
-    // The analysis-of-variance submenu lists two designs only.
-    QStringList anova;
-    for (auto* a : f.statMenu->actions()[8]->menu()->actions()) anova << a->objectName();
-    QCOMPARE(anova, QStringList({"wqsjsj", "sjqzsj"}));
+    // Each submenu lists its module's sub-procedures in code order; the
+    // analysis-of-variance submenu lists two designs only.
+    QStringList expected;
+    for (const auto& m : moduleRows()) {
+      if (m.num == 31) continue;
+      QStringList subs;
+      for (const char* s : m.subs)
+        if (QString(s) != "cfcl") subs << s;
+      expected << subs.join(",");
+    }
+    QStringList listed;
+    for (auto* a : f.statMenu->actions()) {
+      QVERIFY(a->menu());
+      QStringList subs;
+      for (auto* s : a->menu()->actions()) subs << s->objectName();
+      listed << subs.join(",");
+    }
+    QCOMPARE(listed, expected);
+    // The entries are the sub-procedure actions themselves (caption and mark).
+    QCOMPARE(f.statMenu->actions()[2]->menu()->actions()[3], f.w<QAction>("dlybtjy"));
     QStringList charts;
     for (auto* a : f.chartMenu->actions()) charts << a->objectName();
     QCOMPARE(charts, QStringList({"tjttxt", "tjtzxt", "tjtxst", "tjtsdt", "tjtbt"}));
@@ -617,6 +673,28 @@ class NavSelectorsTest : public QObject {
     if (refused) {
       QCOMPARE(rec_->last(), QString("请输入数字。"));
       QCOMPARE(qobject_cast<QLineEdit*>(target)->text(), QString());
+    }
+  }
+
+  // Grids hold texts as well as numbers (variable names, "男"/"女" for the
+  // runs test): the guard leaves their cell editors alone.
+  void letterGuardLeavesGridEditors() {
+    TForm1& f = form();
+    for (const char* sel : {"eflycjy", "hcl", "rrpdzl"}) {
+      trigger(sel);
+      const char* gridName = QString(sel) == "hcl" ? "SGrid1" : QString(sel) == "rrpdzl" ? "SGrid2" : "SGrid3";
+      auto* grid = f.w<QAbstractItemView>(gridName);
+      QVERIFY2(grid, gridName);
+      grid->setFocus();
+      grid->setCurrentIndex(grid->model()->index(2, 1));
+      rec_->clear();
+      QTest::keyClick(grid, Qt::Key_M);
+      QWidget* editor = f.focusWidget();
+      QVERIFY2(editor && editor != grid, gridName);   // typing opened the cell editor
+      QTest::keyClicks(editor, "ale");
+      QCOMPARE(rec_->count(), 0);
+      if (auto* le = qobject_cast<QLineEdit*>(editor)) QCOMPARE(le->text(), QString("male"));
+      QTest::keyClick(editor, Qt::Key_Escape);
     }
   }
 
