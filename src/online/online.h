@@ -45,3 +45,7 @@ void setOnlineService(std::unique_ptr<OnlineService> s);
 // The query head of the online-help request, followed by the product number.
 std::string helpQuery();
 inline constexpr const char* kProductNumber = "20001";
+
+// The hidden credits line the main window shows on request.  It is kept
+// scrambled in the program and unscrambled when asked for.
+std::string hiddenCredits();

@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
@@ -50,6 +51,19 @@ class JgKeyFilter : public QObject {
         return true;
       }
     }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  TForm1* form_;
+};
+
+// Double-click on zzLabel1.
+class ZzDblClick : public QObject {
+ public:
+  explicit ZzDblClick(TForm1* f) : QObject(f), form_(f) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonDblClick) form_->zzLabel1DblClick();
     return QObject::eventFilter(o, e);
   }
 
@@ -305,7 +319,17 @@ void TForm1::buildFrameActions() {
 
   connect(jgPageControl1->tabBar(), &QTabBar::tabBarClicked, this,
           [this](int index) { jgPageControl1Change(index); });
+
+  // The almost invisible credits: zzLabel2 at the end of the result panel's
+  // tool bar, filled by a double-click on the Cochran Q page's blank label.
+  zzLabel2 = new QLabel(rightToolBar1);
+  zzLabel2->setObjectName("zzLabel2");
+  zzLabel2->setStyleSheet("QLabel#zzLabel2 { color: rgb(253, 253, 253); }");
+  rightToolBar1->addWidget(zzLabel2);
+  if (auto* zz = findChild<QLabel*>("zzLabel1")) zz->installEventFilter(new ZzDblClick(this));
 }
+
+void TForm1::zzLabel1DblClick() { zzLabel2->setText(QString::fromStdString(hiddenCredits())); }
 
 // ----------------------------------------------------------- result viewer
 

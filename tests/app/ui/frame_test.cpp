@@ -404,6 +404,18 @@ class FrameTest : public QObject {
     QTRY_VERIFY(guard.isNull());
     QCOMPARE(f.findChildren<TForm2*>("TForm2").size(), 1);
 
+    // The blank label beside the Cochran Q compute button: a double-click
+    // shows the credits, almost white, on the result panel.
+    auto* zz1 = f.w<QLabel>("zzLabel1");
+    auto* zz2 = f.w<QLabel>("zzLabel2");
+    QVERIFY(zz1 && zz2);
+    QVERIFY(zz2->text().isEmpty());
+    QVERIFY(f.rightPanel1->isAncestorOf(zz2));
+    QTest::mouseDClick(zz1, Qt::LeftButton);
+    QVERIFY(zz2->text().startsWith("Zorbelta"));
+    QVERIFY(zz2->text().contains("统计助手"));
+    QVERIFY(zz2->styleSheet().contains("253, 253, 253"));
+
     rec.clear();
     f.w<QAction>("bzh")->trigger();
     QCOMPARE(rec.texts, QStringList({"不能连接服务器6"}));
