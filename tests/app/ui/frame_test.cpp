@@ -346,6 +346,27 @@ class FrameTest : public QObject {
     QCOMPARE(rowsSet, 32);
   }
 
+  // The real data sheet: a smaller default row count never cuts rows that
+  // hold data; a larger one grows the sheet to that count + 2 rows.
+  void settingsRowCountKeepsSheetData() {
+    struct C { int dataRow; const char* rows; int expectedRows; } cases[] = {
+        {300, "10", 301}, {300, "1000", 1002}, {5, "20", 22}};
+    for (const auto& c : cases) {
+      zmsg::Recorder rec;
+      TForm1 f(ini_);
+      f.setSheetCell(2, c.dataRow, "7.5");
+      f.shzExecute();
+      auto* w = f.findChild<TForm7*>("TForm7");
+      QVERIFY(w);
+      w->findChild<QLineEdit*>("bgLabeledEdit1")->setText(c.rows);
+      QVERIFY(w->Button1Click());
+      QCOMPARE(f.sheetRowCount(), c.expectedRows);
+      QCOMPARE(f.sheetCell(2, c.dataRow), QString("7.5"));
+      QCOMPARE(f.row_num, QString(c.rows).toInt());
+      QCOMPARE(key(ini_, "row_num"), std::string(c.rows));
+    }
+  }
+
   void settingsWindowRangeMessageAndFailedWrite() {
     zmsg::Recorder rec;
     TForm1 f(ini_);
