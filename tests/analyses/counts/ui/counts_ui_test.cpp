@@ -15,49 +15,22 @@
 
 #include "app/ui/msgbox.h"
 #include "app/ui/tform1.h"
+#include "support/window_fixture.h"
 
-class CountsUiTest : public QObject {
+class CountsUiTest : public WindowFixture {
   Q_OBJECT
 
  private:
-  QTemporaryDir dir_;
-  std::unique_ptr<zmsg::Recorder> rec_;
-  std::unique_ptr<TForm1> f_;
-
-  TForm1& form() { return *f_; }
-  QLineEdit* box(const char* n) { return form().w<QLineEdit>(n); }
   void type(const std::vector<std::pair<const char*, const char*>>& v) {
     for (const auto& [n, t] : v) {
       QVERIFY2(box(n), n);
       box(n)->setText(t);
     }
   }
-  QString report() { return form().jg1->toPlainText(); }
-  void trigger(const char* a) {
-    auto* act = form().w<QAction>(a);
-    QVERIFY2(act, a);
-    act->trigger();
-  }
 
  private slots:
-  void init() {
-    QVERIFY(dir_.isValid());
-    const QString ini = dir_.filePath("quobel.ini");
-    QFile::remove(ini);
-    QVERIFY(QFile::copy(QString(Z_SOURCE_DIR) + "/src/app/quobel.ini", ini));
-    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
-    rec_ = std::make_unique<zmsg::Recorder>();
-    f_ = std::make_unique<TForm1>(ini);
-    form().env.dec = Decimals{4, 4, 2};
-    form().show();
-    form().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form()));
-    rec_->clear();
-  }
-  void cleanup() {
-    f_.reset();
-    rec_.reset();
-  }
+  void init() { openWindow(Decimals{4, 4, 2}, true); }
+  void cleanup() { closeWindow(); }
 
   void cellsTabByEnterKey() {
     form().dkwz(2);
@@ -68,7 +41,7 @@ class CountsUiTest : public QObject {
     QCOMPARE(rec_->count(), 0);
     QCOMPARE(box("sgbgsEdit9")->text(), QString("40"));
     QCOMPARE(box("sgbgsEdit7")->text(), QString("17"));
-    const QString r = report();
+    const QString r = viewerText();
     for (const char* s : {"5.0128", "3.6829", "Ta=8.5", "0.0536", "0.0268", "1.1656-17.3729"})
       QVERIFY2(r.contains(s), s);
     QVERIFY(r.indexOf("5.0128") < r.indexOf("3.6829"));   // plain first
@@ -76,7 +49,7 @@ class CountsUiTest : public QObject {
     form().w<QPushButton>("qcsgbgsbutton1")->click();
     QVERIFY(box("sgbgsEdit1")->text().isEmpty());
     QVERIFY(box("sgbgsEdit9")->text().isEmpty());
-    QVERIFY(report().isEmpty());
+    QVERIFY(viewerText().isEmpty());
   }
 
   void cellsTabRefusals() {
@@ -85,7 +58,7 @@ class CountsUiTest : public QObject {
     type({{"sgbgsEdit1", "0"}, {"sgbgsEdit2", "0"}, {"sgbgsEdit4", "0"}, {"sgbgsEdit5", "0"}});
     trigger("jssgbgs");
     QCOMPARE(rec_->last(), QString("四格表的数值不能全为0"));
-    QVERIFY(report().isEmpty());
+    QVERIFY(viewerText().isEmpty());
     type({{"sgbgsEdit1", "-2"}});
     trigger("jssgbgs");
     QCOMPARE(rec_->last(), QString("四格表的数值不能为负数"));
@@ -99,18 +72,18 @@ class CountsUiTest : public QObject {
     trigger("jsfssgs");
     QCOMPARE(box("fssgsEdit3")->text(), QString("30"));
     QCOMPARE(box("fssgsEdit9")->text(), QString("60"));
-    QVERIFY(report().contains("2.25"));
+    QVERIFY(viewerText().contains("2.25"));
     type({{"fssgsEdit2", "51"}});
     trigger("jsfssgs");
     QCOMPARE(rec_->last(), QString("发生数大于样本数"));
-    QVERIFY(report().isEmpty());
+    QVERIFY(viewerText().isEmpty());
 
     form().w<QTabWidget>("kfPageControl1")->setCurrentIndex(2);
     type({{"fslgsEdit1", "25"}, {"fslgsEdit2", "50"}, {"fslgsEdit5", "30"}, {"fslgsEdit6", "10"}});
     trigger("jsfslgs");
     QCOMPARE(box("fslgsEdit3")->text(), QString("13"));
     QCOMPARE(box("fslgsEdit8")->text(), QString("27"));
-    QVERIFY(report().contains("11.6611"));
+    QVERIFY(viewerText().contains("11.6611"));
     type({{"fslgsEdit6", "101"}});
     trigger("jsfslgs");
     QCOMPARE(rec_->last(), QString("发生率大于100"));
@@ -122,8 +95,8 @@ class CountsUiTest : public QObject {
     type({{"fisherEdit1", "19"}, {"fisherEdit2", "1"}, {"fisherEdit4", "14"}, {"fisherEdit5", "6"}});
     trigger("jszjgl");
     QCOMPARE(rec_->count(), 0);
-    QVERIFY(report().contains("0.0915"));
-    QVERIFY(report().contains("0.0457"));
+    QVERIFY(viewerText().contains("0.0915"));
+    QVERIFY(viewerText().contains("0.0457"));
     QCOMPARE(box("fisherEdit9")->text(), QString("40"));
     type({{"fisherEdit2", "x"}});
     trigger("jszjgl");
@@ -150,7 +123,7 @@ class CountsUiTest : public QObject {
     // n = 24 < 40: Fisher advice, no chi-square statistic; focus back in the first box
     QCOMPARE(rec_->count(), 0);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box("sgbgsEdit1")));
-    QString r = report();
+    QString r = viewerText();
     for (const char* s : {"n=24，n<40", "请使用Fisher精确检验法检验", "0.0028", "0.0014", "0.0303",
                           "0.0027-0.3437"})
       QVERIFY2(r.contains(s), s);
@@ -165,7 +138,7 @@ class CountsUiTest : public QObject {
       QTest::keyClick(at, Qt::Key_Return);
     }
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box("fisherEdit1")));
-    r = report();
+    r = viewerText();
     QVERIFY(r.contains("Fisher精确检验"));
     QVERIFY(r.indexOf("0.0536") < r.indexOf("0.0268"));   // two-sided row first
     QCOMPARE(box("fisherEdit3")->text(), QString("20"));
@@ -173,7 +146,7 @@ class CountsUiTest : public QObject {
     // N = 1016: the refusal line, margins written
     type({{"fisherEdit1", "988"}});
     trigger("jszjgl");
-    QVERIFY(report().contains("Fisher‘s不适合样本量大的计算"));
+    QVERIFY(viewerText().contains("Fisher‘s不适合样本量大的计算"));
     QCOMPARE(box("fisherEdit9")->text(), QString("1016"));
     type({{"fisherEdit1", "-3"}});
     trigger("jszjgl");

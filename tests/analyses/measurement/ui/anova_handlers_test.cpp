@@ -12,46 +12,16 @@
 
 #include "app/ui/msgbox.h"
 #include "app/ui/tform1.h"
+#include "support/window_fixture.h"
 
-class AnovaHandlersTest : public QObject {
+class AnovaHandlersTest : public WindowFixture {
   Q_OBJECT
 
  private:
-  QTemporaryDir dir_;
-  std::unique_ptr<zmsg::Recorder> rec_;
-  std::unique_ptr<TForm1> f_;
-
-  TForm1& form() { return *f_; }
-  void trigger(const char* name) {
-    auto* a = form().w<QAction>(name);
-    QVERIFY2(a, name);
-    a->trigger();
-  }
-  void fillColumn(int col, const QStringList& values, const QString& name = QString()) {
-    if (!name.isEmpty()) form().setSheetCell(col, 1, name);
-    for (int i = 0; i < values.size(); ++i) form().setSheetCell(col, i + 2, values[i]);
-    form().tickColumn(col, true);
-  }
   void setCheck(const char* name, bool on) {
     auto* b = form().w<QCheckBox>(name);
     QVERIFY2(b, name);
     b->setChecked(on);
-  }
-  void setCombo(const char* name, const QString& text) {
-    auto* c = form().w<QComboBox>(name);
-    QVERIFY2(c, name);
-    if (c->isEditable()) {
-      c->setEditText(text);
-    } else {
-      const int i = c->findText(text);
-      QVERIFY2(i >= 0, qPrintable(text));
-      c->setCurrentIndex(i);
-    }
-  }
-  QString report() { return QString::fromStdString(form().currentReport()); }
-  void expectInReport(const QStringList& rows) {
-    const QString r = report();
-    for (const auto& row : rows) QVERIFY2(r.contains(row), qPrintable("missing " + row));
   }
   void fillFourGroups() {
     fillColumn(1, {"24.1", "26.3", "25.0", "27.2", "23.8", "25.9"});
@@ -61,22 +31,8 @@ class AnovaHandlersTest : public QObject {
   }
 
  private slots:
-  void init() {
-    QVERIFY(dir_.isValid());
-    const QString ini = dir_.filePath("quobel.ini");
-    QFile::remove(ini);
-    QVERIFY(QFile::copy(QString(Z_SOURCE_DIR) + "/src/app/quobel.ini", ini));
-    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
-    rec_ = std::make_unique<zmsg::Recorder>();
-    f_ = std::make_unique<TForm1>(ini);
-    form().show();
-    form().env.dec = Decimals{};
-    rec_->clear();
-  }
-  void cleanup() {
-    f_.reset();
-    rec_.reset();
-  }
+  void init() { openWindow(); }
+  void cleanup() { closeWindow(); }
 
   void hiddenGridsHoldTheTables() {
     auto* snk = form().w<QTableWidget>("snkGrid1");

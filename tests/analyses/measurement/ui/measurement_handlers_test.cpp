@@ -17,58 +17,16 @@
 #include "app/ui/msgbox.h"
 #include "app/ui/nav_chart.h"
 #include "app/ui/tform1.h"
+#include "support/window_fixture.h"
 
-class MeasurementHandlersTest : public QObject {
+class MeasurementHandlersTest : public WindowFixture {
   Q_OBJECT
 
  private:
-  QTemporaryDir dir_;
-  std::unique_ptr<zmsg::Recorder> rec_;
-  std::unique_ptr<TForm1> f_;
-
-  TForm1& form() { return *f_; }
-  void trigger(const char* name) {
-    auto* a = form().w<QAction>(name);
-    QVERIFY2(a, name);
-    a->trigger();
-  }
-  void setEdit(const char* name, const QString& text) {
-    auto* e = form().w<QLineEdit>(name);
-    QVERIFY2(e, name);
-    e->setText(text);
-  }
-  QString editText(const char* name) {
-    auto* e = form().w<QLineEdit>(name);
-    return e ? e->text() : QString("<missing>");
-  }
-  void fillColumn(int col, const QStringList& values, const QString& name = QString()) {
-    if (!name.isEmpty()) form().setSheetCell(col, 1, name);
-    for (int i = 0; i < values.size(); ++i) form().setSheetCell(col, i + 2, values[i]);
-    form().tickColumn(col, true);
-  }
-  QString report() { return QString::fromStdString(form().currentReport()); }
-  void expectInReport(const QStringList& rows) {
-    const QString r = report();
-    for (const auto& row : rows) QVERIFY2(r.contains(row), qPrintable("missing " + row));
-  }
 
  private slots:
-  void init() {
-    QVERIFY(dir_.isValid());
-    const QString ini = dir_.filePath("quobel.ini");
-    QFile::remove(ini);
-    QVERIFY(QFile::copy(QString(Z_SOURCE_DIR) + "/src/app/quobel.ini", ini));
-    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
-    rec_ = std::make_unique<zmsg::Recorder>();
-    f_ = std::make_unique<TForm1>(ini);
-    form().show();
-    form().env.dec = Decimals{};
-    rec_->clear();
-  }
-  void cleanup() {
-    f_.reset();
-    rec_.reset();
-  }
+  void init() { openWindow(); }
+  void cleanup() { closeWindow(); }
 
   // t tests on the sheet: sub-procedure, columns, compute, report rows.
   void sheetTTests_data() {

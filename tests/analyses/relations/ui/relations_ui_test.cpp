@@ -14,22 +14,12 @@
 
 #include "app/ui/msgbox.h"
 #include "app/ui/tform1.h"
+#include "support/window_fixture.h"
 
-class RelationsUiTest : public QObject {
+class RelationsUiTest : public WindowFixture {
   Q_OBJECT
 
  private:
-  QTemporaryDir dir_;
-  std::unique_ptr<zmsg::Recorder> rec_;
-  std::unique_ptr<TForm1> f_;
-
-  TForm1& form() { return *f_; }
-  QString report() { return form().jg1->toPlainText(); }
-  void trigger(const char* a) {
-    auto* act = form().w<QAction>(a);
-    QVERIFY2(act, a);
-    act->trigger();
-  }
   void fill(int col, const QString& title, const QStringList& values) {
     form().setSheetCell(col, 1, title);
     for (int i = 0; i < values.size(); ++i) form().setSheetCell(col, i + 2, values[i]);
@@ -41,24 +31,8 @@ class RelationsUiTest : public QObject {
   }
 
  private slots:
-  void init() {
-    QVERIFY(dir_.isValid());
-    const QString ini = dir_.filePath("quobel.ini");
-    QFile::remove(ini);
-    QVERIFY(QFile::copy(QString(Z_SOURCE_DIR) + "/src/app/quobel.ini", ini));
-    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
-    rec_ = std::make_unique<zmsg::Recorder>();
-    f_ = std::make_unique<TForm1>(ini);
-    form().env.dec = Decimals{4, 4, 2};
-    form().show();
-    form().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form()));
-    rec_->clear();
-  }
-  void cleanup() {
-    f_.reset();
-    rec_.reset();
-  }
+  void init() { openWindow(Decimals{4, 4, 2}, true); }
+  void cleanup() { closeWindow(); }
 
   void pearsonSpearmanKendall() {
     fillHeightForearm();
@@ -73,7 +47,7 @@ class RelationsUiTest : public QObject {
       trigger(r.sel);
       trigger("jsxgfx");
       QCOMPARE(rec_->count(), 0);
-      const QString t = report();
+      const QString t = viewerText();
       QVERIFY2(t.contains(r.coef), r.sel);
       QVERIFY2(t.contains(r.p), r.sel);
       QVERIFY(t.contains("X:身高"));
@@ -81,8 +55,8 @@ class RelationsUiTest : public QObject {
     form().w<QCheckBox>("xgfxCheckBox1")->setChecked(true);
     trigger("perxxg");
     trigger("jsxgfx");
-    QVERIFY(report().contains("X:前臂长"));
-    QVERIFY(report().contains("0.8009"));
+    QVERIFY(viewerText().contains("X:前臂长"));
+    QVERIFY(viewerText().contains("0.8009"));
   }
 
   void correlationRefusals() {
@@ -91,7 +65,7 @@ class RelationsUiTest : public QObject {
     // nothing usable: silent
     trigger("jsxgfx");
     QCOMPARE(rec_->count(), 0);
-    QVERIFY(report().isEmpty());
+    QVERIFY(viewerText().isEmpty());
     fill(1, "", {"1", "2", "3"});
     fill(2, "", {"4", "4", "4"});
     trigger("jsxgfx");
@@ -99,7 +73,7 @@ class RelationsUiTest : public QObject {
     fill(2, "", {"4", "5", "6", "7"});
     trigger("jsxgfx");
     QCOMPARE(rec_->last(), QString("两列数值数量不相同"));
-    QVERIFY(report().isEmpty());
+    QVERIFY(viewerText().isEmpty());
   }
 
   // Chosen from the module button and the menu actions; data typed into the
@@ -111,7 +85,7 @@ class RelationsUiTest : public QObject {
     fill(4, "", {"9.1", "7.9", "8.2", "6.0", "5.5", "5.9", "3.1", "2.2"});
     QTest::mouseClick(form().w<QAbstractButton>("jsxgfxButton1"), Qt::LeftButton);
     QCOMPARE(rec_->count(), 0);
-    QString t = report();
+    QString t = viewerText();
     for (const char* s : {"Kendall相关分析", "X:变量C3", "Y:变量C4", "-0.8571", "0.003",
                           "P<0.05(有显著性相关关系)"})
       QVERIFY2(t.contains(s), s);
@@ -123,7 +97,7 @@ class RelationsUiTest : public QObject {
     fill(6, "", {"3", "5"});
     trigger("perxxg");
     QTest::mouseClick(form().w<QAbstractButton>("jsxgfxButton1"), Qt::LeftButton);
-    t = report();
+    t = viewerText();
     QVERIFY2(t.contains("置信区间(-,-)"), qPrintable(t));
     QVERIFY(!t.contains("显著性相关关系"));
   }
@@ -141,7 +115,7 @@ class RelationsUiTest : public QObject {
     trigger("yyxxhg");
     trigger("jshgfx");
     QCOMPARE(rec_->count(), 0);
-    const QString t = report();
+    const QString t = viewerText();
     for (const char* s : {"Y=-1.0159+0.2922X", "31.5854", "5.6201", "(0.183,0.4014)", "0.637"})
       QVERIFY2(t.contains(s), s);
     // a perfect line is refused with a message
@@ -151,7 +125,7 @@ class RelationsUiTest : public QObject {
                     "15", "16", "17", "18", "19", "20"});
     trigger("jshgfx");
     QCOMPARE(rec_->last(), QString("所有数据点都在回归直线上(残差为0)，不能进行回归方程的假设检验。"));
-    QVERIFY(report().isEmpty());
+    QVERIFY(viewerText().isEmpty());
     // a falling line whose slope rounds to 0: "Y=10+0X"
     form().setSheetCell(1, 1, "");
     form().setSheetCell(2, 1, "");
@@ -162,7 +136,7 @@ class RelationsUiTest : public QObject {
     fill(1, "", {"1", "2", "3", "4", "5", "6"});
     fill(2, "", {"10.00003", "10.00001", "10.00002", "10.00000", "10.00001", "9.99999"});
     QTest::mouseClick(form().w<QAbstractButton>("jshgfcButton1"), Qt::LeftButton);
-    const QString u = report();
+    const QString u = viewerText();
     QVERIFY2(u.contains("Y=10+0X"), qPrintable(u));
     QVERIFY(u.contains("-2.9938"));
   }
