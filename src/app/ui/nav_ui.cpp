@@ -75,7 +75,12 @@ class OptionStripFitter : public QObject {
       connect(inner, &QStackedWidget::currentChanged, this, [inner] { fitPage(inner); });
       fitPage(inner);
     }
-    strip->horizontalScrollBar()->installEventFilter(this);
+    // The area shows and hides the bar's container rather than the bar:
+    // watch both.
+    QScrollBar* bar = strip->horizontalScrollBar();
+    bar->installEventFilter(this);
+    if (bar->parentWidget() && bar->parentWidget() != strip)
+      bar->parentWidget()->installEventFilter(this);
     fitPage();
   }
 

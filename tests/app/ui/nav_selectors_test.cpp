@@ -290,6 +290,7 @@ class NavSelectorsTest : public QObject {
       QTest::qWait(0);
       QVERIFY2(!strip->horizontalScrollBar()->isVisible(), r.action);
       QVERIFY2(nb->width() <= strip->viewport()->width(), r.action);
+      QVERIFY2(strip->height() == nb->height(), r.action);   // no room left for a hidden bar
       for (auto* b : nb->currentWidget()->findChildren<QPushButton*>()) {
         if (!b->isVisibleTo(nb)) continue;
         QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(QString(r.action) + " " + b->objectName()));
