@@ -1,19 +1,12 @@
 // One-way and randomized-block analysis of variance with the post-hoc tables.
 #include "analyses/measurement/anova.h"
+#include "analyses/measurement/report_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-TColumn col(int c, std::vector<double> v) {
-  TColumn t;
-  t.col = c;
-  t.n = t.nonempty = static_cast<int>(v.size());
-  t.v = std::move(v);
-  return t;
-}
 
 Tcolarr cols(const std::vector<std::vector<double>>& v, int first = 1) {
   Tcolarr a;

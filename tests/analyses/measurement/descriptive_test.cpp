@@ -9,26 +9,9 @@
 #include <vector>
 
 #include "analyses/measurement/descriptive.h"
+#include "analyses/measurement/report_fixture.h"
 
 namespace {
-
-TColumn col(int c, std::vector<double> v) {
-  TColumn t;
-  t.col = c;
-  t.n = static_cast<int>(v.size());
-  t.nonempty = t.n;
-  t.v = std::move(v);
-  return t;
-}
-
-const char* kHead =
-    "<html><head><meta charset=\"UTF-8\"><style> .table_style{border-collapse:collapse;"
-    "border:#C0C0C0 1px solid;width:100%;height:auto;} .table_style tr td{border:#C0C0C0 1px "
-    "solid;text-align: center;}</style></head><body  style=\"font-family:宋体;color:black;"
-    "font-size:85%;line-height:120%\">";
-const char* kTable =
-    "<table style=\"width:99%\" cellpadding=\"4\" cellspacing=\"0\" class=\"table_style\" "
-    "align=\"center\">";
 
 const std::vector<double> kA{2.3, 4.1, 3.8, 5.6, 4.4, 3.9, 6.2, 4.8, 5.1, 3.3, 4.6, 4.1};
 const std::vector<double> kB{-2, 0, 3, 5, 3, 8, -1, 4};

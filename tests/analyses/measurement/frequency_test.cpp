@@ -7,17 +7,9 @@
 #include <vector>
 
 #include "analyses/measurement/frequency.h"
+#include "analyses/measurement/report_fixture.h"
 
 namespace {
-
-TColumn col(int c, std::vector<double> v) {
-  TColumn t;
-  t.col = c;
-  t.n = static_cast<int>(v.size());
-  t.nonempty = t.n;
-  t.v = std::move(v);
-  return t;
-}
 
 std::vector<double> seq(int a, int b) {
   std::vector<double> v;

@@ -1,19 +1,12 @@
 // Variance-homogeneity tests: F test of two variances, Bartlett, Levene.
 #include "analyses/measurement/homogeneity.h"
+#include "analyses/measurement/report_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-TColumn col(int c, std::vector<double> v) {
-  TColumn t;
-  t.col = c;
-  t.n = t.nonempty = static_cast<int>(v.size());
-  t.v = std::move(v);
-  return t;
-}
 
 const std::vector<double> kA = {12.1, 14.3, 13.5, 15.2, 11.8, 13.9, 14.6, 12.7};
 const std::vector<double> kB = {10.2, 16.8, 13.1, 18.4, 9.7, 15.5};

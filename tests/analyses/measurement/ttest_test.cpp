@@ -7,30 +7,9 @@
 #include <vector>
 
 #include "analyses/measurement/ttest.h"
+#include "analyses/measurement/report_fixture.h"
 
 namespace {
-
-TColumn col(int c, std::vector<double> v) {
-  TColumn t;
-  t.col = c;
-  t.n = static_cast<int>(v.size());
-  t.nonempty = t.n;
-  t.v = std::move(v);
-  return t;
-}
-
-const char* kHead =
-    "<html><head><meta charset=\"UTF-8\"><style> .table_style{border-collapse:collapse;"
-    "border:#C0C0C0 1px solid;width:100%;height:auto;} .table_style tr td{border:#C0C0C0 1px "
-    "solid;text-align: center;}</style></head><body  style=\"font-family:宋体;color:black;"
-    "font-size:85%;line-height:120%\">";
-const char* kTable =
-    "<table style=\"width:99%\" cellpadding=\"4\" cellspacing=\"0\" class=\"table_style\" "
-    "align=\"center\">";
-
-void expectRows(const std::string& html, const std::vector<std::string>& rows) {
-  for (const auto& r : rows) EXPECT_NE(html.find(r), std::string::npos) << "missing " << r;
-}
 
 // The worked two-sample example: the whole report text.
 // R: t.test(1:5, c(2,4,6,8,10,12), var.equal=TRUE) -> t=-2.21565, df 9, P=0.053946;

@@ -6,33 +6,9 @@
 #include <vector>
 
 #include "analyses/measurement/ztest.h"
+#include "analyses/measurement/report_fixture.h"
 
 namespace {
-
-TColumn col(int c, std::vector<double> v) {
-  TColumn t;
-  t.col = c;
-  t.n = static_cast<int>(v.size());
-  t.nonempty = t.n;
-  t.v = std::move(v);
-  return t;
-}
-
-void expectRows(const std::string& html, const std::vector<std::string>& rows) {
-  for (const auto& r : rows) EXPECT_NE(html.find(r), std::string::npos) << "missing " << r;
-}
-void expectNoRows(const std::string& html, const std::vector<std::string>& rows) {
-  for (const auto& r : rows) EXPECT_EQ(html.find(r), std::string::npos) << "unexpected " << r;
-}
-
-const char* kHead =
-    "<html><head><meta charset=\"UTF-8\"><style> .table_style{border-collapse:collapse;"
-    "border:#C0C0C0 1px solid;width:100%;height:auto;} .table_style tr td{border:#C0C0C0 1px "
-    "solid;text-align: center;}</style></head><body  style=\"font-family:宋体;color:black;"
-    "font-size:85%;line-height:120%\">";
-const char* kTable =
-    "<table style=\"width:99%\" cellpadding=\"4\" cellspacing=\"0\" class=\"table_style\" "
-    "align=\"center\">";
 
 // set.seed(3); round(rnorm(40, 50, 8), 1)
 const std::vector<double> kU{42.3, 47.7, 52.1, 40.8, 51.6, 50.2, 50.7, 58.9, 40.2, 60.1,
