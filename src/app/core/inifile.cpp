@@ -53,11 +53,18 @@ bool IniFile::load(const std::string& path) {
   path_ = path;
   lines_.clear();
   dirty_ = false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  parse(ss.str());
+  // A file that opens but cannot be read to its end (a read error, a folder)
+  // counts as unreadable: writing it back would drop every line not read.
+  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  if (!fp) return false;
+  std::string text;
+  char buf[1 << 16];
+  size_t got = 0;
+  while ((got = std::fread(buf, 1, sizeof buf, fp)) > 0) text.append(buf, got);
+  const bool failed = std::ferror(fp) != 0;
+  std::fclose(fp);
+  if (failed) return false;
+  parse(text);
   return true;
 }
 

@@ -15,8 +15,9 @@ class IniFile {
  public:
   IniFile() = default;
 
-  // Reads the file.  False when it cannot be opened (the object then stays
-  // empty but can still be written with save()).
+  // Reads the file.  False when it cannot be opened or read to its end (the
+  // object then stays empty; callers must not save it over that file, or the
+  // lines not read would be lost).
   bool load(const std::string& path);
   // Parses text directly (used by tests and by load()).
   void parse(const std::string& text);

@@ -474,9 +474,9 @@ void TForm1::saveExitKeys() {
   if (exit_keys_written_) return;
   exit_keys_written_ = true;
   QString path;
-  if (getinifn(path, true)) {
-    IniFile ini;
-    ini.load(toStd(path));
+  IniFile ini;
+  // A settings file that cannot be read is left as it is.
+  if (getinifn(path, true) && ini.load(toStd(path))) {
     ini.write("options", "win_max", isMaximized() ? "1" : "0");
     if (save_fun == "1") ini.write("Options", "fun_num", std::to_string(fun_cur));
     if (remember_flag != 0) {

@@ -264,7 +264,11 @@ bool TForm7::Button1Click() {
   QString path;
   if (!main_->getinifn(path)) return false;
   IniFile ini;
-  ini.load(path.toStdString());
+  if (!ini.load(path.toStdString())) {
+    // Writing over a file that could not be read would lose its other lines.
+    zmsg::show(this, "保存失败", zmsg::Kind::Error);
+    return false;
+  }
   const std::string o = "options";
 
   if (gnwzCheckBox1->isChecked()) {

@@ -95,6 +95,11 @@ TEST(IniFileOnDisk, MissingFileAndAtomicSave) {
   IniFile bad;
   bad.parse("[Options]\n");
   EXPECT_FALSE(bad.save((dir / "no_such_dir" / "quobel.ini").string()));
+  // a path that opens but cannot be read (here a folder) is not loaded, and
+  // an empty file is
+  EXPECT_FALSE(IniFile().load(dir.string()));
+  { std::ofstream(dir / "empty.ini"); }
+  EXPECT_TRUE(IniFile().load((dir / "empty.ini").string()));
   fs::remove_all(dir);
 }
 
