@@ -183,12 +183,17 @@ void TForm1::measDrawFrequencyChart(const FrequencyChart& fc) {
     cats << c;
   }
   ax->append(cats);
+  // Many class labels do not fit side by side: slant them so they stay
+  // readable instead of being cut to "1...".
+  if (cats.size() > 5) ax->setLabelsAngle(-90);
   ax->setGridLineVisible(measChecked("tjtwgxCheckBox1", false));
   auto* ay = new QValueAxis;
   ay->setObjectName("psfbAxisY");
   double top = 0;
   for (double v : fc.values) top = std::max(top, v);
   ay->setRange(0, top > 0 ? top * 1.1 : 1);
+  ay->applyNiceNumbers();   // round ticks (whole counts), not 0.83, 1.65 ...
+  ay->setLabelFormat("%g");
   ay->setGridLineVisible(measChecked("tjtwgyCheckBox1", false));
   chart->addAxis(ax, Qt::AlignBottom);
   chart->addAxis(ay, Qt::AlignLeft);

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QChartView>
+#include <QValueAxis>
+#include <cmath>
 #include <memory>
 
 #include "app/ui/msgbox.h"
@@ -199,6 +202,13 @@ class MeasurementHandlersTest : public WindowFixture {
     QCOMPARE(form().tjtListChartSourcelabel1->count(), 5);
     QCOMPARE(form().tjtListChartSourcelabel1->item(4).text, QString("8.2～10"));
     QVERIFY(!form().w<QCheckBox>("tjttxtCheckBox3")->isChecked());
+    // The count axis has round ticks from 0 over the tallest bar.
+    QValueAxis* ay = nullptr;
+    for (QAbstractAxis* a : form().jgChart1->chart()->axes(Qt::Vertical))
+      if (a->objectName() == "psfbAxisY") ay = qobject_cast<QValueAxis*>(a);
+    QVERIFY(ay);
+    QCOMPARE(ay->min(), 0.0);
+    QVERIFY(ay->max() >= 20.0 && ay->max() == std::floor(ay->max()));
     // A refusal leaves the chart as it was.
     setEdit("psEdit1", "1");
     trigger("jspsfb");
