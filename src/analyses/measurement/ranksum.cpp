@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -164,6 +166,14 @@ AnalysisResult done(std::string html) {
 
 // ---- code 1 and 2: signed-rank tests ---------------------------------------
 
+// A sheet value as its 15 significant digits show it, in extended precision
+// (a typed test value is read the same way).
+long double asShown(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  return std::strtold(buf, nullptr);
+}
+
 AnalysisResult signedRankTest(Ctx& c, const RankSumOptions& opt) {
   const bool paired = opt.code == kRankPaired;
   long double mu0 = 0;
@@ -176,19 +186,21 @@ AnalysisResult signedRankTest(Ctx& c, const RankSumOptions& opt) {
   sortGroups(c);
   std::string html = c.env.html_head() + ReportEnv::table_open_99() + descriptiveBlock(c);
 
+  // Each difference is taken between the numbers as the sheet shows them and
+  // kept to 10 decimals, so equal differences tie and a value equal to the
+  // test value drops out also where a double cannot hold the value to 10
+  // decimals (3000000.3 - 3000000.1 is 0.2, not 0.2000000005).
   std::vector<long double> d;
   if (paired) {
     const auto& a = c.arr[0].v;
     const auto& b = c.arr[1].v;
     const size_t n = std::min(a.size(), b.size());
     d.resize(n);
-    for (size_t i = 0; i < n; ++i)
-      d[i] = RoundFloat(10, static_cast<long double>(a[i]) - static_cast<long double>(b[i]));
+    for (size_t i = 0; i < n; ++i) d[i] = RoundFloat(10, asShown(a[i]) - asShown(b[i]));
   } else {
     const auto& a = c.arr[0].v;
     d.resize(a.size());
-    for (size_t i = 0; i < a.size(); ++i)
-      d[i] = RoundFloat(10, static_cast<long double>(a[i]) - mu0);
+    for (size_t i = 0; i < a.size(); ++i) d[i] = RoundFloat(10, asShown(a[i]) - mu0);
   }
   const rankc::SignedRanking sr = rankc::signedRank(d);
   const long double T = std::min(sr.tplus, sr.tminus);

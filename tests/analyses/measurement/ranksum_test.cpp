@@ -231,13 +231,16 @@ struct StatCase {
   int code;
   std::vector<std::vector<double>> data;
   std::vector<std::string> rows;   // rows that must appear
+  std::string testValue = {};      // the typed test value (one-sample test)
 };
 
 class RankSumStats : public ::testing::TestWithParam<StatCase> {};
 
 TEST_P(RankSumStats, RowsMatchReference) {
   const StatCase& c = GetParam();
-  const auto r = run(c.data, opts(c.code));
+  RankSumOptions o = opts(c.code);
+  o.testValue = c.testValue;
+  const auto r = run(c.data, o);
   ASSERT_TRUE(r.ok) << r.message;
   for (const auto& row : c.rows) EXPECT_TRUE(has(r, row)) << c.name << ": " << row;
 }
@@ -276,6 +279,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "<tr><td>中位数</td><td>7.95</td><td>7.55</td></tr>",
                   "<tr><td>平均数</td><td>7.96</td><td>7.51</td></tr>",
                   "<tr><td>标准差</td><td>0.95</td><td>0.79</td></tr>"}},
+        // Values of seven integer digits, where a double holds the value to
+        // only about 9 decimals: the differences are those of the numbers as
+        // shown, 0.2 four times and -0.5.  R: wilcox.test(c(0.2, 0.2, 0.2,
+        // 0.2, -0.5), exact = FALSE, correct = FALSE): V = 10, z = 0.7071,
+        // p = 0.4795 (R on the doubles a - b sees 0.1999999997, 0.2000000001,
+        // ... and no tie).
+        StatCase{"paired large values tie as shown", kRankPaired,
+                 {{3000000.3, 1000000.3, 5, 7, 2000000.9},
+                  {3000000.1, 1000000.1, 4.8, 6.8, 2000001.4}},
+                 {td("T(+)", "10", 2), td("T(-)", "5", 2), td("T", "5", 2),
+                  td("z", "0.7071", 2), td("P(双侧)", "0.4795", 2)}},
+        // A value equal to the typed test value drops out at any size.
+        // R: wilcox.test(c(0, 1.2, -0.9, 2.4, 0.6), exact = FALSE,
+        // correct = FALSE): V = 8 (so T = 2), p = 0.2733
+        StatCase{"one-sample large values, value equal to test value", kRankOneSample,
+                 {{3000000.1, 3000001.3, 2999999.2, 3000002.5, 3000000.7}},
+                 {td("T", "2"), td("z", "1.0954"), td("P(双侧)", "0.2733")},
+                 "3000000.1"},
         // R: kruskal.test(g): chi-squared = 9.340245, p = 0.009371;
         // Nemenyi chi2 = (Ri/ni - Rj/nj)^2 / ((1/ni + 1/nj) N (N + 1) / 12 * C),
         // P = pchisq(chi2, 2, lower.tail = FALSE)
