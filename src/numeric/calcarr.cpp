@@ -2,6 +2,7 @@
 #include "numeric/calcarr.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "numeric/arraystat.h"
@@ -48,7 +49,19 @@ void calcarr1(const Tcolarr& arr, int k, Tcalcarr& stats, Tcalctotal& totals,
     const double m = n > 0 ? s / n : 0.0;   // MeanOfRange, without a second pass
     stats.sum[g] = s;
     stats.mean[g] = m;
-    const long double sd = n < 2 ? 0.0 : SampleStdDev(col.v, 0, n - 1, m);
+    long double sd = n < 2 ? 0.0 : SampleStdDev(col.v, 0, n - 1, m);
+    if (!std::isfinite(s) || !std::isfinite(sd)) {
+      // A sum or a spread beyond the double range (values near 1.7e308):
+      // the same figures in extended precision, which holds them.
+      long double ls = 0;
+      for (int i = 0; i < n; ++i) ls += col.v[i];
+      const long double lm = ls / n;
+      long double q = 0;
+      for (int i = 0; i < n; ++i) q += (col.v[i] - lm) * (col.v[i] - lm);
+      stats.sum[g] = ls;
+      stats.mean[g] = lm;
+      sd = n < 2 ? 0.0L : std::sqrt(q / (n - 1));
+    }
     stats.sd[g] = sd;
     stats.variance[g] = sd * sd;
     stats.ss[g] = (n - 1) * stats.variance[g];

@@ -38,9 +38,22 @@ AnalysisResult normalityCheck(const Tcolarr& arr, const std::vector<std::string>
       continue;
     }
     const int n = c.n;
-    const double mean = static_cast<double>(c.mean), sd = static_cast<double>(c.sd);
-    const long double g1 = SampleSkewness(arr[g].v, 0, n - 1, mean, sd);
-    const long double g2 = SampleKurtosis(arr[g].v, 0, n - 1, mean, sd);
+    double mean = static_cast<double>(c.mean), sd = static_cast<double>(c.sd);
+    // A spread beyond the double range (values near +-1.7e308): the moments
+    // do not depend on the scale, so they come from the values divided by 4.
+    const std::vector<double>* v = &arr[g].v;
+    std::vector<double> quarter;
+    if (!std::isfinite(sd)) {
+      TColumn q = arr[g];
+      for (double& x : q.v) x *= 0.25;
+      const meas::ColStats qs = meas::summarize(q);
+      mean = static_cast<double>(qs.mean);
+      sd = static_cast<double>(qs.sd);
+      quarter = std::move(q.v);
+      v = &quarter;
+    }
+    const long double g1 = SampleSkewness(*v, 0, n - 1, mean, sd);
+    const long double g2 = SampleKurtosis(*v, 0, n - 1, mean, sd);
     // The factors of the standard errors are formed in extended precision:
     // 64-bit integers overflow for large n.
     const long double nl = n;

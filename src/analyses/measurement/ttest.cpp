@@ -68,7 +68,7 @@ AnalysisResult tTestSheet(int mode, const Tcolarr& arr, const std::vector<std::s
     if (!meas::parseNumber(mu0Text, mu0)) return refuse("请输入有效检验值");
     std::vector<std::string> df, mu, tt, pp, d05, d01;
     for (const auto& c : st) {
-      df.push_back(std::to_string(c.n - 1));
+      df.push_back(c.n > 0 ? std::to_string(c.n - 1) : std::string("-"));
       mu.push_back(numtext(mu0));
       if (c.sd == 0) {
         tt.push_back("-");
@@ -139,6 +139,7 @@ AnalysisResult tTestSheet(int mode, const Tcolarr& arr, const std::vector<std::s
   }
 
   // Two independent samples.
+  if (a.n < 1 || b.n < 1) return refuse("请选择两个计算列");
   if (a.sd == 0 && b.sd == 0) return refuse("标准差=0,不能计算t检验。");
   const long double n1 = a.n, n2 = b.n;
   const int df = a.n + b.n - 2;
@@ -149,7 +150,9 @@ AnalysisResult tTestSheet(int mode, const Tcolarr& arr, const std::vector<std::s
       RoundFloat(dec.p_dec, StudentTwoTailP(df, static_cast<double>(std::fabs(t))));
   const long double a1 = a.sd * a.sd / n1, a2 = b.sd * b.sd / n2;
   const long double t2 = (a.mean - b.mean) / std::sqrt(a1 + a2);
-  const long double v = (a1 + a2) * (a1 + a2) / (a1 * a1 / (n1 - 1) + a2 * a2 / (n2 - 1));
+  // A single value has no variance term (and no 0/0 in the denominator).
+  const long double v = (a1 + a2) * (a1 + a2) /
+                        ((a.n > 1 ? a1 * a1 / (n1 - 1) : 0) + (b.n > 1 ? a2 * a2 / (n2 - 1) : 0));
   const int df2 = static_cast<int>(RoundFloat(0, v));
   const long double p2 =
       RoundFloat(dec.p_dec, StudentTwoTailP(df2, static_cast<double>(std::fabs(t2))));

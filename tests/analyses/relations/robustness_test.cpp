@@ -1,0 +1,184 @@
+// Robustness of the correlation (Pearson, Spearman, Kendall) and the simple
+// regression: whatever the two columns hold (no value, one, two, all equal,
+// all zero, values near the ends of the double range, subnormals, values
+// differing in the 15th digit, 100,000 equal values, negatives) and at 0, 4
+// and 10 decimals, each call returns a report or a message, and a report
+// holds no "nan", "inf", negative zero or overflow-sized number and no
+// verdict under a P value that is not printed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "analyses/relations/correlation.h"
+#include "analyses/relations/regression.h"
+#include "analyses/robustness_check.h"
+
+namespace {
+
+using robust::expectSound;
+
+TColumn col(int c, std::vector<double> v) {
+  TColumn t;
+  t.col = c;
+  t.n = t.nonempty = static_cast<int>(v.size());
+  t.v = std::move(v);
+  return t;
+}
+
+struct DataSet {
+  std::string name;
+  std::vector<double> v;
+};
+
+const std::vector<DataSet>& dataSets() {
+  static const std::vector<DataSet> sets = [] {
+    std::vector<DataSet> s = {
+        {"empty", {}},
+        {"one", {5}},
+        {"two", {1, 2}},
+        {"two_equal", {3, 3}},
+        {"three", {1, 3, 2}},
+        {"all_equal", {7, 7, 7, 7, 7, 7}},
+        {"all_zero", {0, 0, 0, 0, 0}},
+        {"huge", {1e300, 2e300, 3e300, 1.5e300, 2.5e300}},
+        {"huge_negative", {-1e300, -2e300, -1.5e300, -3e300, -2.5e300}},
+        {"double_max", {1.7e308, 1.7e308, 1.6e308, 1.7e308, 1.65e308}},
+        {"double_max_both_signs", {1.7e308, -1.7e308, 1.7e308, -1.7e308, 1.6e308}},
+        {"tiny", {1e-300, 2e-300, 3e-300, 4e-300, 2.5e-300}},
+        {"subnormal", {5e-324, 1e-323, 5e-324, 1.5e-323, 2e-323}},
+        {"huge_and_tiny", {1e300, 1e-300, 1, 1e-300, 1e300}},
+        {"fifteenth_digit",
+         {1.00000000000001, 1.00000000000002, 1.00000000000003, 1.00000000000001,
+          1.00000000000002}},
+        {"negative", {-1, -2, -3, -4, -5, -6}},
+        {"signs_and_zero", {-2, 0, 2, -1, 1, 0}},
+        {"ordinary", {1, 2, 3, 4, 5, 6, 7}},
+    };
+    s.push_back({"hundred_thousand_equal", std::vector<double>(100000, 3.3)});
+    std::vector<double> line(100000);
+    for (size_t i = 0; i < line.size(); ++i) line[i] = static_cast<double>(i);
+    s.push_back({"hundred_thousand_line", line});
+    return s;
+  }();
+  return sets;
+}
+
+bool isExtreme(const Tcolarr& arr) {
+  for (const auto& c : arr)
+    for (double x : c.v)
+      if (std::fabs(x) >= 1e150 || (x != 0 && std::fabs(x) <= 1e-150)) return true;
+  return false;
+}
+
+std::vector<double> ordinary(size_t n) {
+  std::vector<double> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<double>((i * 5) % 7 + 1);
+  return v;
+}
+
+struct Arrangement {
+  std::string name;
+  Tcolarr arr;
+};
+
+std::vector<Arrangement> arrangements(const DataSet& d) {
+  std::vector<double> neg(d.v.size()), half(d.v.size());
+  for (size_t i = 0; i < d.v.size(); ++i) {
+    neg[i] = -d.v[i];
+    half[i] = d.v[i] / 2;
+  }
+  const std::vector<double> o = ordinary(d.v.size());
+  return {
+      {d.name + "/alone", {col(1, d.v)}},
+      {d.name + "/twice", {col(1, d.v), col(2, d.v)}},
+      {d.name + "/negated", {col(1, d.v), col(2, neg)}},
+      {d.name + "/halved", {col(1, d.v), col(2, half)}},
+      {d.name + "/with_ordinary", {col(1, d.v), col(2, o)}},
+      {d.name + "/ordinary_first", {col(1, o), col(2, d.v)}},
+      {d.name + "/with_short_ordinary", {col(1, d.v), col(2, {1, 2, 3})}},
+      {d.name + "/three", {col(1, d.v), col(2, o), col(3, d.v)}},
+  };
+}
+
+const ColumnTitleFn kNoTitle = [](int) { return std::string(); };
+
+template <class Fn>
+void forEach(Fn fn) {
+  for (const auto& d : dataSets())
+    for (const auto& a : arrangements(d))
+      for (int dec : robust::decimalSettings())
+        for (bool swap : {false, true}) {
+          ReportEnv env;
+          env.dec.test_dec = env.dec.p_dec = env.dec.proc_dec = dec;
+          env.example_note = "<p>note</p>";
+          fn(a.arr, swap, env,
+             a.name + " dec=" + std::to_string(dec) + (swap ? " swapped" : ""));
+        }
+}
+
+TEST(RelationsRobustness, Correlation) {
+  forEach([](const Tcolarr& arr, bool swap, ReportEnv& env, const std::string& what) {
+    for (CorrMethod m : {CorrMethod::Pearson, CorrMethod::Spearman, CorrMethod::Kendall})
+      expectSound(correlation(arr, kNoTitle, m, swap, env),
+                  what + " method " + std::to_string(static_cast<int>(m)), isExtreme(arr));
+  });
+}
+
+TEST(RelationsRobustness, Regression) {
+  forEach([](const Tcolarr& arr, bool swap, ReportEnv& env, const std::string& what) {
+    expectSound(simpleRegression(arr, kNoTitle, swap, env), what, isExtreme(arr));
+  });
+}
+
+// Values near the top of the double range, whose sums of squares leave it:
+// the coefficients, test statistics, P values and verdicts equal those of
+// the same values divided by 2^1023 (an exact division).
+TEST(RelationsRobustness, ScaleFreeFiguresBeyondTheDoubleRange) {
+  const double big = std::ldexp(1.0, 1023);
+  const std::vector<double> x = {1.99, -1.99, 1.5, -1.2, 1.9, 0.5};
+  const std::vector<double> y = {1.7, -1.0, 1.99, -1.99, 0.25, 1.0};
+  auto scaled = [&](const std::vector<double>& v) {
+    std::vector<double> r;
+    for (double e : v) r.push_back(e * big);
+    return r;
+  };
+  auto scaleFreeRows = [](const std::string& html) {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& r : robust::tableRows(html)) {
+      if (r.empty()) continue;
+      const std::string& l = r[0];
+      if (l == "相关系数r" || l == "统计量" || l == "自由度" || l == "P(双侧)" || l == "R2" ||
+          l.rfind("α=", 0) == 0 || l.find("置信区间") != std::string::npos)
+        out.push_back(r);
+    }
+    return out;
+  };
+  ReportEnv env;
+  const Tcolarr unit{col(1, x), col(2, y)};
+  for (const Tcolarr& b : {Tcolarr{col(1, scaled(x)), col(2, scaled(y))},
+                           Tcolarr{col(1, scaled(x)), col(2, y)}}) {
+    for (CorrMethod m : {CorrMethod::Pearson, CorrMethod::Spearman, CorrMethod::Kendall}) {
+      const AnalysisResult rb = correlation(b, kNoTitle, m, false, env);
+      const AnalysisResult ru = correlation(unit, kNoTitle, m, false, env);
+      ASSERT_TRUE(rb.ok && ru.ok) << rb.message << ru.message;
+      EXPECT_FALSE(scaleFreeRows(ru.html).empty());
+      EXPECT_EQ(scaleFreeRows(rb.html), scaleFreeRows(ru.html)) << static_cast<int>(m);
+    }
+    const AnalysisResult rb = simpleRegression(b, kNoTitle, false, env);
+    const AnalysisResult ru = simpleRegression(unit, kNoTitle, false, env);
+    ASSERT_TRUE(rb.ok && ru.ok) << rb.message << ru.message;
+    std::vector<std::vector<std::string>> fb = scaleFreeRows(rb.html), fu = scaleFreeRows(ru.html);
+    // the interval of the slope carries the scale of Y over X
+    auto dropInterval = [](std::vector<std::vector<std::string>>& rows) {
+      std::erase_if(rows, [](const auto& r) { return r[0].find("置信区间") != std::string::npos; });
+    };
+    dropInterval(fb);
+    dropInterval(fu);
+    EXPECT_FALSE(fu.empty());
+    EXPECT_EQ(fb, fu) << "regression";
+  }
+}
+
+}  // namespace
