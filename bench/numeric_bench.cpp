@@ -39,6 +39,7 @@ void BM_InverseStudentT(benchmark::State& s) {
   runGrid(s, kProbs, [df](double p) { return InverseStudentT(df, p); });
 }
 void BM_InverseNormal(benchmark::State& s) { runGrid(s, kProbs, [](double p) { return InverseNormal(p); }); }
+// Arguments are 2a and 2b (the t quantile asks for (df/2, 1/2) and (1/2, df/2)).
 void BM_InverseIncompleteBeta(benchmark::State& s) {
   const double a = static_cast<double>(s.range(0)) / 2, b = static_cast<double>(s.range(1)) / 2;
   runGrid(s, kProbs, [=](double y) { return InverseIncompleteBeta(a, b, y); });
@@ -132,7 +133,9 @@ BENCHMARK(BM_FUpperTailP)->Args({3, 20})->Args({20, 10000})->Args({10, 100})->Ar
 BENCHMARK(BM_ChiSquareUpperTail)->Arg(1)->Arg(4)->Arg(30)->Arg(300);
 BENCHMARK(BM_InverseStudentT)->Arg(1)->Arg(5)->Arg(30)->Arg(100)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_InverseNormal);
-BENCHMARK(BM_InverseIncompleteBeta)->Args({4, 6})->Args({1, 20})->Args({20, 20})->Args({200, 3});
+BENCHMARK(BM_InverseIncompleteBeta)
+    ->Args({4, 6})->Args({1, 20})->Args({20, 20})->Args({200, 3})->Args({400, 6})->Args({1, 1})->Args({3, 60})
+    ->Args({2000, 2000});
 BENCHMARK(BM_BinomialProbability)->Arg(50)->Arg(1000000);
 BENCHMARK(BM_LogGamma);
 BENCHMARK(BM_GaussJordanInverse50)->Unit(benchmark::kMicrosecond);

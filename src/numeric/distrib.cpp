@@ -158,6 +158,94 @@ long double studentUpperQuantile(long double n, long double q) {
   return t;
 }
 
+// Finishes the solver from a point x (xc = 1 - x) near the root, where
+// I = I_x(a, b) is known, without evaluating the incomplete beta again.
+// With rho = min(x, xc), the root is x + rho t where
+//   integral_0^t E = t0 = (y - I) / (rho f(x)),
+// f the beta density and E(t) = f(x + rho t) / f(x)
+// = (1 + rho t / x)^(a - 1) (1 - rho t / xc)^(b - 1). The caller passes
+// t0 = ((y - I) / I) / k with k = rho f(x) / I, the slope it already has.
+// E's power series converges for |t| < 1; its coefficients follow from
+// (1 + pa v)(1 - pb v) E' = (q0 + q1 v) E by a three-term recurrence, in the
+// scaled variable v = t / |t0| so that they stay in range for any a, b. The
+// root of the series is found by Halley's method, accepted only for
+// |t| <= 1/2 once three successive terms fall below 1e-17 of the sum (the
+// tail beyond is smaller still), and when rounding in the sum cannot move
+// the root by more than 1e-16 of rho. Otherwise returns false and leaves
+// nx, nxc alone (the caller then evaluates the incomplete beta again).
+bool seriesFinish(long double a, long double b, long double x, long double xc, long double t0l,
+                  long double& nx, long double& nxc) {
+  if (!(std::fabs(t0l) <= 0.4L)) return false;
+  if (t0l == 0.0L) {
+    nx = x;
+    nxc = xc;
+    return true;
+  }
+  const bool lower = x <= 0.5L;
+  const double tau = static_cast<double>(std::fabs(t0l));   // |t0|
+  const double sigma = t0l > 0 ? 1.0 : -1.0;
+  // (rho / x) tau and (rho / xc) tau.
+  const double pa = lower ? tau : static_cast<double>(xc / x) * tau;
+  const double pb = lower ? static_cast<double>(x / xc) * tau : tau;
+  const double am1 = static_cast<double>(a - 1.0L), bm1 = static_cast<double>(b - 1.0L);
+  // (1 + pa v)(1 - pb v) E' = (q0 + q1 v) E gives the coefficients d_n of E
+  // in v = t / |t0| by a three-term recurrence.
+  const double q0 = am1 * pa - bm1 * pb, pd = pa - pb, pp = pa * pb;
+  const double apb1 = static_cast<double>(a + b - 1.0L);
+  constexpr int kMax = 60;
+  double d[kMax + 1];
+  d[0] = 1.0;
+  d[1] = q0;
+  int have = 1;                     // d[0..have] are known
+  auto extend = [&]() {
+    const int n = have;
+    d[n + 1] = ((q0 - pd * n) * d[n] - pp * (apb1 - n) * d[n - 1]) / (n + 1);
+    have = n + 1;
+  };
+  double v = sigma;   // t / tau
+  for (int it = 0; it < 12; ++it) {
+    // R(v) = sum d_n v^(n+1) / (n + 1) and its first two derivatives.
+    double r0 = 0.0, r1 = 0.0, r2 = 0.0, abs0 = 0.0, vn = 1.0, vprev = 0.0;
+    int small = 0;
+    for (int n = 0;; ++n) {
+      if (n > have) {
+        if (n > kMax) return false;
+        extend();
+      }
+      const double term = d[n] * vn;
+      if (!std::isfinite(term)) return false;
+      r1 += term;
+      r0 += term * v / (n + 1);
+      abs0 += std::fabs(term * v) / (n + 1);
+      r2 += n * d[n] * vprev;
+      small = std::fabs(term) <= 1e-17 * std::fabs(r1) ? small + 1 : 0;
+      if (small == 3) break;
+      vprev = vn;
+      vn *= v;
+    }
+    // Rounding in R is about 1e-16 of the sum of its terms' sizes, which
+    // moves t by that over R': keep it below 1e-16 of rho.
+    if (!(r1 > 0.0) || !(tau * abs0 <= r1)) return false;
+    const double g = r0 - sigma;
+    double step = g / r1;
+    const double den = 1.0 - 0.5 * step * r2 / r1;
+    const bool halley = den > 0.5 && den < 2.0;
+    if (halley) step /= den;
+    v -= step;
+    if (!(std::fabs(tau * v) <= 0.5)) return false;
+    if (std::fabs(step) <= (halley ? 1e-6 : 1e-9) * std::fabs(v)) {
+      const long double u = static_cast<long double>(tau) * v;   // t
+      const long double rx = lower ? x + x * u : x + xc * u;
+      const long double rxc = lower ? xc - x * u : xc - xc * u;
+      if (!(rx > 0.0L && rxc > 0.0L)) return false;
+      nx = rx;
+      nxc = rxc;
+      return true;
+    }
+  }
+  return false;
+}
+
 // Derivative-based solver for I_x(a, b) = y with y <= 0.5; returns x and
 // its complement 1 - x.
 void incbetaSolve(long double a, long double b, long double y, long double& x,
@@ -219,6 +307,8 @@ void incbetaSolve(long double a, long double b, long double y, long double& x,
       const long double e = lg + (lower ? lx : lxc);   // ln k
       if (e < 11000.0L && e > -11000.0L) {
         const long double k = std::exp(e);
+        // Close to the root: finish with the density's series.
+        if (seriesFinish(a, b, x, xc, (y - I) / I / k, x, xc)) return;
         const long double g1 = lower ? k : -k;
         const long double r = lower ? a - (b - 1.0L) * x / xc - k : b - (a - 1.0L) * xc / x + k;
         const long double newton = -f / g1;

@@ -304,6 +304,25 @@ TEST(InverseIncompleteBeta, ExtremeTailsAndShapes) {
   }
 }
 
+// Deep tails of moderately large shapes: the solver's final step from a point
+// near the root sums the density's power series, whose terms alternate and
+// cancel when a or b is large; a step taken through such a sum lost up to
+// eight digits (a = 50, b = 56.2341, y = 1e-100). Upper tails are the same
+// problems with a and b swapped.
+TEST(InverseIncompleteBeta, DeepTailsOfLargeShapes) {
+  const double ab[] = {10, 15, 17.7828, 31.6228, 50, 56.2341, 100, 177.828, 1000, 5623.41};
+  const double ys[] = {1e-100, 1e-50, 1e-20, 1e-8, 0.3, 0.99};
+  for (double a : ab) {
+    for (double b : ab) {
+      for (double y : ys) {
+        const LD want = bm::ibeta_inv((LD)a, (LD)b, (LD)y);
+        EXPECT_LT(relErr(InverseIncompleteBeta(a, b, y), want), 1e-12L)
+            << "a=" << a << " b=" << b << " y=" << y;
+      }
+    }
+  }
+}
+
 TEST(HyperbolicFunctions, MatchStandardValues) {
   const double xs[] = {-20, -3, -1, -0.5, -1e-10, 1e-10, 0.3, 0.5, 1, 2, 5, 19};
   for (double x : xs) EXPECT_LT(relErr(HyperbolicTan(x), std::tanh((LD)x)), 1e-15L) << x;
