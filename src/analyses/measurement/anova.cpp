@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "analyses/measurement/measurement_common.h"
 #include "numeric/distrib.h"
 
 namespace anova {
@@ -58,6 +59,7 @@ void summarize(const Tcolarr& arr, const ColumnTitleFn& title_of, Tcalcarr& s, T
   const int k = static_cast<int>(arr.size());
   s.resize(k);
   calcarr1(arr, k, s, t, title_of);
+  meas::refineSummary(arr, s, t);
   for (int j = 1; j <= k; ++j) s.coltitle[j] = htmlEscape(s.coltitle[j]);
 }
 
@@ -142,7 +144,7 @@ AnalysisResult randomizedBlock(const Tcolarr& arr, const ColumnTitleFn& title_of
   long double maxAbs = 0;
   for (int j = 0; j < k; ++j) {
     for (int i = 0; i < n; ++i) {
-      const long double x = arr[j].v[i];
+      const long double x = meas::decimalValue(arr[j].v[i]);
       cm[j] += x;
       bm[i] += x;
       maxAbs = std::max(maxAbs, std::fabs(x));
@@ -160,7 +162,7 @@ AnalysisResult randomizedBlock(const Tcolarr& arr, const ColumnTitleFn& title_of
   for (int i = 0; i < n; ++i) ssb += k * (bm[i] - M) * (bm[i] - M);
   for (int j = 0; j < k; ++j) {
     for (int i = 0; i < n; ++i) {
-      const long double x = arr[j].v[i];
+      const long double x = meas::decimalValue(arr[j].v[i]);
       sst += (x - M) * (x - M);
       const long double e = x - cm[j] - bm[i] + M;
       sse += e * e;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "analyses/measurement/anova.h"
+#include "analyses/measurement/measurement_common.h"
 #include "app/core/sheet_numtest.h"
 #include "numeric/distrib.h"
 #include "numeric/matrix.h"
@@ -150,15 +151,19 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
 
   // means
   const long double N = static_cast<long double>(n) * k;
+  // the values as the decimal numbers typed (see meas::decimalValue)
+  std::vector<std::vector<long double>> Xd(k, std::vector<long double>(n));
+  for (int j = 0; j < k; ++j)
+    for (int i = 0; i < n; ++i) Xd[j][i] = meas::decimalValue(X[j].v[i]);
   long double T = 0;
-  for (const auto& c : X)
-    for (double x : c.v) T += x;
+  for (const auto& c : Xd)
+    for (long double x : c) T += x;
   const long double M = T / N;
   std::vector<long double> colMean(k, 0), subjMean(n, 0), gMean(G, 0);
   std::vector<std::vector<long double>> cellMean(G, std::vector<long double>(k, 0));
   for (int j = 0; j < k; ++j) {
     for (int i = 0; i < n; ++i) {
-      const long double x = X[j].v[i];
+      const long double x = Xd[j][i];
       colMean[j] += x;
       subjMean[i] += x;
       cellMean[gof[i]][j] += x;
@@ -190,7 +195,7 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
   }
   for (int j = 0; j < k; ++j) {
     for (int i = 0; i < n; ++i) {
-      const long double x = X[j].v[i];
+      const long double x = Xd[j][i];
       sst += (x - M) * (x - M);
       const long double e = x - subjMean[i] - cellMean[gof[i]][j] + gMean[gof[i]];
       ssEW += e * e;
@@ -221,7 +226,7 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
     long double scale = 0;
     for (int j = 0; j < k; ++j)
       for (int i = 0; i < n; ++i)
-        scale = std::max<long double>(scale, std::fabs(X[j].v[i] - colMean[j]));
+        scale = std::max<long double>(scale, std::fabs(Xd[j][i] - colMean[j]));
     if (scale == 0) scale = 1;
     for (int g = 0; g < G; ++g) {
       Matrix data(k + 1);
@@ -229,7 +234,7 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
         data[j].reserve(sPer);
         for (int i = 0; i < n; ++i)
           if (gof[i] == g)
-            data[j].push_back(static_cast<double>((X[j - 1].v[i] - colMean[j - 1]) / scale));
+            data[j].push_back(static_cast<double>((Xd[j - 1][i] - colMean[j - 1]) / scale));
       }
       Matrix Sg(k + 1, std::vector<double>(k + 1, 0.0));
       CovarianceMatrix(data, 0, sPer - 1, k, Sg);

@@ -9,8 +9,8 @@
 
 long double medianOfSorted(const std::vector<double>& s, size_t lo, size_t hi) {
   const size_t n = hi - lo + 1;
-  if (n % 2 == 1) return s[lo + n / 2];
-  return (static_cast<long double>(s[lo + n / 2]) + s[lo + n / 2 - 1]) * 0.5L;
+  if (n % 2 == 1) return meas::decimalValue(s[lo + n / 2]);
+  return (meas::decimalValue(s[lo + n / 2]) + meas::decimalValue(s[lo + n / 2 - 1])) * 0.5L;
 }
 
 void quartilesOfSorted(const std::vector<double>& s, long double& q1, long double& q3) {
@@ -62,6 +62,7 @@ AnalysisResult descriptiveStats(const Tcolarr& arr, const std::vector<std::strin
   st.resize(k);
   Tcalctotal tot;
   calcarr1(arr, k, st, tot);
+  meas::refineSummary(arr, st, tot);
   const std::vector<std::string> titles = meas::titlesFor(arr, names);
 
   // One vector of cells per report row, in the order of the report.
@@ -96,7 +97,8 @@ AnalysisResult descriptiveStats(const Tcolarr& arr, const std::vector<std::strin
     }
     cells[VAR].push_back(fmtr(pd, st.variance[g]));
     cells[SD].push_back(fmtr(pd, s));
-    cells[RANGE].push_back(numtext(st.maxval[g] - st.minval[g]));
+    cells[RANGE].push_back(numtext(meas::decimalDifference(static_cast<double>(st.maxval[g]),
+                                                            static_cast<double>(st.minval[g]))));
     cells[SE].push_back(fmtr(pd, se));
     // A mean that is zero up to the binary rounding of the data has no
     // coefficient of variation (it would print as some 1E+18).
@@ -111,8 +113,9 @@ AnalysisResult descriptiveStats(const Tcolarr& arr, const std::vector<std::strin
         cells[TRIM].push_back("-");
       } else {
         const int c = n < 40 ? 1 : n / 20;
-        const std::vector<double> mid(sorted.begin() + c, sorted.end() - c);
-        std::string cell = fmtr(pd, MeanOfArray(mid));
+        long double midSum = 0;
+        for (int i = c; i < n - c; ++i) midSum += meas::decimalValue(sorted[i]);
+        std::string cell = fmtr(pd, midSum / (n - 2 * c));
         if (n >= 40) cell += "(前后截5%)";
         cells[TRIM].push_back(cell);
       }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analyses/measurement/measurement_common.h"
 #include "numeric/chisq.h"
 #include "numeric/distrib.h"
 
@@ -129,14 +130,10 @@ AnalysisResult levene(const Tcolarr& arr, const Tcalcarr& s, int k, int bigN,
     const TColumn& c = arr[g - 1];
     const int n = s.valcount[g];
     z[g].resize(n);
-    long double mean = 0;
+    const long double mean = s.mean[g];
+    for (int j = 0; j < n; ++j) maxAbs = std::max<long double>(maxAbs, std::fabs(c.v[j]));
     for (int j = 0; j < n; ++j) {
-      mean += c.v[j];
-      maxAbs = std::max<long double>(maxAbs, std::fabs(c.v[j]));
-    }
-    mean /= n;
-    for (int j = 0; j < n; ++j) {
-      z[g][j] = std::fabs(static_cast<long double>(c.v[j]) - mean);
+      z[g][j] = std::fabs(meas::decimalValue(c.v[j]) - mean);
       zsum += z[g][j];
       zsq += z[g][j] * z[g][j];
     }
@@ -186,6 +183,7 @@ AnalysisResult run(int mode, const Tcolarr& arr, const ColumnTitleFn& title_of, 
   Tcalctotal tot;
   s.resize(k);
   calcarr1(arr, k, s, tot, title_of);
+  meas::refineSummary(arr, s, tot);
   switch (mode) {
     case kFTest: {
       if (k != 2) return refuse("请选择两个计算列");

@@ -37,6 +37,7 @@ std::vector<ColStats> summarize(const Tcolarr& arr) {
   stats.resize(k);
   Tcalctotal totals;
   calcarr1(arr, k, stats, totals);
+  refineSummary(arr, stats, totals);
   std::vector<ColStats> r(k);
   for (int g = 1; g <= k; ++g) {
     ColStats& s = r[g - 1];
@@ -216,6 +217,85 @@ long double decimalDifference(double a, double b) {
     return std::round(d / p) * p;
   }
   return d;
+}
+
+long double decimalValue(double x) {
+  const long double v = x;
+  if (v == 0 || !std::isfinite(v)) return v;
+  // x = 0.ddd... x 10^e10; 15 significant digits reach 15 - e10 decimals.
+  // The double is within 0.11 units of the 15th digit of its decimal, so the
+  // scaled value rounds to that decimal's digits.
+  const int e10 = static_cast<int>(std::floor(std::log10(std::fabs(x)))) + 1;
+  const int k = 15 - e10;
+  if (k >= 0 && k <= 27) {
+    const long double p = pow10Exact(k);
+    return std::round(v * p) / p;
+  }
+  if (k < 0 && k >= -27) {
+    const long double p = pow10Exact(-k);
+    return std::round(v / p) * p;
+  }
+  return v;
+}
+
+namespace {
+// `sum` to the decimals that 15 significant digits of `magnitude` reach.
+long double snapSum(long double sum, long double magnitude) {
+  if (sum == 0 || !(magnitude > 0) || !std::isfinite(magnitude)) return sum;
+  const int k = 15 - (static_cast<int>(std::floor(std::log10(magnitude))) + 1);
+  if (k >= 0 && k <= 27) {
+    const long double p = pow10Exact(k);
+    return std::round(sum * p) / p;
+  }
+  if (k < 0 && k >= -27) {
+    const long double p = pow10Exact(-k);
+    return std::round(sum / p) * p;
+  }
+  return sum;
+}
+}  // namespace
+
+void refineSummary(const Tcolarr& arr, Tcalcarr& s, Tcalctotal& t) {
+  const int k = static_cast<int>(arr.size());
+  long double total = 0, totalMag = 0;
+  bool allRefined = true;
+  std::vector<long double> x;
+  for (int g = 1; g <= k; ++g) {
+    const std::vector<double>& v = arr[g - 1].v;
+    const int n = static_cast<int>(v.size());
+    if (n == 0 || static_cast<int>(s.sum.size()) <= g) continue;
+    x.resize(n);
+    long double sum = 0, mag = 0;
+    for (int i = 0; i < n; ++i) {
+      x[i] = decimalValue(v[i]);
+      sum += x[i];
+      mag += std::fabs(x[i]);
+    }
+    const long double rawSum = sum;
+    sum = snapSum(sum, mag);
+    const long double mean = sum / n;
+    // two passes about the mean, corrected by the mean deviation
+    long double ss = 0, dev = 0;
+    for (int i = 0; i < n; ++i) {
+      const long double e = x[i] - mean;
+      ss += e * e;
+      dev += e;
+    }
+    ss -= dev * dev / n;
+    if (!std::isfinite(ss) || !std::isfinite(mag)) {   // the double sums stand
+      allRefined = false;
+      continue;
+    }
+    if (ss < 0 || s.maxval[g] == s.minval[g]) ss = 0;
+    total += rawSum;
+    totalMag += mag;
+    s.sum[g] = sum;
+    s.mean[g] = mean;
+    s.ss[g] = ss;
+    s.variance[g] = n > 1 ? ss / (n - 1) : 0.0L;
+    s.sd[g] = std::sqrt(s.variance[g]);
+  }
+  if (allRefined && std::isfinite(total)) t.totalsum = snapSum(total, totalMag);
 }
 
 std::string tailNoNote() { return "</table><br><br></table></body></html>"; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/core/report.h"
+#include "numeric/calcarr.h"
 #include "numeric/colarr.h"
 
 namespace meas {
@@ -66,6 +67,20 @@ bool sumIsZero(const std::vector<double>& v, long double sum);
 // (1.1 - 1.0 and 3.3 - 3.2 both give exactly 0.1), free of the binary
 // representation error of the two values.
 long double decimalDifference(double a, double b);
+
+// The decimal number of at most 15 significant digits that the double x
+// stands for, in extended precision: 100000001.13 rather than the double
+// 100000001.12999999523.  Sums of squares of the small deviations of large
+// values typed with decimals (1e6 or 1e8 with a few decimals) otherwise carry
+// the binary error of every value, which shows in the 6th or 7th digit of t,
+// F or the skewness.
+long double decimalValue(double x);
+
+// Recomputes sum, mean, ss, variance and sd of groups 1..k of `s` (and
+// `t.totalsum`) from the decimal values of the columns of `arr`; the sums are
+// taken to the decimals that 15 significant digits of the sum of magnitudes
+// reach, so that 0.1, 0.2, -0.3 sum to exactly 0.
+void refineSummary(const Tcolarr& arr, Tcalcarr& s, Tcalctotal& t);
 
 // "</table><br><br>" + "</table></body></html>": the end of a report that
 // does not take the pending example note.

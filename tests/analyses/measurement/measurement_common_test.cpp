@@ -1,5 +1,6 @@
 // Shared helpers of the measurement procedures: typed-number reading, the
-// fast ascending sort and the geometric mean.
+// fast ascending sort, the geometric mean, and the decimal values that the
+// procedures compute with.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "analyses/measurement/anova.h"
+#include "analyses/measurement/descriptive.h"
+#include "analyses/measurement/homogeneity.h"
 #include "analyses/measurement/measurement_common.h"
+#include "analyses/measurement/report_fixture.h"
+#include "analyses/measurement/ttest.h"
 
 namespace {
 
@@ -169,5 +175,65 @@ TEST(MeasCommon, SumIsZero) {
   EXPECT_FALSE(meas::sumIsZero({1e-20, 2e-20}, 3e-20));
   EXPECT_FALSE(meas::sumIsZero({0.1, 0.2}, 0.30000000000000004));
 }
+
+TEST(MeasCommon, DecimalValue) {
+  EXPECT_EQ(meas::decimalValue(100000001.13), 10000000113.0L / 100);
+  EXPECT_EQ(meas::decimalValue(-0.1), -1.0L / 10);
+  EXPECT_EQ(meas::decimalValue(0), 0.0L);
+  EXPECT_EQ(meas::decimalValue(1e300), static_cast<long double>(1e300));
+  EXPECT_EQ(meas::decimalValue(5e-324), static_cast<long double>(5e-324));
+}
+
+// Values near 1e8 typed with two decimals: as doubles each carries an error
+// of up to 7e-9, which the sums of squares of their small deviations show in
+// the 8th significant digit.  References: exact rational arithmetic on the
+// decimals as typed (Python fractions); R's double-precision results, which
+// print differently, are noted per case.
+const std::vector<double> kBigX{100000001.19, 100000001.83, 100000000.09, 100000002.12,
+                                100000001.74, 100000000.64, 100000000.04, 100000000.55};
+const std::vector<double> kBigY{100000001.08, 100000000.11, 100000002.54, 100000000.72,
+                                100000000.28, 100000002.80, 100000002.07, 100000002.74};
+
+struct BigCase {
+  const char* name;
+  std::string (*run)(ReportEnv&);
+  const char* row;
+};
+
+std::string bigDescriptive(ReportEnv& env) {
+  return descriptiveStats({col(1, kBigX)}, {""}, DescriptiveOptions{}, env).html;
+}
+std::string bigIndependentT(ReportEnv& env) {
+  return tTestSheet(kTIndependent, {col(1, kBigX), col(2, kBigY)}, {"", ""}, "", env).html;
+}
+std::string bigOneWay(ReportEnv& env) {
+  return anova::oneWay({col(1, kBigX), col(2, kBigY)}, nullptr, posthoc::Options{}, env).html;
+}
+std::string bigFTest(ReportEnv& env) {
+  return homog::run(homog::kFTest, {col(1, kBigX), col(2, kBigY)}, nullptr, env).html;
+}
+
+class DecimalBigValues : public ::testing::TestWithParam<BigCase> {};
+
+TEST_P(DecimalBigValues, Row) {
+  ReportEnv env;
+  env.dec = Decimals{9, 4, 8};
+  expectRows(GetParam().run(env), {GetParam().row});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MeasCommon, DecimalBigValues,
+    ::testing::Values(
+        // R: max(x) - min(x) = 2.0799999982118607
+        BigCase{"Range", bigDescriptive, "<tr><td>极差</td><td>2.08</td></tr>"},
+        // exact -1.0567848369...; R t.test(x, y, var.equal=TRUE): -1.0567848345
+        BigCase{"PooledT", bigIndependentT, "<tr><td>t</td><td colspan=\"2\">-1.056784837</td></tr>"},
+        // exact 1.1167941916...; R summary(aov(...)): 1.1167942168
+        BigCase{"OneWayF", bigOneWay, "<tr><td>F(1,14)</td><td>1.116794192</td></tr>"},
+        // exact 1.071225; R 8 * ((mean(x) - m)^2 + (mean(y) - m)^2): 1.0712249926
+        BigCase{"OneWaySSA", bigOneWay, "<tr><td>组间离均差平方和SSA</td><td>1.071225</td></tr>"},
+        // exact var(y) / var(x) = 1.9168838785...; R: 1.9168838834
+        BigCase{"FTest", bigFTest, "<tr><td>F</td><td colspan=\"2\">1.916883879</td></tr>"}),
+    [](const ::testing::TestParamInfo<BigCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
