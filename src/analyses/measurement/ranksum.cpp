@@ -166,11 +166,11 @@ AnalysisResult done(std::string html) {
 
 // ---- code 1 and 2: signed-rank tests ---------------------------------------
 
-// A sheet value as its 15 significant digits show it, in extended precision
-// (a typed test value is read the same way).
-long double asShown(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15g", v);
+// A number as its 15 significant digits show it (in the sheet and in the
+// report), in extended precision.
+long double asShown(long double v) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.15Lg", v);
   return std::strtold(buf, nullptr);
 }
 
@@ -182,6 +182,7 @@ AnalysisResult signedRankTest(Ctx& c, const RankSumOptions& opt) {
   } else {
     if (c.k() != 1) return fail("请选择一个计算列");
     if (!rankc::parseNumber(opt.testValue, mu0)) return fail("请输入有效检验值");
+    mu0 = asShown(mu0);
   }
   sortGroups(c);
   std::string html = c.env.html_head() + ReportEnv::table_open_99() + descriptiveBlock(c);
