@@ -38,22 +38,20 @@ AnalysisResult normalityCheck(const Tcolarr& arr, const std::vector<std::string>
       continue;
     }
     const int n = c.n;
-    double mean = static_cast<double>(c.mean), sd = static_cast<double>(c.sd);
-    // A spread beyond the double range (values near +-1.7e308): the moments
-    // do not depend on the scale, so they come from the values divided by 4.
-    const std::vector<double>* v = &arr[g].v;
-    std::vector<double> quarter;
-    if (!std::isfinite(sd)) {
-      TColumn q = arr[g];
-      for (double& x : q.v) x *= 0.25;
-      const meas::ColStats qs = meas::summarize(q);
-      mean = static_cast<double>(qs.mean);
-      sd = static_cast<double>(qs.sd);
-      quarter = std::move(q.v);
-      v = &quarter;
+    // Standardised deviations of the decimal values in extended precision:
+    // a mean and SD rounded to double would move them by some 1e-8 for
+    // values near 1e8 typed with decimals, and overflow for a spread beyond
+    // the double range.
+    long double z3 = 0, z4 = 0;
+    for (double x : arr[g].v) {
+      const long double z = (meas::decimalValue(x) - c.mean) / c.sd;
+      z3 += z * z * z;
+      z4 += z * z * z * z;
     }
-    const long double g1 = SampleSkewness(*v, 0, n - 1, mean, sd);
-    const long double g2 = SampleKurtosis(*v, 0, n - 1, mean, sd);
+    const long double nn = n;
+    const long double g1 = nn * z3 / ((nn - 1) * (nn - 2));
+    const long double g2 = nn * (nn + 1) * z4 / ((nn - 1) * (nn - 2) * (nn - 3)) -
+                           3 * (nn - 1) * (nn - 1) / ((nn - 2) * (nn - 3));
     // The factors of the standard errors are formed in extended precision:
     // 64-bit integers overflow for large n.
     const long double nl = n;

@@ -13,6 +13,7 @@
 #include "analyses/measurement/descriptive.h"
 #include "analyses/measurement/homogeneity.h"
 #include "analyses/measurement/measurement_common.h"
+#include "analyses/measurement/normality.h"
 #include "analyses/measurement/report_fixture.h"
 #include "analyses/measurement/ttest.h"
 
@@ -209,6 +210,9 @@ std::string bigIndependentT(ReportEnv& env) {
 std::string bigOneWay(ReportEnv& env) {
   return anova::oneWay({col(1, kBigX), col(2, kBigY)}, nullptr, posthoc::Options{}, env).html;
 }
+std::string bigNormality(ReportEnv& env) {
+  return normalityCheck({col(1, kBigX)}, {""}, NormalityOptions{}, env).html;
+}
 std::string bigFTest(ReportEnv& env) {
   return homog::run(homog::kFTest, {col(1, kBigX), col(2, kBigY)}, nullptr, env).html;
 }
@@ -233,7 +237,10 @@ INSTANTIATE_TEST_SUITE_P(
         // exact 1.071225; R 8 * ((mean(x) - m)^2 + (mean(y) - m)^2): 1.0712249926
         BigCase{"OneWaySSA", bigOneWay, "<tr><td>组间离均差平方和SSA</td><td>1.071225</td></tr>"},
         // exact var(y) / var(x) = 1.9168838785...; R: 1.9168838834
-        BigCase{"FTest", bigFTest, "<tr><td>F</td><td colspan=\"2\">1.916883879</td></tr>"}),
+        BigCase{"FTest", bigFTest, "<tr><td>F</td><td colspan=\"2\">1.916883879</td></tr>"},
+        // exact -1.8101495120...; R from the doubles: -1.8101495103 (the moments
+        // about a mean and SD rounded to double gave -1.81014953)
+        BigCase{"Kurtosis", bigNormality, "<tr><td>峰度系数</td><td>-1.81014951</td></tr>"}),
     [](const ::testing::TestParamInfo<BigCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
