@@ -1,5 +1,6 @@
 #include "app/core/report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -67,12 +68,11 @@ std::string roundDecText(const Dec15& d, int decimals) {
 
 long double RoundFloat(int digits, long double x) {
   if (!std::isfinite(x)) return x;
-  long double r;
-  if (digits <= 0) {
-    r = std::roundl(x);
-  } else {
-    r = std::strtold(roundDecText(toDec15(x), digits).c_str(), nullptr);
-  }
+  // No decimals means the nearest integer.  Like every other count of
+  // decimals it is taken from the 15-digit text, so a half that binary
+  // arithmetic left just below (4.4999999999999999 for 4.5) still rounds up.
+  const long double r =
+      std::strtold(roundDecText(toDec15(x), std::max(digits, 0)).c_str(), nullptr);
   return r == 0 ? 0.0L : r;
 }
 
