@@ -1,9 +1,24 @@
 #include "app/ui/msgbox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QWidget>
 
 namespace zmsg {
+
+void captionButtons(QMessageBox& box) {
+  // The toolkit's own captions are English; the program speaks Chinese.
+  static const struct {
+    QMessageBox::StandardButton button;
+    const char* caption;
+  } captions[] = {{QMessageBox::Ok, "确定"},     {QMessageBox::Cancel, "取消"},
+                  {QMessageBox::Yes, "是"},      {QMessageBox::No, "否"},
+                  {QMessageBox::Abort, "中止"},  {QMessageBox::Retry, "重试"},
+                  {QMessageBox::Ignore, "忽略"}, {QMessageBox::Close, "关闭"}};
+  for (const auto& c : captions)
+    if (QAbstractButton* b = box.button(c.button)) b->setText(QString::fromUtf8(c.caption));
+}
+
 namespace {
 Interceptor& interceptor() {
   static Interceptor f;
@@ -21,6 +36,7 @@ QMessageBox::StandardButton show(QWidget* parent, const QString& text, Kind kind
   if (kind == Kind::Error) icon = QMessageBox::Critical;
   if (kind == Kind::Question) icon = QMessageBox::Question;
   QMessageBox box(icon, QApplication::applicationName(), text, buttons, parent);
+  captionButtons(box);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

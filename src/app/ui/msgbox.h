@@ -20,6 +20,9 @@ using Interceptor =
 QMessageBox::StandardButton show(QWidget* parent, const QString& text, Kind kind = Kind::Info,
                                  QMessageBox::StandardButtons buttons = QMessageBox::NoButton);
 
+// Gives the box's standard buttons their Chinese captions (确定, 取消, 是, 否, ...).
+void captionButtons(QMessageBox& box);
+
 // Installs an interceptor (an empty one restores the real boxes).
 void setInterceptor(Interceptor f);
 

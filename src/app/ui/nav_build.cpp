@@ -1,6 +1,7 @@
 #include "app/ui/nav_build.h"
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "app/ui/tform1.h"
@@ -36,6 +37,14 @@ void TUpDown::setPosition(int p) {
 }
 
 namespace navb {
+
+QWidget* FixedCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const {
+  // Row 0 and column 0 are the grid's captions: the program writes them, the
+  // user does not type into them.
+  if (index.row() == 0 || index.column() == 0) return nullptr;
+  return QStyledItemDelegate::createEditor(parent, option, index);
+}
 
 QLabel* label(QWidget* parent, const QString& name, const QString& text) {
   auto* l = new QLabel(text, parent);
@@ -83,7 +92,14 @@ QComboBox* combo(QWidget* parent, const QString& name, const QStringList& items,
     c->setCurrentIndex(i);
   else if (editable)
     c->setEditText(text);
-  if (width > 0) c->setFixedWidth(width);
+  if (width > 0) {
+    // The design width is the least width; a box whose entries are wider
+    // (a larger interface font, or entries set later by a selector) grows
+    // to show its longest entry whole.
+    c->setMinimumWidth(width);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    c->setSizePolicy(QSizePolicy::Fixed, c->sizePolicy().verticalPolicy());
+  }
   return c;
 }
 
@@ -193,6 +209,10 @@ QTableWidget* grid(QWidget* parent, const QString& name, int cols, int rows) {
     it->setBackground(QColor(240, 240, 240));
     g->setItem(r, 0, it);
   }
+  g->setItemDelegate(new FixedCellDelegate(g));
+  // The cursor starts on the first data cell, so that typing into a freshly
+  // focused grid fills the table instead of a caption.
+  if (rows > 1 && cols > 1) g->setCurrentCell(1, 1);
   return g;
 }
 

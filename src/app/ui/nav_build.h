@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QStringList>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -74,6 +75,13 @@ QLabel* titleBar(QWidget* parent, const QString& name, const QString& text);
 QFrame* vline(QWidget* parent, const QString& name = QString());
 // Items "C1".."Cn" (with `first` in front when given).
 QStringList columnItems(int n, const QString& first = QString());
+// Editor of a table grid's cells: none for the fixed caption row and column.
+class FixedCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override;
+};
 // A string grid: fixed row and column shown as header captions.
 QTableWidget* grid(QWidget* parent, const QString& name, int cols, int rows);
 

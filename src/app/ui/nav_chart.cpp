@@ -9,6 +9,7 @@
 #include <QPieSeries>
 #include <QScatterSeries>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "app/ui/nav_build.h"
 #include "app/ui/nav_chart.h"
@@ -51,6 +52,52 @@ void TForm1::navBuildChart() {
   lay->addWidget(jgChart1, 1);
   nav::buildChartPanel(this, tjtTabSheet1);
 }
+
+namespace {
+
+// Keeps the option area under the chart as tall as its groups need: the
+// interface font (set after the window is built, and again from the settings
+// window) and a horizontal scroll bar in a narrow window both change that
+// height, and a fixed height would cut off the lowest row of options.
+class ChartPanelFitter : public QObject {
+ public:
+  ChartPanelFitter(QScrollArea* scroll, QWidget* panel)
+      : QObject(scroll), scroll_(scroll), panel_(panel) {
+    panel->installEventFilter(this);
+    QScrollBar* bar = scroll->horizontalScrollBar();
+    bar->installEventFilter(this);
+    if (bar->parentWidget() && bar->parentWidget() != scroll)
+      bar->parentWidget()->installEventFilter(this);
+    fit();
+  }
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::LayoutRequest:
+      case QEvent::FontChange:
+      case QEvent::Show:
+      case QEvent::Hide:
+        fit();
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  void fit() {
+    QScrollBar* bar = scroll_->horizontalScrollBar();
+    const int extra = bar->isVisibleTo(scroll_) ? bar->sizeHint().height() : 0;
+    const int h = panel_->sizeHint().height() + 4 + extra;
+    if (scroll_->height() != h || scroll_->minimumHeight() != h) scroll_->setFixedHeight(h);
+  }
+
+  QScrollArea* scroll_;
+  QWidget* panel_;
+};
+
+}  // namespace
 
 namespace nav {
 
@@ -129,7 +176,7 @@ void buildChartPanel(TForm1* f, QWidget* tab) {
   }
   h->setColumnStretch(2, 1);
   scroll->setWidget(panel);
-  scroll->setFixedHeight(panel->sizeHint().height() + 4);
+  new ChartPanelFitter(scroll, panel);
   tab->layout()->addWidget(scroll);
 }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -15,6 +16,7 @@
 #include <QScrollArea>
 #include <QKeyEvent>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include "app/core/sheet_files.h"
 #include "app/core/sheet_read.h"
@@ -455,8 +457,26 @@ bool TForm1::saveSheetFile(const QString& path) {
   return ok;
 }
 
+namespace {
+// The toolkit's own file dialog speaks English; give its labels the program's words
+// (a native dialog keeps its own).
+void chineseLabels(QFileDialog& dlg, const char* accept) {
+  dlg.setLabelText(QFileDialog::LookIn, "查找范围:");
+  dlg.setLabelText(QFileDialog::FileName, "文件名:");
+  dlg.setLabelText(QFileDialog::FileType, "文件类型:");
+  dlg.setLabelText(QFileDialog::Accept, QString::fromUtf8(accept));
+  dlg.setLabelText(QFileDialog::Reject, "取消");
+  // The dialog relabels its cancel button when it is shown: set it again then.
+  QTimer::singleShot(0, &dlg, [&dlg] {
+    if (auto* box = dlg.findChild<QDialogButtonBox*>())
+      if (QPushButton* b = box->button(QDialogButtonBox::Cancel)) b->setText("取消");
+  });
+}
+}  // namespace
+
 void TForm1::importExecute() {
   QFileDialog dlg(this, "导入");
+  chineseLabels(dlg, "打开");
   dlg.setObjectName("OpenDialog1");
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
   dlg.setFileMode(QFileDialog::ExistingFile);
@@ -467,6 +487,7 @@ void TForm1::importExecute() {
 
 void TForm1::saveasExecute() {
   QFileDialog dlg(this, "另存为");
+  chineseLabels(dlg, "保存");
   dlg.setObjectName("SaveDialog1");
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setOption(QFileDialog::DontConfirmOverwrite, true);

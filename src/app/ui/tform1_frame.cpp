@@ -89,9 +89,12 @@ bool TForm1::getinifn(QString& path, bool once) {
 
 void TForm1::applyInterfaceFont(const QFont& f, const QColor& color) {
   setFont(f);
+  // The chosen colour is the text colour of enabled controls; disabled ones
+  // keep the style's grey, so that they still look disabled.
   QPalette pal = palette();
-  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-    pal.setColor(role, color);
+  for (auto group : {QPalette::Active, QPalette::Inactive})
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+      pal.setColor(group, role, color);
   setPalette(pal);
 }
 
