@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 #include "app/ui/tform1.h"
 
@@ -8,6 +10,11 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   // Dates as yyyy-mm-dd and times as hh:mm:ss wherever the program prints them.
   QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+  // Qt's own dialogs (files, fonts, colours) in Chinese like the rest.
+  QTranslator qtText;
+  if (qtText.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtText);
   QApplication::setApplicationName("ZorbeltaV11.7");
   TForm1 form(QDir(QApplication::applicationDirPath()).filePath("quobel.ini"));
   // Without its settings file the program has told the user and ends here.
