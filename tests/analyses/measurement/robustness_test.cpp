@@ -30,46 +30,9 @@ namespace {
 
 using robust::expectSound;
 
-struct DataSet {
-  std::string name;
-  std::vector<double> v;
-};
-
-// The pathological columns.
-const std::vector<DataSet>& dataSets() {
-  static const std::vector<DataSet> sets = [] {
-    std::vector<DataSet> s = {
-        {"empty", {}},
-        {"one", {5}},
-        {"two", {1, 2}},
-        {"two_equal", {3, 3}},
-        {"all_equal", {7, 7, 7, 7, 7, 7}},
-        {"all_zero", {0, 0, 0, 0, 0}},
-        {"huge", {1e300, 2e300, 3e300, 1.5e300, 2.5e300}},
-        {"huge_negative", {-1e300, -2e300, -1.5e300, -3e300, -2.5e300}},
-        {"double_max", {1.7e308, 1.7e308, 1.6e308, 1.7e308, 1.65e308}},
-        {"double_max_both_signs", {1.7e308, -1.7e308, 1.7e308, -1.7e308, 1.6e308}},
-        {"tiny", {1e-300, 2e-300, 3e-300, 4e-300, 2.5e-300}},
-        {"subnormal", {5e-324, 1e-323, 5e-324, 1.5e-323, 2e-323}},
-        {"huge_and_tiny", {1e300, 1e-300, 1, 1e-300, 1e300}},
-        {"fifteenth_digit",
-         {1.00000000000001, 1.00000000000002, 1.00000000000003, 1.00000000000001,
-          1.00000000000002}},
-        {"negative", {-1, -2, -3, -4, -5, -6}},
-        {"signs_and_zero", {-2, 0, 2, -1, 1, 0}},
-        {"ordinary", {1, 2, 3, 4, 5, 6, 7}},
-    };
-    s.push_back({"hundred_thousand_equal", std::vector<double>(100000, 3.3)});
-    return s;
-  }();
-  return sets;
-}
-
-bool isExtreme(const std::vector<double>& v) {
-  for (double x : v)
-    if (std::fabs(x) >= 1e150 || (x != 0 && std::fabs(x) <= 1e-150)) return true;
-  return false;
-}
+using robust::DataSet;
+using robust::dataSets;
+using robust::isExtreme;
 
 // An ordinary column of length n (1, 2, ..., 7, 1, 2, ...).
 std::vector<double> ordinary(size_t n) {
