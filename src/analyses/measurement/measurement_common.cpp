@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <climits>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -194,10 +195,43 @@ bool sumIsZero(const std::vector<double>& v, long double sum) {
 
 namespace {
 // 10^k for 0 <= k <= 27, exact in extended precision (5^27 < 2^64).
-long double pow10Exact(int k) {
+const std::array<long double, 28> kPow10Exact = [] {
+  std::array<long double, 28> t{};
   long double p = 1.0L;
-  for (int i = 0; i < k; ++i) p *= 10.0L;
-  return p;
+  for (auto& e : t) {
+    e = p;
+    p *= 10.0L;
+  }
+  return t;
+}();
+long double pow10Exact(int k) { return kPow10Exact[static_cast<size_t>(k)]; }
+
+// Round half away from zero of |y| < 2^62.  y + 0.5 is exact there (y keeps
+// at least two free bits), so truncating it rounds; much faster than roundl.
+long double roundHalfAway(long double y) {
+  return y >= 0 ? static_cast<long double>(static_cast<int64_t>(y + 0.5L))
+                : -static_cast<long double>(static_cast<int64_t>(0.5L - y));
+}
+
+// 10^n for every n a double's magnitude can reach, in extended precision:
+// no double lies between 10^n and its table value, so comparing with the
+// table tells exactly on which side of 10^n a double is.
+constexpr int kPow10Min = -330;
+const std::array<long double, 650> kPow10 = [] {
+  std::array<long double, 650> t{};
+  for (size_t i = 0; i < t.size(); ++i)
+    t[i] = std::pow(10.0L, static_cast<long double>(static_cast<int>(i) + kPow10Min));
+  return t;
+}();
+
+// e10 with |m| = 0.ddd... x 10^e10, i.e. floor(log10 |m|) + 1, for a finite
+// m != 0: from the binary exponent and two table looks, without a logarithm.
+int decimalExponent(double m) {
+  const long double a = std::fabs(static_cast<long double>(m));
+  int f = (std::ilogb(m) * 1233) >> 12;   // about floor(log10 |m|)
+  while (a >= kPow10[static_cast<size_t>(f + 1 - kPow10Min)]) ++f;
+  while (a < kPow10[static_cast<size_t>(f - kPow10Min)]) --f;
+  return f + 1;
 }
 }  // namespace
 
@@ -206,15 +240,15 @@ long double decimalDifference(double a, double b) {
   const double m = std::max(std::fabs(a), std::fabs(b));
   if (d == 0 || !std::isfinite(d) || !(m > 0)) return d;
   // m = 0.ddd... x 10^e10; 15 significant digits reach 15 - e10 decimals.
-  const int e10 = static_cast<int>(std::floor(std::log10(m))) + 1;
+  const int e10 = decimalExponent(m);
   const int k = 15 - e10;
   if (k >= 0 && k <= 27) {
     const long double p = pow10Exact(k);
-    return std::round(d * p) / p;
+    return roundHalfAway(d * p) / p;
   }
   if (k < 0 && k >= -27) {
     const long double p = pow10Exact(-k);
-    return std::round(d / p) * p;
+    return roundHalfAway(d / p) * p;
   }
   return d;
 }
@@ -225,15 +259,15 @@ long double decimalValue(double x) {
   // x = 0.ddd... x 10^e10; 15 significant digits reach 15 - e10 decimals.
   // The double is within 0.11 units of the 15th digit of its decimal, so the
   // scaled value rounds to that decimal's digits.
-  const int e10 = static_cast<int>(std::floor(std::log10(std::fabs(x)))) + 1;
+  const int e10 = decimalExponent(x);
   const int k = 15 - e10;
   if (k >= 0 && k <= 27) {
     const long double p = pow10Exact(k);
-    return std::round(v * p) / p;
+    return roundHalfAway(v * p) / p;
   }
   if (k < 0 && k >= -27) {
     const long double p = pow10Exact(-k);
-    return std::round(v / p) * p;
+    return roundHalfAway(v / p) * p;
   }
   return v;
 }
