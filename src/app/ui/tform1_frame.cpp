@@ -258,10 +258,10 @@ void TForm1::buildFrameActions() {
   // Left-panel toggle: the first button of the right tool bar.
   auto* qh = new QToolButton(rightToolBar1);
   qh->setObjectName("qhToolButton1");
-  qh->setIcon(stdIcon(QStyle::SP_ArrowLeft));
-  qh->setToolTip("显示/隐藏左侧面板");
   qh->setAutoRaise(true);
   connect(qh, &QToolButton::clicked, this, [this] { qhToolButton1Click(); });
+  showLeftPanelToggleState();
+  connect(mainSplitter1, &QSplitter::splitterMoved, this, [this] { showLeftPanelToggleState(); });
   const auto existing = rightToolBar1->actions();
   if (existing.isEmpty())
     rightToolBar1->addWidget(qh);
@@ -460,6 +460,17 @@ void TForm1::FormResize() {
   const int w = static_cast<int>(width() * 3 / 5);
   saved_left_width = w;
   mainSplitter1->setSizes({w, std::max(1, width() - w - mainSplitter1->handleWidth())});
+  showLeftPanelToggleState();
+}
+
+// The arrow points the way the panel will go: left to hide it, right to bring
+// it back (also after the splitter was dragged by hand).
+void TForm1::showLeftPanelToggleState() {
+  auto* qh = findChild<QToolButton*>("qhToolButton1");
+  if (!qh) return;
+  const bool open = !isVisible() || mainSplitter1->sizes().value(0) != 0;
+  qh->setIcon(stdIcon(open ? QStyle::SP_ArrowLeft : QStyle::SP_ArrowRight));
+  qh->setToolTip(open ? "隐藏左侧面板" : "显示左侧面板");
 }
 
 void TForm1::qhToolButton1Click() {
@@ -471,6 +482,7 @@ void TForm1::qhToolButton1Click() {
   } else {
     mainSplitter1->setSizes({saved_left_width, std::max(1, total - saved_left_width)});
   }
+  showLeftPanelToggleState();
 }
 
 void TForm1::saveExitKeys() {

@@ -472,12 +472,17 @@ class FrameTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     const int before = f.leftPanel1->width();
     QVERIFY(before > 0);
-    f.qhToolButton1Click();
+    auto* toggle = f.findChild<QToolButton*>("qhToolButton1");
+    QVERIFY(toggle);
+    QCOMPARE(toggle->toolTip(), QString("隐藏左侧面板"));
+    toggle->click();
     QCOMPARE(f.leftPanel1->width() == 0 || f.leftPanel1->isHidden() ||
                  f.mainSplitter1->sizes().value(0) == 0,
              true);
-    f.qhToolButton1Click();
+    QCOMPARE(toggle->toolTip(), QString("显示左侧面板"));
+    toggle->click();
     QCOMPARE(f.mainSplitter1->sizes().value(0), before);
+    QCOMPARE(toggle->toolTip(), QString("隐藏左侧面板"));
   }
 };
 
