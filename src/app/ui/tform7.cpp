@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -144,6 +145,15 @@ TForm7::TForm7(TForm1* owner)
   jl->addWidget(jgztEdit1);
   jl->addWidget(new QLabel("%", jgBox));
   connect(jgztTrackBar1, &QSlider::valueChanged, this, [this](int v) { jgztTrackBar1Change(v); });
+  // A size typed into the box moves the slider too, without the slider
+  // rewriting what was typed (a size below the slider's range stays typed).
+  connect(jgztEdit1, &QLineEdit::textEdited, this, [this](const QString& t) {
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    if (!ok) return;
+    const QSignalBlocker quiet(jgztTrackBar1);
+    jgztTrackBar1->setValue(v);
+  });
   grid->addWidget(jgBox, 2, 0);
 
   auto* decBox = new QGroupBox("小数位", this);

@@ -309,8 +309,16 @@ class FrameTest : public QObject {
     w->findChild<QLineEdit*>("bgLabeledEdit1")->setText("10");
     for (int i = 0; i < 3; ++i) w->findChild<TForm7UpDown*>("wsUpDown3")->down();   // test_dec 4 -> 1
     for (int i = 0; i < 20; ++i) w->findChild<TForm7UpDown*>("wsUpDown2")->up();     // p_dec stops at 10
+    // typing a size moves the slider; a size below its range stays as typed
+    auto* jgEdit = w->findChild<QLineEdit*>("jgztEdit1");
+    jgEdit->clear();
+    QTest::keyClicks(jgEdit, "200");
+    QCOMPARE(w->findChild<QSlider*>("jgztTrackBar1")->value(), 200);
+    jgEdit->clear();
+    QTest::keyClicks(jgEdit, "30");
+    QCOMPARE(jgEdit->text(), QString("30"));
     w->findChild<QSlider*>("jgztTrackBar1")->setValue(120);
-    QCOMPARE(w->findChild<QLineEdit*>("jgztEdit1")->text(), QString("120"));
+    QCOMPARE(jgEdit->text(), QString("120"));
     QPointer<TForm7> guard(w);
     QVERIFY(w->Button1Click());
     QCOMPARE(rec.texts, QStringList({"保存成功"}));
