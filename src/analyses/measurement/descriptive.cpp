@@ -133,8 +133,8 @@ AnalysisResult descriptiveStats(const Tcolarr& arr, const std::vector<std::strin
 
   std::string html = env.html_head() + ReportEnv::table_open_99() +
                      rep::title("描述性统计量", k + 1) + rep::heading(titles);
-  struct Spec { Row row; const char* label; bool on; };
-  const Spec rows[] = {
+  struct RowChoice { Row row; const char* label; bool on; };
+  const RowChoice rows[] = {
       {N, "样本量", opt.basic},         {SUM, "合计", opt.basic},
       {MIN, "最小值", opt.basic},       {MAX, "最大值", opt.basic},
       {MEAN, "平均数", opt.basic},      {CI, "平均数95%CI", opt.ci},
@@ -146,7 +146,7 @@ AnalysisResult descriptiveStats(const Tcolarr& arr, const std::vector<std::strin
       {Q3, "上四分位数", opt.quartiles}, {IQR, "四分位间距", opt.quartiles},
       {MODE, "众数", opt.mode},
   };
-  for (const Spec& r : rows)
+  for (const RowChoice& r : rows)
     if (r.on) html += rep::row(r.label, cells[r.row]);
   if (opt.totals) {
     html += rep::spanrow("总样本量", std::to_string(tot.totalcount), k) +

@@ -114,7 +114,7 @@ TEST(OneWayAnova, LargeOffsetKeepsSumsOfSquares) {
   EXPECT_TRUE(has(r.html, tr({"P", "0"}))) << r.html;
 }
 
-// Spec-style cases: equal means give F 0, P 1; three columns of 10, 12 and 8.
+// Edge cases: equal means give F 0, P 1; three columns of 10, 12 and 8.
 TEST(OneWayAnova, EqualMeansAndDegreesOfFreedom) {
   ReportEnv env;
   auto r = anova::oneWay(cols({{1, 2, 3}, {3, 2, 1}}), nullptr, {}, env);
