@@ -68,7 +68,10 @@ FrequencyTable classesOf(const std::vector<double>& v, const Params& p) {
   long double mx = RoundFloat(d, vmax);
   const bool fromMin = !(p.s0 > 0);
   const long double s = fromMin ? mn : p.s0;
-  const long double R = mx - s;
+  // The range is a difference of decimal numbers: taken at 10 decimals so that
+  // the binary error of large values (1000000.537 - 1000000.019) does not move
+  // a width such as 0.518 / 4 = 0.1295 below the half.
+  const long double R = limit(mx - s);
   if (R < 0) {
     t.message = "起始值不能大于最大值";
     return t;

@@ -107,6 +107,18 @@ INSTANTIATE_TEST_SUITE_P(
         // in binary, yet the three 0.3 belong to "0.3～".  0.6/0.2 gives 3 classes.
         ClassCase{"repeated_decimal_on_limit", {0.1, 0.3, 0.3, 0.3, 0.7}, byWidth("0.2"),
                   {"0.1～", "0.3～", "0.5～0.7"}, {1, 3, 1}},
+        // Large values: the range 123457.0 - 123456.1 = 0.9 in 2 classes is 0.45, which rounds
+        // to 0.5 at 1 decimal, not to 0.4 (the binary difference of the two large numbers lies
+        // below 0.9).  Limits 123456.1, 123456.6, last to 123457; 123456.6 opens the second
+        // class.  Reference: R, exact decimal arithmetic on the values scaled by 10^7.
+        ClassCase{"large_values_width_half", {123456.135, 123456.5, 123456.6, 123456.951},
+                  byCount("2", "1"), {"123456.1～", "123456.6～123457"}, {2, 2}},
+        // The same at 1e6 and 3 decimals: 0.518 / 4 = 0.1295 -> 0.13 (limits .019, .149,
+        // .279, .409, last to .537).  Reference: R, as above.
+        ClassCase{"large_values_width_half_3_decimals",
+                  {1000000.366, 1000000.477, 1000000.019, 1000000.537}, byCount("4", "3"),
+                  {"1000000.019～", "1000000.149～", "1000000.279～", "1000000.409～1000000.537"},
+                  {1, 0, 1, 2}},
         // Negative data: a start value of 0 counts as blank.
         ClassCase{"negative_start_zero", {-5, -3, -1, 1}, byWidth("2", "2", "0"),
                   {"-5～", "-3～", "-1～1"}, {1, 1, 2}}),
