@@ -85,13 +85,14 @@ FrequencyTable classesOf(const std::vector<double>& v, const Params& p) {
     G = 1;
     mx = w + s;
   } else {
-    const long double q = R / w;
+    // The quotient is taken at 10 decimals so that 0.9 / 0.1 counts as 9 (and
+    // 1 / 0.001 as 1000 classes, which are allowed).
+    const long double q = RoundFloat(10, R / w);
     if (!(q <= kMaxFrequencyClasses)) {
       t.message = "组距过小，组数不能超过" + std::to_string(kMaxFrequencyClasses);
       return t;
     }
-    // The quotient is taken at 10 decimals so that 0.9 / 0.1 counts as 9.
-    G = std::max(1, static_cast<int>(std::ceil(RoundFloat(10, q))));
+    G = std::max(1, static_cast<int>(std::ceil(q)));
     mx = G * w + s;
   }
 

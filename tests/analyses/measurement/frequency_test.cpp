@@ -196,6 +196,22 @@ TEST(Frequency, PercentagesRoundedToOwnDecimals) {
   EXPECT_DOUBLE_EQ(static_cast<double>(t.classes[1].cumpct), 100);
 }
 
+// The largest number of classes is allowed in both modes: 0..1 by 0.001 is
+// 1 / 0.001 = 1000 classes (0～ .. 0.999～1), whatever the binary digits of 0.001.
+// Reference: R, 1000 classes from the exact decimal quotient.
+TEST(Frequency, WidthGivingTheLargestClassCount) {
+  for (const char* start : {"", "37"}) {
+    const double off = start[0] ? 37 : 0;
+    FrequencyTable t = frequencyClasses({off, off + 0.5, off + 1}, byWidth("0.001", "3", start));
+    ASSERT_TRUE(t.ok) << t.message;
+    ASSERT_EQ(t.classes.size(), 1000u);
+    EXPECT_EQ(t.classes[500].f, 1);   // off + 0.5 opens class 500
+    EXPECT_EQ(t.classes[999].f, 1);
+    EXPECT_EQ(t.counted, 3);
+  }
+  EXPECT_EQ(frequencyClasses({0, 1}, byWidth("0.001", "3")).classes.back().label, "0.999～1");
+}
+
 struct Refusal {
   const char* name;
   Tcolarr arr;
