@@ -235,59 +235,44 @@ int decimalExponent(double m) {
 }
 }  // namespace
 
+namespace {
+// y rounded (half away from zero) to the decimals that 15 significant digits
+// reach for a magnitude of 0.ddd... x 10^e10, that is to 15 - e10 decimals.
+// The callers keep |y| below 10^(e10+1), so y scaled stays below 2^62.
+long double toFifteenDigits(long double y, int e10) {
+  const int k = 15 - e10;
+  if (k >= 0 && k <= 27) {
+    const long double p = pow10Exact(k);
+    return roundHalfAway(y * p) / p;
+  }
+  if (k < 0 && k >= -27) {
+    const long double p = pow10Exact(-k);
+    return roundHalfAway(y / p) * p;
+  }
+  return y;
+}
+
+// `sum` to the decimals that 15 significant digits of `magnitude` reach.
+long double snapSum(long double sum, long double magnitude) {
+  if (sum == 0 || !(magnitude > 0) || !std::isfinite(magnitude)) return sum;
+  return toFifteenDigits(sum, static_cast<int>(std::floor(std::log10(magnitude))) + 1);
+}
+}  // namespace
+
 long double decimalDifference(double a, double b) {
   const long double d = static_cast<long double>(a) - static_cast<long double>(b);
   const double m = std::max(std::fabs(a), std::fabs(b));
   if (d == 0 || !std::isfinite(d) || !(m > 0)) return d;
-  // m = 0.ddd... x 10^e10; 15 significant digits reach 15 - e10 decimals.
-  const int e10 = decimalExponent(m);
-  const int k = 15 - e10;
-  if (k >= 0 && k <= 27) {
-    const long double p = pow10Exact(k);
-    return roundHalfAway(d * p) / p;
-  }
-  if (k < 0 && k >= -27) {
-    const long double p = pow10Exact(-k);
-    return roundHalfAway(d / p) * p;
-  }
-  return d;
+  return toFifteenDigits(d, decimalExponent(m));
 }
 
 long double decimalValue(double x) {
   const long double v = x;
   if (v == 0 || !std::isfinite(v)) return v;
-  // x = 0.ddd... x 10^e10; 15 significant digits reach 15 - e10 decimals.
   // The double is within 0.11 units of the 15th digit of its decimal, so the
   // scaled value rounds to that decimal's digits.
-  const int e10 = decimalExponent(x);
-  const int k = 15 - e10;
-  if (k >= 0 && k <= 27) {
-    const long double p = pow10Exact(k);
-    return roundHalfAway(v * p) / p;
-  }
-  if (k < 0 && k >= -27) {
-    const long double p = pow10Exact(-k);
-    return roundHalfAway(v / p) * p;
-  }
-  return v;
+  return toFifteenDigits(v, decimalExponent(x));
 }
-
-namespace {
-// `sum` to the decimals that 15 significant digits of `magnitude` reach.
-long double snapSum(long double sum, long double magnitude) {
-  if (sum == 0 || !(magnitude > 0) || !std::isfinite(magnitude)) return sum;
-  const int k = 15 - (static_cast<int>(std::floor(std::log10(magnitude))) + 1);
-  if (k >= 0 && k <= 27) {
-    const long double p = pow10Exact(k);
-    return std::round(sum * p) / p;
-  }
-  if (k < 0 && k >= -27) {
-    const long double p = pow10Exact(-k);
-    return std::round(sum / p) * p;
-  }
-  return sum;
-}
-}  // namespace
 
 void refineSummary(const Tcolarr& arr, Tcalcarr& s, Tcalctotal& t) {
   const int k = static_cast<int>(arr.size());
