@@ -25,70 +25,56 @@ Tcolarr randomColumns(int k, int n, unsigned seed) {
   return a;
 }
 
-void BM_KruskalWallis10x100k(benchmark::State& st) {
-  const Tcolarr a = randomColumns(10, 100000, 1);
-  RankSumOptions o;
-  o.code = kRankKruskal;
+// k columns of n continuous values: no ties at all.
+Tcolarr distinctColumns(int k, int n, unsigned seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> u(0, 1);
+  Tcolarr a(k);
+  for (int g = 0; g < k; ++g) {
+    a[g].col = g + 1;
+    a[g].n = a[g].nonempty = n;
+    a[g].v.resize(n);
+    for (auto& x : a[g].v) x = u(rng);
+  }
+  return a;
+}
+
+void run(benchmark::State& st, const Tcolarr& a, const RankSumOptions& o) {
   for (auto _ : st) {
     ReportEnv env;
     auto r = RankSumCompute(a, {}, o, env);
     benchmark::DoNotOptimize(r);
   }
+}
+
+void BM_KruskalWallis10x100k(benchmark::State& st) {
+  RankSumOptions o;
+  o.code = kRankKruskal;
+  run(st, randomColumns(10, 100000, 1), o);
 }
 BENCHMARK(BM_KruskalWallis10x100k)->Unit(benchmark::kMillisecond);
 
 // many groups of continuous values (no ties): a whole sheet of ticked columns
 void BM_KruskalWallis100x10kDistinct(benchmark::State& st) {
-  std::mt19937_64 rng(4);
-  std::uniform_real_distribution<double> u(0, 1);
-  Tcolarr a(100);
-  for (int g = 0; g < 100; ++g) {
-    a[g].col = g + 1;
-    a[g].n = a[g].nonempty = 10000;
-    a[g].v.resize(10000);
-    for (auto& x : a[g].v) x = u(rng);
-  }
   RankSumOptions o;
   o.code = kRankKruskal;
   o.nemenyi = false;
-  for (auto _ : st) {
-    ReportEnv env;
-    auto r = RankSumCompute(a, {}, o, env);
-    benchmark::DoNotOptimize(r);
-  }
+  run(st, distinctColumns(100, 10000, 4), o);
 }
 BENCHMARK(BM_KruskalWallis100x10kDistinct)->Unit(benchmark::kMillisecond);
 
 void BM_TwoSample2x1M(benchmark::State& st) {
-  const Tcolarr a = randomColumns(2, 1000000, 2);
   RankSumOptions o;
   o.code = kRankTwoSample;
-  for (auto _ : st) {
-    ReportEnv env;
-    auto r = RankSumCompute(a, {}, o, env);
-    benchmark::DoNotOptimize(r);
-  }
+  run(st, randomColumns(2, 1000000, 2), o);
 }
 BENCHMARK(BM_TwoSample2x1M)->Unit(benchmark::kMillisecond);
 
 // continuous values: no ties at all
 void BM_TwoSample2x1MDistinct(benchmark::State& st) {
-  std::mt19937_64 rng(3);
-  std::uniform_real_distribution<double> u(0, 1);
-  Tcolarr a(2);
-  for (int g = 0; g < 2; ++g) {
-    a[g].col = g + 1;
-    a[g].n = a[g].nonempty = 1000000;
-    a[g].v.resize(1000000);
-    for (auto& x : a[g].v) x = u(rng);
-  }
   RankSumOptions o;
   o.code = kRankTwoSample;
-  for (auto _ : st) {
-    ReportEnv env;
-    auto r = RankSumCompute(a, {}, o, env);
-    benchmark::DoNotOptimize(r);
-  }
+  run(st, distinctColumns(2, 1000000, 3), o);
 }
 BENCHMARK(BM_TwoSample2x1MDistinct)->Unit(benchmark::kMillisecond);
 

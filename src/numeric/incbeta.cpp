@@ -49,13 +49,19 @@ long double powerSeries(long double a, long double b, long double x) {
   return std::exp(e);
 }
 
-// Continued fraction 1 (argument x).
-long double fraction1(long double a, long double b, long double x, bool* converged) {
-  long double k1 = a, k2 = a + b, k3 = a, k4 = a + 1.0L, k5 = 1.0L, k6 = b - 1.0L,
+// The two continued fractions share one evaluation: the coefficient
+// numerators k2 and k6 start and step differently (+1 or -1 per term).
+struct FractionTerms {
+  long double k2, k6;    // starting values
+  long double d2, d6;    // steps per term
+};
+
+long double continuedFraction(long double a, long double x, const FractionTerms& t,
+                              int limit, bool* converged) {
+  long double k1 = a, k2 = t.k2, k3 = a, k4 = a + 1.0L, k5 = 1.0L, k6 = t.k6,
               k7 = a + 1.0L, k8 = a + 2.0L;
   long double pkm2 = 0.0L, qkm2 = 1.0L, pkm1 = 1.0L, qkm1 = 1.0L, ans = 1.0L, r = 1.0L;
   const long double thresh = 3.0L * kEps;
-  const int limit = fractionLimit(a, b);
   for (int n = 0; n < limit; ++n) {
     long double xk = -(x * k1 * k2) / (k3 * k4);
     long double pk = pkm1 + pkm2 * xk;
@@ -74,8 +80,8 @@ long double fraction1(long double a, long double b, long double x, bool* converg
       err = 1.0L;
     }
     if (err < thresh) { if (converged) *converged = true; return ans; }
-    k1 += 1.0L; k2 += 1.0L; k3 += 2.0L; k4 += 2.0L;
-    k5 += 1.0L; k6 -= 1.0L; k7 += 2.0L; k8 += 2.0L;
+    k1 += 1.0L; k2 += t.d2; k3 += 2.0L; k4 += 2.0L;
+    k5 += 1.0L; k6 += t.d6; k7 += 2.0L; k8 += 2.0L;
     if (std::fabs(qk) + std::fabs(pk) > kBig) {
       pkm2 *= kBigInv; pkm1 *= kBigInv; qkm2 *= kBigInv; qkm1 *= kBigInv;
     }
@@ -87,42 +93,14 @@ long double fraction1(long double a, long double b, long double x, bool* converg
   return ans;
 }
 
+// Continued fraction 1 (argument x).
+long double fraction1(long double a, long double b, long double x, bool* converged) {
+  return continuedFraction(a, x, {a + b, b - 1.0L, 1.0L, -1.0L}, fractionLimit(a, b), converged);
+}
+
 // Continued fraction 2 (argument z = x / (1 - x)).
 long double fraction2(long double a, long double b, long double z, bool* converged) {
-  long double k1 = a, k2 = b - 1.0L, k3 = a, k4 = a + 1.0L, k5 = 1.0L, k6 = a + b,
-              k7 = a + 1.0L, k8 = a + 2.0L;
-  long double pkm2 = 0.0L, qkm2 = 1.0L, pkm1 = 1.0L, qkm1 = 1.0L, ans = 1.0L, r = 1.0L;
-  const long double thresh = 3.0L * kEps;
-  const int limit = fractionLimit(a, b);
-  for (int n = 0; n < limit; ++n) {
-    long double xk = -(z * k1 * k2) / (k3 * k4);
-    long double pk = pkm1 + pkm2 * xk;
-    long double qk = qkm1 + qkm2 * xk;
-    pkm2 = pkm1; pkm1 = pk; qkm2 = qkm1; qkm1 = qk;
-    xk = (z * k5 * k6) / (k7 * k8);
-    pk = pkm1 + pkm2 * xk;
-    qk = qkm1 + qkm2 * xk;
-    pkm2 = pkm1; pkm1 = pk; qkm2 = qkm1; qkm1 = qk;
-    if (qk != 0.0L) r = pk / qk;
-    long double err;
-    if (r != 0.0L) {
-      err = std::fabs((ans - r) / r);
-      ans = r;
-    } else {
-      err = 1.0L;
-    }
-    if (err < thresh) { if (converged) *converged = true; return ans; }
-    k1 += 1.0L; k2 -= 1.0L; k3 += 2.0L; k4 += 2.0L;
-    k5 += 1.0L; k6 += 1.0L; k7 += 2.0L; k8 += 2.0L;
-    if (std::fabs(qk) + std::fabs(pk) > kBig) {
-      pkm2 *= kBigInv; pkm1 *= kBigInv; qkm2 *= kBigInv; qkm1 *= kBigInv;
-    }
-    if (std::fabs(qk) < kBigInv || std::fabs(pk) < kBigInv) {
-      pkm2 *= kBig; pkm1 *= kBig; qkm2 *= kBig; qkm1 *= kBig;
-    }
-  }
-  if (converged) *converged = false;
-  return ans;
+  return continuedFraction(a, z, {b - 1.0L, a + b, -1.0L, 1.0L}, fractionLimit(a, b), converged);
 }
 
 // Asymptotic expansion of I_x(a, b) for large a and b <= 1 (DiDonato and

@@ -10,12 +10,6 @@ namespace anova {
 
 namespace {
 
-AnalysisResult refuse(const std::string& msg) {
-  AnalysisResult r;
-  r.message = msg;
-  return r;
-}
-
 std::string it(long long v) { return std::to_string(v); }
 
 long double fP(double df1, double df2, long double f, int p_dec) {
@@ -139,12 +133,14 @@ AnalysisResult randomizedBlock(const Tcolarr& arr, const ColumnTitleFn& title_of
   summarize(arr, title_of, s, tot);
   const int bigN = tot.totalcount;
   const long double T = tot.totalsum;
+  // the values as decimals (column j, block i at x[j * n + i]), then the
   // column and block means in extended precision
+  std::vector<long double> xs(static_cast<size_t>(k) * n);
   std::vector<long double> cm(k, 0.0L), bm(n, 0.0L);
   long double maxAbs = 0;
   for (int j = 0; j < k; ++j) {
     for (int i = 0; i < n; ++i) {
-      const long double x = meas::decimalValue(arr[j].v[i]);
+      const long double x = xs[static_cast<size_t>(j) * n + i] = meas::decimalValue(arr[j].v[i]);
       cm[j] += x;
       bm[i] += x;
       maxAbs = std::max(maxAbs, std::fabs(x));
@@ -162,7 +158,7 @@ AnalysisResult randomizedBlock(const Tcolarr& arr, const ColumnTitleFn& title_of
   for (int i = 0; i < n; ++i) ssb += k * (bm[i] - M) * (bm[i] - M);
   for (int j = 0; j < k; ++j) {
     for (int i = 0; i < n; ++i) {
-      const long double x = meas::decimalValue(arr[j].v[i]);
+      const long double x = xs[static_cast<size_t>(j) * n + i];
       sst += (x - M) * (x - M);
       const long double e = x - cm[j] - bm[i] + M;
       sse += e * e;

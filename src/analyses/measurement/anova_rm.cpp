@@ -14,12 +14,6 @@ namespace anova {
 
 namespace {
 
-AnalysisResult refuse(const std::string& msg) {
-  AnalysisResult r;
-  r.message = msg;
-  return r;
-}
-
 std::string cells(const std::vector<std::string>& v) {
   std::string s;
   for (const auto& c : v) s += "<td>" + c + "</td>";

@@ -14,12 +14,6 @@ namespace homog {
 
 namespace {
 
-AnalysisResult refuse(const std::string& msg) {
-  AnalysisResult r;
-  r.message = msg;
-  return r;
-}
-
 // A column without spread.  A constant column is caught by its extremes so
 // that the rounding left in a computed variance cannot pass for spread.
 bool noSpread(const Tcalcarr& s, int g) {

@@ -319,4 +319,12 @@ void refineSummary(const Tcolarr& arr, Tcalcarr& s, Tcalctotal& t) {
 
 std::string tailNoNote() { return "</table><br><br></table></body></html>"; }
 
+const char* typedSizeSdRefusal(long long n, long double sd) {
+  if (n == 0) return "样本量不能为0";
+  if (n < 2) return "样本量不能小于2";
+  if (sd == 0) return "标准差不能为0";
+  if (sd < 0) return "标准差不能为负数";
+  return nullptr;
+}
+
 }  // namespace meas

@@ -86,4 +86,11 @@ void refineSummary(const Tcolarr& arr, Tcalcarr& s, Tcalctotal& t);
 // does not take the pending example note.
 std::string tailNoNote();
 
+// Typed values so large that the statistic leaves the range of numbers.
+inline const char* const kOutOfRange = "数值超出计算范围";
+
+// The refusal of a typed sample size n and standard deviation sd, or
+// nullptr when both can be used (n of at least 2, sd above 0).
+const char* typedSizeSdRefusal(long long n, long double sd);
+
 }  // namespace meas

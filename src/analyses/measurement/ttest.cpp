@@ -8,15 +8,7 @@
 
 namespace {
 
-// Typed values so large that the statistic leaves the range of numbers.
-const char* const kOutOfRange = "数值超出计算范围";
-
-AnalysisResult refuse(const std::string& msg) {
-  AnalysisResult r;
-  r.ok = false;
-  r.message = msg;
-  return r;
-}
+using meas::kOutOfRange;
 
 // The descriptive block shared by the one-sample tests: the table opening,
 // title, heading, count, extremes (unrounded), mean and SD.
@@ -175,10 +167,7 @@ AnalysisResult tTestTyped(const std::string& mu0s, const std::string& ns,
   if (!meas::parseInt(ns, n)) return refuse("请输入有效样本量");
   if (!meas::parseNumber(means, mean)) return refuse("请输入有效样本均数");
   if (!meas::parseNumber(sds, s)) return refuse("请输入有效样本标准差");
-  if (n == 0) return refuse("样本量不能为0");
-  if (n < 2) return refuse("样本量不能小于2");
-  if (s == 0) return refuse("标准差不能为0");
-  if (s < 0) return refuse("标准差不能为负数");
+  if (const char* why = meas::typedSizeSdRefusal(n, s)) return refuse(why);
   const Decimals& dec = env.dec;
   const int df = static_cast<int>(n - 1);
   const long double t = (mean - mu0) / (s / std::sqrt(static_cast<long double>(n)));

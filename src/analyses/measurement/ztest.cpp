@@ -8,15 +8,7 @@
 
 namespace {
 
-// Typed values so large that the statistic leaves the range of numbers.
-const char* const kOutOfRange = "数值超出计算范围";
-
-AnalysisResult refuse(const std::string& msg) {
-  AnalysisResult r;
-  r.ok = false;
-  r.message = msg;
-  return r;
-}
+using meas::kOutOfRange;
 
 long double zP(long double z, int p_dec) {
   return RoundFloat(p_dec, NormalTwoTailP(static_cast<double>(z)));
@@ -119,10 +111,7 @@ AnalysisResult zTestTypedOne(const std::string& mu0s, const std::string& sigmas,
   if (!meas::parseNumber(sigmas, sigma)) return refuse("请输入有效总体标准差");
   if (!meas::parseInt(ns, n)) return refuse("请输入有效样本量");
   if (!meas::parseNumber(means, mean)) return refuse("请输入有效样本均数");
-  if (n == 0) return refuse("样本量不能为0");
-  if (n < 2) return refuse("样本量不能小于2");
-  if (sigma == 0) return refuse("标准差不能为0");
-  if (sigma < 0) return refuse("标准差不能为负数");
+  if (const char* why = meas::typedSizeSdRefusal(n, sigma)) return refuse(why);
   const Decimals& dec = env.dec;
   const long double z = (mean - mu0) / (sigma / std::sqrt(static_cast<long double>(n)));
   if (!std::isfinite(z)) return refuse(kOutOfRange);

@@ -8,3 +8,6 @@ struct AnalysisResult {
   std::string html;
   std::string message;
 };
+
+// A refusal with the message the user must see ("" stops silently).
+inline AnalysisResult refuse(const std::string& msg) { return AnalysisResult{false, {}, msg}; }
