@@ -122,6 +122,34 @@ bool NavKeyFilter::chainKey(QObject* box, int key) {
     return true;
   }
 
+  // Sample size, two means: known means or their difference, then k and sigma.
+  if (name.startsWith("ybllybjsEdit")) {
+    const bool known = f_->w<QRadioButton>("ybllybjsRadioButton1")->isChecked();
+    if (name == "ybllybjsEdit1" && (enter || down)) focus("ybllybjsEdit2");
+    else if (name == "ybllybjsEdit2" && (enter || down)) focus("ybllybjsEdit7");
+    else if (name == "ybllybjsEdit2" && up) focus("ybllybjsEdit1");
+    else if (name == "ybllybjsEdit3" && (enter || down)) focus("ybllybjsEdit7");
+    else if (name == "ybllybjsEdit7" && (enter || down)) focus("ybllybjsEdit4");
+    else if (name == "ybllybjsEdit7" && up) focus(known ? "ybllybjsEdit2" : "ybllybjsEdit3");
+    else if (name == "ybllybjsEdit4" && up) focus("ybllybjsEdit7");
+    else if (name == "ybllybjsEdit4" && enter) {
+      focus("ybllybjsEdit5");
+      run("jsybllybjs", false);
+    } else return false;
+    return true;
+  }
+
+  // Sample size, two rates: Enter in the ratio box computes.
+  if (name.startsWith("ybllyblEdit")) {
+    if (name == "ybllyblEdit1" && (enter || down)) focus("ybllyblEdit2");
+    else if (name == "ybllyblEdit2" && (enter || down)) focus("ybllyblEdit7");
+    else if (name == "ybllyblEdit2" && up) focus("ybllyblEdit1");
+    else if (name == "ybllyblEdit7" && up) focus("ybllyblEdit2");
+    else if (name == "ybllyblEdit7" && enter) run("jsybllybl", false);
+    else return false;
+    return true;
+  }
+
   // Random numbers: the second parameter only for two-parameter laws.
   if (name.startsWith("sjybEdit")) {
     const bool two = f_->sjyb_mode == 1 || f_->sjyb_mode == 2 || f_->sjyb_mode == 5;

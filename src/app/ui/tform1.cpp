@@ -25,6 +25,7 @@ TForm1::TForm1(const QString& iniPath, QWidget* parent) : QMainWindow(parent) {
   rankInit();
   countsInit();
   relationsInit();
+  designInit();
   frameInit();
 }
 

@@ -70,6 +70,7 @@ class TForm1 : public QMainWindow {
 #include "analyses/measurement/ui/tform1_rank.inc"
 #include "analyses/counts/ui/tform1_counts.inc"
 #include "analyses/relations/ui/tform1_relations.inc"
+#include "design/ui/tform1_design.inc"
 
  private:
   void buildLayout();
@@ -81,5 +82,6 @@ class TForm1 : public QMainWindow {
   void rankInit();
   void countsInit();
   void relationsInit();
+  void designInit();
   void frameInit();   // start-up loader: settings, placement, template
 };
