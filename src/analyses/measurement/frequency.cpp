@@ -78,8 +78,19 @@ FrequencyTable classesOf(const std::vector<double>& v, const Params& p) {
   }
   int G = p.G;
   long double w = p.w;
-  if (p.byCount) {
+  if (p.byCount && R == 0) {
+    // Every value the same at the shown decimals: one class holds them all
+    // (G classes of width 0 would repeat the same limit G times).
+    G = 1;
+    w = 0;
+    mx = s;
+  } else if (p.byCount) {
     w = RoundFloat(d, R / G);
+    if (w == 0) {
+      // The width rounds to nothing at d decimals: the limits would repeat.
+      t.message = "组距按小数位数取整后为0，请增加小数位数或减少组数";
+      return t;
+    }
   } else if (R == 0) {
     // No spread: one class from the start value holds every value.
     G = 1;

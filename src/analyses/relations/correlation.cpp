@@ -154,7 +154,9 @@ struct TestOut {
   long double lo = 0, hi = 0;
 };
 
-// t test and Fisher-z interval of a rounded coefficient r with n pairs.
+// t test and Fisher-z interval of the coefficient r with n pairs.  r is the
+// unrounded coefficient: the printed one is rounded, but t and z are not
+// printed, so rounding r first would only move P and the limits.
 TestOut pearsonTest(long double r, int n, const Decimals& dec) {
   TestOut o;
   o.haveCI = true;
@@ -261,7 +263,7 @@ AnalysisResult correlation(const Tcolarr& arrIn, const ColumnTitleFn& title_of, 
     }
     r = std::clamp(r, -1.0L, 1.0L);
     coef = RoundFloat(dec.test_dec, r);
-    test = pearsonTest(coef, n, dec);
+    test = pearsonTest(r, n, dec);
   } else {
     title = "Kendall相关分析";
     const relations::PairCounts pc = relations::kendallCounts(xv, yv);
@@ -277,7 +279,9 @@ AnalysisResult correlation(const Tcolarr& arrIn, const ColumnTitleFn& title_of, 
     coef = RoundFloat(dec.test_dec, tau);
     const int64_t num = 9 * static_cast<int64_t>(n) * (n - 1);
     const int64_t dd = 4 * static_cast<int64_t>(n) + 10;
-    const long double z = RoundFloat(dec.test_dec, coef * std::sqrt(static_cast<long double>(num) / dd));
+    // z from the unrounded tau (only the printed tau is rounded), then P from
+    // the rounded z
+    const long double z = RoundFloat(dec.test_dec, tau * std::sqrt(static_cast<long double>(num) / dd));
     test.p = RoundFloat(dec.p_dec, NormalTwoTailP(static_cast<double>(z)));
   }
 

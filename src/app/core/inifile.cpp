@@ -73,17 +73,27 @@ void IniFile::parse(const std::string& textIn) {
   std::string text = textIn;
   bom_ = text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0;
   if (bom_) text.erase(0, 3);
-  eol_ = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-  finalEol_ = text.empty() || text.back() == '\n';
+  eol_ = text.find("\r\n") != std::string::npos                                  ? "\r\n"
+         : text.find('\r') != std::string::npos && text.find('\n') == std::string::npos ? "\r"
+                                                                             : "\n";
   std::string current;
   size_t start = 0;
   while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    std::string raw = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    start = nl == std::string::npos ? text.size() : nl + 1;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    // A line ends at LF, CR LF or a lone CR; each line keeps its own ending.
+    size_t e = start;
+    while (e < text.size() && text[e] != '\n' && text[e] != '\r') ++e;
+    std::string raw = text.substr(start, e - start);
+    std::string ending;
+    if (e < text.size()) {
+      if (text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n')
+        ending = "\r\n";
+      else
+        ending = text.substr(e, 1);
+    }
+    start = e + ending.size();
     Line l;
     l.raw = raw;
+    l.eol = ending;
     const std::string t = trim(raw);
     if (!t.empty() && t.front() == '[') {
       const auto close = t.find(']');
@@ -155,24 +165,32 @@ void IniFile::write(const std::string& section, const std::string& key,
     h.header = true;
     h.section = section;
     h.raw = "[" + section + "]";
-    lines_.push_back(h);
+    insertLine(lines_.size(), h);
     nl.section = section;
-    lines_.push_back(nl);
+    insertLine(lines_.size(), nl);
     return;
   }
   nl.section = lines_[header].section;
   size_t at = header + 1;
   for (size_t j = header + 1; j < lines_.size() && !lines_[j].header; ++j)
     if (!trim(lines_[j].raw).empty()) at = j + 1;
-  lines_.insert(lines_.begin() + static_cast<long>(at), nl);
+  insertLine(at, nl);
+}
+
+void IniFile::insertLine(size_t at, Line l) {
+  // A new line takes the file's usual ending.  Added after a last line that
+  // has none, it moves that state to the new end.
+  l.eol = eol_;
+  if (at == lines_.size() && !lines_.empty() && lines_.back().eol.empty()) {
+    lines_.back().eol = eol_;
+    l.eol.clear();
+  }
+  lines_.insert(lines_.begin() + static_cast<long>(at), std::move(l));
 }
 
 std::string IniFile::text() const {
   std::string s = bom_ ? "\xEF\xBB\xBF" : "";
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    s += lines_[i].raw;
-    if (i + 1 < lines_.size() || finalEol_) s += eol_;
-  }
+  for (const Line& l : lines_) s += l.raw + l.eol;
   return s;
 }
 

@@ -46,6 +46,7 @@ class IniFile {
  private:
   struct Line {
     std::string raw;        // the line as read (without the line end)
+    std::string eol;        // its line end as read: "\n", "\r\n", "\r" or "" (last line)
     std::string section;    // for a header line: the section name; else ""
     std::string key;        // for a key line: the key; else ""
     bool header = false;
@@ -53,12 +54,12 @@ class IniFile {
   };
   // Index of the key line, or -1.
   int findKey(const std::string& section, const std::string& key) const;
+  void insertLine(size_t at, Line l);
 
   std::vector<Line> lines_;
   std::string path_;
-  std::string eol_ = "\n";
+  std::string eol_ = "\n";   // the ending of lines the program adds
   bool bom_ = false;
-  bool finalEol_ = true;
   bool dirty_ = false;
 };
 

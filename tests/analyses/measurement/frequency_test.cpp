@@ -88,9 +88,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Start value 3: values 1 and 2 lie below it and are not counted.
         ClassCase{"start_value", seq(1, 10), byWidth("2", "2", "3"), {"3～", "5～", "7～", "9～11"},
                   {2, 2, 2, 2}},
-        // d = 0, range 0.2..0.6: min 0, max 1, width round(1/3) = 0: inner classes empty.
-        ClassCase{"zero_decimals", {0.2, 0.4, 0.6}, byCount("3", "0"), {"0～", "0～", "0～1"},
-                  {0, 0, 3}},
         // Rounded limits: min 1.456 -> 1.46 and max 5.004 -> 5 at 2 decimals; w = 3.54/4 = 0.885
         // -> 0.89; limits 1.46, 2.35, 3.24, 4.13, last to 5.  The smallest and the largest
         // values, moved outside by the rounding, still count (first and last class).
@@ -98,8 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"1.46～", "2.35～", "3.24～", "4.13～5"}, {2, 1, 0, 2}},
         // A constant column by width: one class from the value, all values in it.
         ClassCase{"constant_by_width", {3, 3, 3}, byWidth("1"), {"3～4"}, {3}},
-        // A constant column by count: width 0, everything in the last class.
-        ClassCase{"constant_by_count", {3, 3, 3}, byCount("2"), {"3～", "3～3"}, {0, 3}},
+        // A constant column by count: one class holds every value, whatever the count
+        // asked for (classes of width 0 would repeat the same limit).
+        ClassCase{"constant_by_count", {3, 3, 3}, byCount("2"), {"3～3"}, {3}},
+        ClassCase{"constant_by_count_ten", {5, 5, 5, 5, 5}, byCount("10"), {"5～5"}, {5}},
+        // Equal once rounded to the shown decimals: 5.001 and 5.004 are 5 at 2 decimals.
+        ClassCase{"equal_at_shown_decimals", {5.001, 5.004, 5.002}, byCount("10"), {"5～5"}, {3}},
         // Whole numbers repeated on whole-number limits: 1～ 2～ 3～ 4～5.
         ClassCase{"repeated_whole_numbers", {1, 1, 2, 2, 2, 3, 5, 5}, byWidth("1"),
                   {"1～", "2～", "3～", "4～5"}, {2, 3, 1, 2}},
@@ -239,6 +240,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"count_too_many", {col(1, seq(1, 10))}, byCount("1000000000"), "组数不能超过1000"},
         Refusal{"width_tiny", {col(1, seq(1, 10))}, byWidth("1e-9"),
                 "组距过小，组数不能超过1000"},
+        // The width rounds to 0 at the shown decimals (d = 0, range 0..1 in 3 classes,
+        // 1/3 -> 0; d = 1, range 0.1 in 10 classes, 0.01 -> 0): the limits would repeat.
+        Refusal{"width_rounds_to_zero", {col(1, {0.2, 0.4, 0.6})}, byCount("3", "0"),
+                "组距按小数位数取整后为0，请增加小数位数或减少组数"},
+        Refusal{"width_rounds_to_zero_one_decimal", {col(1, {1.0, 1.1})}, byCount("10", "1"),
+                "组距按小数位数取整后为0，请增加小数位数或减少组数"},
         Refusal{"start_above_max", {col(1, seq(1, 10))}, byWidth("1", "2", "11"),
                 "起始值不能大于最大值"}),
     [](const auto& info) { return std::string(info.param.name); });

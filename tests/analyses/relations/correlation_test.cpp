@@ -2,14 +2,15 @@
 // intervals.
 //
 // Reference values: R 4.x, test_dec = 4, p_dec = 4, proc_dec = 2 unless a
-// case says otherwise:
-//   r4  <- round(cor(x, y, method = m), 4)
-//   t   <- round(r4 / sqrt((1 - r4^2) / (n - 2)), 4); P <- 2 * pt(-abs(t), n - 2)
+// case says otherwise.  The printed coefficient is rounded; t, z and the
+// interval come from the unrounded one, and P from t or z rounded to test_dec:
+//   r   <- cor(x, y, method = m); printed round(r, 4)
+//   t   <- round(r / sqrt((1 - r^2) / (n - 2)), 4); P <- 2 * pt(-abs(t), n - 2)
 //         (agrees with cor.test(x, y, method = m, exact = FALSE)$p.value to the
 //          printed decimals)
-//   CI  <- tanh(atanh(r4) + c(-1, 1) * qnorm(0.975) / sqrt(n - 3))
-//   Kendall: tau4 <- round(cor(x, y, method = "kendall"), 4);
-//            z <- round(tau4 * sqrt(9 * n * (n - 1) / (4 * n + 10)), 4); P <- 2 * pnorm(-abs(z))
+//   CI  <- tanh(atanh(r) + c(-1, 1) * qnorm(0.975) / sqrt(n - 3))
+//   Kendall: tau <- cor(x, y, method = "kendall");
+//            z <- round(tau * sqrt(9 * n * (n - 1) / (4 * n + 10)), 4); P <- 2 * pnorm(-abs(z))
 //   descriptive: min, max, mean, sd
 #include "analyses/relations/correlation.h"
 
@@ -150,6 +151,54 @@ TEST(Correlation, CoefficientsTestsAndIntervals) {
     EXPECT_NE(r.html.find("<td>X:变量C3</td><td>Y:变量C5</td>"), std::string::npos);
     for (const char* bad : {"nan", "inf", "-0<", "-0,", "(-0,", ",-0)"})
       EXPECT_EQ(r.html.find(bad), std::string::npos) << bad;
+  }
+}
+
+// The test and the interval take the unrounded coefficient.  Rounding it first
+// moves P: at n = 100,000 r = 0.0062034 printed as 0.0062 gave P = 0.0499
+// instead of 0.0498, and at 2 decimals (r = 0.1457 printed 0.15, n = 20) P =
+// 0.5302 instead of 0.543.  Data made the same way in R:
+//   i <- 1:n; x <- (i * 48271) %% 100003; y <- ((i * 69621) %% 100019) * 1000 + 7 * x
+// t (or z) is cor.test(x, y, method = m, exact = FALSE)$statistic (Spearman:
+// rho * sqrt((n - 2) / (1 - rho^2))), P = 2 * pt(-abs(round(t, test_dec)), n - 2)
+// (Kendall: 2 * pnorm(-abs(round(z, test_dec)))), the interval
+// tanh(atanh(r) + c(-1, 1) * qnorm(0.975) / sqrt(n - 3)) (Pearson: $conf.int).
+TEST(Correlation, TestFromTheUnroundedCoefficient) {
+  struct Case {
+    int n;
+    CorrMethod m;
+    int test_dec, proc_dec;
+    std::string coef, p, ci;   // ci "" for Kendall
+  } cases[] = {
+      // cor.test P 0.04980075, t 1.9616952
+      {100000, CorrMethod::Pearson, 4, 6, "0.0062", "0.0498", "(5E-6,0.012401)"},
+      // cor.test P 0.05049424, t 1.95577676
+      {100000, CorrMethod::Spearman, 4, 6, "0.0062", "0.0505", "(-0.000013,0.012382)"},
+      // cor.test P 0.06517281, z 1.8440709 (tau 0.0038877; from 0.0039 P was 0.0643)
+      {100000, CorrMethod::Kendall, 4, 2, "0.0039", "0.0652", ""},
+      // cor.test P 0.53993597, t 0.624810102
+      {20, CorrMethod::Pearson, 2, 4, "0.15", "0.543", "(-0.3173,0.5526)"},
+      // cor.test P 0.59124624, t 0.5467773928
+      {20, CorrMethod::Spearman, 2, 4, "0.13", "0.5891", "(-0.3336,0.5398)"},
+      // cor.test P 0.47536678, z 0.713774253
+      {20, CorrMethod::Kendall, 2, 4, "0.12", "0.4777", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " " + std::to_string(static_cast<int>(c.m)));
+    std::vector<double> x(c.n), y(c.n);
+    for (int64_t i = 1; i <= c.n; ++i) {
+      x[i - 1] = static_cast<double>((i * 48271) % 100003);
+      y[i - 1] = static_cast<double>(((i * 69621) % 100019) * 1000 + 7 * static_cast<int64_t>(x[i - 1]));
+    }
+    ReportEnv env;
+    env.dec.test_dec = c.test_dec;
+    env.dec.proc_dec = c.proc_dec;
+    const AnalysisResult r = correlation({column(1, x), column(2, y)}, titles, c.m, false, env);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_NE(r.html.find(span2("相关系数r", c.coef)), std::string::npos) << r.html;
+    EXPECT_NE(r.html.find(span2("P(双侧)", c.p)), std::string::npos) << r.html;
+    if (!c.ci.empty())
+      EXPECT_NE(r.html.find("总体相关系数ρ的95%置信区间" + c.ci), std::string::npos) << r.html;
   }
 }
 

@@ -72,6 +72,43 @@ TEST(IniWrite, UnchangedValueLeavesFileClean) {
   EXPECT_FALSE(ini.dirty());
 }
 
+// Line endings are kept as the file has them, through any number of saves:
+// an edited key keeps its line's ending, an added key takes the file's usual
+// one, and a line ending in a lone CR keeps that CR.
+TEST(IniWrite, LineEndingsSurviveRepeatedSaves) {
+  namespace fs = std::filesystem;
+  struct C {
+    const char* name;
+    std::string in;
+    std::string once;   // after test_dec := 6 and the new key k := v
+  } cases[] = {
+      {"last_line_lone_cr", "[Options]\r\ntest_dec=4\r\nx=1\r",
+       "[Options]\r\ntest_dec=6\r\nx=1\rk=v\r\n"},
+      {"edited_last_line_lone_cr", "[Options]\r\nx=1\r\ntest_dec=4\r",
+       "[Options]\r\nx=1\r\ntest_dec=6\rk=v\r\n"},
+      {"two_crs_at_end", "[Options]\ntest_dec=4\r\r", "[Options]\ntest_dec=6\rk=v\n\r"},
+      {"cr_only_file", "[Options]\rtest_dec=4\rx=1\r", "[Options]\rtest_dec=6\rx=1\rk=v\r"},
+      {"mixed_endings", "[Options]\ntest_dec=4\r\nx=1\n", "[Options]\ntest_dec=6\r\nx=1\nk=v\r\n"},
+      {"no_final_end", "[Options]\ntest_dec=4", "[Options]\ntest_dec=6\nk=v"},
+  };
+  const fs::path dir = fs::temp_directory_path() / ("zini_eol_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string p = (dir / "quobel.ini").string();
+  for (const C& c : cases) {
+    { std::ofstream(p, std::ios::binary) << c.in; }
+    for (int round = 0; round < 3; ++round) {
+      IniFile ini;
+      ASSERT_TRUE(ini.load(p));
+      EXPECT_EQ(ini.read("Options", "test_dec"), round == 0 ? "4" : "6") << c.name;
+      ini.write("Options", "test_dec", "6");
+      ini.write("Options", "k", "v");
+      ASSERT_TRUE(ini.save());
+      EXPECT_EQ(readAll(p), c.once) << c.name << " after save " << round + 1;
+    }
+  }
+  fs::remove_all(dir);
+}
+
 TEST(IniFileOnDisk, MissingFileAndAtomicSave) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("zini_" + std::to_string(::getpid()));

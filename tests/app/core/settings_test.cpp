@@ -155,6 +155,30 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"font_size_jg_text", "[Options]\nfont_size_jg=big\n",
                 [](auto& s) { return s.font_size_jg == 85; }}));
 
+// The font name goes into the report's style attribute: only the characters
+// a family name holds are let through, so that nothing in it ("/*" opening a
+// comment, ";" or quotes ending the declaration) can swallow the font size
+// that follows.
+TEST(FontName, OnlyFamilyNameCharacters) {
+  for (const char* good : {"宋体", "微软雅黑", "Noto Sans CJK SC", "DejaVu Sans Mono", "Source_Han-Sans.1",
+                           "Arial"})
+    EXPECT_TRUE(safeFontName(good)) << good;
+  for (const char* bad : {"Arial/*", "Arial*/", "Arial/", "Arial,Helvetica", "x\";color:red", "a:b",
+                          "a\tb", "a!important", "a%", "a#b", "a{", " Arial", "Arial ", "",
+                          "宋体，", "Ａrial（", "a\xC2\xA0" "b", "\xE5\xAE", "a\xFF"})
+    EXPECT_FALSE(safeFontName(bad)) << bad;
+  // A file naming such a font: the start-up falls back to the default name.
+  IniFile ini;
+  ini.parse("[Options]\nfont_name=Arial/*\nfont_size_jg=120\n");
+  const StartupSettings st = readStartupSettings(ini);
+  EXPECT_EQ(st.font_name, "微软雅黑");
+  ReportEnv env;
+  env.font_name = st.font_name;
+  env.font_size_jg = st.font_size_jg;
+  EXPECT_NE(env.html_body_open().find("font-family:微软雅黑;color:black;font-size:120%"),
+            std::string::npos);
+}
+
 TEST(FontStyle, WrittenInFixedOrder) {
   EXPECT_EQ(fontStyleText(true, true, true, true), "fsBold,fsItalic,fsUnderline,fsStrikeOut");
   EXPECT_EQ(fontStyleText(false, true, false, false), "fsItalic,");
