@@ -56,3 +56,34 @@ static void BM_Regression100k(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(simpleRegression(data(), ColumnTitleFn(), false, env));
 }
 BENCHMARK(BM_Regression100k)->Unit(benchmark::kMillisecond);
+
+// Multiple regression: 100,000 rows, ten predictors and Y.
+static void BM_MultipleRegression100kx10(benchmark::State& state) {
+  static const Tcolarr arr = [] {
+    std::mt19937 gen(11);
+    std::normal_distribution<double> d(0, 1);
+    const int n = 100000, m = 10;
+    Tcolarr a(m + 1);
+    for (int j = 0; j <= m; ++j) {
+      a[j].col = j + 1;
+      a[j].n = a[j].nonempty = n;
+      a[j].v.resize(n);
+    }
+    for (int r = 0; r < n; ++r) {
+      double y = 0;
+      for (int j = 0; j < m; ++j) {
+        a[j].v[r] = std::round(d(gen) * 100) / 100;
+        y += (j + 1) * 0.1 * a[j].v[r];
+      }
+      a[m].v[r] = std::round((y + d(gen)) * 100) / 100;
+    }
+    return a;
+  }();
+  ReportEnv env;
+  for (auto _ : state) {
+    AnalysisResult r = multipleRegression(arr, ColumnTitleFn(), env);
+    if (!r.ok) state.SkipWithError("no report");
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_MultipleRegression100kx10)->Unit(benchmark::kMillisecond);

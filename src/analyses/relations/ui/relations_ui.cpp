@@ -39,14 +39,13 @@ void TForm1::jsxgfxExecute() {
 
 void TForm1::jshgfxExecute() {
   clearjg();
-  if (hgfx_mode == 2) {
-    if (multipleRegressionCompute) multipleRegressionCompute();
-    return;
-  }
-  if (hgfx_mode != 1) return;
+  if (hgfx_mode != 1 && hgfx_mode != 2) return;
   const Tcolarr arr = grid3toarr(1);
   const ColumnTitleFn title = [this](int col) { return sheetCell(col, 1).toStdString(); };
-  showResult(this, simpleRegression(arr, title, ticked(this, "hgfxCheckBox1"), env));
+  if (hgfx_mode == 2)
+    showResult(this, multipleRegression(arr, title, env));
+  else
+    showResult(this, simpleRegression(arr, title, ticked(this, "hgfxCheckBox1"), env));
 }
 
 void TForm1::relationsInit() {
