@@ -167,8 +167,8 @@ void buildRank(TForm1* f, QWidget* page) {
 
 void buildCochran(TForm1* f, QWidget* page) {
   auto* l = hbox(page);
-  auto* a = label(page, "kklqLabel1", "每列一个处理，每行一个区组");
-  auto* b = label(page, "kklqLabel12", "数据为二分类变量：1-阳性，0-阴性");
+  auto* a = label(page, "kklqLabel1", "用于三组及以上二分类相关样本总体差异性");
+  auto* b = label(page, "kklqLabel12", "的检验,只能输入1和0,例如成功:1，失败:0");
   a->setStyleSheet("QLabel{color:#1a5fb4;}");
   b->setStyleSheet("QLabel{color:#1a5fb4;}");
   l->addWidget(labelPair(page, a, b));

@@ -24,6 +24,7 @@ TForm1::TForm1(const QString& iniPath, QWidget* parent) : QMainWindow(parent) {
   anovaInit();
   rankInit();
   countsInit();
+  countTablesInit();
   relationsInit();
   designInit();
   frameInit();

@@ -69,6 +69,7 @@ class TForm1 : public QMainWindow {
 #include "analyses/measurement/ui/tform1_anova.inc"
 #include "analyses/measurement/ui/tform1_rank.inc"
 #include "analyses/counts/ui/tform1_counts.inc"
+#include "analyses/counts/ui/tform1_tables.inc"
 #include "analyses/relations/ui/tform1_relations.inc"
 #include "design/ui/tform1_design.inc"
 
@@ -81,6 +82,7 @@ class TForm1 : public QMainWindow {
   void anovaInit();
   void rankInit();
   void countsInit();
+  void countTablesInit();
   void relationsInit();
   void designInit();
   void frameInit();   // start-up loader: settings, placement, template
