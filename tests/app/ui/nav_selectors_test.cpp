@@ -590,7 +590,8 @@ class NavSelectorsTest : public QObject {
     QTest::newRow("2x2 down in first") << "sgb" << "sgbgsEdit1" << D << "sgbgsEdit2" << "";
     QTest::newRow("2x2 up in last") << "sgb" << "sgbgsEdit5" << U << "sgbgsEdit4" << "";
     QTest::newRow("rates enter in last") << "sgb" << "fslgsEdit6" << E << "fslgsEdit1" << "jsfslgs";
-    QTest::newRow("paired enter in last") << "pdzl" << "pdzlEdit5" << E << "pdzlEdit5" << "jspdzl";
+    // The paired page's computation puts the focus back on its first box.
+    QTest::newRow("paired enter in last") << "pdzl" << "pdzlEdit5" << E << "pdzlEdit1" << "jspdzl";
     QTest::newRow("fisher enter in c") << "qqgl" << "fisherEdit4" << E << "fisherEdit5" << "";
     // The compute handler itself puts the focus back on the first box.
     QTest::newRow("fisher enter in last") << "qqgl" << "fisherEdit5" << E << "fisherEdit1" << "jszjgl";

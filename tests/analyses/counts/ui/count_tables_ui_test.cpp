@@ -1,0 +1,340 @@
+// The R x C, paired 2x2 and R x R pages and Cochran's Q driven through the
+// real main window offscreen, the way a user types, pastes and clears.
+// Expected numbers: R (the calls are named in
+// tests/analyses/counts/count_tables_test.cpp).
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "app/ui/nav_build.h"
+#include "support/window_fixture.h"
+
+class CountTablesUiTest : public WindowFixture {
+  Q_OBJECT
+
+ private:
+  QTableWidget* grid(const char* name) { return form().w<QTableWidget>(name); }
+  static QString cell(QTableWidget* g, int c, int r) {
+    auto* it = g->item(r, c);
+    return it ? it->text() : QString();
+  }
+  // Types the text into the cell at the cursor and presses Enter (with Ctrl
+  // when asked), as a user does.
+  static void typeCell(QTableWidget* g, const QString& text, bool ctrl = false) {
+    g->setFocus();
+    QTest::keyClicks(g, text.left(1));
+    QWidget* ed = QApplication::focusWidget();
+    QVERIFY(ed);
+    if (text.size() > 1) QTest::keyClicks(ed, text.mid(1));
+    QTest::keyClick(ed, Qt::Key_Return, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+  }
+  QPoint cursor(QTableWidget* g) { return QPoint(g->currentColumn(), g->currentRow()); }
+  void clickUpDown(const char* name, bool up) {
+    auto* u = form().w<TUpDown>(name);
+    QVERIFY2(u, name);
+    auto buttons = u->findChildren<QAbstractButton*>();
+    QCOMPARE(buttons.size(), 2);
+    buttons[up ? 0 : 1]->click();
+  }
+
+ private slots:
+  void init() { openWindow(Decimals{4, 4, 2}, true); }
+  void cleanup() { closeWindow(); }
+
+  // A 3 x 2 table typed cell by cell: Enter walks the rows, Enter on the last
+  // cell computes; totals appear in the grid and the cursor goes home.
+  void rxcTypedWithEnter() {
+    form().dkwz(2);
+    trigger("hcl");
+    clickUpDown("UpDown2", false);   // 3 -> 2 columns
+    QCOMPARE(editText("hclEdit2"), QString("2"));
+    auto* g = grid("SGrid1");
+    QCOMPARE(g->columnCount(), 3);
+    QCOMPARE(cell(g, 1, 0), QString("变量1"));
+    QCOMPARE(cell(g, 2, 0), QString("变量2"));
+    g->setCurrentCell(1, 1);
+    for (const char* v : {"51", "49", "35", "45", "59"}) typeCell(g, v);
+    QCOMPARE(cursor(g), QPoint(2, 3));
+    QVERIFY(viewerText().isEmpty());
+    typeCell(g, "15");
+    QCOMPARE(rec_->count(), 0);
+    // chisq.test: 22.8079673213232, df 2
+    const QString r = viewerText();
+    QVERIFY2(r.contains("22.808"), qPrintable(r));
+    QVERIFY(r.contains("P<0.01"));
+    QCOMPARE(g->columnCount(), 4);
+    QCOMPARE(g->rowCount(), 5);
+    QCOMPARE(cell(g, 3, 0), QString("合计"));
+    QCOMPARE(cell(g, 0, 4), QString("合计"));
+    QCOMPARE(cell(g, 3, 4), QString("254"));
+    QCOMPARE(cell(g, 1, 4), QString("145"));
+    QCOMPARE(cursor(g), QPoint(1, 1));
+    // computing again keeps one set of totals
+    trigger("jshcl");
+    QCOMPARE(g->columnCount(), 4);
+    QCOMPARE(g->rowCount(), 5);
+    QCOMPARE(cell(g, 3, 4), QString("254"));
+  }
+
+  // Ctrl+Enter starts the next row; a move past the last row stays on it.
+  void rxcEnterMoves_data() {
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<bool>("ctrl");
+    QTest::addColumn<QPoint>("to");
+    QTest::newRow("enter mid row") << QPoint(1, 1) << false << QPoint(2, 1);
+    QTest::newRow("enter end of row") << QPoint(3, 1) << false << QPoint(1, 2);
+    QTest::newRow("ctrl two before last") << QPoint(1, 1) << true << QPoint(1, 2);
+    QTest::newRow("ctrl one before last") << QPoint(2, 1) << true << QPoint(3, 1);
+    QTest::newRow("ctrl on last column") << QPoint(3, 1) << true << QPoint(1, 3);
+    QTest::newRow("ctrl on last column of row before last") << QPoint(3, 2) << true << QPoint(1, 3);
+  }
+  void rxcEnterMoves() {
+    QFETCH(QPoint, from);
+    QFETCH(bool, ctrl);
+    QFETCH(QPoint, to);
+    trigger("hcl");
+    auto* g = grid("SGrid1");
+    g->setFocus();
+    g->setCurrentCell(from.y(), from.x());
+    QTest::keyClick(g, Qt::Key_Return, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    QCOMPARE(cursor(g), to);
+    QVERIFY(viewerText().isEmpty());
+  }
+
+  void rxcResizeLayoutsAndClear() {
+    trigger("hcl");
+    auto* g = grid("SGrid1");
+    g->setCurrentCell(1, 1);
+    for (const char* v : {"10", "20", "30", "40", "50", "60", "70", "80", "90"}) typeCell(g, v);
+    QCOMPARE(g->columnCount(), 5);   // computed: totals column and row
+    QVERIFY(viewerText().contains("卡方值"));
+
+    // layout 3 drops the totals, keeps two data columns and locks the count
+    check("hclRadioButton3", true);
+    QCOMPARE(g->columnCount(), 3);
+    QCOMPARE(g->rowCount(), 4);
+    QCOMPARE(cell(g, 1, 0), QString("样本数"));
+    QCOMPARE(cell(g, 2, 0), QString("%"));
+    QCOMPARE(cell(g, 2, 2), QString("50"));
+    QCOMPARE(editText("hclEdit2"), QString("2"));
+    QVERIFY(!box("hclEdit2")->isEnabled());
+    QVERIFY(!form().w<QWidget>("UpDown2")->isEnabled());
+    // a rate above 100 is refused
+    g->item(1, 2)->setText("120");
+    trigger("jshcl");
+    QCOMPARE(rec_->last(), QString("发生率大于100"));
+    QVERIFY(viewerText().isEmpty());
+    // layout 2: events above the sample size
+    check("hclRadioButton2", true);
+    QCOMPARE(cell(g, 2, 0), QString("发生数"));
+    trigger("jshcl");
+    QCOMPARE(rec_->last(), QString("第1行发生数大于样本数"));
+    QCOMPARE(cell(g, 3, 0), QString("未发生数"));
+
+    // back to the table of counts: count unlocked, captions rewritten
+    check("hclRadioButton1", true);
+    QVERIFY(box("hclEdit2")->isEnabled());
+    QCOMPARE(cell(g, 1, 0), QString("变量1"));
+
+    // the row up-down empties the data, renumbers the rows
+    clickUpDown("UpDown1", true);
+    QCOMPARE(editText("hclEdit1"), QString("4"));
+    QCOMPARE(g->rowCount(), 5);
+    for (int r = 1; r <= 4; ++r) {
+      QCOMPARE(cell(g, 0, r), QString::number(r));
+      QCOMPARE(cell(g, 1, r), QString());
+    }
+    // below 2 the up-down writes 2
+    setEdit("hclEdit1", "1");
+    clickUpDown("UpDown1", false);
+    QCOMPARE(editText("hclEdit1"), QString("2"));
+    QCOMPARE(g->rowCount(), 3);
+
+    // clear: the typed counts decide the size, report cleared
+    g->item(1, 1)->setText("5");
+    trigger("jshcl");
+    setEdit("hclEdit1", "3");
+    setEdit("hclEdit2", "4");
+    form().w<QPushButton>("qchclbutton1")->click();
+    QVERIFY(viewerText().isEmpty());
+    QCOMPARE(g->rowCount(), 4);
+    QCOMPARE(g->columnCount(), 5);
+    QCOMPARE(cell(g, 4, 0), QString("变量4"));
+    QCOMPARE(cell(g, 0, 3), QString("3"));
+    QCOMPARE(cell(g, 1, 1), QString());
+    QCOMPARE(cursor(g), QPoint(1, 1));
+    // a count that is no number
+    setEdit("hclEdit1", "x");
+    form().w<QPushButton>("qchclbutton1")->click();
+    QCOMPARE(rec_->last(), QString("请输入有效整数"));
+  }
+
+  // A table pasted into the grid, an unreadable cell, a one-row table.
+  void rxcPastedAndRefused() {
+    trigger("hcl");
+    auto* g = grid("SGrid1");
+    g->setFocus();
+    g->setCurrentCell(1, 1);
+    QGuiApplication::clipboard()->setText("0\t0\t0\r\n3\tx\t5\r\n6\t7\t8\r\n");
+    QTest::keyClick(g, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(cell(g, 2, 2), QString("x"));
+    trigger("jshcl");
+    QCOMPARE(rec_->last(), QString("被除数为0"));
+    QCOMPARE(cell(g, 2, 2), QString("0"));
+    QVERIFY(viewerText().isEmpty());
+    setEdit("hclEdit1", "1");
+    form().w<QPushButton>("qchclbutton1")->click();
+    QCOMPARE(g->rowCount(), 2);
+    trigger("jshcl");
+    QCOMPARE(rec_->last(), QString("行数和列数都不能小于2"));
+  }
+
+  // Delete empties the selection, Ctrl+X cuts it; negative numbers are red.
+  void gridKeysAndPainting() {
+    trigger("rrpdzl");
+    auto* g = grid("SGrid2");
+    g->setFocus();
+    g->setCurrentCell(1, 1);
+    QGuiApplication::clipboard()->setText("1\t2\t3\r\n4\t-5\t6\r\n");
+    QTest::keyClick(g, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(cell(g, 2, 2), QString("-5"));
+    g->show();
+    QApplication::processEvents();
+    const QRect rc = g->visualItemRect(g->item(2, 2));
+    const QImage img = g->viewport()->grab(rc).toImage();
+    bool red = false;
+    for (int y = 0; y < img.height() && !red; ++y)
+      for (int x = 0; x < img.width() && !red; ++x) {
+        const QColor c = img.pixelColor(x, y);
+        red = c.red() > 180 && c.green() < 90 && c.blue() < 90;
+      }
+    QVERIFY(red);
+    g->setCurrentCell(1, 1);
+    QTest::keyClick(g, Qt::Key_Delete);
+    QCOMPARE(cell(g, 1, 1), QString());
+    QCOMPARE(cell(g, 2, 1), QString("2"));
+    g->setRangeSelected(QTableWidgetSelectionRange(2, 1, 2, 2), true);
+    g->setCurrentCell(2, 2, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(g, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("4\t-5\r\n"));
+    QCOMPARE(cell(g, 1, 2), QString());
+    QCOMPARE(cell(g, 2, 2), QString());
+    QCOMPARE(cell(g, 3, 2), QString("6"));
+  }
+
+  void rrTypedUpDownAndClear() {
+    form().dkwz(2);
+    trigger("rrpdzl");
+    auto* g = grid("SGrid2");
+    g->setCurrentCell(1, 1);
+    for (const char* v : {"10", "2", "0", "5", "20", "1", "0", "3", "15"}) typeCell(g, v);
+    QCOMPARE(rec_->count(), 0);
+    // Bowker 2.2857 with df 2, kappa 0.6947
+    const QString r = viewerText();
+    QVERIFY2(r.contains("2.2857"), qPrintable(r));
+    QVERIFY(r.contains("0.6947"));
+    QCOMPARE(g->rowCount(), 5);
+    QCOMPARE(cell(g, 4, 4), QString("56"));
+    trigger("jsrrpdzl");
+    QCOMPARE(g->rowCount(), 5);
+    QCOMPARE(g->columnCount(), 5);
+
+    clickUpDown("rrUpDown1", true);
+    QCOMPARE(editText("rrEdit1"), QString("4"));
+    QCOMPARE(g->rowCount(), 5);
+    QCOMPARE(g->columnCount(), 5);
+    QCOMPARE(cell(g, 4, 0), QString("变量4"));
+    QCOMPARE(cell(g, 0, 4), QString("变量4"));
+    QCOMPARE(cell(g, 1, 1), QString());
+
+    setEdit("rrEdit1", "1");
+    form().w<QPushButton>("qcrrButton1")->click();
+    QCOMPARE(g->rowCount(), 2);
+    QCOMPARE(g->columnCount(), 2);
+    QCOMPARE(cell(g, 1, 0), QString("变量1"));
+    g->item(1, 1)->setText("7");
+    trigger("jsrrpdzl");
+    QVERIFY(viewerText().contains("自由度"));
+    QVERIFY(!viewerText().contains("P(双侧)"));
+    QVERIFY(!viewerText().contains("Kappa"));
+  }
+
+  void pairedPage() {
+    form().dkwz(2);
+    trigger("pdzl");
+    QWidget* at = QApplication::focusWidget();
+    QCOMPARE(at, static_cast<QWidget*>(box("pdzlEdit1")));
+    for (const char* v : {"10", "20", "5", "15"}) {
+      at = QApplication::focusWidget();
+      QTest::keyClicks(at, v);
+      QTest::keyClick(at, Qt::Key_Return);
+    }
+    QCOMPARE(rec_->count(), 0);
+    QCOMPARE(editText("pdzlEdit9"), QString("50"));
+    QCOMPARE(editText("pdzlEdit8"), QString("35"));
+    const QString r = viewerText();
+    for (const char* s : {"7.84", "0.0051", "(b+c)<40，*建议取校正值", "0.0741", "1.5012-10.6578"})
+      QVERIFY2(r.contains(s), s);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box("pdzlEdit1")));
+
+    // an empty box: message, a report without rows that takes the note
+    form().env.example_note = "<p>示例说明</p>";
+    setEdit("pdzlEdit5", "");
+    trigger("jspdzl");
+    QCOMPARE(rec_->last(), QString("请输入有效数值"));
+    QVERIFY(viewerText().contains("示例说明"));
+    QVERIFY(!viewerText().contains("卡方值"));
+    QVERIFY(form().env.example_note.empty());
+    QCOMPARE(editText("pdzlEdit9"), QString("50"));
+
+    setEdit("pdzlEdit2", "0");
+    setEdit("pdzlEdit4", "0");
+    setEdit("pdzlEdit5", "3");
+    trigger("jspdzl");
+    // no discordant pairs: "-" for the statistics and the ratio
+    expectInReport({"<td>卡方值</td><td>-</td>", "<td>OR (OR=b/c)</td><td>-</td>",
+                    "<td>OR 95% CI：</td><td>-</td>"});
+
+    form().w<QPushButton>("qcpdzlbutton1")->click();
+    for (const char* n : {"pdzlEdit1", "pdzlEdit2", "pdzlEdit4", "pdzlEdit5", "pdzlEdit9"})
+      QVERIFY2(editText(n).isEmpty(), n);
+    QVERIFY(viewerText().isEmpty());
+  }
+
+  void cochranOnTheSheet() {
+    form().dkwz(6);
+    trigger("eflkklqjy");
+    fillColumn(1, {"1", "1", "1", "0", "1"}, "甲");
+    fillColumn(2, {"1", "0", "1", "1", ""});
+    fillColumn(3, {"0", "0", "1", "0", "1"});
+    onlyTicked({1, 2, 3});
+    trigger("jskklqjy");
+    QCOMPARE(rec_->count(), 0);
+    // the fifth row is incomplete and left out: Q 2.6667, P 0.2636
+    expectInReport({"<td>甲</td><td>C2</td><td>C3</td>", "<td colspan=\"3\">4</td>",
+                    "<td colspan=\"3\">2.6667</td>", "<td colspan=\"3\">0.2636</td>"});
+
+    form().setSheetCell(2, 3, "2");
+    trigger("jskklqjy");
+    QCOMPARE(rec_->last(), QString("只能输入1和0，请检查数据"));
+    onlyTicked({1});
+    trigger("jskklqjy");
+    QCOMPARE(rec_->last(), QString("选择计算列过少"));
+    for (int r = 2; r <= 6; ++r) {
+      form().setSheetCell(2, r, "1");
+      form().setSheetCell(3, r, "1");
+      form().setSheetCell(1, r, "1");
+    }
+    onlyTicked({1, 2, 3});
+    trigger("jskklqjy");
+    QCOMPARE(rec_->last(), QString("每一行的数据全为1或全为0，Cochran Q值无法计算"));
+  }
+};
+
+QTEST_MAIN(CountTablesUiTest)
+#include "count_tables_ui_test.moc"
