@@ -15,6 +15,7 @@
 #include "app/ui/nav_chart.h"
 #include "app/ui/nav_pages.h"
 #include "app/ui/tform1.h"
+#include "charts/ui/chart_render.h"
 
 void TForm1::navBuildChart() {
   auto* chart = new QChart;
@@ -43,8 +44,15 @@ void TForm1::navBuildChart() {
   jgChart1BubbleSeries2->setObjectName("jgChart1BubbleSeries2");
   jgChart1PieSeries1 = new QPieSeries(chart);
   jgChart1PieSeries1->setObjectName("jgChart1PieSeries1");
-  tjtListChartSourcelabel1 = new TListChartSource(this);
+  tjtListChartSourcelabel1 = new TListChartSource(&jgChart1Model.labels, this);
   tjtListChartSourcelabel1->setObjectName("tjtListChartSourcelabel1");
+
+  jgChart1Renderer = new ChartRenderer(
+      jgChart1,
+      {jgChart1BarSeries1, jgChart1BarSeries2, jgChart1LineSeries1, jgChart1LineSeries2,
+       jgChart1BoxAndWhiskerSeries1, jgChart1BubbleSeries1, jgChart1BubbleSeries2,
+       jgChart1PieSeries1},
+      this);
 
   auto* lay = qobject_cast<QVBoxLayout*>(tjtTabSheet1->layout());
   lay->setContentsMargins(0, 0, 0, 0);

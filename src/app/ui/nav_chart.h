@@ -1,9 +1,13 @@
 #pragma once
-// The axis-label list of the main chart: points with an x value and a label
-// text, shown as the bottom axis's marks.
+// The axis-label list of the main chart as a named object: a read-only view
+// of the chart model's label list (points with an x value and a label text,
+// shown as the marks of the axis that takes its texts from the list).
+// Drawing procedures fill the list through the model (ChartModel::addLabel).
 #include <QObject>
 #include <QString>
 #include <vector>
+
+#include "charts/chart_model.h"
 
 class TListChartSource : public QObject {
   Q_OBJECT
@@ -12,22 +16,14 @@ class TListChartSource : public QObject {
     double x;
     QString text;
   };
-  explicit TListChartSource(QObject* parent = nullptr) : QObject(parent) {}
-  void clear() {
-    items_.clear();
-    emit changed();
+  TListChartSource(const std::vector<chart::AxisLabel>* list, QObject* parent = nullptr)
+      : QObject(parent), list_(list) {}
+  int count() const { return static_cast<int>(list_->size()); }
+  Item item(int i) const {
+    const chart::AxisLabel& l = list_->at(static_cast<size_t>(i));
+    return {l.x, QString::fromStdString(l.text)};
   }
-  void add(double x, const QString& text) {
-    items_.push_back({x, text});
-    emit changed();
-  }
-  int count() const { return static_cast<int>(items_.size()); }
-  const Item& item(int i) const { return items_.at(static_cast<size_t>(i)); }
-  const std::vector<Item>& items() const { return items_; }
-
- signals:
-  void changed();
 
  private:
-  std::vector<Item> items_;
+  const std::vector<chart::AxisLabel>* list_;
 };

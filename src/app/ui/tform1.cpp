@@ -27,6 +27,7 @@ TForm1::TForm1(const QString& iniPath, QWidget* parent) : QMainWindow(parent) {
   countTablesInit();
   relationsInit();
   designInit();
+  chartsInit();
   frameInit();
 }
 

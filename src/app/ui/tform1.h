@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/core/report.h"
+#include "charts/chart_model.h"
 
 class QTextBrowser;
 class QTabWidget;
@@ -72,6 +73,7 @@ class TForm1 : public QMainWindow {
 #include "analyses/counts/ui/tform1_tables.inc"
 #include "analyses/relations/ui/tform1_relations.inc"
 #include "design/ui/tform1_design.inc"
+#include "charts/ui/tform1_charts.inc"
 
  private:
   void buildLayout();
@@ -85,5 +87,6 @@ class TForm1 : public QMainWindow {
   void countTablesInit();
   void relationsInit();
   void designInit();
+  void chartsInit();
   void frameInit();   // start-up loader: settings, placement, template
 };

@@ -123,84 +123,24 @@ void TForm1::jspsfbExecute() {
 }
 
 void TForm1::measDrawFrequencyChart(const FrequencyChart& fc) {
-  if (!jgChart1 || !jgChart1->chart()) return;
-  QChart* chart = jgChart1->chart();
-  auto colourOf = [this](const char* name) {
-    auto* b = w<QPushButton>(name);
-    const QVariant c = b ? b->property("color") : QVariant();
-    return c.isValid() ? c.value<QColor>() : QColor(Qt::white);
-  };
-  chart->setBackgroundBrush(colourOf("chart1ColorButton1"));
-  chart->setPlotAreaBackgroundBrush(colourOf("chart1ColorButton2"));
-  chart->setPlotAreaBackgroundVisible(true);
-
-  // Every series off and empty; the bars go on the first bar series.
-  for (QAbstractSeries* s : chart->series()) s->setVisible(false);
-  if (jgChart1BarSeries1) jgChart1BarSeries1->clear();
-  if (jgChart1BarSeries2) {
-    jgChart1BarSeries2->clear();
-    jgChart1BarSeries2->setVisible(false);
-  }
-  if (jgChart1BoxAndWhiskerSeries1) jgChart1BoxAndWhiskerSeries1->clear();
-  if (jgChart1LineSeries1) jgChart1LineSeries1->clear();
-  if (jgChart1LineSeries2) jgChart1LineSeries2->clear();
-  if (jgChart1PieSeries1) jgChart1PieSeries1->clear();
-  if (jgChart1BubbleSeries1) jgChart1BubbleSeries1->clear();
-  if (jgChart1BubbleSeries2) jgChart1BubbleSeries2->clear();
-  chart->setTitle(QString::fromStdString(fc.title));
+  chartPrepare();
+  chart::ChartModel& m = jgChart1Model;
+  m.title = fc.title;
+  // The bars touch as in a histogram and have no outline; the chart page's
+  // "条边框" box is unticked to match.
   if (auto* cb = w<QCheckBox>("tjttxtCheckBox3")) cb->setChecked(false);
-
-  if (tjtListChartSourcelabel1) {
-    tjtListChartSourcelabel1->clear();
-    for (size_t i = 0; i < fc.labels.size(); ++i)
-      tjtListChartSourcelabel1->add(static_cast<double>(i + 1), QString::fromStdString(fc.labels[i]));
-  }
-  if (!jgChart1BarSeries1) return;
-  auto* set = new QBarSet(QString());
-  set->setColor(QColor(100, 149, 237));
-  set->setPen(Qt::NoPen);
-  set->setLabelColor(Qt::black);
-  for (double v : fc.values) set->append(v);
-  jgChart1BarSeries1->append(set);
-  jgChart1BarSeries1->setBarWidth(1.0);
-  jgChart1BarSeries1->setLabelsVisible(true);
-  jgChart1BarSeries1->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-  if (!chart->series().contains(jgChart1BarSeries1)) chart->addSeries(jgChart1BarSeries1);
-  jgChart1BarSeries1->setVisible(true);
-
-  // Axes: the class labels at the bottom, the counts at the left.
-  for (QAbstractAxis* a : chart->axes()) {
-    chart->removeAxis(a);
-    if (a->objectName() == "psfbAxisX" || a->objectName() == "psfbAxisY") a->deleteLater();
-  }
-  auto* ax = new QBarCategoryAxis;
-  ax->setObjectName("psfbAxisX");
-  QStringList cats;
-  for (const auto& l : fc.labels) {
-    QString c = QString::fromStdString(l);
-    // Category texts must differ; equal class labels get invisible marks.
-    while (cats.contains(c)) c += QChar(0x200B);
-    cats << c;
-  }
-  ax->append(cats);
-  // Many class labels do not fit side by side: slant them so they stay
-  // readable instead of being cut to "1...".
-  if (cats.size() > 5) ax->setLabelsAngle(-90);
-  ax->setGridLineVisible(measChecked("tjtwgxCheckBox1", false));
-  auto* ay = new QValueAxis;
-  ay->setObjectName("psfbAxisY");
-  double top = 0;
-  for (double v : fc.values) top = std::max(top, v);
-  ay->setRange(0, top > 0 ? top * 1.1 : 1);
-  ay->applyNiceNumbers();   // round ticks (whole counts), not 0.83, 1.65 ...
-  ay->setLabelFormat("%g");
-  ay->setGridLineVisible(measChecked("tjtwgyCheckBox1", false));
-  chart->addAxis(ax, Qt::AlignBottom);
-  chart->addAxis(ay, Qt::AlignLeft);
-  jgChart1BarSeries1->attachAxis(ax);
-  jgChart1BarSeries1->attachAxis(ay);
-  ax->setVisible(true);
-  ay->setVisible(true);
+  chart::Series& bars = m[chart::kBar1];
+  bars.active = true;
+  bars.style.colour = chart::Rgb{100, 149, 237};
+  bars.style.outline = false;
+  bars.style.marks = true;
+  bars.style.barWidth = 100;
+  bars.style.barOffset = 0;
+  m[chart::kBar2].style.colour = chart::kBlack;
+  m[chart::kBar2].style.outline = false;
+  for (size_t i = 0; i < fc.labels.size(); ++i) m.addLabel(static_cast<double>(i + 1), fc.labels[i]);
+  for (size_t i = 0; i < fc.values.size(); ++i) bars.add(static_cast<double>(i + 1), fc.values[i]);
+  chartRender();
 }
 
 // ---- t tests ---------------------------------------------------------------

@@ -205,7 +205,7 @@ class MeasurementHandlersTest : public WindowFixture {
     // The count axis has round ticks from 0 over the tallest bar.
     QValueAxis* ay = nullptr;
     for (QAbstractAxis* a : form().jgChart1->chart()->axes(Qt::Vertical))
-      if (a->objectName() == "psfbAxisY") ay = qobject_cast<QValueAxis*>(a);
+      if (a->objectName() == "jgChart1LeftAxis") ay = qobject_cast<QValueAxis*>(a);
     QVERIFY(ay);
     QCOMPARE(ay->min(), 0.0);
     QVERIFY(ay->max() >= 20.0 && ay->max() == std::floor(ay->max()));

@@ -1,0 +1,512 @@
+#include "charts/ui/chart_render.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QBoxPlotSeries>
+#include <QBoxSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QFont>
+#include <QGraphicsLayout>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QScatterSeries>
+#include <QValueAxis>
+#include <algorithm>
+#include <functional>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+using namespace chart;
+
+namespace {
+
+QColor qc(const Rgb& c) { return QColor(c.r, c.g, c.b); }
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+void applyFont(const std::string& desc, const std::function<void(const QFont&)>& set) {
+  if (desc.empty()) return;
+  QFont f;
+  if (f.fromString(qs(desc))) set(f);
+}
+
+// A value as a mark shows it: up to nine significant digits.
+QString markText(double v) { return QString::number(v, 'g', 9); }
+
+bool isFin(double v) { return std::isfinite(v); }
+
+struct Range {
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = -std::numeric_limits<double>::infinity();
+  void add(double v) {
+    if (!isFin(v)) return;
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  bool empty() const { return !(lo <= hi); }
+};
+
+// A range with some room around the data; a single value gets a unit span.
+void padded(Range& r, double fraction) {
+  if (r.empty()) {
+    r.lo = 0;
+    r.hi = 1;
+    return;
+  }
+  if (r.hi == r.lo) {
+    const double d = r.lo == 0 ? 1 : std::fabs(r.lo) * 0.5;
+    r.lo -= d;
+    r.hi += d;
+    return;
+  }
+  const double d = (r.hi - r.lo) * fraction;
+  r.lo -= d;
+  r.hi += d;
+}
+
+void styleAxis(QAbstractAxis* a, const Axis& spec) {
+  a->setGridLineVisible(spec.grid);
+  a->setVisible(spec.visible);
+  a->setTitleText(spec.titleVisible ? qs(spec.title) : QString());
+  a->setTitleVisible(spec.titleVisible && !spec.title.empty());
+  applyFont(spec.titleFont, [a](const QFont& f) { a->setTitleFont(f); });
+  applyFont(spec.markFont, [a](const QFont& f) { a->setLabelsFont(f); });
+}
+
+// Labels of the list for positions on a value axis (lines, bubbles).
+QAbstractAxis* labelledValueAxis(const ChartModel& m, double lo, double hi) {
+  std::vector<std::string> texts;
+  std::vector<double> xs;
+  for (const AxisLabel& l : m.labels)
+    if (isFin(l.x) && l.x >= lo && l.x <= hi) {
+      xs.push_back(l.x);
+      texts.push_back(l.text);
+    }
+  auto* a = new QCategoryAxis;
+  a->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  a->setRange(lo, hi);
+  // Categories must rise: order the items by position, keeping their texts.
+  std::vector<size_t> order(xs.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t p, size_t q) { return xs[p] < xs[q]; });
+  std::vector<std::string> sorted;
+  for (size_t i : order) sorted.push_back(texts[i]);
+  const std::vector<std::string> shown = distinctAxisTexts(sorted);
+  double last = -std::numeric_limits<double>::infinity();
+  for (size_t j = 0; j < order.size(); ++j) {
+    const double x = xs[order[j]];
+    if (x <= last) continue;   // one label per position
+    a->append(qs(shown[j]), x);
+    last = x;
+  }
+  return a;
+}
+
+}  // namespace
+
+ChartRenderer::ChartRenderer(QChartView* view,
+                             const std::array<QAbstractSeries*, kSeriesCount>& series,
+                             QObject* parent)
+    : QObject(parent), view_(view), named_(series) {
+  QChart* c = view_->chart();
+  connect(c, &QChart::plotAreaChanged, this, [this] {
+    resizeBubbles();
+    placeLegend();
+  });
+}
+
+double ChartRenderer::bubbleDiameter(double radius) const {
+  const QRectF area = view_->chart()->plotArea();
+  const double span = xMax_ - xMin_;
+  if (!(span > 0) || area.width() <= 0) return 6;
+  const double d = 2 * radius * area.width() / span;
+  // Keep a point visible and a huge radius from making a huge pixmap.
+  return std::clamp(d, 3.0, 4 * std::max(area.width(), area.height()));
+}
+
+void ChartRenderer::resizeBubbles() {
+  for (const Bubble& b : bubbles_) {
+    const double d = bubbleDiameter(b.radius);
+    if (std::fabs(b.series->markerSize() - d) > 0.25) b.series->setMarkerSize(d);
+  }
+}
+
+void ChartRenderer::placeLegend() {
+  QChart* c = view_->chart();
+  QLegend* lg = c->legend();
+  if (!legendDetached_ || !lg->isVisible()) return;
+  const QRectF area = c->plotArea();
+  const QSizeF hint = lg->effectiveSizeHint(Qt::PreferredSize);
+  const double w = std::min(hint.width(), std::max(40.0, area.width()));
+  const double h = std::min(hint.height(), std::max(20.0, area.height()));
+  QPointF at;
+  if (legend_.inside) {
+    switch (legend_.place) {
+      case LegendPlace::TopRight: at = {area.right() - w - 4, area.top() + 4}; break;
+      case LegendPlace::Top: at = {area.center().x() - w / 2, area.top() + 4}; break;
+      case LegendPlace::Bottom: at = {area.center().x() - w / 2, area.bottom() - h - 4}; break;
+      case LegendPlace::Right: at = {area.right() - w - 4, area.center().y() - h / 2}; break;
+    }
+  } else {
+    // Top right, beside the plot area; the chart keeps a margin for it.
+    at = {area.right() + 8, area.top()};
+  }
+  lg->setGeometry(QRectF(at, QSizeF(w, h)));
+  lg->update();
+}
+
+void ChartRenderer::detachAll() {
+  QChart* c = view_->chart();
+  for (QAbstractSeries* s : c->series()) {
+    c->removeSeries(s);
+    s->setParent(c);
+  }
+  for (QAbstractSeries* s : extra_) delete s;
+  extra_.clear();
+  bubbles_.clear();
+  for (QAbstractAxis* a : c->axes()) {
+    c->removeAxis(a);
+    delete a;
+  }
+  bottom_ = left_ = nullptr;
+  if (auto* b = qobject_cast<QBarSeries*>(named_[kBar1])) b->clear();
+  if (auto* b = qobject_cast<QBarSeries*>(named_[kBar2])) b->clear();
+  if (auto* b = qobject_cast<QBoxPlotSeries*>(named_[kBox1])) b->clear();
+  if (auto* p = qobject_cast<QPieSeries*>(named_[kPie1])) p->clear();
+  for (SeriesId id : {kLine1, kLine2, kBubble1, kBubble2})
+    if (auto* x = qobject_cast<QXYSeries*>(named_[id])) {
+      x->clear();
+      x->clearPointsConfiguration();
+    }
+  for (QAbstractSeries* s : named_) s->setVisible(false);
+}
+
+void ChartRenderer::render(const ChartModel& m) {
+  QChart* c = view_->chart();
+  detachAll();
+
+  c->setBackgroundBrush(qc(m.colour));
+  c->setPlotAreaBackgroundBrush(qc(m.backColour));
+  c->setPlotAreaBackgroundVisible(true);
+  c->setTitle(qs(m.title));
+  {
+    QFont f = c->titleFont();
+    applyFont(m.titleFont, [&f](const QFont& g) { f = g; });
+    c->setTitleFont(f);
+  }
+  view_->setRenderHint(QPainter::Antialiasing, m.antialias);
+
+  auto shown = [&m](SeriesId id) { return m[id].active && !m[id].points.empty(); };
+  const bool bars = shown(kBar1) || shown(kBar2);
+  const bool boxes = shown(kBox1);
+  const bool pie = shown(kPie1);
+  const bool lines = shown(kLine1) || shown(kLine2);
+  const bool bubbles = shown(kBubble1) || shown(kBubble2);
+  const bool categories = bars || boxes;   // index-placed kinds
+  const bool cartesian = categories || lines || bubbles;
+
+  std::vector<QAbstractSeries*> onAxes;   // series to attach to the axes
+  Range xr, yr;
+  size_t nSlots = 0;                       // categories of bars and boxes
+
+  // ---- bars: both bar series share one group, side by side
+  if (bars) {
+    auto* qbar = qobject_cast<QBarSeries*>(named_[kBar1]);
+    int widthSum = 0, sets = 0;
+    bool marks = false;
+    for (SeriesId id : {kBar1, kBar2}) {
+      if (!shown(id)) continue;
+      const Series& s = m[id];
+      auto* set = new QBarSet(qs(s.title));
+      set->setColor(qc(s.style.colour));
+      set->setBorderColor(Qt::black);
+      set->setPen(s.style.outline ? QPen(Qt::black) : QPen(Qt::NoPen));
+      set->setLabelColor(Qt::black);
+      QList<qreal> values;
+      values.reserve(static_cast<qsizetype>(s.points.size()));
+      for (const ChartPoint& p : s.points) {
+        const double y = isFin(p.y) ? p.y : 0;
+        values << y;
+        yr.add(y);
+      }
+      set->append(values);
+      qbar->append(set);
+      nSlots = std::max(nSlots, s.points.size());
+      widthSum += std::clamp(s.style.barWidth, kMinBarWidth, kMaxBarWidth);
+      ++sets;
+      marks = marks || s.style.marks;
+    }
+    qbar->setBarWidth(std::min(1.0, widthSum / 100.0));
+    qbar->setLabelsVisible(marks);
+    qbar->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    qbar->setLabelsPrecision(9);
+    qbar->setName(qs(sets == 1 ? (shown(kBar1) ? m[kBar1].title : m[kBar2].title) : std::string()));
+    c->addSeries(qbar);
+    qbar->setVisible(true);
+    onAxes.push_back(qbar);
+    yr.add(0);
+  }
+
+  // ---- box and whisker, with an overlaid median line of its own colour
+  if (boxes) {
+    const Series& s = m[kBox1];
+    auto* qbox = qobject_cast<QBoxPlotSeries*>(named_[kBox1]);
+    qbox->setName(qs(s.title));
+    qbox->setPen(QPen(qc(s.style.colour), 1));
+    qbox->setBrush(qc(s.style.boxFill));
+    qbox->setBoxWidth(0.5);
+    for (const ChartPoint& p : s.points) {
+      const BoxValues& b = p.box;
+      qbox->append(new QBoxSet(b.low, b.q1, b.median, b.q3, b.high, qs(m.labelAt(p.x))));
+      for (double v : {b.low, b.q1, b.median, b.q3, b.high}) yr.add(v);
+    }
+    nSlots = std::max(nSlots, s.points.size());
+    c->addSeries(qbox);
+    qbox->setVisible(true);
+    onAxes.push_back(qbox);
+    // The median line of each box is drawn over it in its own colour.
+    const QPen medianPen(qc(s.style.medianColour), 2);
+    for (size_t j = 0; j < s.points.size(); ++j) {
+      const double y = s.points[j].box.median;
+      if (!isFin(y)) continue;
+      auto* piece = new QLineSeries;
+      extra_.push_back(piece);
+      piece->setPen(medianPen);
+      piece->append(static_cast<double>(j) - 0.25, y);
+      piece->append(static_cast<double>(j) + 0.25, y);
+      c->addSeries(piece);
+      onAxes.push_back(piece);
+      for (QLegendMarker* mk : c->legend()->markers(piece)) mk->setVisible(false);
+    }
+  }
+
+  // ---- lines: a gap point ends a piece; each piece is its own line
+  const double xShift = categories ? -1.0 : 0.0;   // index-placed axes start at 0
+  for (SeriesId id : {kLine1, kLine2}) {
+    if (!shown(id)) continue;
+    const Series& s = m[id];
+    auto* primary = qobject_cast<QLineSeries*>(named_[id]);
+    QPen pen(qc(s.style.colour));
+    pen.setWidth(std::clamp(s.style.penWidth, kMinPenWidth, kMaxPenWidth));
+    std::vector<QLineSeries*> pieces = {primary};
+    QList<QPointF> pts;
+    auto flush = [&] {
+      if (pts.isEmpty()) return;
+      QLineSeries* l = pieces.back();
+      if (l->count() > 0) {
+        l = new QLineSeries;
+        extra_.push_back(l);
+        pieces.push_back(l);
+      }
+      l->append(pts);
+      pts.clear();
+    };
+    for (const ChartPoint& p : s.points) {
+      if (!isFin(p.x) || !isFin(p.y)) {
+        flush();
+        continue;
+      }
+      pts << QPointF(p.x + xShift, p.y);
+      xr.add(p.x);
+      yr.add(p.y);
+    }
+    flush();
+    for (QLineSeries* l : pieces) {
+      l->setName(qs(s.title));
+      l->setPen(pen);
+      l->setPointsVisible(s.style.pointers);
+      l->setMarkerSize(std::max(5.0, pen.widthF() + 4));
+      l->setPointLabelsVisible(s.style.marks);
+      l->setPointLabelsFormat("@yPoint");
+      l->setPointLabelsClipping(false);
+      c->addSeries(l);
+      l->setVisible(true);
+      onAxes.push_back(l);
+      if (l != primary)
+        for (QLegendMarker* mk : c->legend()->markers(l)) mk->setVisible(false);
+    }
+  }
+
+  // ---- bubbles: one scatter series per radius, sized from the plot area
+  double maxRadius = 0;
+  for (SeriesId id : {kBubble1, kBubble2}) {
+    if (!shown(id)) continue;
+    const Series& s = m[id];
+    auto* primary = qobject_cast<QScatterSeries*>(named_[id]);
+    std::map<double, QList<QPointF>> byRadius;
+    for (const ChartPoint& p : s.points) {
+      if (!isFin(p.x) || !isFin(p.y)) continue;
+      const double r = isFin(p.size) ? std::fabs(p.size) : 0;
+      byRadius[r] << QPointF(p.x + xShift, p.y);
+      xr.add(p.x);
+      yr.add(p.y);
+      maxRadius = std::max(maxRadius, r);
+    }
+    bool first = true;
+    for (auto& [r, pts] : byRadius) {
+      QScatterSeries* q = primary;
+      if (!first) {
+        q = new QScatterSeries;
+        extra_.push_back(q);
+      }
+      q->setName(qs(s.title));
+      q->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+      q->setColor(qc(s.style.colour));
+      q->setBorderColor(qc(s.style.colour));
+      q->setPointLabelsVisible(s.style.marks);
+      q->append(pts);
+      c->addSeries(q);
+      q->setVisible(true);
+      onAxes.push_back(q);
+      if (!first)
+        for (QLegendMarker* mk : c->legend()->markers(q)) mk->setVisible(false);
+      bubbles_.push_back({q, r});
+      first = false;
+    }
+  }
+
+  // ---- pie
+  if (pie) {
+    const Series& s = m[kPie1];
+    auto* qpie = qobject_cast<QPieSeries*>(named_[kPie1]);
+    qpie->setName(qs(s.title));
+    double total = 0;
+    for (const ChartPoint& p : s.points)
+      if (isFin(p.y) && p.y > 0) total += p.y;
+    for (const ChartPoint& p : s.points) {
+      const double v = isFin(p.y) && p.y > 0 ? p.y : 0;
+      const QString name = qs(p.label);
+      const QString pct = total > 0 ? QString::number(100.0 * v / total, 'f', 2) + "%" : QString("-");
+      QString mark;
+      switch (s.style.pieMark) {
+        case PieMark::Value: mark = markText(p.y); break;
+        case PieMark::Percent: mark = pct; break;
+        case PieMark::Label: mark = name; break;
+        case PieMark::LabelValue: mark = name + " " + markText(p.y); break;
+        case PieMark::LabelPercent: mark = name + " " + pct; break;
+      }
+      auto* slice = qpie->append(mark, v);
+      slice->setLabelVisible(s.style.marks);
+    }
+    qpie->setPieSize(0.7);
+    c->addSeries(qpie);
+    qpie->setVisible(true);
+  }
+
+  // ---- axes
+  if (cartesian) {
+    QAbstractAxis* ax = nullptr;
+    QAbstractAxis* ay = nullptr;
+    if (categories) {
+      auto* cat = new QBarCategoryAxis;
+      std::unordered_map<double, std::string> byX;
+      if (m.bottom.labelsFromList)
+        for (const AxisLabel& l : m.labels) byX.emplace(l.x, l.text);
+      // The X of each slot is that of the bar or box drawn there.
+      const Series& ref = bars ? (shown(kBar1) ? m[kBar1] : m[kBar2]) : m[kBox1];
+      std::vector<std::string> texts(nSlots);
+      for (size_t i = 0; i < nSlots; ++i) {
+        const double x = i < ref.points.size() ? ref.points[i].x : static_cast<double>(i + 1);
+        if (m.bottom.labelsFromList) {
+          auto it = byX.find(x);
+          texts[i] = it == byX.end() ? std::string() : it->second;
+        } else {
+          texts[i] = markText(x).toStdString();
+        }
+      }
+      QStringList cats;
+      cats.reserve(static_cast<qsizetype>(nSlots));
+      for (const std::string& t : distinctAxisTexts(texts)) cats << qs(t);
+      cat->append(cats);
+      // Many labels do not fit side by side: turn them upright so they stay
+      // readable instead of being cut short.
+      if (cats.size() > 5) cat->setLabelsAngle(-90);
+      ax = cat;
+    } else {
+      xr.lo = std::min(xr.lo, xr.hi);   // keep empty ranges empty
+      Range x = xr;
+      if (bubbles && !x.empty()) {
+        x.lo -= maxRadius;
+        x.hi += maxRadius;
+      }
+      padded(x, 0.02);
+      if (m.bottom.labelsFromList && !m.labels.empty()) {
+        ax = labelledValueAxis(m, x.lo, x.hi);
+      } else {
+        auto* v = new QValueAxis;
+        v->setRange(x.lo, x.hi);
+        if (!bubbles) v->applyNiceNumbers();
+        v->setLabelFormat("%g");
+        ax = v;
+      }
+      xMin_ = x.lo;
+      xMax_ = x.hi;
+      if (auto* v = qobject_cast<QValueAxis*>(ax)) {
+        xMin_ = v->min();
+        xMax_ = v->max();
+      }
+    }
+    Range y = yr;
+    padded(y, bars ? 0.0 : 0.05);
+    if (bars) y.hi += (y.hi - y.lo) * 0.1;   // room for the value marks
+    if (m.left.labelsFromList && !m.labels.empty() && !categories) {
+      ay = labelledValueAxis(m, y.lo, y.hi);
+    } else {
+      auto* v = new QValueAxis;
+      v->setRange(y.lo, y.hi);
+      v->applyNiceNumbers();   // round ticks
+      v->setLabelFormat("%g");
+      ay = v;
+    }
+    ax->setObjectName("jgChart1BottomAxis");
+    ay->setObjectName("jgChart1LeftAxis");
+    styleAxis(ax, m.bottom);
+    styleAxis(ay, m.left);
+    c->addAxis(ax, Qt::AlignBottom);
+    c->addAxis(ay, Qt::AlignLeft);
+    for (QAbstractSeries* s : onAxes) {
+      s->attachAxis(ax);
+      s->attachAxis(ay);
+    }
+    bottom_ = ax;
+    left_ = ay;
+  }
+
+  // ---- legend
+  QLegend* lg = c->legend();
+  legend_ = m.legend;
+  lg->setVisible(m.legend.visible);
+  lg->setBackgroundVisible(m.legend.inside);
+  lg->setBrush(Qt::white);
+  lg->setPen(QPen(Qt::gray));
+  const bool detach = m.legend.visible && (m.legend.inside || m.legend.place == LegendPlace::TopRight);
+  if (detach) {
+    if (lg->isAttachedToChart()) lg->detachFromChart();
+    lg->setAlignment(m.legend.place == LegendPlace::Top || m.legend.place == LegendPlace::Bottom
+                         ? Qt::AlignTop
+                         : Qt::AlignRight);
+  } else {
+    if (!lg->isAttachedToChart()) lg->attachToChart();
+    switch (m.legend.place) {
+      case LegendPlace::Top: lg->setAlignment(Qt::AlignTop); break;
+      case LegendPlace::Bottom: lg->setAlignment(Qt::AlignBottom); break;
+      default: lg->setAlignment(Qt::AlignRight); break;
+    }
+  }
+  legendDetached_ = detach;
+  // A legend beside the plot area needs room on the right.
+  QMargins margins(6, 6, 6, 6);
+  if (detach && !m.legend.inside) margins.setRight(static_cast<int>(lg->effectiveSizeHint(Qt::PreferredSize).width()) + 16);
+  c->setMargins(margins);
+  c->layout()->invalidate();
+  c->layout()->activate();
+  resizeBubbles();
+  placeLegend();
+}

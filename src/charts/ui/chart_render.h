@@ -1,0 +1,64 @@
+#pragma once
+// Rebuilds the main window's chart (a QChartView) from a chart::ChartModel.
+//
+// The eight named Qt series stay the same objects for the life of the
+// window; each rebuild empties them, fills those whose model series is active
+// and holds points, adds them to the chart, and makes new axes.  A few things
+// the chart library does not do by itself are done here:
+//   - bubbles: radii are in X-axis units, so marker sizes are recomputed from
+//     the plot area whenever it changes, and the X range is widened by the
+//     largest radius; points of one radius share one scatter series;
+//   - box plots: the median line gets its own colour from an overlaid line;
+//   - a gap point (NaN) in a line series breaks the line (extra line pieces);
+//   - legend "top right" and "inside the plot": the legend is detached and
+//     placed against the plot area whenever that changes;
+//   - category axes drop repeated and empty texts: every label is made
+//     distinct with invisible characters, which shows the same text.
+#include <QObject>
+#include <QPointer>
+#include <array>
+#include <vector>
+
+#include "charts/chart_model.h"
+
+class QChartView;
+class QAbstractSeries;
+class QScatterSeries;
+class QValueAxis;
+class QAbstractAxis;
+
+class ChartRenderer : public QObject {
+  Q_OBJECT
+ public:
+  // `series` are the eight named series in chart::SeriesId order; they must
+  // be children of the view's chart.
+  ChartRenderer(QChartView* view, const std::array<QAbstractSeries*, chart::kSeriesCount>& series,
+                QObject* parent = nullptr);
+
+  void render(const chart::ChartModel& m);
+
+  // The axes of the last rebuild (nullptr when the chart has none).
+  QAbstractAxis* bottomAxis() const { return bottom_; }
+  QAbstractAxis* leftAxis() const { return left_; }
+  // Marker diameter in pixels of a bubble radius at the current plot size.
+  double bubbleDiameter(double radius) const;
+
+ private:
+  void detachAll();
+  void placeLegend();
+  void resizeBubbles();
+
+  QChartView* view_;
+  std::array<QAbstractSeries*, chart::kSeriesCount> named_;
+  std::vector<QAbstractSeries*> extra_;   // pieces and groups made by the renderer
+  struct Bubble {
+    QScatterSeries* series;
+    double radius;
+  };
+  std::vector<Bubble> bubbles_;
+  QAbstractAxis* bottom_ = nullptr;
+  QAbstractAxis* left_ = nullptr;
+  double xMin_ = 0, xMax_ = 1;
+  chart::Legend legend_;
+  bool legendDetached_ = false;
+};

@@ -1,0 +1,240 @@
+// The renderer turns the chart model into the on-screen chart: the named
+// series it fills, the pieces it adds where the chart library falls short
+// (line gaps, median lines, bubble sizes, legend placement) and the axes.
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QBoxPlotSeries>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QScatterSeries>
+#include <QTest>
+#include <QValueAxis>
+#include <cmath>
+
+#include "charts/chart_model.h"
+#include "charts/ui/chart_render.h"
+
+using namespace chart;
+
+class ChartRenderTest : public QObject {
+  Q_OBJECT
+
+  QChartView* view_ = nullptr;
+  ChartRenderer* r_ = nullptr;
+  std::array<QAbstractSeries*, kSeriesCount> named_{};
+
+  QChart* chart() { return view_->chart(); }
+  template <class T>
+  T* named(SeriesId id) {
+    return qobject_cast<T*>(named_[id]);
+  }
+  void show(const ChartModel& m) {
+    r_->render(m);
+    QCoreApplication::processEvents();
+  }
+  // Saves a picture of the chart when Z_CHART_SHOTS names a folder.
+  void shot(const char* name) {
+    const QString dir = qEnvironmentVariable("Z_CHART_SHOTS");
+    if (!dir.isEmpty()) view_->grab().save(dir + "/" + name + ".png");
+  }
+
+ private slots:
+  void init() {
+    auto* c = new QChart;
+    view_ = new QChartView(c);
+    named_ = {new QBarSeries(c),  new QBarSeries(c),     new QLineSeries(c),
+              new QLineSeries(c), new QBoxPlotSeries(c), new QScatterSeries(c),
+              new QScatterSeries(c), new QPieSeries(c)};
+    r_ = new ChartRenderer(view_, named_, view_);
+    view_->resize(640, 480);
+    view_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view_));
+  }
+  void cleanup() {
+    delete view_;
+    view_ = nullptr;
+  }
+
+  // A gap point ends a piece of the line; the pieces keep the series' pen
+  // and only the named series shows in the legend.
+  void gapPointsBreakTheLine() {
+    ChartModel m;
+    m.clearSeries();
+    Series& s = m[kLine1];
+    s.active = true;
+    s.style.colour = kRed;
+    s.style.penWidth = 3;
+    s.add(1, 0);
+    s.add(1, 2);
+    s.addGap();
+    s.add(2, 0);
+    s.add(2, 2);
+    s.add(3, 2);
+    s.addGap();
+    s.addGap();
+    m.legend.visible = true;
+    show(m);
+    auto* primary = named<QLineSeries>(kLine1);
+    QCOMPARE(primary->count(), 2);
+    int lines = 0, points = 0;
+    for (QAbstractSeries* q : chart()->series())
+      if (auto* l = qobject_cast<QLineSeries*>(q)) {
+        ++lines;
+        points += l->count();
+        QCOMPARE(l->pen().color(), QColor(Qt::red));
+        QCOMPARE(l->pen().width(), 3);
+      }
+    QCOMPARE(lines, 2);
+    QCOMPARE(points, 5);
+    int shownMarkers = 0;
+    for (QLegendMarker* mk : chart()->legend()->markers()) shownMarkers += mk->isVisible();
+    QCOMPARE(shownMarkers, 1);
+  }
+
+  // Two bar series side by side in one group; every slot keeps its label
+  // even when labels repeat or are empty.
+  void barsShareOneGroupAndKeepEveryLabel() {
+    ChartModel m;
+    m.clearSeries();
+    m.bottom.labelsFromList = true;
+    for (SeriesId id : {kBar1, kBar2}) {
+      m[id].active = true;
+      m[id].style.barWidth = 40;
+    }
+    const char* texts[] = {"甲", "甲", "", "乙"};
+    for (int i = 1; i <= 4; ++i) {
+      m[kBar1].add(i, i);
+      m[kBar2].add(i, 10 - i);
+      m.addLabel(i, texts[i - 1]);
+    }
+    show(m);
+    auto* bars = named<QBarSeries>(kBar1);
+    QCOMPARE(bars->count(), 2);
+    QCOMPARE(bars->barSets().at(1)->at(0), 9.0);
+    QCOMPARE(bars->barWidth(), 0.8);
+    auto* ax = qobject_cast<QBarCategoryAxis*>(r_->bottomAxis());
+    QVERIFY(ax);
+    QCOMPARE(ax->count(), 4);
+    QVERIFY(ax->at(1).startsWith("甲") && ax->at(1) != ax->at(0));
+    auto* ay = qobject_cast<QValueAxis*>(r_->leftAxis());
+    QVERIFY(ay && ay->min() <= 0 && ay->max() >= 9);
+  }
+
+  // Bubble radii are in X-axis units: the marker is 2r times the pixels per
+  // unit, before and after the view is resized, and the X range leaves room
+  // for the largest bubble.
+  void bubbleSizeFollowsThePlotArea() {
+    ChartModel m;
+    m.clearSeries();
+    m.bottom.labelsFromList = false;
+    Series& s = m[kBubble1];
+    s.active = true;
+    s.addBubble(0, 0, 1);
+    s.addBubble(10, 5, 2);
+    s.addBubble(5, 5, 1);
+    show(m);
+    auto* ax = qobject_cast<QValueAxis*>(r_->bottomAxis());
+    QVERIFY(ax);
+    QVERIFY(ax->min() <= -2 && ax->max() >= 12);
+    auto check = [&] {
+      const double perUnit = chart()->plotArea().width() / (ax->max() - ax->min());
+      int groups = 0;
+      for (QAbstractSeries* q : chart()->series())
+        if (auto* sc = qobject_cast<QScatterSeries*>(q)) {
+          ++groups;
+          const double r = sc->count() == 2 ? 1 : 2;
+          QVERIFY2(std::fabs(sc->markerSize() - 2 * r * perUnit) < 0.5,
+                   qPrintable(QString::number(sc->markerSize())));
+        }
+      QCOMPARE(groups, 2);
+    };
+    check();
+    view_->resize(900, 500);
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    check();
+  }
+
+  // The median line is drawn over each box in its own colour.
+  void boxMedianLines() {
+    ChartModel m;
+    m.clearSeries();
+    Series& s = m[kBox1];
+    s.active = true;
+    s.style.medianColour = kRed;
+    s.addBox(1, {1, 2.5, 5, 7.5, 9});
+    s.addBox(2, {1, 1.5, 3, 52, 100});
+    m.addLabel(1, "A");
+    m.addLabel(2, "B");
+    show(m);
+    QCOMPARE(named<QBoxPlotSeries>(kBox1)->count(), 2);
+    QList<double> medians;
+    for (QAbstractSeries* q : chart()->series())
+      if (auto* l = qobject_cast<QLineSeries*>(q)) {
+        QCOMPARE(l->pen().color(), QColor(Qt::red));
+        medians << l->at(0).y();
+      }
+    QCOMPARE(medians, (QList<double>{5, 3}));
+  }
+
+  // "右上" and "内部": the legend lies against the plot area, inside it when
+  // asked, and comes back beside the chart for the other places.
+  void legendPlacement() {
+    ChartModel m;
+    m.clearSeries();
+    m[kLine1].active = true;
+    m[kLine1].title = "第一组";
+    m[kLine1].add(0, 1);
+    m[kLine1].add(5, 0.5);
+    m.bottom.labelsFromList = false;
+    m.legend.visible = true;
+    m.legend.place = LegendPlace::TopRight;
+    m.legend.inside = true;
+    show(m);
+    QLegend* lg = chart()->legend();
+    QVERIFY(!lg->isAttachedToChart());
+    QRectF area = chart()->plotArea();
+    QVERIFY(area.contains(lg->geometry()));
+    QVERIFY(lg->geometry().right() > area.center().x());
+    QVERIFY(lg->geometry().top() < area.center().y());
+    m.legend.inside = false;
+    show(m);
+    area = chart()->plotArea();
+    QVERIFY(lg->geometry().left() >= area.right());
+    QVERIFY(lg->geometry().right() <= view_->width());
+    m.legend.place = LegendPlace::Bottom;
+    show(m);
+    QVERIFY(lg->isAttachedToChart());
+    QCOMPARE(lg->alignment(), Qt::AlignBottom);
+    m.legend.visible = false;
+    show(m);
+    QVERIFY(!lg->isVisible());
+  }
+
+  // Labels of the list at their X on a value axis (a life-table curve).
+  void labelledLineAxis() {
+    ChartModel m;
+    m.clearSeries();
+    m.bottom.labelsFromList = true;
+    m[kLine1].active = true;
+    m[kLine1].add(0, 1);
+    for (int i = 1; i <= 3; ++i) {
+      m[kLine1].add(i, 1 - 0.2 * i);
+      m.addLabel(i, i == 2 ? "0~" : "5~");
+    }
+    show(m);
+    auto* ax = qobject_cast<QCategoryAxis*>(r_->bottomAxis());
+    QVERIFY(ax);
+    QCOMPARE(ax->count(), 3);
+    QCOMPARE(ax->endValue(ax->categoriesLabels().at(1)), 2.0);
+  }
+};
+
+QTEST_MAIN(ChartRenderTest)
+#include "chart_render_test.moc"
