@@ -192,6 +192,19 @@ void SheetStore::setDataRowCount(int rowNum) {
   setRowCount(std::max(std::max(rowNum, 0) + 2, lastUsedRow() + 1));
 }
 
+void SheetStore::replaceColumn(int c, std::vector<std::string>&& cells) {
+  if (c < 1) return;
+  while (!cells.empty() && cells.back().empty()) cells.pop_back();
+  ensureSize(c + 1, static_cast<int>(cells.size()));
+  auto& v = cols_[c];
+  const int rows = static_cast<int>(std::max(v.size(), cells.size()));
+  v = std::move(cells);
+  if (rows > 0) {
+    touch(c, 0);
+    touch(c, rows - 1);
+  }
+}
+
 void SheetStore::reserveColumn(int c, int rows) {
   if (c >= 0 && c < colCount_ && rows > 0) cols_[c].reserve(static_cast<size_t>(rows));
 }

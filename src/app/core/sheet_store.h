@@ -86,6 +86,10 @@ class SheetStore {
   // The data sheet's configured size: `rowNum` data rows (row count
   // rowNum + 2), but never fewer rows than the data need.
   void setDataRowCount(int rowNum);
+  // Replaces every cell of column c (c >= 1) by `cells` (row r = cells[r]),
+  // without the sheet rules; the grid grows to hold them.  Bulk writers use
+  // it to hand over a whole column without copying its texts.
+  void replaceColumn(int c, std::vector<std::string>&& cells);
   // Prepares column c to hold rows up to `rows` - 1 without reallocating.
   void reserveColumn(int c, int rows);
   // Grows to at least the given size.

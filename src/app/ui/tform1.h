@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QRect>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>

@@ -113,4 +113,6 @@ void TForm1::designInit() {
         }
       });
     }
+
+  randomInit();
 }

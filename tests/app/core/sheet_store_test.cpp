@@ -96,6 +96,28 @@ TEST(SheetRules, ClearCellsKeepsSizeAndHeaderColumn) {
   EXPECT_EQ(sh.s.rowCount(), 152);
 }
 
+TEST(SheetRules, ReplacedColumnGrowsTheGridAndReportsItsRows) {
+  Sheet sh;
+  sh.s.setCell(2, 150, "old");
+  sh.s.takeDirty();
+  std::vector<std::string> cells(300);
+  cells[2] = "1.5";
+  cells[299] = "-2";
+  sh.s.replaceColumn(2, std::move(cells));
+  EXPECT_EQ(sh.s.rowCount(), 300);
+  EXPECT_EQ(sh.s.cell(2, 150), "");
+  EXPECT_EQ(sh.s.cell(2, 299), "-2");
+  EXPECT_EQ(sh.s.lastRowOf(2), 299);
+  const CellRect d = sh.s.takeDirty();
+  EXPECT_EQ(d.left, 2);
+  EXPECT_EQ(d.top, 0);
+  EXPECT_EQ(d.bottom, 299);
+  // trailing empty texts are not kept, so the column's last row stays exact
+  sh.s.replaceColumn(2, std::vector<std::string>{"", "", "7", "", ""});
+  EXPECT_EQ(sh.s.lastRowOf(2), 2);
+  EXPECT_EQ(sh.s.rowCount(), 300);
+}
+
 TEST(SheetRules, MovedColumnKeepsItsCellsUnderTheNewPosition) {
   Sheet sh;
   sh.s.setCell(1, 2, "a");
