@@ -233,52 +233,327 @@ std::string reportBody(const std::string& report) {
   return report.substr(b, e - b);
 }
 
+namespace {
+
+// Tag name (lower case) and whether it closes, for the tag text "<...>".
+struct TagInfo {
+  std::string name;
+  bool closing = false;
+};
+
+TagInfo tagInfo(const std::string& tag) {
+  TagInfo t;
+  size_t k = 1;
+  if (k < tag.size() && tag[k] == '/') {
+    t.closing = true;
+    ++k;
+  }
+  while (k < tag.size() && (isAsciiLetter(tag[k]) || (tag[k] >= '0' && tag[k] <= '9'))) {
+    char c = tag[k++];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    t.name.push_back(c);
+  }
+  return t;
+}
+
+// Value of an attribute of a tag (quoted or not), or "" when absent.
+std::string tagAttr(const std::string& tag, const std::string& attr) {
+  size_t k = tag.find(' ');
+  while (k != std::string::npos && k < tag.size()) {
+    while (k < tag.size() && (tag[k] == ' ' || tag[k] == '\t' || tag[k] == '\n' || tag[k] == '\r')) ++k;
+    size_t e = k;
+    while (e < tag.size() && tag[e] != '=' && tag[e] != ' ' && tag[e] != '>' && tag[e] != '/') ++e;
+    std::string name = tag.substr(k, e - k);
+    for (char& c : name)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::string value;
+    if (e < tag.size() && tag[e] == '=') {
+      ++e;
+      if (e < tag.size() && (tag[e] == '"' || tag[e] == '\'')) {
+        const char q = tag[e];
+        const size_t close = tag.find(q, e + 1);
+        const size_t stop = close == std::string::npos ? tag.size() : close;
+        value = tag.substr(e + 1, stop - e - 1);
+        e = close == std::string::npos ? tag.size() : close + 1;
+      } else {
+        const size_t b = e;
+        while (e < tag.size() && tag[e] != ' ' && tag[e] != '>') ++e;
+        value = tag.substr(b, e - b);
+      }
+    }
+    if (name == attr) return value;
+    if (e <= k) ++e;
+    k = e;
+  }
+  return std::string();
+}
+
+int spanOf(const std::string& tag, const char* attr) {
+  const std::string v = tagAttr(tag, attr);
+  const long n = std::strtol(v.c_str(), nullptr, 10);
+  return n >= 1 && n <= 1000 ? static_cast<int>(n) : 1;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Named entities beyond the basic ones, as reports may write Greek letters
+// and mathematical signs.
+char32_t namedEntity(const std::string& name) {
+  static const struct {
+    const char* name;
+    char32_t cp;
+  } table[] = {{"alpha", 0x3B1}, {"beta", 0x3B2},   {"gamma", 0x3B3},  {"delta", 0x3B4},
+               {"epsilon", 0x3B5}, {"eta", 0x3B7},  {"theta", 0x3B8},  {"lambda", 0x3BB},
+               {"mu", 0x3BC},    {"pi", 0x3C0},     {"rho", 0x3C1},    {"sigma", 0x3C3},
+               {"tau", 0x3C4},   {"phi", 0x3C6},    {"chi", 0x3C7},    {"omega", 0x3C9},
+               {"Sigma", 0x3A3}, {"Delta", 0x394},  {"plusmn", 0xB1},  {"times", 0xD7},
+               {"divide", 0xF7}, {"le", 0x2264},    {"ge", 0x2265},    {"ne", 0x2260},
+               {"minus", 0x2212}, {"middot", 0xB7}, {"deg", 0xB0},     {"micro", 0xB5},
+               {"sup1", 0xB9},   {"sup2", 0xB2},    {"sup3", 0xB3},    {"copy", 0xA9},
+               {"reg", 0xAE},    {"hellip", 0x2026}, {"ndash", 0x2013}, {"mdash", 0x2014},
+               {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"ldquo", 0x201C}, {"rdquo", 0x201D},
+               {"infin", 0x221E}, {"radic", 0x221A}, {"sum", 0x2211},  {"asymp", 0x2248},
+               {"ensp", ' '},    {"emsp", ' '},     {"thinsp", ' '}};
+  for (const auto& e : table)
+    if (name == e.name) return e.cp;
+  return 0;
+}
+
+// The text copy of report HTML, built as the rows of a grid.
+class TextCopy {
+ public:
+  std::string run(const std::string& html) {
+    size_t i = 0;
+    while (i < html.size()) {
+      const char c = html[i];
+      if (c == '<' && opensTag(html, i)) {
+        if (html.compare(i, 4, "<!--") == 0) {
+          const size_t e = html.find("-->", i + 4);
+          i = e == std::string::npos ? html.size() : e + 3;
+          continue;
+        }
+        const size_t e = tagEnd(html, i);
+        const std::string tag = html.substr(i, e - i);
+        i = e;
+        const TagInfo t = tagInfo(tag);
+        if (!t.closing && (t.name == "style" || t.name == "script" || t.name == "title")) {
+          // their content is not shown
+          const size_t close = findClose(html, i, t.name);
+          i = close;
+          continue;
+        }
+        onTag(t, tag);
+        continue;
+      }
+      if (c == '&') {
+        const size_t semi = html.find(';', i);
+        if (semi != std::string::npos && semi - i <= 10 && semi > i + 1) {
+          const std::string name = html.substr(i + 1, semi - i - 1);
+          if (name == "nbsp") {   // a lone non-breaking space leaves nothing
+            i = semi + 1;
+            continue;
+          }
+          char32_t e = entityChar(name);
+          if (!e) e = namedEntity(name);
+          if (e) {
+            std::string u;
+            appendUtf8(u, e);
+            text(u);
+            i = semi + 1;
+            continue;
+          }
+        }
+      }
+      if (isWs(c)) {
+        text(" ");
+        ++i;
+        continue;
+      }
+      size_t e = i + 1;
+      while (e < html.size() && html[e] != '<' && html[e] != '&' && !isWs(html[e])) ++e;
+      text(html.substr(i, e - i));
+      i = e;
+    }
+    endRow();
+    breakLine();
+    // The last line carries no line end of its own; rows always do.
+    return out_;
+  }
+
+ private:
+  std::string out_;
+  std::string line_;         // text outside table rows, not yet ended
+  std::string cell_;         // the current cell's text
+  bool inRow_ = false, inCell_ = false;
+  int col_ = 0;              // next grid column of the row
+  int cellsInRow_ = 0;
+  bool firstCellSpans_ = false;
+  std::string row_;          // the row's text so far
+  std::vector<int> above_;   // rows still covered, per grid column, by a rowspan above
+
+  static size_t findClose(const std::string& h, size_t from, const std::string& name) {
+    for (size_t k = h.find("</", from); k != std::string::npos; k = h.find("</", k + 2)) {
+      const TagInfo t = tagInfo(h.substr(k, tagEnd(h, k) - k));
+      if (t.name == name) return tagEnd(h, k);
+    }
+    return h.size();
+  }
+
+  static bool isWs(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+  static std::string trimmed(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] == ' ') ++b;
+    while (e > b && s[e - 1] == ' ') --e;
+    return s.substr(b, e - b);
+  }
+
+  // Text is collapsed as a browser shows it: a run of blanks and line ends is
+  // one blank.
+  void text(const std::string& t) {
+    if (inRow_ && !inCell_) return;   // blanks between the cells of a row
+    std::string& to = inCell_ ? cell_ : line_;
+    if (t == " ") {
+      if (!to.empty() && to.back() != ' ') to.push_back(' ');
+      return;
+    }
+    to += t;
+  }
+
+  void breakLine() {
+    const std::string l = trimmed(line_);
+    line_.clear();
+    if (l.empty()) return;
+    endTextLine();
+    out_ += l;
+  }
+
+  // A text line before more output gets its line end.
+  void endTextLine() {
+    if (!out_.empty() && out_.back() != '\n') out_ += "\r\n";
+  }
+
+  void startRow() {
+    endRow();
+    breakLine();
+    endTextLine();
+    inRow_ = true;
+    col_ = 0;
+    textCol_ = 0;
+    cellsInRow_ = 0;
+    firstCellSpans_ = false;
+    row_.clear();
+  }
+
+  void skipCovered() {
+    while (col_ < static_cast<int>(above_.size()) && above_[col_] > 0) ++col_;
+  }
+
+  void startCell(const std::string& tag) {
+    if (!inRow_) startRow();
+    endCell();
+    skipCovered();
+    const int colspan = spanOf(tag, "colspan");
+    const int rowspan = spanOf(tag, "rowspan");
+    if (cellsInRow_ == 0) firstCellSpans_ = colspan > 1 || !tagAttr(tag, "colspan").empty();
+    // the cell's text stands in its grid column: one tab per column from
+    // where the row's text stands (a cell spanning columns, or one covered
+    // from a row above, leaves its columns empty)
+    row_ += std::string(static_cast<size_t>(col_ - textCol_), '\t');
+    textCol_ = col_;
+    if (rowspan > 1) {
+      if (static_cast<int>(above_.size()) < col_ + colspan) above_.resize(col_ + colspan, 0);
+      for (int k = col_; k < col_ + colspan; ++k) above_[k] = rowspan;   // counts this row too
+    }
+    col_ += colspan;
+    ++cellsInRow_;
+    inCell_ = true;
+    cell_.clear();
+  }
+  int textCol_ = 0;   // grid column where the row's text stands
+
+  void endCell() {
+    if (!inCell_) return;
+    row_ += trimmed(cell_);
+    cell_.clear();
+    inCell_ = false;
+  }
+
+  void endRow() {
+    if (!inRow_) return;
+    endCell();
+    // A title: the one cell of the row spans columns and stands after a tab.
+    if (cellsInRow_ == 1 && firstCellSpans_ && !row_.empty() && row_[0] != '\t') row_ = "\t" + row_;
+    out_ += row_ + "\r\n";
+    row_.clear();
+    inRow_ = false;
+    textCol_ = 0;
+    // this row is done for the cells that cover several rows
+    for (int& n : above_)
+      if (n > 0) --n;
+  }
+
+  void onTag(const TagInfo& t, const std::string& tag) {
+    const std::string& n = t.name;
+    if (n == "tr") {
+      if (t.closing)
+        endRow();
+      else
+        startRow();
+      return;
+    }
+    if (n == "td" || n == "th") {
+      if (t.closing)
+        endCell();
+      else
+        startCell(tag);
+      return;
+    }
+    if (n == "table") {
+      endRow();
+      breakLine();
+      above_.clear();
+      return;
+    }
+    if (n == "sup") {
+      if (!t.closing) text("^");
+      return;
+    }
+    if (n == "br" || n == "p" || n == "div" || n == "hr" || n == "caption" || n == "li" ||
+        (n.size() == 2 && n[0] == 'h' && n[1] >= '1' && n[1] <= '6')) {
+      // a line break outside the tables; inside a cell it leaves nothing
+      if (!inRow_) breakLine();
+      return;
+    }
+    // every other tag (font, b, sub, span, ...) only styles its text
+  }
+};
+
+}  // namespace
+
 std::string htmlcopyText(const std::string& fragment) {
-  const std::string DQ = "\"";
+  // A blank after a non-breaking space or a line break inside a cell reads as
+  // a comma: "&nbsp; 2.1" and "min(T)≥5<br> *建议" keep their two parts apart.
   std::string s = fragment;
-  auto td = [&](const char* attr, const std::string& n) {
-    return std::string("<td ") + attr + "=" + DQ + n + DQ + ">";
-  };
   replaceAll(s, "&nbsp; ", "，");
   replaceAll(s, "<br> ", "，");
-  replaceAll(s, "<table cellpadding=" + DQ + "4" + DQ + " cellspacing=" + DQ + "0" + DQ +
-                    " class=" + DQ + "table_style" + DQ + ">",
-             "");
-  // The reports' own table opening.
-  replaceAll(s, "<table style=" + DQ + "width:99%" + DQ + " cellpadding=" + DQ + "4" + DQ +
-                    " cellspacing=" + DQ + "0" + DQ + " class=" + DQ + "table_style" + DQ +
-                    " align=" + DQ + "center" + DQ + ">",
-             "");
-  replaceAll(s, "</table>", "");
-  replaceAll(s, "</td></tr>", "\r\n");
-  replaceAll(s, "&nbsp;", "");
-  replaceAll(s, "&lt;", "<");
-  replaceAll(s, "<br>", "");
-  replaceAll(s, "<tr><td>", "");
-  replaceAll(s, "<tr>" + td("width", "150"), "");
-  replaceAll(s, "<tr>" + td("width", "105"), "");
-  replaceAll(s, "</td><td>", "\t");
-  replaceAll(s, "</td>" + td("width", "150"), "\t");
-  replaceAll(s, "</td>" + td("width", "105"), "\t");
-  replaceAll(s, td("width", "150"), "");
-  replaceAll(s, "<tr><td colspan=" + DQ + "2" + DQ + " rowspan=" + DQ + "2" + DQ + ">", "");
-  replaceAll(s, "<tr>" + td("rowspan", "4"), "");
-  replaceAll(s, "<tr>" + td("rowspan", "5"), "");
-  replaceAll(s, "</td>" + td("rowspan", "2"), "");
-  for (int n = 1; n <= 26; ++n) replaceAll(s, "<tr>" + td("colspan", std::to_string(n)), "\t");
-  for (int n = 1; n <= 26; ++n) replaceAll(s, "</td>" + td("colspan", std::to_string(n)), "\t");
-  replaceAll(s, "<font color=" + DQ + "blue" + DQ + ">", "");
-  replaceAll(s, "<font color=" + DQ + "red" + DQ + ">", "");
-  replaceAll(s, "</font>", "");
-  replaceAll(s, "<b>", "");
-  replaceAll(s, "</b>", "");
-  replaceAll(s, "<sup>", "^");
-  replaceAll(s, "</sup>", "");
-  replaceAll(s, "<sub>", "");
-  replaceAll(s, "</sub>", "");
-  replaceAll(s, "&gt;", ">");
-  replaceAll(s, "&amp;", "&");
-  return s;
+  return TextCopy().run(s);
 }
 
 DocMap mapDocumentToReport(const std::string& report, const std::u32string& docText) {

@@ -7,8 +7,8 @@
 // font size given in percent.  viewerHtml() turns a report into the text the
 // viewer is given, leaving the report itself unchanged.
 //
-// Copy: htmlcopyText() turns a piece of report HTML (whole rows as the
-// reports write them) into tab-separated plain text, one line per table row.
+// Copy: htmlcopyText() turns a piece of report HTML into tab-separated plain
+// text, one line per table row.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -20,8 +20,13 @@ std::string viewerHtml(const std::string& report, double basePointSize);
 // The part of a report that a "select all" yields: the body's content.
 std::string reportBody(const std::string& report);
 
-// The copy conversion: the replacement table, then the report table's
-// opening tag removed and the entities &gt; &lt; &amp; decoded.
+// The copy conversion: any report HTML (whole rows, a whole report or the
+// text of one cell) as plain text without tags or entities.  Every table row
+// is one line ending in CR LF, its cells separated by tabs, each cell's text
+// in its grid column (a cell covering several columns or rows leaves theirs
+// empty; a row of one spanning cell, a title, starts with a tab).  Text
+// outside the tables keeps its line breaks.  "&nbsp; " and "<br> " read as
+// "，", a lone "&nbsp;" as nothing, "<sup>" as "^".
 std::string htmlcopyText(const std::string& fragment);
 
 // Maps the characters of the viewer's document back to the report.

@@ -48,13 +48,33 @@ INSTANTIATE_TEST_SUITE_P(
         Conv{"entities_decoded", "P&lt;0.05 &gt; x &amp;lt;", "P<0.05 > x &lt;"},
         Conv{"old_table_tag", "<table cellpadding=\"4\" cellspacing=\"0\" class=\"table_style\">x", "x"},
         Conv{"width_cells", "<tr><td width=\"150\">a</td><td width=\"105\">b</td></tr>", "a\tb\r\n"},
-        Conv{"rowspans", "<tr><td rowspan=\"4\">a</td><td rowspan=\"2\">b</td></tr>", "ab\r\n"},
+        Conv{"rowspans", "<tr><td rowspan=\"4\">a</td><td rowspan=\"2\">b</td></tr>", "a\tb\r\n"},
         Conv{"span26", "<tr><td colspan=\"26\">t</td></tr>", "\tt\r\n"},
-        Conv{"span27_kept", "<tr><td colspan=\"27\">t</td></tr>", "<tr><td colspan=\"27\">t\r\n"},
+        Conv{"span27", "<tr><td colspan=\"27\">t</td></tr>", "\tt\r\n"},
         Conv{"inner_span", "<tr><td>a</td><td colspan=\"3\">b</td></tr>", "a\tb\r\n"},
         Conv{"fonts_and_bold", "<font color=\"red\"><b>x</b></font><font color=\"blue\">y</font>", "xy"},
         Conv{"sub_sup", "x<sub>1</sub>y<sup>2</sup>", "x1y^2"},
-        Conv{"unknown_tag_passes", "<i>x</i>", "<i>x</i>"}));
+        Conv{"other_tags_dropped", "<i>x</i><span style=\"color:red\">y</span>", "xy"},
+        // Attributes without quotes, a row end written apart, line breaks in the source.
+        Conv{"unquoted_span", "<tr><td colspan=2>方差分析</td></tr>", "\t方差分析\r\n"},
+        Conv{"row_end_apart", "<tr><td>a</td><td>b</td>\n</tr>\n<tr><td>c</td>  <td>d</td></tr></tr>",
+             "a\tb\r\nc\td\r\n"},
+        Conv{"header_cells", "<tr><th>x</th><th>y</th></tr>", "x\ty\r\n"},
+        // A cell covering rows: the rows below keep their cells in their columns.
+        Conv{"rowspan_keeps_columns",
+             "<tr><td rowspan=\"3\">误差</td><td>a</td><td>1</td></tr><tr><td>b</td><td>2</td></tr>"
+             "<tr><td>c</td><td>3</td></tr><tr><td>d</td><td>4</td></tr>",
+             "误差\ta\t1\r\n\tb\t2\r\n\tc\t3\r\nd\t4\r\n"},
+        // A corner covering two columns and two rows, then a heading over four columns.
+        Conv{"corner_and_heading",
+             "<tr><td colspan=\"2\" rowspan=\"2\">&nbsp;</td><td colspan=\"4\">α</td></tr>"
+             "<tr><td>0.01</td><td>0.05</td></tr><tr><td>β</td><td>0.1</td><td>7</td></tr>",
+             "\t\tα\r\n\t\t0.01\t0.05\r\nβ\t0.1\t7\r\n"},
+        Conv{"entities", "<tr><td>&chi;<sup>2</sup> &plusmn; &#967;&#x3C7; &quot;a&quot;</td></tr>",
+             "χ^2 ± χχ \"a\"\r\n"},
+        Conv{"text_lines_outside_tables", "<p>第一行</p>第二行<br>第三行<table><tr><td>x</td></tr></table>"
+             "<br><br>注", "第一行\r\n第二行\r\n第三行\r\nx\r\n注"},
+        Conv{"style_content_hidden", "<style>.a{x}</style>t", "t"}));
 
 TEST(ViewerHtml, EscapesStrayLessThanAndAppliesPercentSize) {
   ReportEnv env;
