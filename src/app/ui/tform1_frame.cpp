@@ -305,7 +305,8 @@ void TForm1::buildFrameActions() {
     jg1->selectAll();
     auto* mime = new QMimeData;
     mime->setHtml(QString::fromStdString(jg_source_));
-    mime->setText(jg1->toPlainText());
+    // as text: the same tab-separated rows as the text copy
+    mime->setText(QString::fromStdString(htmlcopyText(reportBody(jg_source_))));
     QGuiApplication::clipboard()->setMimeData(mime);
   });
   add("jg1_copytext", "复制全部文本", QStyle::SP_FileIcon, [this] {

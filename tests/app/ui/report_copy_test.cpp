@@ -1,0 +1,369 @@
+// Copying reports out of the result viewer, over every report the compute
+// actions produce: "复制全部文本", Ctrl+C and "复制" after "全选", and the
+// plain text of "复制表格" all give the same text, without any tag or entity,
+// one line per table row with its cells separated by tabs.
+//
+// The rows are checked against the viewer's own reading of the report (its
+// document tables), not against the converter.  A new report joins by one
+// line in reportCases().
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QtTest>
+#include <functional>
+
+#include "support/window_fixture.h"
+
+class ReportCopyTest;
+
+namespace {
+
+struct ReportCase {
+  const char* name;
+  int module;            // opened first with dkwz (0: none)
+  const char* sub;       // sub-procedure action ("" for none)
+  std::function<void(ReportCopyTest&)> fill;
+  const char* compute;   // the compute action
+};
+
+QStringList range(int a, int b) {
+  QStringList v;
+  for (int i = a; i <= b; ++i) v << QString::number(i);
+  return v;
+}
+
+}  // namespace
+
+class ReportCopyTest : public WindowFixture {
+  Q_OBJECT
+
+ public:
+  // Moves of the fill functions.
+  void col(int c, const QStringList& v, const QString& name = QString()) { fillColumn(c, v, name); }
+  void only(const QList<int>& cols) { onlyTicked(cols); }
+  void edit(const char* name, const QString& t) { setEdit(name, t); }
+  void tick(const char* name, bool on) { check(name, on); }
+  void combo(const char* name, const QString& t) { setCombo(name, t); }
+  TForm1& win() { return form(); }
+
+ private:
+  static std::vector<ReportCase> reportCases();
+
+  // The rows of the viewer's document tables, each as its non-empty cells
+  // joined by tabs, compared without blanks, "^", "，" and no-break spaces
+  // (the copy writes superscripts with "^" and reads "&nbsp; " as "，").
+  static QString norm(QString s) {
+    s.remove(QChar(0x00A0));
+    s.remove(QChar(0x2028));
+    s.remove(QChar('^'));
+    s.remove(QString("，"));
+    s.remove(QRegularExpression("\\s"));
+    return s;
+  }
+  static QStringList documentRows(QTextDocument* doc) {
+    QStringList rows;
+    std::function<void(QTextFrame*)> walk = [&](QTextFrame* frame) {
+      for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        QTextFrame* child = it.currentFrame();
+        if (!child) continue;
+        if (auto* t = qobject_cast<QTextTable*>(child)) {
+          for (int r = 0; r < t->rows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < t->columns(); ++c) {
+              const QTextTableCell cell = t->cellAt(r, c);
+              if (cell.row() != r || cell.column() != c) continue;   // covered by a span
+              QTextCursor cur = cell.firstCursorPosition();
+              cur.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+              const QString text = norm(cur.selectedText());
+              if (!text.isEmpty()) cells << text;
+            }
+            if (!cells.isEmpty()) rows << cells.join('\t');
+          }
+        } else {
+          walk(child);
+        }
+      }
+    };
+    walk(doc->rootFrame());
+    return rows;
+  }
+
+  QString clipText() { return QGuiApplication::clipboard()->text(); }
+
+  void checkCopy(const char* name) {
+    const QByteArray tag = QByteArray("report ") + name;
+    QVERIFY2(!report().isEmpty(), tag + ": no report (" + rec_->last().toUtf8() + ")");
+    QGuiApplication::clipboard()->clear();
+    trigger("jg1_copytext");
+    const QString all = clipText();
+    QVERIFY2(!all.isEmpty(), tag);
+
+    // no markup left
+    static const QRegularExpression markup("<[A-Za-z/!]|&[A-Za-z]+;|&#[0-9]+;|&#[xX][0-9A-Fa-f]+;");
+    const auto m = markup.match(all);
+    QVERIFY2(!m.hasMatch(), tag + ": markup in the copy near " +
+                                all.mid(std::max<qsizetype>(0, m.capturedStart() - 30), 80).toUtf8());
+
+    // every table row of the report is one line, its cells tab-separated
+    QStringList lines;
+    for (const QString& l : all.split("\r\n")) {
+      QStringList cells;
+      for (const QString& c : l.split('\t'))
+        if (!norm(c).isEmpty()) cells << norm(c);
+      if (!cells.isEmpty()) lines << cells.join('\t');
+    }
+    const QStringList rows = documentRows(form().jg1->document());
+    QVERIFY2(!rows.isEmpty(), tag + ": no table in the report");
+    int at = 0;
+    for (const QString& row : rows) {
+      while (at < lines.size() && lines[at] != row) ++at;
+      QVERIFY2(at < lines.size(), tag + ": row missing or out of order in the copy: " + row.toUtf8() +
+                                      "\n--- copy ---\n" + all.toUtf8());
+      ++at;
+    }
+    QVERIFY2(!all.contains("\r\n\r\n"), tag + ": empty line in the copy");
+
+    // Ctrl+C and "复制" after "全选" copy the same text
+    trigger("jg1_selectall");
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(form().jg1->viewport(), Qt::Key_C, Qt::ControlModifier);
+    QVERIFY2(clipText() == all, tag + ": Ctrl+C differs");
+    QGuiApplication::clipboard()->clear();
+    trigger("jg1_copy");
+    QVERIFY2(clipText() == all, tag + ": 复制 differs");
+
+    // "复制表格": the report as HTML, and as text the same rows
+    QGuiApplication::clipboard()->clear();
+    trigger("jg1_copygrid");
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    QVERIFY2(mime && mime->hasHtml() && mime->html().contains("<table"), tag);
+    QVERIFY2(mime->text() == all, tag + ": 复制表格 text differs:\n" + mime->text().toUtf8());
+  }
+
+ private slots:
+  void cleanup() { closeWindow(); }
+
+  void everyReportCopiesAsTabSeparatedRows() {
+    for (const ReportCase& c : reportCases()) {
+      openWindow(Decimals{4, 4, 2});
+      if (c.module) form().dkwz(c.module);
+      if (*c.sub) trigger(c.sub);
+      c.fill(*this);
+      trigger(c.compute);
+      checkCopy(c.name);
+      if (QTest::currentTestFailed()) return;
+      closeWindow();
+    }
+  }
+};
+
+std::vector<ReportCase> ReportCopyTest::reportCases() {
+  using T = ReportCopyTest;
+  const QStringList six = {"5.1", "4.9", "5.6", "5.8", "6.0", "5.4"};
+  auto two = [](T& t) {
+    t.col(1, range(1, 5), "甲");
+    t.col(2, {"2", "4", "6", "8", "10", "12"});
+  };
+  auto oneCol = [six](T& t) {
+    t.col(1, six);
+    t.only({1});
+  };
+  auto fourGroups = [](T& t) {
+    t.col(1, {"24.1", "26.3", "25.0", "27.2", "23.8", "25.9"});
+    t.col(2, {"28.4", "30.1", "29.5", "31.0", "27.9"});
+    t.col(3, {"22.0", "21.5", "23.4", "20.9", "22.8", "21.7", "23.0"});
+    t.col(4, {"26.0", "25.2", "27.7", "26.8", "24.9", "26.1"});
+  };
+  auto heights = [](T& t) {
+    t.col(1, {"170", "173", "160", "155", "173", "188", "178", "183", "180", "165", "166"}, "身高");
+    t.col(2, {"47", "42", "44", "41", "47", "50", "47", "46", "49", "43", "44"}, "前臂长");
+  };
+  auto boxes = [](std::vector<std::pair<const char*, const char*>> v) {
+    return [v](T& t) {
+      for (const auto& [n, x] : v) t.edit(n, x);
+    };
+  };
+  return {
+      // basic statistics
+      {"descriptive", 1, "tjljbtj",
+       [](T& t) {
+         t.col(1, {"2", "4", "4", "5"}, "体重");
+         t.col(3, {"-0.1", "-0.2", "0.3"});
+         t.only({1, 3});
+       },
+       "jsjbtjl"},
+      {"normality", 1, "ztfbjbtj", oneCol, "jsztfb"},
+      {"frequency", 1, "psfbjbtj",
+       [](T& t) {
+         t.col(1, range(1, 10));
+         t.only({1});
+         t.edit("psEdit1", "5");
+         t.tick("psRadioButton1", true);
+         t.tick("psCheckBox1", true);
+       },
+       "jspsfb"},
+      // t and Z tests
+      {"t_independent", 3, "dlybtjy", two, "jstjy"},
+      {"t_paired", 3, "pdybtjy", two, "jstjy"},
+      {"t_one_sample", 3, "dybtjyyszl",
+       [two](T& t) {
+         two(t);
+         t.edit("tjyEdit1", "5");
+       },
+       "jstjy"},
+      {"t_typed", 3, "dybtjy",
+       boxes({{"tjydybEdit1", "10"}, {"tjydybEdit2", "25"}, {"tjydybEdit3", "12"},
+              {"tjydybEdit4", "5"}}),
+       "jsdybtjy"},
+      {"z_one_sample", 4, "dybyszlzjy",
+       [oneCol](T& t) {
+         oneCol(t);
+         t.edit("zjyEdit1", "5");
+         t.edit("zjyEdit2", "0.4");
+       },
+       "jszjy"},
+      {"z_two_sample", 4, "dlybyszlzjy", two, "jszjy"},
+      {"z_typed_two", 4, "dlybzjy",
+       boxes({{"zjydlybEdit1", "50"}, {"zjydlybEdit2", "10"}, {"zjydlybEdit3", "5"},
+              {"zjydlybEdit4", "50"}, {"zjydlybEdit5", "12"}, {"zjydlybEdit6", "5"}}),
+       "jsdlybzjy"},
+      {"z_typed_one", 4, "dybzjy",
+       boxes({{"zjydybEdit1", "100"}, {"zjydybEdit2", "15"}, {"zjydybEdit3", "36"},
+              {"zjydybEdit4", "105"}}),
+       "jsdybzjy"},
+      // variance homogeneity and analysis of variance
+      {"bartlett", 0, "bartlett", fourGroups, "jsfcqxjy"},
+      {"levene", 0, "Levene", fourGroups, "jsfcqxjy"},
+      {"f_test", 0, "fjy",
+       [fourGroups](T& t) {
+         fourGroups(t);
+         t.only({1, 2});
+       },
+       "jsfcqxjy"},
+      {"anova_one_way", 0, "wqsjsj",
+       [fourGroups](T& t) {
+         fourGroups(t);
+         t.tick("lsdCheckBox1", true);
+         t.tick("dunCheckBox1", true);
+         t.tick("snkCheckBox1", true);
+         t.combo("fcfxComboBox1", "C2");
+       },
+       "jsfcfx"},
+      {"anova_blocks", 0, "sjqzsj",
+       [](T& t) {
+         t.col(1, {"8.4", "9.6", "9.8", "11.0", "10.1"});
+         t.col(2, {"9.4", "10.2", "10.7", "12.1", "11.5"});
+         t.col(3, {"10.3", "11.8", "11.9", "13.0", "12.4"});
+       },
+       "jsfcfx"},
+      {"anova_repeated", 0, "cfcl",
+       [](T& t) {
+         const QStringList c[4] = {
+             {"61.8", "47.7", "45.5", "47.9", "46.6", "52.1", "56.6", "51.3", "44.5", "62.2", "52.4", "60"},
+             {"63.8", "57.3", "60.4", "54.3", "49", "57.3", "54.9", "58.9", "49.9", "56.8", "59.2", "41.5"},
+             {"59.8", "57.6", "55.7", "55.9", "49.6", "58.4", "51.5", "58.5", "47.3", "53.9", "51.6", "46.6"},
+             {"62.4", "55.2", "55.2", "58.5", "64.6", "60.3", "58.5", "52.4", "48.8", "56.3", "64.4", "56.4"}};
+         t.col(1, range(1, 12), "编号");
+         for (int j = 0; j < 4; ++j) t.col(j + 2, c[j]);
+         t.col(6, {"a", "a", "a", "a", "a", "a", "b", "b", "b", "b", "b", "b"}, "组别");
+         t.combo("cfclComboBox1", "C6");
+         t.combo("cfclComboBox2", "C1");
+         t.tick("cfcllsdCheckBox1", true);
+       },
+       "jsfcfx"},
+      // rank-sum and runs tests
+      {"rank_one_sample", 5, "dybzhjy",
+       [](T& t) {
+         t.col(1, {"2", "-2", "5", "7"});
+         t.only({1});
+         t.edit("zhjyEdit1", "0");
+       },
+       "jszhjy"},
+      {"rank_two_sample", 5, "dlybzhjy", two, "jszhjy"},
+      {"rank_paired", 5, "pdybzhjy",
+       [](T& t) {
+         t.col(1, {"10", "12", "11", "15", "9"});
+         t.col(2, {"8", "12", "14", "9", "7"});
+       },
+       "jszhjy"},
+      {"rank_graded", 5, "djzlzhjy",
+       [](T& t) {
+         t.col(1, {"3", "5", "2"});
+         t.col(2, {"1", "4", "6"});
+       },
+       "jszhjy"},
+      {"rank_kruskal", 5, "hzhjy",
+       [](T& t) {
+         t.col(1, {"1", "2", "3"});
+         t.col(2, {"4", "5", "6"});
+         t.col(3, {"7", "8", "9"});
+         t.only({1, 2, 3});
+       },
+       "jszhjy"},
+      {"rank_friedman", 5, "mzhjy",
+       [](T& t) {
+         t.col(1, {"1", "1", "1", "1", "2", "1"});
+         t.col(2, {"2", "2", "2", "2", "1", "3"});
+         t.col(3, {"3", "3", "3", "3", "3", "2"});
+         t.only({1, 2, 3});
+       },
+       "jszhjy"},
+      {"runs_binary", 7, "eflycjy",
+       [](T& t) {
+         t.col(1, {"男", "男", "女", "女", "男", "女"}, "性别");
+         t.only({1});
+       },
+       "jsycjy"},
+      {"runs_numeric", 7, "szblycjy",
+       [](T& t) {
+         t.col(2, {"3.1", "3.4", "2.9", "3.8", "4.2", "5.6", "5.9", "6.3", "5.1", "4.8", "6.0"});
+         t.only({2});
+         t.tick("ycjyRadioButton2", true);
+       },
+       "jsycjy"},
+      // correlation and regression
+      {"pearson", 11, "perxxg", heights, "jsxgfx"},
+      {"spearman", 11, "spermxg", heights, "jsxgfx"},
+      {"kendall", 11, "kderxg", heights, "jsxgfx"},
+      {"regression", 10, "yyxxhg", heights, "jshgfx"},
+      // count data
+      {"two_by_two_cells", 2, "sgb",
+       boxes({{"sgbgsEdit1", "12"}, {"sgbgsEdit2", "8"}, {"sgbgsEdit4", "5"}, {"sgbgsEdit5", "15"}}),
+       "jssgbgs"},
+      {"two_by_two_small", 2, "sgb",
+       boxes({{"sgbgsEdit1", "1"}, {"sgbgsEdit2", "9"}, {"sgbgsEdit4", "11"}, {"sgbgsEdit5", "3"}}),
+       "jssgbgs"},
+      {"two_by_two_events", 2, "sgb",
+       boxes({{"fssgsEdit1", "50"}, {"fssgsEdit2", "20"}, {"fssgsEdit4", "40"}, {"fssgsEdit5", "10"}}),
+       "jsfssgs"},
+      {"two_by_two_rates", 2, "sgb",
+       boxes({{"fslgsEdit1", "25"}, {"fslgsEdit2", "50"}, {"fslgsEdit5", "30"}, {"fslgsEdit6", "10"}}),
+       "jsfslgs"},
+      {"fisher", 2, "qqgl",
+       boxes({{"fisherEdit1", "19"}, {"fisherEdit2", "1"}, {"fisherEdit4", "14"}, {"fisherEdit5", "6"}}),
+       "jszjgl"},
+      // sample size
+      {"size_one_mean", 22, "dybjs",
+       boxes({{"ybldybjsEdit1", "10"}, {"ybldybjsEdit2", "15"}, {"ybldybjsEdit4", "12"}}),
+       "jsybldybjs"},
+      {"size_one_rate", 22, "dybl", boxes({{"ybldyblEdit1", "60"}, {"ybldyblEdit2", "70"}}),
+       "jsybldybl"},
+      {"size_two_means", 22, "lybjs",
+       boxes({{"ybllybjsEdit1", "50"}, {"ybllybjsEdit2", "55"}, {"ybllybjsEdit7", "1.5"},
+              {"ybllybjsEdit4", "10"}}),
+       "jsybllybjs"},
+      {"size_two_rates", 22, "lybl", boxes({{"ybllyblEdit1", "35"}, {"ybllyblEdit2", "50"}}),
+       "jsybllybl"},
+  };
+}
+
+QTEST_MAIN(ReportCopyTest)
+#include "report_copy_test.moc"
