@@ -58,6 +58,25 @@ class JgKeyFilter : public QObject {
   TForm1* form_;
 };
 
+// A change of the result tabs by the keyboard or the mouse wheel (arrows on
+// the tab bar, Ctrl+Tab, Ctrl+PgUp/PgDn) counts as the user's change, like a
+// click on a tab.
+class JgTabKeys : public QObject {
+ public:
+  explicit JgTabKeys(TForm1* f) : QObject(f), form_(f) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::Wheel) return QObject::eventFilter(o, e);
+    const int before = form_->jgPageControl1->currentIndex();
+    const bool handled = o->event(e);   // the widget's own handling
+    const int after = form_->jgPageControl1->currentIndex();
+    if (after != before) form_->jgPageControl1Change(after);
+    return handled || e->isAccepted();
+  }
+
+ private:
+  TForm1* form_;
+};
+
 // Double-click on zzLabel1.
 class ZzDblClick : public QObject {
  public:
@@ -323,6 +342,9 @@ void TForm1::buildFrameActions() {
 
   connect(jgPageControl1->tabBar(), &QTabBar::tabBarClicked, this,
           [this](int index) { jgPageControl1Change(index); });
+  auto* tabKeys = new JgTabKeys(this);
+  jgPageControl1->installEventFilter(tabKeys);
+  jgPageControl1->tabBar()->installEventFilter(tabKeys);
 
   // The almost invisible credits: zzLabel2 at the end of the result panel's
   // tool bar, filled by a double-click on the Cochran Q page's blank label.

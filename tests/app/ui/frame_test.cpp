@@ -16,7 +16,9 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QToolButton>
+#include <QTabBar>
 #include <QtTest>
+#include <functional>
 
 #include "app/core/htmlcopy.h"
 #include "app/core/inifile.h"
@@ -240,6 +242,36 @@ class FrameTest : public QObject {
     QVERIFY(!f.tabMarked(0) && !f.tabMarked(1));
     f.setjg(r, 0);
     QVERIFY(!f.tabMarked(0) && f.tabMarked(1));
+  }
+
+  // Changing the result tabs with the keyboard (arrows on the tab bar,
+  // Ctrl+Tab inside the pages) removes the marks as a click does.
+  void keyboardTabChangeClearsMarks() {
+    zmsg::Recorder rec;
+    TForm1 f(ini_);
+    f.show();
+    ReportEnv env;
+    const std::string r = sampleReport(env);
+    QTabBar* bar = f.jgPageControl1->tabBar();
+    struct {
+      const char* name;
+      std::function<void()> press;
+    } moves[] = {
+        {"arrow on the tab bar", [&] { QTest::keyClick(bar, Qt::Key_Left); }},
+        {"Ctrl+Tab", [&] { QTest::keyClick(f.jg1, Qt::Key_Tab, Qt::ControlModifier); }},
+    };
+    for (const auto& m : moves) {
+      f.setjg(r, 1);   // the chart tab in front, the result tab marked
+      QVERIFY2(f.tabMarked(0), m.name);
+      m.press();
+      QVERIFY2(f.jgPageControl1->currentIndex() == 0, m.name);
+      QVERIFY2(!f.tabMarked(0) && !f.tabMarked(1), m.name);
+    }
+    // a key that does not change the tab leaves the marks
+    f.setjg(r, 1);
+    QTest::keyClick(bar, Qt::Key_Right);
+    QCOMPARE(f.jgPageControl1->currentIndex(), 1);
+    QVERIFY(f.tabMarked(0));
   }
 
   void copyConvertsTheSelection() {

@@ -43,9 +43,12 @@ void showForm(TForm1* f, const TwoByTwoForm& r) {
 }  // namespace
 
 void TForm1::jssgbgsExecute() {
-  clearjg();
   const TwoByTwoForm r = sgbgsCompute(boxText(this, "sgbgsEdit1"), boxText(this, "sgbgsEdit2"),
                                       boxText(this, "sgbgsEdit4"), boxText(this, "sgbgsEdit5"), env);
+  // A box that holds no number computes nothing and leaves the report as it
+  // was; once the four cells are read (the margins filled) the viewer is
+  // emptied for the outcome.
+  if (!r.boxes.empty()) clearjg();
   showForm(this, r);
   focusBox(this, "sgbgsEdit1");
 }
@@ -81,9 +84,9 @@ void TForm1::jszjglExecute() {
 void TForm1::jskfpzExecute() {
   const ChisqPResult r = kfpzCompute(boxText(this, "kfpzEdit1"), boxText(this, "kfpzEdit2"),
                                      env.dec.p_dec);
+  // The P box never keeps a value of other inputs: a refusal empties it.
+  if (auto* e = w<QLineEdit>("kfpzEdit3")) e->setText(r.ok ? QString::fromStdString(r.p) : QString());
   for (const auto& m : r.messages) zmsg::show(this, QString::fromStdString(m), zmsg::Kind::Warning);
-  if (r.ok)
-    if (auto* e = w<QLineEdit>("kfpzEdit3")) e->setText(QString::fromStdString(r.p));
 }
 
 void TForm1::qcsgbgsbutton1Click() {

@@ -170,8 +170,9 @@ void TForm1::jsdybtjyExecute() {
 void TForm1::jstjypzExecute() {
   const TtoPResult r =
       tToP(measEditText("tjypzEdit1"), measEditText("tjypzEdit2"), env.dec.p_dec);
+  // The P box never keeps a value of other inputs: a refusal empties it.
+  if (auto* e = w<QLineEdit>("tjypzEdit3")) e->setText(r.ok ? QString::fromStdString(r.text) : QString());
   if (!r.ok) return measRefuse(r.message);
-  if (auto* e = w<QLineEdit>("tjypzEdit3")) e->setText(QString::fromStdString(r.text));
 }
 
 void TForm1::dybtjyButton2Click() {

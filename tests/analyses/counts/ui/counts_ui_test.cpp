@@ -64,6 +64,27 @@ class CountsUiTest : public WindowFixture {
     QCOMPARE(rec_->last(), QString("四格表的数值不能为负数"));
   }
 
+  // A cells box that holds no number computes nothing and leaves the report
+  // of the last calculation in the viewer.
+  void cellsTabBadBoxKeepsReport() {
+    form().dkwz(2);
+    trigger("sgb");
+    type({{"sgbgsEdit1", "12"}, {"sgbgsEdit2", "8"}, {"sgbgsEdit4", "5"}, {"sgbgsEdit5", "15"}});
+    trigger("jssgbgs");
+    const QString before = viewerText();
+    QVERIFY(before.contains("5.0128"));
+    for (const char* bad : {"x", "", "1e"}) {
+      type({{"sgbgsEdit2", bad}});
+      trigger("jssgbgs");
+      QCOMPARE(viewerText(), before);
+    }
+    // cells that are numbers but refused: the viewer is emptied for the message
+    type({{"sgbgsEdit1", "-1"}, {"sgbgsEdit2", "8"}});
+    trigger("jssgbgs");
+    QCOMPARE(rec_->last(), QString("四格表的数值不能为负数"));
+    QVERIFY(viewerText().isEmpty());
+  }
+
   void eventAndRateTabs() {
     form().dkwz(2);
     trigger("sgb");
@@ -174,7 +195,7 @@ class CountsUiTest : public WindowFixture {
     type({{"kfpzEdit1", "-1"}});
     trigger("jskfpz");
     QCOMPARE(rec_->last(), QString("卡方值不能为负数"));
-    QCOMPARE(box("kfpzEdit3")->text(), QString("0.05"));
+    QCOMPARE(box("kfpzEdit3")->text(), QString());   // never the P of other inputs
     type({{"kfpzEdit1", ""}, {"kfpzEdit2", "0"}});
     rec_->clear();
     trigger("jskfpz");

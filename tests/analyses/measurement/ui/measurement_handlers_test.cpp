@@ -104,10 +104,23 @@ class MeasurementHandlersTest : public WindowFixture {
     setEdit("tjypzEdit2", "24");
     trigger("jstjypz");
     QCOMPARE(editText("tjypzEdit3"), QString("0.05"));
-    setEdit("tjypzEdit1", "");
-    trigger("jstjypz");
-    QCOMPARE(rec_->last(), QString("请输入t值"));
-    QCOMPARE(editText("tjypzEdit3"), QString("0.05"));   // kept
+    // Every refusal empties the P box: it never shows the P of other inputs.
+    struct {
+      const char* t;
+      const char* df;
+      const char* message;
+    } refusals[] = {{"", "24", "请输入t值"}, {"2", "0", "自由度不能小于1"}, {"2", "x", "请输入自由度"}};
+    for (const auto& r : refusals) {
+      setEdit("tjypzEdit1", "-2.064");
+      setEdit("tjypzEdit2", "24");
+      trigger("jstjypz");
+      QCOMPARE(editText("tjypzEdit3"), QString("0.05"));
+      setEdit("tjypzEdit1", r.t);
+      setEdit("tjypzEdit2", r.df);
+      trigger("jstjypz");
+      QCOMPARE(rec_->last(), QString(r.message));
+      QCOMPARE(editText("tjypzEdit3"), QString());
+    }
     form().w<QAbstractButton>("dybtjyButton4")->click();
     QCOMPARE(editText("tjypzEdit2"), QString());
     QCOMPARE(editText("tjypzEdit3"), QString());
