@@ -77,7 +77,9 @@ PairedForm pdzlCompute(const std::string& sa, const std::string& sb, const std::
     if (b > 0) {
       const long double se = std::sqrt(1 / b + 1 / c);
       const long double lnor = std::log(orv);
-      ci = fmtr(td, std::exp(lnor - 1.96L * se)) + "-" + fmtr(td, std::exp(lnor + 1.96L * se));
+      const long double low = std::exp(lnor - 1.96L * se), high = std::exp(lnor + 1.96L * se);
+      // a vanishing count makes the upper bound overflow: no interval then
+      if (std::isfinite(low) && std::isfinite(high)) ci = fmtr(td, low) + "-" + fmtr(td, high);
     }
   }
   s += rep::row("OR (OR=b/c)", orText);
