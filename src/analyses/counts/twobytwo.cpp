@@ -29,6 +29,18 @@ Torrec jsor(long double a, long double b, long double c, long double d, int test
   return r;
 }
 
+long double chi2x2(long double a, long double b, long double c, long double d, bool yates) {
+  const long double n = a + b + c + d;
+  const long double den = (c + d) * (a + b) * (a + c) * (b + d);
+  const long double diff = a * d - b * c;
+  const long double top = yates ? std::fabs(diff) - 0.5L * n : diff;
+  return top * top * n / den;
+}
+
+long double minExpected2x2(long double a, long double b, long double c, long double d) {
+  return std::min(a + c, b + d) * std::min(a + b, c + d) / (a + b + c + d);
+}
+
 namespace {
 
 // One statistic block: title, df, value, P and the two decisions.
@@ -53,7 +65,7 @@ AnalysisResult sgbkf(long double a, long double b, long double c, long double d,
   const int td = env.dec.test_dec, pd = env.dec.p_dec, cd = env.dec.proc_dec;
   const long double r1 = a + b, r2 = c + d, c1 = a + c, c2 = b + d, n = r1 + r2;
   const long double Ta = c1 * r1 / n, Tb = c2 * r1 / n, Tc = c1 * r2 / n, Td = c2 * r2 / n;
-  const long double minT = std::min(c1, c2) * std::min(r1, r2) / n;
+  const long double minT = minExpected2x2(a, b, c, d);
 
   const std::string E = "Ta=" + fmtr(cd, Ta) + "&nbsp; " + "Tb=" + fmtr(cd, Tb) + "<br> " +
                         "Tc=" + fmtr(cd, Tc) + "&nbsp; " + "Td=" + fmtr(cd, Td);
@@ -67,11 +79,8 @@ AnalysisResult sgbkf(long double a, long double b, long double c, long double d,
     s += minT < 1 ? "<font color=\"blue\">min(T)<1</font></td></tr>" : "</td></tr>";
     s += "<tr>" + span2 + "<font color=\"blue\">请使用Fisher精确检验法检验" + "</font></td></tr>";
   } else {
-    const long double den = r2 * r1 * c1 * c2;
-    const long double diff = a * d - b * c;
-    const long double chi = RoundFloat(td, diff * diff * n / den);
-    const long double dc = std::fabs(diff) - 0.5L * n;
-    const long double chic = RoundFloat(td, dc * dc * n / den);
+    const long double chi = RoundFloat(td, chi2x2(a, b, c, d, false));
+    const long double chic = RoundFloat(td, chi2x2(a, b, c, d, true));
     const std::string plain = chiBlock("卡方检验", chi, pd);
     const std::string corr = chiBlock("卡方检验(校正)", chic, pd);
     s += ReportEnv::table_open_99();

@@ -21,6 +21,12 @@ struct Torrec {
 // s = sqrt(1/a + 1/b + 1/c + 1/d).  Requires b*c != 0.
 Torrec jsor(long double a, long double b, long double c, long double d, int test_dec);
 
+// Pearson's chi-square of the table, (ad - bc)^2 n / (r1 r2 c1 c2), or with
+// Yates' correction (|ad - bc| - n/2)^2 n / (r1 r2 c1 c2); unrounded.
+long double chi2x2(long double a, long double b, long double c, long double d, bool yates);
+// The smallest expected count, min(c1, c2) * min(r1, r2) / n.
+long double minExpected2x2(long double a, long double b, long double c, long double d);
+
 // Tables at or above this size get no Fisher rows in the report.
 inline constexpr long double kTwoByTwoFisherLimit = 1015;
 

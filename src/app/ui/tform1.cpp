@@ -25,6 +25,8 @@ TForm1::TForm1(const QString& iniPath, QWidget* parent) : QMainWindow(parent) {
   rankInit();
   countsInit();
   countTablesInit();
+  distribInit();
+  batchInit();
   relationsInit();
   designInit();
   chartsInit();

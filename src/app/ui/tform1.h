@@ -72,6 +72,8 @@ class TForm1 : public QMainWindow {
 #include "analyses/measurement/ui/tform1_rank.inc"
 #include "analyses/counts/ui/tform1_counts.inc"
 #include "analyses/counts/ui/tform1_tables.inc"
+#include "analyses/counts/ui/tform1_distrib.inc"
+#include "analyses/counts/ui/tform1_batch.inc"
 #include "analyses/relations/ui/tform1_relations.inc"
 #include "design/ui/tform1_design.inc"
 #include "charts/ui/tform1_charts.inc"
@@ -86,6 +88,8 @@ class TForm1 : public QMainWindow {
   void rankInit();
   void countsInit();
   void countTablesInit();
+  void distribInit();
+  void batchInit();
   void relationsInit();
   void designInit();
   void chartsInit();
