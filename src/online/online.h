@@ -2,9 +2,9 @@
 // Services of the remote product-information server: the reachability check,
 // remote queries and the state of the background checker.
 //
-// The program uses them through OnlineService.  The service in place answers
-// that the server is not reachable; a real one (or a test double) is
-// installed with setOnlineService().
+// The program uses them through OnlineService.  The service in use is the
+// network client (NetService, netservice.h) on the address kept enciphered in
+// the program; tests install another one with setOnlineService().
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +20,7 @@ enum : unsigned char {
 
 using OnlineRow = std::map<std::string, std::string>;
 
+// The base answers that the server is not reachable.
 class OnlineService {
  public:
   virtual ~OnlineService() = default;
@@ -29,7 +30,7 @@ class OnlineService {
   virtual bool netflag() const { return false; }
   // State of the last checker started (one of the kChecker... values).
   virtual unsigned char CheckThreadFreed() const { return kCheckerNone; }
-  // Asks a running checker to stop; never waits for it.
+  // Stops every request still running; never waits for them.
   virtual void stopChecker() {}
   // Runs a query on the server.  False on any failure (rows untouched).
   virtual bool remotequery(const std::string& /*query*/, std::vector<OnlineRow>& /*rows*/) {
@@ -37,15 +38,30 @@ class OnlineService {
   }
 };
 
-// The service in use (never null).
+// The service in use (never null; the network client unless replaced).
 OnlineService& onlineService();
-// Installs another service (null restores the built-in one).
+// Installs another service (null restores the network client).
 void setOnlineService(std::unique_ptr<OnlineService> s);
 
-// The query head of the online-help request, followed by the product number.
-std::string helpQuery();
 inline constexpr const char* kProductNumber = "20001";
+// The running version as the service compares it.
+inline constexpr const char* kRunningVersion = "11.775";
 
-// The hidden credits line the main window shows on request.  It is kept
-// scrambled in the program and unscrambled when asked for.
+// Where the service is and under which names the client asks; the client
+// holds no password (the service answers only its fixed read-only queries).
+struct ServiceParams {
+  std::string server;     // an https address (http only to a loopback address)
+  std::string database;
+  std::string user;
+};
+// The parameters kept enciphered in the program.
+ServiceParams storedServiceParams();
+
+// The program's fixed statements: the only ones the client ever sends.
+std::string reachQuery();     // reachability: at least one row when reachable
+std::string versionQuery();   // records of versions newer than the running one
+std::string helpQuery();      // the help page's address in column "help"
+bool isFixedStatement(const std::string& sql);
+
+// The hidden credits line the main window shows on request, kept enciphered.
 std::string hiddenCredits();

@@ -26,8 +26,10 @@ Interceptor& interceptor() {
 }
 }  // namespace
 
-QMessageBox::StandardButton show(QWidget* parent, const QString& text, Kind kind,
-                                 QMessageBox::StandardButtons buttons) {
+namespace {
+QMessageBox::StandardButton showBox(QWidget* parent, const QString& text, Kind kind,
+                                    QMessageBox::StandardButtons buttons, bool plain,
+                                    const QString& caption) {
   if (buttons == QMessageBox::NoButton)
     buttons = kind == Kind::Question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
   if (interceptor()) return interceptor()(text, kind, buttons);
@@ -35,9 +37,22 @@ QMessageBox::StandardButton show(QWidget* parent, const QString& text, Kind kind
   if (kind == Kind::Warning) icon = QMessageBox::Warning;
   if (kind == Kind::Error) icon = QMessageBox::Critical;
   if (kind == Kind::Question) icon = QMessageBox::Question;
-  QMessageBox box(icon, QApplication::applicationName(), text, buttons, parent);
+  QMessageBox box(icon, caption.isEmpty() ? QApplication::applicationName() : caption, text,
+                  buttons, parent);
+  if (plain) box.setTextFormat(Qt::PlainText);
   captionButtons(box);
   return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+}  // namespace
+
+QMessageBox::StandardButton show(QWidget* parent, const QString& text, Kind kind,
+                                 QMessageBox::StandardButtons buttons) {
+  return showBox(parent, text, kind, buttons, false, QString());
+}
+
+QMessageBox::StandardButton showPlain(QWidget* parent, const QString& text, Kind kind,
+                                      QMessageBox::StandardButtons buttons, const QString& caption) {
+  return showBox(parent, text, kind, buttons, true, caption);
 }
 
 void setInterceptor(Interceptor f) { interceptor() = std::move(f); }

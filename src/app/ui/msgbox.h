@@ -20,6 +20,13 @@ using Interceptor =
 QMessageBox::StandardButton show(QWidget* parent, const QString& text, Kind kind = Kind::Info,
                                  QMessageBox::StandardButtons buttons = QMessageBox::NoButton);
 
+// Like show, for texts that come from outside the program: always shown as
+// plain text (never as markup), under `caption` (the program's name when
+// empty).
+QMessageBox::StandardButton showPlain(QWidget* parent, const QString& text, Kind kind = Kind::Info,
+                                      QMessageBox::StandardButtons buttons = QMessageBox::NoButton,
+                                      const QString& caption = QString());
+
 // Gives the box's standard buttons their Chinese captions (确定, 取消, 是, 否, ...).
 void captionButtons(QMessageBox& box);
 

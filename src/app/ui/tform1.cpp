@@ -31,6 +31,7 @@ TForm1::TForm1(const QString& iniPath, QWidget* parent) : QMainWindow(parent) {
   designInit();
   chartsInit();
   frameInit();
+  onlineInit();
 }
 
 TForm1::~TForm1() = default;

@@ -77,6 +77,7 @@ class TForm1 : public QMainWindow {
 #include "analyses/relations/ui/tform1_relations.inc"
 #include "design/ui/tform1_design.inc"
 #include "charts/ui/tform1_charts.inc"
+#include "online/ui/tform1_online.inc"
 
  private:
   void buildLayout();
@@ -94,4 +95,5 @@ class TForm1 : public QMainWindow {
   void designInit();
   void chartsInit();
   void frameInit();   // start-up loader: settings, placement, template
+  void onlineInit();
 };

@@ -33,6 +33,7 @@
 #include "app/ui/tform2.h"
 #include "app/ui/tform7.h"
 #include "online/online.h"
+#include "online/version.h"
 
 namespace {
 
@@ -561,14 +562,19 @@ void TForm1::gyExecute() {
 void TForm1::bzhExecute() {
   OnlineService& net = onlineService();
   net.getifnet();
+  if (closing()) return;
   if (!net.netflag()) {
     zmsg::show(this, "不能连接服务器6", zmsg::Kind::Warning);
     return;
   }
   std::vector<OnlineRow> rows;
-  if (!net.remotequery(helpQuery(), rows) || rows.empty()) {
+  const bool ok = net.remotequery(helpQuery(), rows);
+  if (closing()) return;
+  // Only an https address counts as a help page.
+  const auto help = ok && !rows.empty() ? rows.front().find("help") : OnlineRow::const_iterator{};
+  if (!ok || rows.empty() || help == rows.front().end() || !isWebLink(help->second)) {
     zmsg::show(this, "没有找到帮助文件", zmsg::Kind::Warning);
     return;
   }
-  openurl(this, QString::fromStdString(rows.front()["help"]));
+  openurl(this, QString::fromStdString(help->second));
 }

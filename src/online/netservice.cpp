@@ -1,0 +1,198 @@
+#include "online/netservice.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+
+namespace {
+
+// Lets events other than user input run for `ms` milliseconds.
+void waitMs(int ms) {
+  if (ms <= 0 || !QCoreApplication::instance()) return;
+  QEventLoop loop;
+  QTimer t;
+  t.setSingleShot(true);
+  t.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&t, &QTimer::timeout, &loop, &QEventLoop::quit);
+  t.start(ms);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace
+
+bool permittedServiceUrl(const QUrl& u) {
+  if (!u.isValid() || u.isRelative() || !u.userInfo().isEmpty()) return false;
+  const QString host = u.host().toLower();
+  if (host.isEmpty()) return false;
+  if (u.scheme() == "https") return host != "invalid" && !host.endsWith(".invalid");
+  if (u.scheme() == "http") return QHostAddress(host).isLoopback();
+  return false;
+}
+
+bool parseServiceAnswer(const QByteArray& body, const NetLimits& limits,
+                        std::vector<OnlineRow>& rows) {
+  if (body.size() > limits.maxAnswerBytes) return false;
+  QJsonParseError err{};
+  const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+  if (err.error != QJsonParseError::NoError || !doc.isObject()) return false;
+  const QJsonValue list = doc.object().value("rows");
+  if (!list.isArray()) return false;
+  const QJsonArray arr = list.toArray();
+  if (arr.size() > limits.maxRows) return false;
+  std::vector<OnlineRow> out;
+  out.reserve(static_cast<size_t>(arr.size()));
+  for (const QJsonValue& v : arr) {
+    if (!v.isObject()) return false;
+    const QJsonObject o = v.toObject();
+    OnlineRow row;
+    for (auto it = o.begin(); it != o.end(); ++it) {
+      if (!it.value().isString()) return false;
+      const QString text = it.value().toString();
+      if (text.size() > limits.maxFieldChars || it.key().size() > 64) return false;
+      row[it.key().toStdString()] = text.toStdString();
+    }
+    out.push_back(std::move(row));
+  }
+  rows = std::move(out);
+  return true;
+}
+
+NetService::NetService(ParamSource params, NetLimits limits, ReachTiming timing)
+    : params_(std::move(params)), limits_(limits), timing_(timing) {}
+
+NetService::~NetService() {
+  // No handler of ours may run any more; what is still on the way is aborted.
+  ctx_.reset();
+  for (const QPointer<QNetworkReply>& r : pending_)
+    if (r) {
+      r->abort();
+      r->deleteLater();
+    }
+  if (nam_) nam_->deleteLater();
+}
+
+QObject* NetService::context() {
+  if (!ctx_) ctx_ = std::make_unique<QObject>();
+  return ctx_.get();
+}
+
+int NetService::pendingRequests() const {
+  return static_cast<int>(std::count_if(pending_.begin(), pending_.end(),
+                                        [](const QPointer<QNetworkReply>& r) { return !r.isNull(); }));
+}
+
+void NetService::forget(QNetworkReply* r) {
+  pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                [r](const QPointer<QNetworkReply>& p) { return p.isNull() || p == r; }),
+                 pending_.end());
+  r->deleteLater();
+}
+
+QNetworkReply* NetService::send(const std::string& statement) {
+  if (!QCoreApplication::instance() || !isFixedStatement(statement)) return nullptr;
+  ServiceParams p;
+  try {
+    p = params_();
+  } catch (...) {
+    return nullptr;
+  }
+  const QUrl url(QString::fromStdString(p.server), QUrl::StrictMode);
+  if (!permittedServiceUrl(url)) return nullptr;
+  if (!nam_) {
+    // Owned by the application object, so that it goes before the
+    // application does even when this client outlives it.
+    nam_ = new QNetworkAccessManager(QCoreApplication::instance());
+  }
+  QNetworkRequest req(url);
+  req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+  req.setRawHeader("Accept", "application/json");
+  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  req.setTransferTimeout(limits_.transferTimeoutMs);
+  QJsonObject body;
+  body["database"] = QString::fromStdString(p.database);
+  body["user"] = QString::fromStdString(p.user);
+  body["sql"] = QString::fromStdString(statement);
+  QNetworkReply* r = nam_->post(req, QJsonDocument(body).toJson(QJsonDocument::Compact));
+  pending_.emplace_back(r);
+  const qint64 cap = limits_.maxAnswerBytes;
+  auto tooBig = [r, cap] {
+    if (r->header(QNetworkRequest::ContentLengthHeader).toLongLong() > cap || r->bytesAvailable() > cap)
+      r->abort();
+  };
+  QObject::connect(r, &QNetworkReply::metaDataChanged, r, tooBig);
+  QObject::connect(r, &QNetworkReply::readyRead, r, tooBig);
+  // The overall deadline dies with the reply.
+  QTimer::singleShot(limits_.deadlineMs, r, [r] { r->abort(); });
+  return r;
+}
+
+bool NetService::readAnswer(QNetworkReply* r, std::vector<OnlineRow>& rows) const {
+  if (r->error() != QNetworkReply::NoError) return false;
+  if (r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) return false;
+  const QByteArray body = r->read(limits_.maxAnswerBytes + 1);
+  return parseServiceAnswer(body, limits_, rows);
+}
+
+void NetService::startChecker() {
+  ++checkers_;
+  checker_started_ = true;
+  QNetworkReply* r = send(reachQuery());
+  last_checker_ = r;
+  if (!r) return;  // refused at once: this checker has ended without an answer
+  QObject::connect(r, &QNetworkReply::finished, context(), [this, r] {
+    std::vector<OnlineRow> rows;
+    // Only a success sets the flag, so a later checker cannot hide an
+    // earlier one's answer; getifnet clears it when a check begins.
+    if (readAnswer(r, rows) && !rows.empty()) flag_ = true;
+    forget(r);
+  });
+}
+
+void NetService::getifnet() {
+  flag_ = false;
+  checkers_ = 0;
+  startChecker();
+  waitMs(timing_.first);
+  if (flag_) return;
+  for (int i = 0; i < 2; ++i) {
+    waitMs(timing_.between);
+    if (flag_) return;
+    startChecker();
+  }
+  waitMs(timing_.between);
+}
+
+unsigned char NetService::CheckThreadFreed() const {
+  if (!checker_started_) return kCheckerNone;
+  return last_checker_ && last_checker_->isRunning() ? kCheckerRunning : kCheckerEnded;
+}
+
+void NetService::stopChecker() {
+  // Abort emits finished at once; the handlers then forget the replies.
+  const std::vector<QPointer<QNetworkReply>> running = pending_;
+  for (const QPointer<QNetworkReply>& r : running)
+    if (r && r->isRunning()) r->abort();
+}
+
+bool NetService::remotequery(const std::string& query, std::vector<OnlineRow>& rows) {
+  QNetworkReply* r = send(query);
+  if (!r) return false;
+  if (r->isRunning()) {
+    QEventLoop loop;
+    QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  const bool ok = readAnswer(r, rows);
+  forget(r);
+  return ok;
+}

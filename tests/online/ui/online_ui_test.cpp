@@ -1,0 +1,307 @@
+// The version check, the online help and web pages, driven from the menu
+// against a real HTTP server on 127.0.0.1 that the test starts.  The URL
+// opener is replaced, so no browser starts.
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+#include "app/core/inifile.h"
+#include "app/ui/msgbox.h"
+#include "app/ui/openurl.h"
+#include "app/ui/tform1.h"
+#include "app/ui/tform2.h"
+#include "online/netservice.h"
+#include "support/http_stub.h"
+#include "support/window_fixture.h"
+
+namespace {
+
+const QString kQuestion = "有最新版本11.8，(修正若干问题)，是否下载？";
+
+// A version record with the given changes to a normal (not forced) offer.
+QByteArray record(std::map<std::string, std::string> changes = {}, const std::string& drop = "") {
+  std::map<std::string, std::string> r = {{"version", "11.8"},
+                                          {"link", "https://zorbelta.example.org/download"},
+                                          {"message", "修正若干问题"},
+                                          {"tzbb", "0"},
+                                          {"tzbbh", "0"},
+                                          {"tzts", "请更新到新版本"}};
+  for (auto& [k, v] : changes) r[k] = v;
+  r.erase(drop);
+  QJsonObject o;
+  for (auto& [k, v] : r) o[QString::fromStdString(k)] = QString::fromStdString(v);
+  return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+}  // namespace
+
+class OnlineUiTest : public WindowFixture {
+  Q_OBJECT
+
+  std::unique_ptr<HttpStub> stub_;
+  NetService* net_ = nullptr;
+  QList<QUrl> opened_;
+  bool openerAnswer_ = true;
+  int terminated_ = 0;
+
+  // The server answers the reachability query with `reach` rows and the
+  // version and help queries with `answer` (a whole body).
+  void serve(const QByteArray& reach, const QByteArray& answer, int status = 200) {
+    stub_->answer = [reach, answer, status](const QJsonObject& req) {
+      const std::string sql = req["sql"].toString().toStdString();
+      if (sql == reachQuery()) return HttpStub::Answer{200, "{\"rows\":" + reach + "}"};
+      return HttpStub::Answer{status, answer};
+    };
+  }
+  void serveVersion(const QByteArray& rows) { serve("[{\"soid\":\"20001\"}]", "{\"rows\":" + rows + "}"); }
+
+ private slots:
+  void init() {
+    stub_ = std::make_unique<HttpStub>();
+    auto net = std::make_unique<NetService>(
+        [url = stub_->url()] { return ServiceParams{url, "productinfo", "zorbelta-client"}; });
+    net_ = net.get();
+    setOnlineService(std::move(net));
+    opened_.clear();
+    openerAnswer_ = true;
+    setUrlOpener([this](const QUrl& u) {
+      opened_ << u;
+      return openerAnswer_;
+    });
+    openWindow();
+    terminated_ = 0;
+    form().appTerminate = [this] { ++terminated_; };
+  }
+  void cleanup() {
+    closeWindow();
+    setOnlineService(nullptr);
+    setUrlOpener({});
+    stub_.reset();
+  }
+
+  void helpMenuHoldsTheVersionCheck() {
+    QStringList names;
+    for (QAction* a : form().helpMenu->actions()) names << a->objectName();
+    QCOMPARE(names, QStringList({"bzh", "jcgx", "gy"}));
+    QCOMPARE(form().w<QAction>("jcgx")->text(), QString("检查更新"));
+  }
+
+  // Every outcome of the menu command that offers nothing or fails.
+  void versionCheckOutcomes() {
+    struct Case {
+      const char* name;
+      QByteArray reach, answer;
+      int status;
+      QString message;
+    };
+    const QByteArray one = "[{\"soid\":\"20001\"}]";
+    const Case cases[] = {
+        {"no row from the reachability query", "[]", "{}", 200, "不能连接服务器8"},
+        {"version query fails", one, "{}", 500, "不能连接服务器7"},
+        {"version answer not JSON", one, "<html>", 200, "不能连接服务器7"},
+        {"no newer version", one, "{\"rows\":[]}", 200, "已是最新版本"},
+    };
+    for (const Case& c : cases) {
+      serve(c.reach, c.answer, c.status);
+      rec_->clear();
+      trigger("jcgx");
+      QVERIFY2(rec_->texts == QStringList({c.message}), c.name);
+      QCOMPARE(terminated_, 0);
+    }
+    QVERIFY(opened_.isEmpty());
+  }
+
+  void unreachableAfterTheFullWait() {
+    stub_->close();
+    QElapsedTimer t;
+    t.start();
+    trigger("jcgx");
+    QVERIFY(t.elapsed() >= 1690);
+    QVERIFY(t.elapsed() < 6000);
+    QCOMPARE(rec_->texts, QStringList({"不能连接服务器8"}));
+  }
+
+  // Malformed records are failures, never an offer.
+  void malformedRecordsOfferNothing() {
+    const QByteArray cases[] = {
+        record({{"tzbb", "x"}}),          record({{"tzbb", ""}}),
+        record({{"tzbbh", "abc"}}),       record({{"tzbbh", "11,9"}}),
+        record({{"version", "abc"}}),     record({{"version", "11.5"}}),
+        record({{"version", "11.775"}}), record({{"link", "javascript:alert(1)"}}),
+        record({{"link", "file:///etc/passwd"}}),
+        record({{"link", "http://zorbelta.example.org/"}}),
+        record({{"link", "/usr/bin/xterm"}}),
+        record({{"link", "https://a.example/ x"}}),
+        record({}, "tzts"),               record({}, "link"),
+        "{\"version\":\"11.8\"}",
+    };
+    for (const QByteArray& r : cases) {
+      serveVersion("[" + r + "]");
+      rec_->clear();
+      trigger("jcgx");
+      QVERIFY2(rec_->texts == QStringList({"不能连接服务器7"}), r.constData());
+    }
+    QVERIFY(opened_.isEmpty());
+    QCOMPARE(terminated_, 0);
+  }
+
+  void normalOfferOpensTheLinkOnYes() {
+    for (const char* bh : {"0", "11.7", "99"}) {
+      serveVersion("[" + record({{"tzbbh", bh}}) + "]");
+      rec_->answer = QMessageBox::No;
+      rec_->clear();
+      trigger("jcgx");
+      QCOMPARE(rec_->texts, QStringList({kQuestion}));
+      QVERIFY(opened_.isEmpty());
+      rec_->answer = QMessageBox::Yes;
+      trigger("jcgx");
+      QCOMPARE(opened_.size(), 1);
+      QCOMPARE(opened_[0], QUrl("https://zorbelta.example.org/download"));
+      opened_.clear();
+    }
+    // A forced flag whose version range stops below the running version.
+    serveVersion("[" + record({{"tzbb", "1"}, {"tzbbh", "11.7"}}) + "]");
+    rec_->clear();
+    trigger("jcgx");
+    QCOMPARE(rec_->texts, QStringList({kQuestion}));
+    QCOMPARE(terminated_, 0);
+  }
+
+  // tzbb 1 up to the running version (equal counts): notice, question, then
+  // the program ends through the exit command, whatever the answer.
+  void forcedUpdateEndsThroughTheExitPath() {
+    const QString ini = dir_.filePath("quobel.ini");
+    for (auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+      {
+        IniFile f;
+        QVERIFY(f.load(ini.toStdString()));
+        f.write("options", "win_max", "7");
+        QVERIFY(f.save());
+      }
+      // The exit keys are written once per run: a fresh window each time.
+      closeWindow();
+      openWindow();
+      form().appTerminate = [this] { ++terminated_; };
+      terminated_ = 0;
+      opened_.clear();
+      serveVersion("[" + record({{"tzbb", "1"}, {"tzbbh", "11.775"}}) + "]");
+      rec_->answer = answer;
+      trigger("jcgx");
+      QCOMPARE(rec_->texts, QStringList({"请更新到新版本", kQuestion}));
+      QCOMPARE(opened_.size(), answer == QMessageBox::Yes ? 1 : 0);
+      QCOMPARE(terminated_, 1);
+      IniFile f;
+      QVERIFY(f.load(ini.toStdString()));
+      QCOMPARE(f.read("options", "win_max", ""), std::string("0"));
+    }
+  }
+
+  // Texts of the service are shown as they came, cut when long.
+  void serviceTextsArePlainAndShort() {
+    const std::string markup = "<b>粗体</b><img src=x onerror=y>";
+    const std::string longText(3000, 'm');
+    serveVersion("[" + record({{"message", markup}, {"tzts", longText}, {"tzbb", "1"}, {"tzbbh", "12"}}) +
+                 "]");
+    rec_->answer = QMessageBox::No;
+    trigger("jcgx");
+    QCOMPARE(rec_->count(), 2);
+    QVERIFY(rec_->texts[0].size() <= 500);
+    QVERIFY(rec_->texts[0].endsWith(QChar(0x2026)));
+    QCOMPARE(rec_->texts[1], QString::fromStdString("有最新版本11.8，(" + markup + ")，是否下载？"));
+    QCOMPARE(terminated_, 1);
+  }
+
+  void quietModeSpeaksOnlyWithAnOffer() {
+    serve("[]", "{}");
+    form().jcgxpro(0);
+    serveVersion("[]");
+    form().jcgxpro(0);
+    serveVersion("[" + record({{"tzbb", "zz"}}) + "]");
+    form().jcgxpro(0);
+    QCOMPARE(rec_->count(), 0);
+    serveVersion("[" + record() + "]");
+    form().jcgxpro(0);
+    QCOMPARE(rec_->texts, QStringList({kQuestion}));
+  }
+
+  void onlineHelp() {
+    struct Case {
+      QByteArray reach, answer;
+      QString message;
+      QString url;
+    };
+    const QByteArray one = "[{\"soid\":\"20001\"}]";
+    const Case cases[] = {
+        {"[]", "{}", "不能连接服务器6", ""},
+        {one, "{\"rows\":[]}", "没有找到帮助文件", ""},
+        {one, "not json", "没有找到帮助文件", ""},
+        {one, "{\"rows\":[{\"other\":\"https://a.example/\"}]}", "没有找到帮助文件", ""},
+        {one, "{\"rows\":[{\"help\":\"javascript:alert(1)\"}]}", "没有找到帮助文件", ""},
+        {one, "{\"rows\":[{\"help\":\"file:///etc/passwd\"}]}", "没有找到帮助文件", ""},
+        {one, "{\"rows\":[{\"help\":\"https://zorbelta.example.org/help/\"}]}", "",
+         "https://zorbelta.example.org/help/"},
+    };
+    for (const Case& c : cases) {
+      serve(c.reach, c.answer);
+      rec_->clear();
+      opened_.clear();
+      trigger("bzh");
+      QCOMPARE(rec_->texts, c.message.isEmpty() ? QStringList() : QStringList({c.message}));
+      QCOMPARE(opened_, c.url.isEmpty() ? QList<QUrl>() : QList<QUrl>({QUrl(c.url)}));
+    }
+  }
+
+  void openurlOpensOnlyHttpsPages() {
+    const char* refused[] = {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm",
+                             "C:\\Windows\\calc.exe", "ftp://a.example/", "http://a.example/",
+                             "https://", "mailto:a@b.example", "https://a.example/\ncalc", ""};
+    for (const char* u : refused) {
+      rec_->clear();
+      openurl(&form(), QString::fromUtf8(u));
+      QCOMPARE(rec_->count(), 1);
+      QVERIFY(rec_->last().startsWith("无法打开网页"));
+    }
+    QVERIFY(opened_.isEmpty());
+    rec_->clear();
+    openurl(&form(), "https://zorbelta.example.org/a?b=1");
+    QCOMPARE(rec_->count(), 0);
+    QCOMPARE(opened_, QList<QUrl>({QUrl("https://zorbelta.example.org/a?b=1")}));
+    // The desktop cannot open it: a message.
+    openerAnswer_ = false;
+    openurl(&form(), "https://zorbelta.example.org/");
+    QCOMPARE(rec_->count(), 1);
+  }
+
+  void aboutWindowLink() {
+    trigger("gy");
+    auto* about = form().findChild<TForm2*>("TForm2");
+    QVERIFY(about);
+    about->gwLabel1Click();
+    QCOMPARE(opened_, QList<QUrl>({QUrl(TForm2::homePage())}));
+    QCOMPARE(rec_->count(), 0);
+  }
+
+  // Closing the window while checkers still wait for a silent server: they
+  // are aborted and nothing waits for them.
+  void exitWithRequestsInFlight() {
+    stub_->silent = true;
+    trigger("jcgx");
+    QCOMPARE(rec_->texts, QStringList({"不能连接服务器8"}));
+    QCOMPARE(net_->CheckThreadFreed(), static_cast<unsigned char>(kCheckerRunning));
+    QVERIFY(net_->pendingRequests() > 0);
+    QElapsedTimer t;
+    t.start();
+    form().close();
+    QVERIFY(t.elapsed() < 1000);
+    QCOMPARE(net_->pendingRequests(), 0);
+    QCOMPARE(net_->CheckThreadFreed(), static_cast<unsigned char>(kCheckerEnded));
+  }
+};
+
+QTEST_MAIN(OnlineUiTest)
+#include "online_ui_test.moc"
