@@ -1,8 +1,9 @@
 // Study-design tools: random samples written into the data sheet through
-// the real compute action, the draw alone, and (once it exists) the
-// critical-value tables window.
+// the real compute action, the draw alone, and opening the critical-value
+// tables window.
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include "app/ui/msgbox.h"
 #include "app/ui/tform1.h"
 #include "design/random_sample.h"
+#include "design/ui/tform4.h"
 
 namespace {
 
@@ -73,5 +75,24 @@ void BM_RandomDrawOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RandomDrawOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Opening the tables window on each of its pages: building all eight grids,
+// showing the window and painting it once.
+void BM_TablesWindowOpens(benchmark::State& state) {
+  TForm1& f = window();
+  const char* openers[5] = {"kfzb", "tzb", "fzb", "zhzb", "rzb"};
+  int i = 0;
+  for (auto _ : state) {
+    f.w<QAction>(openers[i++ % 5])->trigger();
+    TForm4* w = f.Form4;
+    w->repaint();
+    QApplication::processEvents();
+    state.PauseTiming();
+    delete w;
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_TablesWindowOpens)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

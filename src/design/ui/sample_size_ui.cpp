@@ -115,4 +115,5 @@ void TForm1::designInit() {
     }
 
   randomInit();
+  tablesInit();
 }
