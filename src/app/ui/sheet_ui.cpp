@@ -102,7 +102,25 @@ void TForm1::sheetInit() {
   sheetRowsWithData = [this] { return sheetRowsHoldingData(); };
 
   SGrid3->setCursorCell(1, 2);
+
+  // Any change of a cell (typing, paste, delete, an import) marks the sheet
+  // as changed; opening, saving and emptying it mark it unchanged again.
+  connect(SGrid3Model, &QAbstractItemModel::dataChanged, this, [this] { sheet_modified_ = true; });
 }
+
+bool TForm1::sheetHoldsData() const {
+  // The "*" the sheet writes into the gaps of a column is no data of its own.
+  const SheetStore& st = SGrid3Model->store();
+  const int lastCol = st.lastUsedCol();
+  for (int c = 1; c <= lastCol; ++c)
+    for (int r = 1; r <= st.lastRowOf(c); ++r) {
+      const std::string& t = st.cell(c, r);
+      if (!t.empty() && t != "*") return true;
+    }
+  return false;
+}
+
+bool TForm1::sheetUnsaved() const { return sheet_modified_ && sheetHoldsData(); }
 
 void TForm1::sheetBuildActions() {
   auto* imp = makeAction(this, "import", "导入", &TForm1::importExecute);
@@ -345,7 +363,16 @@ void TForm1::apaste_grid3Execute() { StringGridPasteFromClipboard(SGrid3); }
 void TForm1::aclean_grid3Execute() { StringGridDelSelectText(SGrid3); }
 
 void TForm1::aclear_grid3Execute() {
+  // Data typed or pasted since the sheet was last opened or saved is not
+  // dropped without a word.
+  if (sheetUnsaved()) {
+    const auto answer = zmsg::show(this, "表格中的数据尚未保存，确定要清空吗？",
+                                   zmsg::Kind::Question, QMessageBox::Yes | QMessageBox::No, "清空");
+    if (answer == QMessageBox::No || answer == QMessageBox::Cancel || answer == QMessageBox::NoButton)
+      return;
+  }
   SGrid3Model->edit([](SheetStore& s) { s.clearCells(); });
+  sheet_modified_ = false;
   auto* hh = SGrid3->horizontalHeader();
   for (int i = 0; i < SGrid3Model->columnCount(); ++i) hh->resizeSection(i, 70);
   ahyjslExecute();
@@ -404,6 +431,7 @@ bool TForm1::importSheetFile(const QString& path) {
     return false;
   }
   SGrid3Model->edit([&](SheetStore& s) { loadTableIntoSheet(s, table); });
+  sheet_modified_ = false;
   xzjslCheck1->refresh();
   return true;
 }
@@ -418,6 +446,7 @@ bool TForm1::OpenExcelFile(QTableView* grid, const QString& name) {
     return false;
   }
   m->edit([&](SheetStore& s) { loadTableIntoSheet(s, table); });
+  if (m == SGrid3Model) sheet_modified_ = false;
   xzjslCheck1->refresh();
   return true;
 }
@@ -442,18 +471,22 @@ bool TForm1::saveSheetFile(const QString& path) {
   }
   if (QFileInfo::exists(path)) {
     const auto answer = zmsg::show(this, "文件已存在，是否覆盖？", zmsg::Kind::Question,
-                                   QMessageBox::Ok | QMessageBox::Cancel);
+                                   QMessageBox::Ok | QMessageBox::Cancel, "文件已存在");
     if (answer != QMessageBox::Ok) return false;
   }
   std::string err;
   bool ok = false;
   switch (kind) {
-    case SheetFileKind::Xlsx: return SaveAsExcelFile(SGrid3, path) == 1;
+    case SheetFileKind::Xlsx:
+      ok = SaveAsExcelFile(SGrid3, path) == 1;
+      if (ok) sheet_modified_ = false;
+      return ok;
     case SheetFileKind::Csv: ok = writeCsvFile(SGrid3Model->store(), p, err); break;
     case SheetFileKind::Xml: ok = writeXmlFile(SGrid3Model->store(), p, err); break;
     case SheetFileKind::None: break;
   }
   if (!ok) zmsg::show(this, QString::fromStdString(err), zmsg::Kind::Error, QMessageBox::Ok);
+  if (ok) sheet_modified_ = false;
   return ok;
 }
 
@@ -485,7 +518,9 @@ void TForm1::importExecute() {
   importSheetFile(dlg.selectedFiles().first());
 }
 
-void TForm1::saveasExecute() {
+void TForm1::saveasExecute() { saveSheetAs(); }
+
+bool TForm1::saveSheetAs() {
   QFileDialog dlg(this, "另存为");
   chineseLabels(dlg, "保存");
   dlg.setObjectName("SaveDialog1");
@@ -493,12 +528,12 @@ void TForm1::saveasExecute() {
   dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
   const QStringList filters = {"Excel文件(*.xlsx)", "CSV文件(*.csv)", "XML文件(*.xml)"};
   dlg.setNameFilters(filters);
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
   QString name = dlg.selectedFiles().first();
   if (QFileInfo(name).suffix().isEmpty()) {
     const int i = filters.indexOf(dlg.selectedNameFilter());
     static const char* const exts[] = {".xlsx", ".csv", ".xml"};
     name += exts[i < 0 ? 0 : i];
   }
-  saveSheetFile(name);
+  return saveSheetFile(name);
 }

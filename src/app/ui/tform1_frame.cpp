@@ -536,14 +536,31 @@ void TForm1::saveExitKeys() {
   if (onlineService().CheckThreadFreed() == kCheckerRunning) onlineService().stopChecker();
 }
 
-void TForm1::closeEvent(QCloseEvent* e) {
+bool TForm1::queryExit() {
+  if (exit_agreed_) return true;
+  if (sheetUnsaved()) {
+    const auto answer = zmsg::show(this, "表格中的数据已修改，是否保存？", zmsg::Kind::Question,
+                                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                   "退出");
+    if (answer == QMessageBox::Cancel || answer == QMessageBox::NoButton) return false;
+    if (answer == QMessageBox::Save && !saveSheetAs()) return false;
+  }
+  exit_agreed_ = true;
   saveExitKeys();
+  return true;
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+  if (!queryExit()) {
+    e->ignore();
+    return;
+  }
   e->accept();
   QMainWindow::closeEvent(e);
 }
 
 void TForm1::tchExecute() {
-  saveExitKeys();
+  if (!queryExit()) return;
   if (appTerminate) appTerminate();
 }
 
