@@ -58,6 +58,18 @@ class TablesWindowTest : public WindowFixture {
     QCOMPARE(form().findChildren<TForm4*>().size(), 4);
   }
 
+  void widthFollowsTheScreenScaleAndFontTheMainWindow() {
+    form().dpi_scale = 1.5L;   // a screen of 144 pixels per inch
+    QFont big = form().font();
+    big.setPointSize(big.pointSize() + 3);
+    form().setFont(big);
+    trigger("fzb");
+    TForm4* f = form().Form4;
+    QCOMPARE(f->width(), 1350);
+    QCOMPARE(f->height(), form().height());
+    QCOMPARE(f->font().pointSize(), big.pointSize());
+  }
+
   void headingHighlightFollowsTheSelection() {
     trigger("tzb");
     QTableView* g = grid(form().Form4, "tzbStringGrid1");
