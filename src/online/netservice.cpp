@@ -13,22 +13,6 @@
 #include <QUrl>
 #include <algorithm>
 
-namespace {
-
-// Lets events other than user input run for `ms` milliseconds.
-void waitMs(int ms) {
-  if (ms <= 0 || !QCoreApplication::instance()) return;
-  QEventLoop loop;
-  QTimer t;
-  t.setSingleShot(true);
-  t.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&t, &QTimer::timeout, &loop, &QEventLoop::quit);
-  t.start(ms);
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-}  // namespace
-
 bool permittedServiceUrl(const QUrl& u) {
   if (!u.isValid() || u.isRelative() || !u.userInfo().isEmpty()) return false;
   const QString host = u.host().toLower();
@@ -64,6 +48,19 @@ bool parseServiceAnswer(const QByteArray& body, const NetLimits& limits,
   }
   rows = std::move(out);
   return true;
+}
+
+void NetService::waitMs(int ms) {
+  if (ms <= 0 || !QCoreApplication::instance()) return;
+  QEventLoop loop;
+  QTimer t;
+  t.setSingleShot(true);
+  t.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&t, &QTimer::timeout, &loop, &QEventLoop::quit);
+  t.start(ms);
+  waiting_ = &loop;
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  waiting_ = nullptr;
 }
 
 NetService::NetService(ParamSource params, NetLimits limits, ReachTiming timing)
@@ -161,12 +158,14 @@ void NetService::startChecker() {
 void NetService::getifnet() {
   flag_ = false;
   checkers_ = 0;
+  // A stop (the program closing) during the waits ends the check at once.
+  const int run = stops_;
   startChecker();
   waitMs(timing_.first);
-  if (flag_) return;
+  if (flag_ || stops_ != run) return;
   for (int i = 0; i < 2; ++i) {
     waitMs(timing_.between);
-    if (flag_) return;
+    if (flag_ || stops_ != run) return;
     startChecker();
   }
   waitMs(timing_.between);
@@ -178,6 +177,8 @@ unsigned char NetService::CheckThreadFreed() const {
 }
 
 void NetService::stopChecker() {
+  ++stops_;
+  if (waiting_) waiting_->quit();
   // Abort emits finished at once; the handlers then forget the replies.
   const std::vector<QPointer<QNetworkReply>> running = pending_;
   for (const QPointer<QNetworkReply>& r : running)

@@ -65,6 +65,9 @@ class NetService : public OnlineService {
   void startChecker();
   void forget(QNetworkReply* r);
   QObject* context();
+  // Lets events other than user input run for `ms` milliseconds (a stop
+  // ends the wait early).
+  void waitMs(int ms);
 
   ParamSource params_;
   NetLimits limits_;
@@ -76,6 +79,8 @@ class NetService : public OnlineService {
   bool checker_started_ = false;
   bool flag_ = false;
   int checkers_ = 0;
+  int stops_ = 0;
+  class QEventLoop* waiting_ = nullptr;
 };
 
 // Whether the client may send to this address: https to a real host, or

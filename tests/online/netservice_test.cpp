@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QUrl>
 
 #include "online/version.h"
@@ -119,6 +120,21 @@ TEST(Reachability, StopAbortsRunningRequestsWithoutWaiting) {
   EXPECT_EQ(net->pendingRequests(), 3);
   net.reset();
   EXPECT_LT(t.elapsed(), 1700 + kSlack);
+}
+
+// A stop while the check waits (the program closing) ends the check at once
+// and starts no further checker.
+TEST(Reachability, StopDuringTheWaitsEndsTheCheck) {
+  HttpStub stub;
+  stub.silent = true;
+  NetService net(at(stub.url()));
+  QTimer::singleShot(300, [&net] { net.stopChecker(); });
+  const qint64 ms = timedCheck(net);
+  EXPECT_GE(ms, 250);
+  EXPECT_LT(ms, 1200);
+  EXPECT_FALSE(net.netflag());
+  EXPECT_EQ(net.checkersStarted(), 1);
+  EXPECT_EQ(net.pendingRequests(), 0);
 }
 
 TEST(Query, RowsByColumnName) {

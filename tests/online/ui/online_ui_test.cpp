@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
 
@@ -300,6 +301,20 @@ class OnlineUiTest : public WindowFixture {
     QVERIFY(t.elapsed() < 1000);
     QCOMPARE(net_->pendingRequests(), 0);
     QCOMPARE(net_->CheckThreadFreed(), static_cast<unsigned char>(kCheckerEnded));
+  }
+
+  // The window closed while the check still waits: the check ends at once,
+  // says nothing, and the exit keys are written.
+  void closingDuringTheCheck() {
+    stub_->silent = true;
+    QTimer::singleShot(400, &form(), [this] { form().close(); });
+    QElapsedTimer t;
+    t.start();
+    trigger("jcgx");
+    QVERIFY(t.elapsed() < 1300);
+    QCOMPARE(rec_->count(), 0);
+    QCOMPARE(net_->pendingRequests(), 0);
+    QVERIFY(form().closing());
   }
 };
 
