@@ -12,6 +12,8 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -53,6 +55,18 @@ class ReportCopyTest : public WindowFixture {
   void tick(const char* name, bool on) { check(name, on); }
   void combo(const char* name, const QString& t) { setCombo(name, t); }
   TForm1& win() { return form(); }
+  void page(const char* tabs, int index) {
+    auto* t = form().w<QTabWidget>(tabs);
+    QVERIFY2(t, tabs);
+    t->setCurrentIndex(index);
+  }
+  // Types a table into a table grid from its first data cell.
+  void cells(const char* grid, const QList<QStringList>& rows) {
+    auto* g = form().w<QTableWidget>(grid);
+    QVERIFY2(g, grid);
+    for (int r = 0; r < rows.size(); ++r)
+      for (int c = 0; c < rows[r].size(); ++c) g->setItem(r + 1, c + 1, new QTableWidgetItem(rows[r][c]));
+  }
 
  private:
   static std::vector<ReportCase> reportCases();
@@ -350,6 +364,51 @@ std::vector<ReportCase> ReportCopyTest::reportCases() {
       {"fisher", 2, "qqgl",
        boxes({{"fisherEdit1", "19"}, {"fisherEdit2", "1"}, {"fisherEdit4", "14"}, {"fisherEdit5", "6"}}),
        "jszjgl"},
+      {"rxc_table", 2, "hcl",
+       [](T& t) { t.cells("SGrid1", {{"20", "15", "10"}, {"12", "18", "25"}, {"30", "22", "14"}}); },
+       "jshcl"},
+      {"rxr_paired_table", 2, "rrpdzl",
+       [](T& t) { t.cells("SGrid2", {{"10", "2", "0"}, {"5", "20", "1"}, {"0", "3", "15"}}); },
+       "jsrrpdzl"},
+      {"paired_two_by_two", 2, "pdzl",
+       boxes({{"pdzlEdit1", "10"}, {"pdzlEdit2", "20"}, {"pdzlEdit4", "5"}, {"pdzlEdit5", "15"}}),
+       "jspdzl"},
+      {"cochran_q", 6, "eflkklqjy",
+       [](T& t) {
+         t.col(1, {"1", "1", "1", "0", "1"}, "甲");
+         t.col(2, {"1", "0", "1", "1", "0"});
+         t.col(3, {"0", "0", "1", "0", "1"});
+         t.only({1, 2, 3});
+       },
+       "jskklqjy"},
+      // binomial and Poisson distributions
+      {"binomial", 1, "exfb", boxes({{"exfbEdit1", "0.3"}, {"exfbEdit2", "10"}, {"exfbEdit3", "3"}}),
+       "jsexfb"},
+      {"binomial_rate_test", 1, "exfb",
+       [](T& t) {
+         t.page("exfbPageControl1", 2);
+         t.tick("exfbyblRadioButton2", true);
+         t.edit("exfbEdit7", "0.4");
+         t.edit("exfbEdit8", "50");
+         t.edit("exfbEdit9", "0.3");
+       },
+       "jsexfb"},
+      {"poisson", 1, "bsfb", boxes({{"bsfbEdit1", "2"}}), "jsbsfb"},
+      {"poisson_rate_test", 1, "bsfb",
+       [](T& t) {
+         t.page("bsfbPageControl1", 2);
+         t.edit("bsfbEdit6", "0.002");
+         t.edit("bsfbEdit7", "10000");
+         t.edit("bsfbEdit8", "30");
+       },
+       "jsbsfb"},
+      {"poisson_two_counts", 1, "bsfb",
+       [](T& t) {
+         t.page("bsfbPageControl1", 3);
+         for (const char* b : {"bsfbEdit9", "bsfbEdit10", "bsfbEdit11", "bsfbEdit12"}) t.edit(b, "5");
+         t.edit("bsfbEdit10", "12");
+       },
+       "jsbsfb"},
       // sample size
       {"size_one_mean", 22, "dybjs",
        boxes({{"ybldybjsEdit1", "10"}, {"ybldybjsEdit2", "15"}, {"ybldybjsEdit4", "12"}}),
