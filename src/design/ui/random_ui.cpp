@@ -50,7 +50,7 @@ void TForm1::jssjybExecute() {
     zmsg::show(this, "生成的随机数超出数值范围，请修改参数。", zmsg::Kind::Warning);
     return;
   }
-  if (SGrid3Model->store().lastUsedRow() > 0 &&
+  if (sheetHoldsData() &&
       zmsg::show(this, "数据表中已有数据，生成随机数将清空数据表，是否继续？",
                  zmsg::Kind::Question) != QMessageBox::Yes)
     return;
