@@ -12,6 +12,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -23,9 +24,8 @@
 
 namespace {
 
-// Limits of a sheet a file may ask for (a workbook's own limits).
-constexpr int kMaxRows = 1048576;
-constexpr int kMaxCols = 16384;
+constexpr int kMaxRows = kMaxSheetRows;
+constexpr int kMaxCols = kMaxSheetCols;
 
 std::string lowerAscii(std::string s) {
   for (char& ch : s)
@@ -56,6 +56,24 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string& err
   }
   bytes = ss.str();
   return true;
+}
+
+void appendUtf8(std::string& out, unsigned long cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
 }
 
 bool validUtf8(std::string_view s) {
@@ -109,9 +127,28 @@ SheetFileKind sheetFileKindOf(const std::string& path) {
   return SheetFileKind::None;
 }
 
-void loadTableIntoSheet(SheetStore& s, const TextTable& t) {
-  size_t w = 0;
-  for (const auto& row : t) w = std::max(w, row.size());
+void FileCells::add(int row, int col, std::string text) {
+  rows = std::max(rows, row);
+  cols = std::max(cols, col);
+  cells.push_back({row, col, std::move(text)});
+}
+
+TextTable denseTable(const FileCells& fc) {
+  TextTable t(static_cast<size_t>(fc.rows));
+  for (const auto& c : fc.cells) {
+    auto& line = t[static_cast<size_t>(c.row - 1)];
+    if (static_cast<int>(line.size()) < c.col) line.resize(static_cast<size_t>(c.col));
+    line[static_cast<size_t>(c.col - 1)] = c.text;
+  }
+  return t;
+}
+
+std::string cellPlace(int col, int row) {
+  const std::string c = "C" + std::to_string(col) + "列";
+  return row <= 1 ? c + "的变量名" : c + "第" + std::to_string(row - 1) + "行";
+}
+
+void loadCellsIntoSheet(SheetStore& s, const FileCells& fc) {
   // Columns that hold data now: those the file leaves empty are unticked
   // afterwards (from C3 on, as a deletion does), so a stale tick cannot make
   // every row incomplete for the row-wise reading.
@@ -119,16 +156,60 @@ void loadTableIntoSheet(SheetStore& s, const TextTable& t) {
   for (int c = 1; c < s.colCount(); ++c)
     if (s.lastRowOf(c) >= 2) hadData.push_back(c);
   s.clearCells();
-  s.ensureSize(static_cast<int>(w) + 1, static_cast<int>(t.size()) + 2);
-  for (int c = 1; c <= static_cast<int>(w); ++c) s.reserveColumn(c, static_cast<int>(t.size()) + 1);
-  for (size_t i = 0; i < t.size(); ++i)
-    for (size_t j = 0; j < t[i].size(); ++j)
-      if (!t[i][j].empty())
-        s.setCellRaw(static_cast<int>(j) + 1, static_cast<int>(i) + 1, t[i][j]);
-  for (int c = 1; c <= static_cast<int>(w); ++c) s.tidyColumn(c);
+  s.ensureSize(fc.cols + 1, fc.rows + 2);
+  // Each column holds the rows down to its own last cell, nothing more.
+  std::vector<int> last(static_cast<size_t>(fc.cols) + 1, 0);
+  for (const auto& c : fc.cells)
+    if (!c.text.empty()) last[static_cast<size_t>(c.col)] = std::max(last[static_cast<size_t>(c.col)], c.row);
+  for (int c = 1; c <= fc.cols; ++c)
+    if (last[static_cast<size_t>(c)] > 0) s.reserveColumn(c, last[static_cast<size_t>(c)] + 1);
+  for (const auto& c : fc.cells)
+    if (!c.text.empty()) s.setCellRaw(c.col, c.row, c.text);
+  for (int c = 1; c <= fc.cols; ++c)
+    if (last[static_cast<size_t>(c)] > 0) s.tidyColumn(c);
   if (s.chooser)
     for (int c : hadData)
       if (c >= 3 && s.lastRowOf(c) < 2) s.chooser->untick(c);
+}
+
+namespace {
+FileCells cellsOfTable(const TextTable& t) {
+  FileCells fc;
+  for (size_t i = 0; i < t.size(); ++i)
+    for (size_t j = 0; j < t[i].size(); ++j)
+      if (!t[i][j].empty()) fc.add(static_cast<int>(i) + 1, static_cast<int>(j) + 1, t[i][j]);
+  return fc;
+}
+
+std::string tooManyCells() {
+  return "文件中的数据超过" + std::to_string(kMaxImportCells / 10000) +
+         "万个单元格，超出本程序可导入的上限，表格保持不变。";
+}
+
+// The used range and the number of cells against the import limits.
+bool withinImportLimits(const FileCells& fc, std::string& err) {
+  if (static_cast<long long>(fc.cells.size()) > kMaxImportCells) {
+    err = tooManyCells();
+    return false;
+  }
+  const long long area = static_cast<long long>(fc.rows) * fc.cols;
+  if (area > kMaxImportArea) {
+    err = "文件的数据范围为" + std::to_string(fc.rows) + "行×" + std::to_string(fc.cols) +
+          "列，超出本程序可导入的上限（" + std::to_string(kMaxImportArea / 10000) +
+          "万个单元格），表格保持不变。";
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+void loadTableIntoSheet(SheetStore& s, const TextTable& t) {
+  FileCells fc = cellsOfTable(t);
+  size_t w = 0;
+  for (const auto& row : t) w = std::max(w, row.size());
+  fc.rows = std::max(fc.rows, static_cast<int>(t.size()));
+  fc.cols = std::max(fc.cols, static_cast<int>(w));
+  loadCellsIntoSheet(s, fc);
 }
 
 bool tableHasCells(const TextTable& t) {
@@ -158,6 +239,8 @@ TextTable sheetUsedTable(const SheetStore& s) {
 namespace {
 
 const char* const kCsvJunk = "无法读取CSV文件：文件内容不是文本。";
+const char* const kCsvBadUtf8 =
+    "无法读取CSV文件：文件标明为UTF-8编码，但其中含有无效的UTF-8文本，文件可能已损坏。";
 const char* const kCsvTruncated = "无法读取CSV文件：引号没有闭合，文件可能不完整或已损坏。";
 
 bool isOldHeaderLine(const std::vector<std::string>& line, bool firstQuoted) {
@@ -174,7 +257,8 @@ bool isOldHeaderLine(const std::vector<std::string>& line, bool firstQuoted) {
 
 bool parseCsv(std::string_view bytes, TextTable& out, std::string& err) {
   out.clear();
-  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  const bool bom = bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
+  if (bom) bytes.remove_prefix(3);
   // Binary content: a NUL byte (text never holds one).  Other control
   // characters may stand in cells the sheet saved itself and are kept.
   if (bytes.find('\0') != std::string_view::npos) {
@@ -182,6 +266,12 @@ bool parseCsv(std::string_view bytes, TextTable& out, std::string& err) {
     return false;
   }
   std::string converted;
+  // A file that starts with the UTF-8 mark (as this program writes it) is
+  // UTF-8: text that is not is refused, never read in another encoding.
+  if (bom && !validUtf8(bytes)) {
+    err = kCsvBadUtf8;
+    return false;
+  }
   if (!validUtf8(bytes)) {
     QStringDecoder dec("GB18030");
     if (!dec.isValid()) {
@@ -279,7 +369,7 @@ bool parseCsv(std::string_view bytes, TextTable& out, std::string& err) {
     return false;
   }
   for (const auto& row : out)
-    if (row.size() >= static_cast<size_t>(kMaxCols)) {
+    if (row.size() > static_cast<size_t>(kMaxCols)) {
       err = "CSV文件列数太多，无法导入。";
       out.clear();
       return false;
@@ -339,6 +429,18 @@ bool readCsvFile(const std::string& path, TextTable& out, std::string& err) {
   return true;
 }
 
+bool readCsvFile(const std::string& path, FileCells& out, std::string& err) {
+  out = FileCells{};
+  TextTable t;
+  if (!readCsvFile(path, t, err)) return false;
+  out = cellsOfTable(t);
+  if (!withinImportLimits(out, err)) {
+    out = FileCells{};
+    return false;
+  }
+  return true;
+}
+
 namespace {
 bool writeBytes(const std::string& path, const std::string& bytes, std::string& err) {
   QSaveFile f(QString::fromStdString(path));
@@ -355,13 +457,63 @@ bool writeBytes(const std::string& path, const std::string& bytes, std::string& 
 }
 }  // namespace
 
+namespace {
+// The first cell of the used table holding a character `bad` accepts, or
+// false; `where` then names it.
+template <class Bad>
+bool findCell(const SheetStore& s, Bad bad, std::string& where) {
+  const int lastR = s.lastUsedRow(), lastC = s.lastUsedCol();
+  for (int c = 1; c <= lastC; ++c)
+    for (int r = 1; r <= lastR; ++r) {
+      const std::string& t = s.cell(c, r);
+      for (unsigned char ch : t)
+        if (bad(ch)) {
+          where = cellPlace(c, r);
+          return true;
+        }
+    }
+  return false;
+}
+}  // namespace
+
 bool writeCsvFile(const SheetStore& s, const std::string& path, std::string& err) {
-  return writeBytes(path, csvText(sheetUsedTable(s)), err);
+  // A NUL byte marks a file as binary for every reader, ours included.
+  std::string where;
+  if (findCell(s, [](unsigned char ch) { return ch == 0; }, where)) {
+    err = "保存失败：" + where + "含有空字符（NUL），CSV文件无法保存它，请删除该字符或改存为Excel文件。";
+    return false;
+  }
+  // Written row by row from the sheet: the table is never copied.
+  const int lastR = s.lastUsedRow(), lastC = s.lastUsedCol();
+  std::string o = "\xEF\xBB\xBF";
+  for (int r = 1; r <= lastR; ++r) {
+    for (int c = 1; c <= lastC; ++c) {
+      if (c > 1) o += ',';
+      const std::string& f = s.cell(c, r);
+      // An empty first field of the first line is written quoted, so the file
+      // can never be taken for the older layout when read back; so is the
+      // empty field of a one-field line, which would otherwise be a blank line.
+      if (f.empty() && ((r == 1 && c == 1) || lastC == 1))
+        o += "\"\"";
+      else
+        o += csvField(f);
+    }
+    o += "\r\n";
+  }
+  return writeBytes(path, o, err);
 }
 
 // ------------------------------------------------------------------ XML
 
 bool writeXmlFile(const SheetStore& s, const std::string& path, std::string& err) {
+  // XML cannot hold control characters other than tab and line breaks: name
+  // the first cell holding one instead of writing a file that loses it.
+  std::string where;
+  if (findCell(s, [](unsigned char ch) { return ch < 32 && ch != '\t' && ch != '\n' && ch != '\r'; },
+               where)) {
+    err = "保存失败：" + where + "含有XML文件无法保存的控制字符，请删除该字符或改存为CSV或Excel文件。";
+    return false;
+  }
   QByteArray buf;
   QXmlStreamWriter w(&buf);
   w.setAutoFormatting(true);
@@ -396,15 +548,65 @@ bool writeXmlFile(const SheetStore& s, const std::string& path, std::string& err
   return writeBytes(path, buf.toStdString(), err);
 }
 
-bool readXmlFile(const std::string& path, TextTable& out, std::string& err) {
-  out.clear();
+namespace {
+
+const char* const kXmlDtd =
+    "无法读取XML文件：文件含有文档类型定义（DTD），出于安全原因本程序不读取这样的文件。";
+
+// Reads the prolog of an XML document (declaration, comments, processing
+// instructions) and tells whether a document type declaration follows.  The
+// program's own files never hold one, and its entities could expand without
+// bound, so every XML the program reads is refused when it has one.
+bool hasDoctype(std::string_view b) {
+  size_t i = 0;
+  if (b.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
+  for (;;) {
+    while (i < b.size() && static_cast<unsigned char>(b[i]) <= 32) ++i;
+    if (b.compare(i, 4, "<!--") == 0) {
+      const size_t e = b.find("-->", i + 4);
+      if (e == std::string_view::npos) return false;
+      i = e + 3;
+    } else if (b.compare(i, 2, "<?") == 0) {
+      const size_t e = b.find("?>", i + 2);
+      if (e == std::string_view::npos) return false;
+      i = e + 2;
+    } else {
+      return b.compare(i, 9, "<!DOCTYPE") == 0;
+    }
+  }
+}
+
+// A whole number written with digits only (no sign, blank or fraction) that
+// fits in an int; false otherwise.
+bool strictIndex(QStringView t, long long& v) {
+  if (t.isEmpty() || t.size() > 10) return false;
+  v = 0;
+  for (QChar ch : t) {
+    if (ch < u'0' || ch > u'9') return false;
+    v = v * 10 + (ch.unicode() - u'0');
+  }
+  return true;
+}
+
+}  // namespace
+
+bool readXmlFile(const std::string& path, FileCells& out, std::string& err) {
+  out = FileCells{};
   std::string bytes;
   if (!readWholeFile(path, bytes, err)) return false;
   const char* bad = "无法读取XML文件：文件不是本程序保存的表格数据。";
+  auto fail = [&](const std::string& msg) {
+    err = msg;
+    out = FileCells{};
+    return false;
+  };
+  if (hasDoctype(bytes)) return fail(kXmlDtd);
   QXmlStreamReader x(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
   bool haveVersion = false;
   while (!x.atEnd()) {
-    if (x.readNext() != QXmlStreamReader::StartElement) continue;
+    const auto tok = x.readNext();
+    if (tok == QXmlStreamReader::DTD) return fail(kXmlDtd);
+    if (tok != QXmlStreamReader::StartElement) continue;
     const auto name = x.name();
     if (name == u"grid") {
       if (x.attributes().hasAttribute("version")) haveVersion = true;
@@ -412,38 +614,38 @@ bool readXmlFile(const std::string& path, TextTable& out, std::string& err) {
     }
     if (!haveVersion || !name.startsWith(u"cell") || name == u"cells") continue;
     const auto a = x.attributes();
-    bool okC = false, okR = false;
-    const int c = a.value("column").toInt(&okC);
-    const int r = a.value("row").toInt(&okR);
-    if (!okC || !okR || c < 0 || r < 0) continue;
-    if (c >= kMaxCols || r >= kMaxRows) {
-      err = "无法读取XML文件：单元格位置超出范围。";
-      out.clear();
-      return false;
-    }
+    long long c = 0, r = 0;
+    if (!strictIndex(a.value("column"), c) || !strictIndex(a.value("row"), r))
+      return fail("无法读取XML文件：单元格“" + name.toString().toStdString() +
+                  "”的行号或列号无效，文件已损坏。");
+    if (c > kMaxCols || r > kMaxRows)
+      return fail("无法读取XML文件：单元格位置（第" + std::to_string(c) + "列，第" +
+                  std::to_string(r) + "行）超出范围。");
     if (c == 0 || r == 0) continue;   // header cells are painted, never stored
-    const std::string text = a.value("text").toString().toStdString();
+    const auto textView = a.value("text");
+    if (!textView.isValidUtf16())
+      return fail("无法读取XML文件：" + cellPlace(static_cast<int>(c), static_cast<int>(r)) +
+                  "的文本含有无效字符。");
+    std::string text = textView.toString().toStdString();
     if (text.empty()) continue;
-    if (static_cast<int>(out.size()) < r) out.resize(r);
-    auto& row = out[r - 1];
-    if (static_cast<int>(row.size()) < c) row.resize(c);
-    row[c - 1] = text;
+    if (static_cast<long long>(out.cells.size()) >= kMaxImportCells) return fail(tooManyCells());
+    out.add(static_cast<int>(r), static_cast<int>(c), std::move(text));
   }
-  if (x.hasError()) {
-    err = "无法读取XML文件：" + x.errorString().toStdString();
-    out.clear();
+  if (x.hasError()) return fail("无法读取XML文件：" + x.errorString().toStdString());
+  if (!haveVersion) return fail(bad);
+  if (out.cells.empty()) return fail(kNoDataInFile);
+  if (!withinImportLimits(out, err)) {
+    out = FileCells{};
     return false;
   }
-  if (!haveVersion) {
-    err = bad;
-    out.clear();
-    return false;
-  }
-  if (!tableHasCells(out)) {
-    out.clear();
-    err = kNoDataInFile;
-    return false;
-  }
+  return true;
+}
+
+bool readXmlFile(const std::string& path, TextTable& out, std::string& err) {
+  FileCells fc;
+  out.clear();
+  if (!readXmlFile(path, fc, err)) return false;
+  out = denseTable(fc);
   return true;
 }
 
@@ -479,28 +681,113 @@ std::string excelSerialToDate(double serial, bool date1904) {
 namespace {
 
 const char* const kNotXlsx = "无法读取Excel文件：文件已损坏或不是xlsx格式的工作簿。";
-constexpr zip_uint64_t kMaxPartBytes = zip_uint64_t{1} << 31;   // 2 GiB
+const char* const kXlsxDtd =
+    "无法读取Excel文件：文件含有文档类型定义（DTD），出于安全原因本程序不读取这样的文件。";
+const char* const kXlsxBadUtf8 = "无法读取Excel文件：文件中含有无效的UTF-8文本，文件可能已损坏。";
 // Serial day numbers of 1900-01-01 .. 9999-12-31 (the dates a workbook can show).
 constexpr double kLastSerialDay = 2958466.0;
 
-bool zipRead(zip_t* z, const char* name, QByteArray& out) {
+enum class PartRead { Ok, Missing, Refused };
+
+// Inflates one part of the archive.  The size is checked while inflating
+// (an archive may announce any size, or none): a part larger than
+// kMaxPartBytes, or one that would take the parts read so far past
+// kMaxInflatedBytes (`budget` holds what is left), is refused with `err`.
+PartRead zipRead(zip_t* z, const char* name, QByteArray& out, long long& budget,
+                 std::string& err) {
+  out.clear();
   zip_stat_t st;
   zip_stat_init(&st);
-  if (zip_stat(z, name, 0, &st) != 0) return false;
-  // A damaged archive may announce any size: refuse parts no workbook needs
-  // instead of trying to allocate them.
-  if (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxPartBytes) return false;
+  if (zip_stat(z, name, 0, &st) != 0) return PartRead::Missing;
+  const long long cap = std::min(kMaxPartBytes, budget);
+  auto tooLarge = [&] {
+    out.clear();
+    err = std::string("无法读取Excel文件：文件中的部件“") + name + "”解压后超过" +
+          std::to_string(cap >> 20) + " MB，超出本程序可读取的上限。";
+    return PartRead::Refused;
+  };
+  if ((st.valid & ZIP_STAT_SIZE) && st.size > static_cast<zip_uint64_t>(cap)) return tooLarge();
   zip_file_t* f = zip_fopen(z, name, 0);
-  if (!f) return false;
-  out.resize(static_cast<qsizetype>(st.size));
-  zip_int64_t got = 0;
-  while (got < static_cast<zip_int64_t>(st.size)) {
-    const zip_int64_t k = zip_fread(f, out.data() + got, st.size - got);
-    if (k <= 0) break;
-    got += k;
+  if (!f) {
+    err = kNotXlsx;
+    return PartRead::Refused;
+  }
+  if (st.valid & ZIP_STAT_SIZE) out.reserve(static_cast<qsizetype>(st.size));
+  char buf[1 << 16];
+  for (;;) {
+    const zip_int64_t k = zip_fread(f, buf, sizeof buf);
+    if (k < 0) {
+      zip_fclose(f);
+      out.clear();
+      err = kNotXlsx;
+      return PartRead::Refused;
+    }
+    if (k == 0) break;
+    if (out.size() + k > cap) {
+      zip_fclose(f);
+      return tooLarge();
+    }
+    out.append(buf, static_cast<qsizetype>(k));
   }
   zip_fclose(f);
-  return got == static_cast<zip_int64_t>(st.size);
+  if ((st.valid & ZIP_STAT_SIZE) && static_cast<zip_uint64_t>(out.size()) != st.size) {
+    out.clear();
+    err = kNotXlsx;
+    return PartRead::Refused;
+  }
+  budget -= out.size();
+  return PartRead::Ok;
+}
+
+// A part in UTF-8 (no byte-order mark of UTF-16) must be valid UTF-8.
+bool partTextValid(const QByteArray& b) {
+  if (b.size() >= 2 && ((b[0] == '\xFF' && b[1] == '\xFE') || (b[0] == '\xFE' && b[1] == '\xFF')))
+    return true;   // UTF-16: the XML reader decodes and checks it
+  return validUtf8(std::string_view(b.constData(), static_cast<size_t>(b.size())));
+}
+
+// Decodes the workbook's escapes of characters that XML cannot hold or that
+// would be trimmed: _xHHHH_ stands for the UTF-16 unit HHHH (surrogate pairs
+// as two escapes), and _x005F_ for a literal underscore, so "_x005F_x0041_"
+// is the text "_x0041_".  False for a lone surrogate.
+bool decodeWorkbookEscapes(std::string& s) {
+  if (s.find("_x") == std::string::npos) return true;
+  auto hexAt = [&](size_t i, unsigned& v) {
+    if (i + 7 > s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_') return false;
+    v = 0;
+    for (size_t k = i + 2; k < i + 6; ++k) {
+      const char ch = s[k];
+      int d;
+      if (ch >= '0' && ch <= '9') d = ch - '0';
+      else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
+      else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
+      else return false;
+      v = v * 16 + static_cast<unsigned>(d);
+    }
+    return true;
+  };
+  std::string o;
+  o.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    unsigned v = 0;
+    if (!hexAt(i, v)) {
+      o.push_back(s[i++]);
+      continue;
+    }
+    i += 7;
+    unsigned long cp = v;
+    if (v >= 0xD800 && v <= 0xDBFF) {
+      unsigned lo = 0;
+      if (!hexAt(i, lo) || lo < 0xDC00 || lo > 0xDFFF) return false;
+      i += 7;
+      cp = 0x10000 + ((static_cast<unsigned long>(v) - 0xD800) << 10) + (lo - 0xDC00);
+    } else if (v >= 0xDC00 && v <= 0xDFFF) {
+      return false;
+    }
+    appendUtf8(o, cp);
+  }
+  s.swap(o);
+  return true;
 }
 
 // Collects the text of <t> elements inside the current element (skipping
@@ -568,18 +855,27 @@ std::string timeText(double serial) {
 }
 
 
+
 // ---- fast worksheet scanner ----
 // The worksheet part is by far the largest part of a workbook; it is read by
 // this small scanner (elements row, c, v, is/t, f) instead of a general XML
 // reader.  Anything malformed (an unterminated tag or element, no closing
-// worksheet tag) fails the read.
+// worksheet tag, a character reference to a character XML cannot hold) fails
+// the read.
 
-void appendDecoded(std::string& out, const char* b, const char* e) {
+bool xmlChar(unsigned long cp) {
+  return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+         (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+// Appends the text between b and e with its entity and character references
+// resolved; false for a reference to a character XML cannot hold.
+bool appendDecoded(std::string& out, const char* b, const char* e) {
   while (b < e) {
     const char* amp = static_cast<const char*>(memchr(b, '&', e - b));
     if (!amp) {
       out.append(b, e);
-      return;
+      return true;
     }
     out.append(b, amp);
     const char* semi = static_cast<const char*>(memchr(amp, ';', e - amp));
@@ -595,31 +891,26 @@ void appendDecoded(std::string& out, const char* b, const char* e) {
     else if (ent == "quot") out.push_back('"');
     else if (ent == "apos") out.push_back('\'');
     else if (!ent.empty() && ent[0] == '#') {
+      const bool hex = ent.size() > 1 && (ent[1] == 'x' || ent[1] == 'X');
+      const std::string_view digits = ent.substr(hex ? 2 : 1);
+      if (digits.empty() || digits.size() > 8) return false;
       unsigned long cp = 0;
-      if (ent.size() > 1 && (ent[1] == 'x' || ent[1] == 'X'))
-        cp = std::strtoul(std::string(ent.substr(2)).c_str(), nullptr, 16);
-      else
-        cp = std::strtoul(std::string(ent.substr(1)).c_str(), nullptr, 10);
-      // UTF-8 encode
-      if (cp < 0x80) out.push_back(static_cast<char>(cp));
-      else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-      } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-      } else if (cp <= 0x10FFFF) {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      for (char ch : digits) {
+        int d;
+        if (ch >= '0' && ch <= '9') d = ch - '0';
+        else if (hex && ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
+        else if (hex && ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
+        else return false;
+        cp = cp * (hex ? 16 : 10) + static_cast<unsigned long>(d);
       }
+      if (!xmlChar(cp)) return false;
+      appendUtf8(out, cp);
     } else {
       out.append(amp, semi + 1);
     }
     b = semi + 1;
   }
+  return true;
 }
 
 struct Tag {
@@ -676,8 +967,10 @@ const char* readTag(const char* p, const char* e, Tag& t) {
   return nullptr;
 }
 
-// The value of attribute `name` (decoded), or empty.
-std::string attr(const Tag& t, std::string_view name) {
+
+// The value of attribute `name` (decoded), or empty; `ok` turns false for a
+// bad character reference.
+std::string attr(const Tag& t, std::string_view name, bool& ok) {
   const char* p = t.attrBegin;
   const char* e = t.attrEnd;
   while (p < e) {
@@ -693,7 +986,7 @@ std::string attr(const Tag& t, std::string_view name) {
     while (p < e && *p != q) ++p;
     if (an == name) {
       std::string v;
-      appendDecoded(v, vb, p);
+      if (!appendDecoded(v, vb, p)) ok = false;
       return v;
     }
     ++p;
@@ -703,7 +996,7 @@ std::string attr(const Tag& t, std::string_view name) {
 
 // Text content up to the closing tag of `name`; p points after the start tag.
 // Handles CDATA sections and nested markup (whose text is skipped unless it
-// is a <t> element when `onlyT`).
+// is a <t> element when `onlyT`).  Null when malformed.
 const char* readText(const char* p, const char* e, std::string_view name, std::string& out,
                      bool onlyT) {
   int phon = 0;
@@ -711,7 +1004,7 @@ const char* readText(const char* p, const char* e, std::string_view name, std::s
   while (p < e) {
     const char* lt = static_cast<const char*>(memchr(p, '<', e - p));
     if (!lt) return nullptr;
-    if (inT && !phon) appendDecoded(out, p, lt);
+    if (inT && !phon && !appendDecoded(out, p, lt)) return nullptr;
     if (e - lt >= 9 && std::string_view(lt, 9) == "<![CDATA[") {
       const char* q = std::search(lt + 9, e, "]]>", "]]>" + 3);
       if (q == e) return nullptr;
@@ -735,60 +1028,114 @@ const char* readText(const char* p, const char* e, std::string_view name, std::s
   return nullptr;
 }
 
+// A cell reference "A1" .. "XFD1048576" (letters in either case); false for
+// anything else: no row, row 0, a column or row beyond a workbook's last,
+// characters after the row.
+bool parseCellRef(std::string_view ref, int& row, int& col) {
+  size_t k = 0;
+  col = 0;
+  while (k < ref.size() && k < 4 && ((ref[k] >= 'A' && ref[k] <= 'Z') || (ref[k] >= 'a' && ref[k] <= 'z'))) {
+    col = col * 26 + ((ref[k] & ~0x20) - 'A' + 1);
+    ++k;
+  }
+  if (k == 0 || col > kMaxCols) return false;
+  const size_t digitsAt = k;
+  long long r = 0;
+  while (k < ref.size() && ref[k] >= '0' && ref[k] <= '9' && k - digitsAt < 8) r = r * 10 + (ref[k++] - '0');
+  if (k == digitsAt || k != ref.size() || r < 1 || r > kMaxRows) return false;
+  row = static_cast<int>(r);
+  return true;
+}
+
+// A row number attribute: digits only, 1 .. a workbook's last row.
+bool parseRowNumber(std::string_view t, int& row) {
+  if (t.empty() || t.size() > 7) return false;
+  long long r = 0;
+  for (char ch : t) {
+    if (ch < '0' || ch > '9') return false;
+    r = r * 10 + (ch - '0');
+  }
+  if (r < 1 || r > kMaxRows) return false;
+  row = static_cast<int>(r);
+  return true;
+}
+
+std::string refText(int row, int col) {
+  std::string letters;
+  for (int c = col; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+  return letters + std::to_string(row);
+}
+
+// One cell as the scanner found it.
+struct ScannedCell {
+  int row = 0, col = 0;
+  std::string type, v, inl;
+  int style = 0;
+  bool haveInline = false;
+};
+
+// Calls `cell` for every cell of the worksheet part; false with `err` set
+// when the part is malformed or `cell` refuses.
 template <class F>
-bool scanWorksheet(const char* p, size_t n, F&& cell) {
+bool scanWorksheet(const char* p, size_t n, F&& cell, std::string& err) {
   const char* e = p + n;
   int curRow = 0, curCol = 0;
   bool closed = false;
-  std::string v, inl, type;
+  ScannedCell sc;
+  auto damaged = [&](const std::string& why) {
+    err = why.empty() ? std::string(kNotXlsx) : "无法读取Excel文件：" + why + "，文件已损坏。";
+    return false;
+  };
   while (p < e) {
     const char* lt = static_cast<const char*>(memchr(p, '<', e - p));
     if (!lt) break;
     Tag t;
     const char* after = readTag(lt, e, t);
-    if (!after) return false;
+    if (!after) return damaged("");
     p = after;
     if (t.closing) {
       if (t.name == "worksheet") closed = true;
       continue;
     }
+    bool ok = true;
     if (t.name == "row") {
-      const std::string r = attr(t, "r");
-      curRow = r.empty() ? curRow + 1 : std::atoi(r.c_str());
+      const std::string r = attr(t, "r", ok);
+      if (!ok) return damaged("");
+      if (r.empty()) {
+        if (curRow >= kMaxRows) return damaged("第" + std::to_string(kMaxRows) + "行之后还有行");
+        ++curRow;
+      } else if (!parseRowNumber(r, curRow)) {
+        return damaged("行号“" + r + "”无效");
+      }
       curCol = 0;
       continue;
     }
     if (t.name != "c") continue;
-    int row = curRow, col = curCol + 1;
-    const std::string ref = attr(t, "r");
+    sc.row = curRow;
+    sc.col = curCol + 1;
+    const std::string ref = attr(t, "r", ok);
     if (!ref.empty()) {
-      int rr = 0;
-      col = 0;
-      size_t k = 0;
-      while (k < ref.size() && ((ref[k] >= 'A' && ref[k] <= 'Z') || (ref[k] >= 'a' && ref[k] <= 'z'))) {
-        col = col * 26 + ((ref[k] & ~0x20) - 'A' + 1);
-        if (col > kMaxCols) break;
-        ++k;
-      }
-      while (k < ref.size() && ref[k] >= '0' && ref[k] <= '9' && rr < kMaxRows) rr = rr * 10 + (ref[k++] - '0');
-      if (rr > 0) row = rr;
+      if (!parseCellRef(ref, sc.row, sc.col)) return damaged("单元格位置“" + ref + "”无效");
+    } else if (curRow < 1 || sc.col > kMaxCols) {
+      return damaged("单元格位置无效");
     }
-    curCol = col;
-    type = attr(t, "t");
-    const std::string st = attr(t, "s");
-    const int style = st.empty() ? 0 : std::atoi(st.c_str());
-    v.clear();
-    inl.clear();
-    bool haveInline = false;
+    curCol = sc.col;
+    sc.type = attr(t, "t", ok);
+    const std::string st = attr(t, "s", ok);
+    if (!ok) return damaged("");
+    sc.style = st.empty() ? 0 : std::atoi(st.c_str());
+    sc.v.clear();
+    sc.inl.clear();
+    sc.haveInline = false;
     if (!t.selfClosing) {
       // children up to </c>
       bool done = false;
       while (p < e && !done) {
         const char* lt2 = static_cast<const char*>(memchr(p, '<', e - p));
-        if (!lt2) return false;
+        if (!lt2) return damaged("");
         Tag u;
         const char* a2 = readTag(lt2, e, u);
-        if (!a2) return false;
+        if (!a2) return damaged("");
         p = a2;
         if (u.closing) {
           if (u.name == "c") done = true;
@@ -796,25 +1143,29 @@ bool scanWorksheet(const char* p, size_t n, F&& cell) {
         }
         if (u.selfClosing) continue;
         if (u.name == "v") {
-          p = readText(p, e, "v", v, false);
+          p = readText(p, e, "v", sc.v, false);
         } else if (u.name == "is") {
-          p = readText(p, e, "is", inl, true);
-          haveInline = true;
+          p = readText(p, e, "is", sc.inl, true);
+          sc.haveInline = true;
         } else {
           std::string skip;
           p = readText(p, e, u.name, skip, false);
         }
-        if (!p) return false;
+        if (!p) return damaged("");
       }
-      if (!done) return false;
+      if (!done) return damaged("");
     }
-    if (!cell(row, col, type, style, v, inl, haveInline)) return false;
+    if (!cell(sc)) return false;
   }
-  return closed;
+  return closed || damaged("");
 }
 
 // A number cell's text: kept as stored when it is a plain decimal of at most
-// 15 significant digits, else the program's number text.
+// 15 significant digits, else the program's number text; with a format of
+// fixed decimals ("0.00") short fractions are padded with zeros, as the
+// workbook shows them.
+std::string numberCellText(const std::string& v, double d, int fixedDecimals);
+
 std::string plainNumberText(const std::string& v, double d) {
   const size_t n = v.size();
   size_t i = 0;
@@ -846,10 +1197,58 @@ std::string plainNumberText(const std::string& v, double d) {
   }
   return plain ? v : numtext(d);
 }
+
+
+std::string numberCellText(const std::string& v, double d, int fixedDecimals) {
+  std::string t = plainNumberText(v, d);
+  if (fixedDecimals <= 0 || t.find_first_of("eE") != std::string::npos) return t;
+  const size_t dot = t.find('.');
+  const int have = dot == std::string::npos ? 0 : static_cast<int>(t.size() - dot - 1);
+  if (have >= fixedDecimals) return t;
+  if (dot == std::string::npos) t += '.';
+  t.append(static_cast<size_t>(fixedDecimals - have), '0');
+  return t;
+}
+
+// The decimals of a plain fixed-decimals number format ("0", "0.00"), or -1.
+int fixedDecimalsOf(const QString& code) {
+  if (code.isEmpty() || code[0] != '0') return -1;
+  if (code.size() == 1) return 0;
+  if (code[1] != '.' || code.size() < 3) return -1;
+  for (qsizetype i = 2; i < code.size(); ++i)
+    if (code[i] != '0') return -1;
+  return static_cast<int>(code.size() - 2);
+}
+
+// Reads a small XML part with Qt's reader, refusing a document type
+// declaration; `each` sees every token.
+template <class F>
+bool readPart(const QByteArray& part, std::string& err, F&& each) {
+  if (hasDoctype(std::string_view(part.constData(), static_cast<size_t>(part.size())))) {
+    err = kXlsxDtd;
+    return false;
+  }
+  QXmlStreamReader x(part);
+  while (!x.atEnd()) {
+    const auto tok = x.readNext();
+    if (tok == QXmlStreamReader::DTD) {
+      err = kXlsxDtd;
+      return false;
+    }
+    if (!each(x, tok)) return false;
+  }
+  if (x.hasError()) {
+    if (err.empty()) err = kNotXlsx;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool readXlsxFile(const std::string& path, TextTable& out, std::string& err) {
-  out.clear();
+bool readXlsxFile(const std::string& path, FileCells& out, std::string& err) {
+  out = FileCells{};
+  err.clear();
   if (!fileExists(path)) {
     err = "文件不存在：" + path;
     return false;
@@ -864,142 +1263,210 @@ bool readXlsxFile(const std::string& path, TextTable& out, std::string& err) {
     zip_t* z;
     ~Closer() { zip_discard(z); }
   } closer{z};
-
-  QByteArray wb, rels, sst, styles, sheet;
-  if (!zipRead(z, "xl/workbook.xml", wb)) {
-    err = kNotXlsx;
+  auto fail = [&](const std::string& msg) {
+    if (!msg.empty()) err = msg;
+    if (err.empty()) err = kNotXlsx;
+    out = FileCells{};
     return false;
+  };
+
+  long long budget = kMaxInflatedBytes;
+  QByteArray wb, rels, sst, styles, sheet;
+  switch (zipRead(z, "xl/workbook.xml", wb, budget, err)) {
+    case PartRead::Ok: break;
+    case PartRead::Missing: return fail(kNotXlsx);
+    case PartRead::Refused: return fail({});
   }
   // worksheet 1: the first <sheet> of the workbook and its relationship
   QString rid;
   bool date1904 = false;
-  {
-    QXmlStreamReader x(wb);
-    while (!x.atEnd()) {
-      if (x.readNext() != QXmlStreamReader::StartElement) continue;
-      if (x.name() == u"workbookPr") {
-        const auto v = x.attributes().value("date1904");
-        date1904 = v == u"1" || v == u"true";
-      } else if (x.name() == u"sheet" && rid.isEmpty()) {
-        for (const auto& a : x.attributes())
-          if (a.name() == u"id") rid = a.value().toString();
-      }
-    }
-    if (x.hasError()) {
-      err = kNotXlsx;
-      return false;
-    }
-  }
+  if (!readPart(wb, err, [&](QXmlStreamReader& x, QXmlStreamReader::TokenType tok) {
+        if (tok != QXmlStreamReader::StartElement) return true;
+        if (x.name() == u"workbookPr") {
+          const auto v = x.attributes().value("date1904");
+          date1904 = v == u"1" || v == u"true";
+        } else if (x.name() == u"sheet" && rid.isEmpty()) {
+          for (const auto& a : x.attributes())
+            if (a.name() == u"id") rid = a.value().toString();
+        }
+        return true;
+      }))
+    return fail({});
   QString target = "worksheets/sheet1.xml";
-  if (!rid.isEmpty() && zipRead(z, "xl/_rels/workbook.xml.rels", rels)) {
-    QXmlStreamReader x(rels);
-    while (!x.atEnd()) {
-      if (x.readNext() != QXmlStreamReader::StartElement || x.name() != u"Relationship") continue;
-      if (x.attributes().value("Id") == rid) target = x.attributes().value("Target").toString();
-    }
+  if (!rid.isEmpty()) {
+    const PartRead r = zipRead(z, "xl/_rels/workbook.xml.rels", rels, budget, err);
+    if (r == PartRead::Refused) return fail({});
+    if (r == PartRead::Ok &&
+        !readPart(rels, err, [&](QXmlStreamReader& x, QXmlStreamReader::TokenType tok) {
+          if (tok == QXmlStreamReader::StartElement && x.name() == u"Relationship" &&
+              x.attributes().value("Id") == rid)
+            target = x.attributes().value("Target").toString();
+          return true;
+        }))
+      return fail({});
   }
-  QString sheetPath = target.startsWith('/') ? target.mid(1) : "xl/" + target;
-  if (!zipRead(z, sheetPath.toUtf8().constData(), sheet)) {
-    err = kNotXlsx;
-    return false;
+  const QString sheetPath = target.startsWith('/') ? target.mid(1) : "xl/" + target;
+  switch (zipRead(z, sheetPath.toUtf8().constData(), sheet, budget, err)) {
+    case PartRead::Ok: break;
+    case PartRead::Missing: return fail(kNotXlsx);
+    case PartRead::Refused: return fail({});
   }
+  if (hasDoctype(std::string_view(sheet.constData(), static_cast<size_t>(sheet.size()))))
+    return fail(kXlsxDtd);
+  if (!partTextValid(sheet)) return fail(kXlsxBadUtf8);
   // shared strings
   std::vector<std::string> strings;
-  if (zipRead(z, "xl/sharedStrings.xml", sst)) {
-    QXmlStreamReader x(sst);
-    while (!x.atEnd()) {
-      if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"si")
-        strings.push_back(innerText(x).toStdString());
-    }
-    if (x.hasError()) {
-      err = kNotXlsx;
-      return false;
+  {
+    const PartRead r = zipRead(z, "xl/sharedStrings.xml", sst, budget, err);
+    if (r == PartRead::Refused) return fail({});
+    if (r == PartRead::Ok) {
+      if (!partTextValid(sst)) return fail(kXlsxBadUtf8);
+      if (!readPart(sst, err, [&](QXmlStreamReader& x, QXmlStreamReader::TokenType tok) {
+            if (tok != QXmlStreamReader::StartElement || x.name() != u"si") return true;
+            if (static_cast<long long>(strings.size()) >= kMaxImportCells) {
+              err = tooManyCells();
+              return false;
+            }
+            const QString s = innerText(x);
+            if (!QStringView(s).isValidUtf16()) {
+              err = kXlsxBadUtf8;
+              return false;
+            }
+            strings.push_back(s.toStdString());
+            return true;
+          }))
+        return fail({});
     }
   }
-  // date styles: 0 no date, 1 date, 2 time of day
+  // number styles: 0 no date, 1 date, 2 time of day; and fixed decimals
   std::vector<char> xfKind;
-  if (zipRead(z, "xl/styles.xml", styles)) {
+  std::vector<int> xfDecimals;
+  {
+    const PartRead r = zipRead(z, "xl/styles.xml", styles, budget, err);
+    if (r == PartRead::Refused) return fail({});
     QHash<int, char> custom;
-    QXmlStreamReader x(styles);
+    QHash<int, int> customDecimals;
     bool inXfs = false;
-    while (!x.atEnd()) {
-      const auto tok = x.readNext();
-      if (tok == QXmlStreamReader::StartElement) {
-        if (x.name() == u"numFmt") {
-          bool timeOnly = false;
-          const int id = x.attributes().value("numFmtId").toInt();
-          if (isDateCode(x.attributes().value("formatCode").toString(), &timeOnly))
-            custom.insert(id, timeOnly ? 2 : 1);
-        } else if (x.name() == u"cellXfs") {
-          inXfs = true;
-        } else if (x.name() == u"xf" && inXfs) {
-          const int id = x.attributes().value("numFmtId").toInt();
-          char k = 0;
-          if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58))
-            k = 1;
-          else if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
-            k = 2;
-          if (custom.contains(id)) k = custom.value(id);
-          xfKind.push_back(k);
-        }
-      } else if (tok == QXmlStreamReader::EndElement && x.name() == u"cellXfs") {
-        inXfs = false;
-      }
+    if (r == PartRead::Ok &&
+        !readPart(styles, err, [&](QXmlStreamReader& x, QXmlStreamReader::TokenType tok) {
+          if (tok == QXmlStreamReader::StartElement) {
+            if (x.name() == u"numFmt") {
+              bool timeOnly = false;
+              const int id = x.attributes().value("numFmtId").toInt();
+              const QString code = x.attributes().value("formatCode").toString();
+              if (isDateCode(code, &timeOnly)) custom.insert(id, timeOnly ? 2 : 1);
+              else custom.insert(id, 0);
+              customDecimals.insert(id, fixedDecimalsOf(code));
+            } else if (x.name() == u"cellXfs") {
+              inXfs = true;
+            } else if (x.name() == u"xf" && inXfs) {
+              const int id = x.attributes().value("numFmtId").toInt();
+              char k = 0;
+              if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58))
+                k = 1;
+              else if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
+                k = 2;
+              int dec = id == 1 ? 0 : (id == 2 ? 2 : -1);
+              if (custom.contains(id)) {
+                k = custom.value(id);
+                dec = customDecimals.value(id, -1);
+              }
+              xfKind.push_back(k);
+              xfDecimals.push_back(dec);
+            }
+          } else if (tok == QXmlStreamReader::EndElement && x.name() == u"cellXfs") {
+            inXfs = false;
+          }
+          return true;
+        })) {
+      // A damaged style part only loses the date display, as before; a
+      // document type declaration is refused like everywhere else.
+      if (err == kXlsxDtd) return fail({});
+      err.clear();
     }
   }
   // the worksheet's cells
-  std::string scanErr;
+  long long textBytes = 0;
   const bool scanned = scanWorksheet(
       sheet.constData(), static_cast<size_t>(sheet.size()),
-      [&](int row, int col, const std::string& type, int style, const std::string& v,
-          const std::string& inl, bool haveInline) -> bool {
-        if (row < 1 || col < 1 || row >= kMaxRows || col > kMaxCols) return false;
+      [&](const ScannedCell& c) -> bool {
+        const std::string& type = c.type;
+        const std::string& v = c.v;
         std::string text;
-        if (type == "s") {
-          double idx = -1;
-          if (isNumberText(v, &idx) && idx >= 0 && idx < static_cast<double>(strings.size()))
-            text = strings[static_cast<size_t>(idx)];
+        bool isText = true;
+        if (type == "s" && trim32(v).empty()) {
+          // a styled cell without a value: empty
+        } else if (type == "s") {
+          long long idx = -1;
+          const std::string_view iv = trim32(v);
+          bool digits = !iv.empty() && iv.size() <= 10;
+          for (char ch : iv) digits = digits && ch >= '0' && ch <= '9';
+          if (digits) idx = std::stoll(std::string(iv));
+          if (!digits || idx >= static_cast<long long>(strings.size())) {
+            err = "无法读取Excel文件：单元格" + refText(c.row, c.col) + "引用的共享字符串“" + v +
+                  "”不存在，文件已损坏。";
+            return false;
+          }
+          text = strings[static_cast<size_t>(idx)];
         } else if (type == "inlineStr") {
-          text = inl;
+          text = c.inl;
         } else if (type == "str" || type == "e") {
-          text = haveInline ? inl : v;
+          text = c.haveInline ? c.inl : v;
         } else if (type == "b") {
+          isText = false;
           const auto tv = trim32(v);
           text = tv == "1" ? "TRUE" : (tv.empty() ? "" : "FALSE");
         } else if (!v.empty()) {   // number (t="n"), or a date in ISO form (t="d")
+          isText = false;
           double d = 0;
           if (type == "d") {
             text = v.substr(0, 10);
           } else if (isNumberText(v, &d)) {
-            const char k = style >= 0 && style < static_cast<int>(xfKind.size()) ? xfKind[style] : 0;
+            const bool styled = c.style >= 0 && c.style < static_cast<int>(xfKind.size());
+            const char k = styled ? xfKind[static_cast<size_t>(c.style)] : 0;
             if (k == 1 && d >= 0 && d < kLastSerialDay)
               text = excelSerialToDate(d, date1904);
             else if (k == 2 && d >= 0 && d < kLastSerialDay)
               text = timeText(d);
             else
-              text = plainNumberText(v, d);
+              text = numberCellText(v, d, styled ? xfDecimals[static_cast<size_t>(c.style)] : -1);
           } else {
             text = v;
           }
         }
         text = trim32s(text);
+        // Escapes are decoded after the trim: a blank the writer escaped at
+        // either end of a text is kept.
+        if (isText && !decodeWorkbookEscapes(text)) {
+          err = "无法读取Excel文件：单元格" + refText(c.row, c.col) + "的文本含有无效字符，文件已损坏。";
+          return false;
+        }
         if (text.empty()) return true;
-        if (static_cast<int>(out.size()) < row) out.resize(row);
-        auto& line = out[row - 1];
-        if (static_cast<int>(line.size()) < col) line.resize(col);
-        line[col - 1] = std::move(text);
+        if (static_cast<long long>(out.cells.size()) >= kMaxImportCells) {
+          err = tooManyCells();
+          return false;
+        }
+        textBytes += static_cast<long long>(text.size());
+        if (textBytes > kMaxImportTextBytes) {
+          err = "文件中的文本超过" + std::to_string(kMaxImportTextBytes >> 20) +
+                " MB，超出本程序可导入的上限，表格保持不变。";
+          return false;
+        }
+        out.add(c.row, c.col, std::move(text));
         return true;
-      });
-  if (!scanned) {
-    err = kNotXlsx;
-    out.clear();
-    return false;
-  }
-  if (!tableHasCells(out)) {
-    out.clear();
-    err = kNoDataInFile;
-    return false;
-  }
+      },
+      err);
+  if (!scanned) return fail({});
+  if (out.cells.empty()) return fail(kNoDataInFile);
+  if (!withinImportLimits(out, err)) return fail({});
+  return true;
+}
+
+bool readXlsxFile(const std::string& path, TextTable& out, std::string& err) {
+  FileCells fc;
+  out.clear();
+  if (!readXlsxFile(path, fc, err)) return false;
+  out = denseTable(fc);
   return true;
 }
 
@@ -1033,6 +1500,60 @@ bool storesAsNumber(const std::string& text, double& v) {
 }
 }  // namespace
 
+namespace {
+
+// True when the text at i reads as a workbook escape (_xHHHH_).
+bool looksLikeEscape(const std::string& t, size_t i) {
+  if (i + 7 > t.size() || t[i] != '_' || t[i + 1] != 'x' || t[i + 6] != '_') return false;
+  for (size_t k = i + 2; k < i + 6; ++k)
+    if (!std::isxdigit(static_cast<unsigned char>(t[k]))) return false;
+  return true;
+}
+
+// The text as the workbook stores it, so that reading gives it back: blanks
+// and control characters at either end (which readers trim), control
+// characters XML cannot hold, and the underscore of a text that would read
+// as an escape are written as escapes (_xHHHH_).
+std::string workbookEscaped(const std::string& t) {
+  size_t b = 0, e = t.size();
+  while (b < e && static_cast<unsigned char>(t[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(t[e - 1]) <= 32) --e;
+  std::string o;
+  o.reserve(t.size());
+  for (size_t i = 0; i < t.size(); ++i) {
+    const unsigned char ch = static_cast<unsigned char>(t[i]);
+    const bool edge = i < b || i >= e;
+    if (edge || (ch < 32 && ch != '\t' && ch != '\n')) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "_x%04X_", ch);
+      o += buf;
+    } else if (ch == '_' && looksLikeEscape(t, i)) {
+      o += "_x005F_";
+    } else {
+      o.push_back(static_cast<char>(ch));
+    }
+  }
+  return o;
+}
+
+// Whether a cell text is written as a workbook number: only when the number
+// reads back as the same text.  `decimals` receives the fixed decimals of the
+// number format it needs for trailing zeros ("1.50" is 1.5 shown as "0.00"),
+// or 0.
+bool workbookNumber(const std::string& text, double& v, int& decimals) {
+  decimals = 0;
+  if (!storesAsNumber(text, v)) return false;
+  char stored[40];
+  std::snprintf(stored, sizeof stored, "%.16G", v);   // what the worksheet holds
+  if (numberCellText(stored, v, -1) == text) return true;
+  const size_t dot = text.find('.');
+  if (dot == std::string::npos || text.find_first_of("eE") != std::string::npos) return false;
+  decimals = static_cast<int>(text.size() - dot - 1);
+  return decimals > 0 && numberCellText(stored, v, decimals) == text;
+}
+
+}  // namespace
+
 bool writeXlsxFile(const SheetStore& s, const std::string& path, std::string& err) {
   const int lastR = s.lastUsedRow(), lastC = s.lastUsedCol();
   if (lastR > kMaxRows || lastC > kMaxCols) {
@@ -1054,18 +1575,36 @@ bool writeXlsxFile(const SheetStore& s, const std::string& path, std::string& er
   }
   lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
   bool ok = ws != nullptr;
+  err.clear();
+  std::vector<lxw_format*> fixed;   // number formats "0.0", "0.00", ... by decimals
   double v = 0;
+  int decimals = 0;
   for (int r = 1; ok && r <= lastR; ++r)
     for (int c = 1; c <= lastC; ++c) {
       const std::string& t = s.cell(c, r);
       if (t.empty()) continue;
       lxw_error e;
-      if (storesAsNumber(t, v))
-        e = worksheet_write_number(ws, r - 1, static_cast<lxw_col_t>(c - 1), v, nullptr);
-      else
-        e = worksheet_write_string(ws, r - 1, static_cast<lxw_col_t>(c - 1), t.c_str(), nullptr);
+      if (workbookNumber(t, v, decimals)) {
+        lxw_format* f = nullptr;
+        if (decimals > 0) {
+          if (fixed.size() <= static_cast<size_t>(decimals)) fixed.resize(static_cast<size_t>(decimals) + 1);
+          if (!fixed[static_cast<size_t>(decimals)]) {
+            f = workbook_add_format(wb);
+            format_set_num_format(f, ("0." + std::string(static_cast<size_t>(decimals), '0')).c_str());
+            fixed[static_cast<size_t>(decimals)] = f;
+          }
+          f = fixed[static_cast<size_t>(decimals)];
+        }
+        e = worksheet_write_number(ws, r - 1, static_cast<lxw_col_t>(c - 1), v, f);
+      } else {
+        e = worksheet_write_string(ws, r - 1, static_cast<lxw_col_t>(c - 1),
+                                   workbookEscaped(t).c_str(), nullptr);
+      }
       if (e != LXW_NO_ERROR) {
         ok = false;
+        err = e == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED
+                  ? "保存失败：" + cellPlace(c, r) + "的文本超过Excel单元格可容纳的长度（32767个字符）。"
+                  : "保存失败：无法写入" + cellPlace(c, r) + "。";
         break;
       }
     }
@@ -1073,7 +1612,7 @@ bool writeXlsxFile(const SheetStore& s, const std::string& path, std::string& er
   std::error_code ec;
   if (!ok || ce != LXW_NO_ERROR) {
     std::filesystem::remove(tmp, ec);
-    err = "保存失败";
+    if (err.empty()) err = "保存失败";
     return false;
   }
   std::filesystem::rename(tmp, target, ec);

@@ -9,6 +9,7 @@
 // an empty file never wipes the sheet.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/core/sheet_clip.h"
 #include "app/core/sheet_store.h"
@@ -17,6 +18,50 @@ enum class SheetFileKind { None, Xlsx, Csv, Xml };
 
 // The format chosen by a file name's extension (ASCII letters in any case).
 SheetFileKind sheetFileKindOf(const std::string& path);
+
+// The non-empty cells of a file, in file order (a later cell at the same
+// place replaces an earlier one), addressed as on the sheet: row 1 is the
+// names row, column 1 is C1.  `rows` and `cols` are the last row and column
+// holding a cell.  Readers work in time and memory proportional to the cells
+// that hold data, never to the rectangle they span.
+struct FileCell {
+  int row = 0;
+  int col = 0;
+  std::string text;
+};
+struct FileCells {
+  std::vector<FileCell> cells;
+  int rows = 0;
+  int cols = 0;
+  void add(int row, int col, std::string text);
+};
+
+// Limits of what a file may bring into the sheet.  Addresses up to a
+// workbook's own last cell (XFD1048576) are legal, but the rectangle from A1
+// to the last used row and column may cover at most kMaxImportArea cells
+// (saving such a sheet as CSV writes every cell of it), and a file may hold
+// at most kMaxImportCells non-empty cells holding at most kMaxImportTextBytes
+// of text.  Each part of a workbook may
+// inflate to at most kMaxPartBytes, and all parts together to at most
+// kMaxInflatedBytes.  A file beyond any limit is refused with a message that
+// says which one; the sheet stays as it was.
+constexpr int kMaxSheetRows = 1048576;
+constexpr int kMaxSheetCols = 16384;
+constexpr long long kMaxImportArea = 20'000'000;
+constexpr long long kMaxImportCells = 4'000'000;
+constexpr long long kMaxImportTextBytes = 256LL << 20;
+constexpr long long kMaxPartBytes = 128LL << 20;
+constexpr long long kMaxInflatedBytes = 256LL << 20;
+
+// The dense table of a file's cells (small files; tests).
+TextTable denseTable(const FileCells& cells);
+
+// How a cell is named in messages: "C3列第5行" (data row 5), "C3列的变量名".
+std::string cellPlace(int col, int row);
+
+// Replaces the sheet's cells (columns >= 1) by the file's cells, as
+// loadTableIntoSheet does.
+void loadCellsIntoSheet(SheetStore& sheet, const FileCells& cells);
 
 // Replaces the sheet's cells (columns >= 1) by the table.  The sheet grows to
 // hold every cell (and one spare row) and never shrinks; the sheet rules are
@@ -42,11 +87,13 @@ TextTable sheetUsedTable(const SheetStore& sheet);
 bool parseCsv(std::string_view bytes, TextTable& out, std::string& err);
 std::string csvText(const TextTable& table);
 bool readCsvFile(const std::string& path, TextTable& out, std::string& err);
+bool readCsvFile(const std::string& path, FileCells& out, std::string& err);
 bool writeCsvFile(const SheetStore& sheet, const std::string& path, std::string& err);
 
 // XML: a document with a format version and the column, row and text of
 // every non-empty cell.
 bool readXmlFile(const std::string& path, TextTable& out, std::string& err);
+bool readXmlFile(const std::string& path, FileCells& out, std::string& err);
 bool writeXmlFile(const SheetStore& sheet, const std::string& path, std::string& err);
 
 // Workbook: worksheet 1 is read (shared and inline strings, numbers,
@@ -55,6 +102,7 @@ bool writeXmlFile(const SheetStore& sheet, const std::string& path, std::string&
 // table into worksheet 1, numbers as numbers and every other text as a
 // string, never as a formula.
 bool readXlsxFile(const std::string& path, TextTable& out, std::string& err);
+bool readXlsxFile(const std::string& path, FileCells& out, std::string& err);
 bool writeXlsxFile(const SheetStore& sheet, const std::string& path, std::string& err);
 
 // The date of an Excel serial day number as "yyyy-mm-dd".

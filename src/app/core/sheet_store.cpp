@@ -6,13 +6,23 @@
 
 void ColumnChooser::reset() {
   items_ = {{1, true}, {2, true}, {3, false}, {4, false}};
+  reindex();
   changed();
 }
 
+void ColumnChooser::reindex() {
+  where_.clear();
+  maxCol_ = 0;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const int col = items_[i].col;
+    if (static_cast<int>(where_.size()) <= col) where_.resize(static_cast<size_t>(col) + 1, -1);
+    where_[static_cast<size_t>(col)] = static_cast<int>(i);
+    maxCol_ = std::max(maxCol_, col);
+  }
+}
+
 int ColumnChooser::indexOf(int col) const {
-  for (size_t i = 0; i < items_.size(); ++i)
-    if (items_[i].col == col) return static_cast<int>(i);
-  return -1;
+  return col >= 0 && col < static_cast<int>(where_.size()) ? where_[static_cast<size_t>(col)] : -1;
 }
 
 bool ColumnChooser::isTicked(int col) const {
@@ -30,16 +40,15 @@ void ColumnChooser::tick(int col) {
     }
     return;
   }
-  int maxCol = 0;
-  for (const auto& it : items_) maxCol = std::max(maxCol, it.col);
-  if (col > maxCol) {
-    for (int c = maxCol + 1; c < col; ++c) items_.push_back({c, false});
+  if (col > maxCol_) {
+    for (int c = maxCol_ + 1; c < col; ++c) items_.push_back({c, false});
     items_.push_back({col, true});
   } else {
     auto pos = std::find_if(items_.begin(), items_.end(),
                             [col](const Item& it) { return it.col > col; });
     items_.insert(pos, {col, true});
   }
+  reindex();
   changed();
 }
 
@@ -60,15 +69,22 @@ void ColumnChooser::setTickedAt(int index, bool ticked) {
 
 void ColumnChooser::setItems(const std::vector<Item>& items) {
   items_.clear();
+  where_.clear();
   for (const auto& it : items)
-    if (it.col >= 1 && indexOf(it.col) < 0) items_.push_back(it);
+    if (it.col >= 1 && indexOf(it.col) < 0) {
+      items_.push_back(it);
+      if (static_cast<int>(where_.size()) <= it.col) where_.resize(static_cast<size_t>(it.col) + 1, -1);
+      where_[static_cast<size_t>(it.col)] = static_cast<int>(items_.size()) - 1;
+    }
+  reindex();
   changed();
 }
 
 std::vector<int> ColumnChooser::tickedColumns() const {
+  // Items are unique by column, so every ticked item is listed once.
   std::vector<int> out;
   for (const auto& it : items_)
-    if (it.ticked && std::find(out.begin(), out.end(), it.col) == out.end()) out.push_back(it.col);
+    if (it.ticked) out.push_back(it.col);
   return out;
 }
 

@@ -21,6 +21,8 @@ class ColumnChooser {
   };
 
   ColumnChooser() { reset(); }
+  // Every operation takes time proportional to the list at most once, so a
+  // sheet of 16,384 columns is handled without delay.
 
   const std::vector<Item>& items() const { return items_; }
   // C1 (ticked), C2 (ticked), C3, C4.
@@ -47,7 +49,10 @@ class ColumnChooser {
   void changed() {
     if (onChanged) onChanged();
   }
+  void reindex();
   std::vector<Item> items_;
+  std::vector<int> where_;   // column -> list position, -1 when not listed
+  int maxCol_ = 0;
 };
 
 // Rectangle of cells, inclusive bounds.

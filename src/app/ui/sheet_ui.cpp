@@ -50,18 +50,12 @@ void TForm1::sheetInit() {
   auto* tl = new QHBoxLayout(gridtitlePanel1);
   tl->setContentsMargins(2, 0, 2, 0);
   tl->setSpacing(4);
-  auto* chooserScroll = new QScrollArea(gridtitlePanel1);
-  chooserScroll->setObjectName("xzjslScrollBox1");
-  chooserScroll->setFrameShape(QFrame::NoFrame);
-  chooserScroll->setWidgetResizable(true);
-  chooserScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chooserScroll->setFixedWidth(200);
-  chooserScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  xzjslCheck1 = new ColumnCheckGroup;
+  xzjslCheck1 = new ColumnCheckGroup(gridtitlePanel1);
   xzjslCheck1->setObjectName("xzjslCheck1");
-  chooserScroll->setWidget(xzjslCheck1);
+  xzjslCheck1->setFixedWidth(200);
+  xzjslCheck1->setFixedHeight(65);
   xzjslChooser = xzjslCheck1->chooser();
-  tl->addWidget(chooserScroll);
+  tl->addWidget(xzjslCheck1);
   auto* btnBox = new QVBoxLayout;
   btnBox->setSpacing(2);
   auto* axzjsl = makeAction(this, "axzjsl", "选择列", &TForm1::axzjslExecute);
@@ -415,7 +409,7 @@ const char* const kUnknownKind = "不支持的文件类型：请选择扩展名�
 
 bool TForm1::importSheetFile(const QString& path) {
   const std::string p = path.toStdString();
-  TextTable table;
+  FileCells table;
   std::string err;
   bool ok = false;
   switch (sheetFileKindOf(p)) {
@@ -430,7 +424,7 @@ bool TForm1::importSheetFile(const QString& path) {
     zmsg::show(this, QString::fromStdString(err), zmsg::Kind::Error, QMessageBox::Ok);
     return false;
   }
-  SGrid3Model->edit([&](SheetStore& s) { loadTableIntoSheet(s, table); });
+  SGrid3Model->edit([&](SheetStore& s) { loadCellsIntoSheet(s, table); });
   sheet_modified_ = false;
   xzjslCheck1->refresh();
   return true;
@@ -439,13 +433,13 @@ bool TForm1::importSheetFile(const QString& path) {
 bool TForm1::OpenExcelFile(QTableView* grid, const QString& name) {
   auto* m = gridclip::modelOf(grid);
   if (!m) return false;
-  TextTable table;
+  FileCells table;
   std::string err;
   if (!readXlsxFile(name.toStdString(), table, err)) {
     zmsg::show(this, QString::fromStdString(err), zmsg::Kind::Error, QMessageBox::Ok);
     return false;
   }
-  m->edit([&](SheetStore& s) { loadTableIntoSheet(s, table); });
+  m->edit([&](SheetStore& s) { loadCellsIntoSheet(s, table); });
   if (m == SGrid3Model) sheet_modified_ = false;
   xzjslCheck1->refresh();
   return true;
@@ -455,7 +449,8 @@ int TForm1::SaveAsExcelFile(QTableView* grid, const QString& name) {
   auto* m = gridclip::modelOf(grid);
   std::string err;
   if (!m || !writeXlsxFile(m->store(), name.toStdString(), err)) {
-    zmsg::show(this, "保存失败", zmsg::Kind::Error, QMessageBox::Ok);
+    zmsg::show(this, err.empty() ? QString("保存失败") : QString::fromStdString(err),
+               zmsg::Kind::Error, QMessageBox::Ok);
     return 0;
   }
   zmsg::show(this, "保存成功", zmsg::Kind::Info, QMessageBox::Ok);

@@ -1,7 +1,6 @@
 #include "app/ui/sheet_view.h"
 
-#include <QCheckBox>
-#include <QGridLayout>
+#include <QAbstractListModel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTimer>
@@ -133,11 +132,67 @@ void SheetView::keyPressEvent(QKeyEvent* e) {
 
 // ---------------------------------------------------------------- check group
 
-ColumnCheckGroup::ColumnCheckGroup(QWidget* parent) : QWidget(parent) {
-  grid_ = new QGridLayout(this);
-  grid_->setContentsMargins(0, 0, 0, 0);
-  grid_->setHorizontalSpacing(6);
-  grid_->setVerticalSpacing(0);
+// The chooser's items as a flat list model.  Every change of the chooser
+// resets the model: a reset costs nothing per item, since the view lays out
+// items of one uniform size.
+class ColumnCheckModel : public QAbstractListModel {
+ public:
+  ColumnCheckModel(ColumnChooser* chooser, QObject* parent)
+      : QAbstractListModel(parent), chooser_(chooser) {}
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(chooser_->items().size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const auto& it = chooser_->items()[static_cast<size_t>(index.row())];
+    if (role == Qt::DisplayRole) return QString("C%1").arg(it.col);
+    if (role == Qt::CheckStateRole) return it.ticked ? Qt::Checked : Qt::Unchecked;
+    return {};
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
+  }
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    if (!index.isValid() || role != Qt::CheckStateRole) return false;
+    // The chooser's change notice resets this model afterwards.
+    chooser_->setTickedAt(index.row(), value.toInt() == Qt::Checked);
+    return true;
+  }
+  void reload() {
+    beginResetModel();
+    endResetModel();
+  }
+
+ private:
+  ColumnChooser* chooser_;
+};
+
+ColumnCheckGroup::ColumnCheckGroup(QWidget* parent) : QListView(parent) {
+  model_ = new ColumnCheckModel(chooser_, this);
+  setModel(model_);
+  setFlow(QListView::TopToBottom);
+  setWrapping(true);
+  setResizeMode(QListView::Adjust);
+  setUniformItemSizes(true);
+  setLayoutMode(QListView::Batched);
+  setBatchSize(4096);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setFocusPolicy(Qt::NoFocus);
+  setFrameShape(QFrame::NoFrame);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  viewport()->setAutoFillBackground(false);
+  // Three rows of items, as the tick buttons were laid out.
+  const int rowH = 17;
+  setGridSize(QSize(fontMetrics().horizontalAdvance("C00000") + 24, rowH));
+  setSpacing(0);
+  // A click anywhere on an item toggles its tick, as on a tick button.
+  connect(this, &QListView::clicked, this, [this](const QModelIndex& i) {
+    if (i.isValid()) setItemTicked(i.row(), !itemTicked(i.row()));
+  });
   chooser_->onChanged = [this] { schedule(); };
   refresh();
 }
@@ -148,37 +203,24 @@ void ColumnCheckGroup::schedule() {
   QTimer::singleShot(0, this, [this] { refresh(); });
 }
 
-QCheckBox* ColumnCheckGroup::button(int i) const {
-  return i >= 0 && i < buttonCount() ? boxes_[i] : nullptr;
-}
-
 void ColumnCheckGroup::refresh() {
   pending_ = false;
-  const auto& items = chooser_->items();
-  const int n = static_cast<int>(items.size());
-  bool rebuild = n != buttonCount();
-  for (int i = 0; !rebuild && i < n; ++i)
-    if (boxes_[i]->property("col").toInt() != items[i].col) rebuild = true;
-  if (rebuild) {
-    for (auto* b : boxes_) delete b;
-    boxes_.clear();
-    for (int i = 0; i < n; ++i) {
-      auto* b = new QCheckBox(QString("C%1").arg(items[i].col), this);
-      b->setProperty("col", items[i].col);
-      b->setObjectName(QString("xzjslCheck1Item%1").arg(items[i].col));
-      b->setFixedHeight(17);
-      grid_->addWidget(b, i % 3, i / 3, Qt::AlignLeft | Qt::AlignTop);
-      connect(b, &QCheckBox::toggled, this, [this, b](bool on) {
-        const int idx = chooser_->indexOf(b->property("col").toInt());
-        chooser_->setTickedAt(idx, on);
-      });
-      boxes_.push_back(b);
-    }
-  }
-  for (int i = 0; i < n; ++i) {
-    QSignalBlocker block(boxes_[i]);
-    boxes_[i]->setChecked(items[i].ticked);
-  }
+  model_->reload();
+}
+
+int ColumnCheckGroup::itemCount() const { return static_cast<int>(own_.items().size()); }
+
+QString ColumnCheckGroup::itemText(int i) const {
+  return model_->data(model_->index(i), Qt::DisplayRole).toString();
+}
+
+bool ColumnCheckGroup::itemTicked(int i) const {
+  return i >= 0 && i < itemCount() && own_.items()[static_cast<size_t>(i)].ticked;
+}
+
+void ColumnCheckGroup::setItemTicked(int i, bool ticked) {
+  chooser_->setTickedAt(i, ticked);
+  refresh();
 }
 
 void ColumnCheckGroup::setColumnTicked(int col, bool ticked) {

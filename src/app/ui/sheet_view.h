@@ -1,6 +1,7 @@
 #pragma once
 // The data sheet's view (SGrid3) and the column chooser's check group
 // (xzjslCheck1).
+#include <QListView>
 #include <QTableView>
 #include <QWidget>
 #include <functional>
@@ -8,8 +9,6 @@
 
 #include "app/core/sheet_store.h"
 
-class QCheckBox;
-class QGridLayout;
 class StringGridModel;
 
 // A QTableView with the data sheet's keys: Ctrl+V/X/C, Delete, the Ctrl+
@@ -37,19 +36,25 @@ class SheetView : public QTableView {
   bool undoingMove_ = false;
 };
 
-// The chooser's tick buttons, laid out in three rows; follows a
-// ColumnChooser and writes the user's ticks back into it.
-class ColumnCheckGroup : public QWidget {
+// The chooser's ticks, laid out in three rows: a list view over a model of
+// the ColumnChooser (one item per listed column, captioned "C" + number), so
+// that a sheet of thousands of columns costs no widget per column.  The
+// user's ticks are written back into the chooser.
+class ColumnCheckModel;
+class ColumnCheckGroup : public QListView {
   Q_OBJECT
  public:
   explicit ColumnCheckGroup(QWidget* parent = nullptr);
   ColumnChooser* chooser() { return &own_; }
-  // Brings the buttons up to date with the chooser at once (changes are
+  // Brings the view up to date with the chooser at once (changes are
   // otherwise taken over when the event loop next runs).
   void refresh();
-  // The button of list position i (for tests and the window).
-  QCheckBox* button(int i) const;
-  int buttonCount() const { return static_cast<int>(boxes_.size()); }
+  // The items as shown (for tests and the window): count, caption, tick.
+  int itemCount() const;
+  QString itemText(int i) const;
+  bool itemTicked(int i) const;
+  // Ticks or unticks the item at list position i as a click would.
+  void setItemTicked(int i, bool ticked);
 
  public slots:
   // Ticks or unticks column `col` (adding its item when ticking).
@@ -61,7 +66,6 @@ class ColumnCheckGroup : public QWidget {
   void schedule();
   ColumnChooser own_;
   ColumnChooser* chooser_ = &own_;
-  QGridLayout* grid_;
-  std::vector<QCheckBox*> boxes_;
+  ColumnCheckModel* model_;
   bool pending_ = false;
 };

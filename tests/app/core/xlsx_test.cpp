@@ -81,7 +81,7 @@ TEST(XlsxFile, RoundTripAndStoredCellTypes) {
     int c, r;
     const char* text;
   } cells[] = {{1, 1, "身高"}, {2, 1, "体重"},   {1, 2, "170"}, {1, 3, "165.5"}, {2, 2, "65"},
-               {2, 3, "=1+2"},  {3, 5, "含,逗号\"引号\""}, {3, 2, "*"},   {4, 2, "-0.001"},
+               {2, 3, "=1+2"},  {3, 5, "含,逗号\"引号\""}, {3, 2, "*"},   {4, 2, "-1e-3"},
                {9, 9, ""},      {1, 4, ""}};
   for (const auto& c : cells) EXPECT_EQ(back.cell(c.c, c.r), c.text) << c.c << "," << c.r;
   EXPECT_TRUE(ch.isTicked(3));
@@ -239,22 +239,24 @@ TEST(XlsxFile, UnreadableWorkbooksGiveAMessage) {
 
 TEST(XlsxFile, NumbersKeepTheirValueOrStayText) {
   // A cell is stored as a workbook number only when the workbook keeps its
-  // value (at most 15 significant digits); longer numbers and numbers that
-  // only read as 0 are stored as text, so no digit is lost on the way back.
+  // value (at most 15 significant digits) and the number reads back as the
+  // same text (trailing zeros through a fixed-decimals format); other
+  // numbers are stored as text, so no digit and no character is lost.
   const struct {
     const char* cell;
     const char* back;   // after writing and reading again
     bool number;        // stored as a number (<v>) in the worksheet
   } cases[] = {
       {"170", "170", true},
-      {"1.50", "1.5", true},
-      {"-2.5e3", "-2500", true},
+      {"1.50", "1.50", true},
+      {"-2.5e3", "-2.5e3", false},
       {"123456789012345", "123456789012345", true},
-      {"1200000000000000000000", "1.2E+21", true},
+      {"1200000000000000000000", "1200000000000000000000", false},
       {"12345678901234567890", "12345678901234567890", false},
       {"0.30000000000000004", "0.30000000000000004", false},
       {"1e-400", "1e-400", false},
-      {"0.000", "0", true},
+      {"0.000", "0.000", true},
+      {"-0", "-0", false},
   };
   SheetStore s(101, 152, true);
   for (size_t i = 0; i < std::size(cases); ++i) s.setCell(1, static_cast<int>(i) + 2, cases[i].cell);
@@ -268,8 +270,9 @@ TEST(XlsxFile, NumbersKeepTheirValueOrStayText) {
     const std::string ref = "A" + std::to_string(i + 2);
     const size_t at = xml.find("<c r=\"" + ref + "\"");
     ASSERT_NE(at, std::string::npos) << ref;
-    const std::string numberCell = "<c r=\"" + ref + "\"><v>";
-    const bool isNumber = xml.compare(at, numberCell.size(), numberCell) == 0;
+    const size_t close = xml.find('>', at);
+    const bool isNumber = xml.compare(close, 4, "><v>") == 0 &&
+                          xml.substr(at, close - at).find(" t=") == std::string::npos;
     EXPECT_EQ(isNumber, cases[i].number) << cases[i].cell;
     ASSERT_GT(t.size(), i + 1);
     EXPECT_EQ(t[i + 1][0], cases[i].back) << cases[i].cell;

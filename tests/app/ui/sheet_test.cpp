@@ -86,7 +86,7 @@ class SheetTest : public QObject {
     QCOMPARE(edit, (QStringList{"全选", "-", "剪切", "复制", "粘贴", "-", "删除", "清空"}));
     QVERIFY(f.w<QAction>("afont_grid3"));
     QCOMPARE(chooserItems(f), (Items{{1, true}, {2, true}, {3, false}, {4, false}}));
-    QCOMPARE(f.xzjslCheck1->buttonCount(), 4);
+    QCOMPARE(f.xzjslCheck1->itemCount(), 4);
   }
 
   void typingMarksGapsTicksAndPaintsNegativesRed() {
@@ -98,7 +98,7 @@ class SheetTest : public QObject {
     QCOMPARE(f.sheetCell(3, 11), QString());
     QVERIFY(f.xzjslChooser->isTicked(3));
     f.xzjslCheck1->refresh();
-    QVERIFY(f.xzjslCheck1->button(2)->isChecked());
+    QVERIFY(f.xzjslCheck1->itemTicked(2));
     type(f, 5, 1, "身高");   // names row: no tick, no marks
     QVERIFY(!f.xzjslChooser->isTicked(5));
     QCOMPARE(f.sheetCell(5, 2), QString());
@@ -114,7 +114,7 @@ class SheetTest : public QObject {
       QCOMPARE(v.isValid() && v.value<QBrush>().color() == QColor(Qt::red), c.red);
     }
     // unticking by hand does not survive new data in the column
-    f.xzjslCheck1->button(2)->setChecked(false);
+    f.xzjslCheck1->setItemTicked(2, false);
     QVERIFY(!f.xzjslChooser->isTicked(3));
     type(f, 3, 12, "6");
     QVERIFY(f.xzjslChooser->isTicked(3));
@@ -380,8 +380,8 @@ class SheetTest : public QObject {
     QCOMPARE(chooserItems(f),
              (Items{{1, true}, {2, true}, {3, true}, {4, false}, {5, false}, {6, true}}));
     f.xzjslCheck1->refresh();
-    QCOMPARE(f.xzjslCheck1->buttonCount(), 6);
-    QCOMPARE(f.xzjslCheck1->button(5)->text(), QString("C6"));
+    QCOMPARE(f.xzjslCheck1->itemCount(), 6);
+    QCOMPARE(f.xzjslCheck1->itemText(5), QString("C6"));
     // "还原"
     f.w<QAction>("ahyjsl")->trigger();
     QCOMPARE(chooserItems(f), (Items{{1, true}, {2, true}, {3, false}, {4, false}}));
