@@ -80,7 +80,9 @@ extern const char* const kNoDataInFile;
 TextTable sheetUsedTable(const SheetStore& sheet);
 
 // CSV: comma-separated, RFC 4180 quoting, UTF-8 (a byte-order mark is
-// written and skipped; text in GB18030 is also read).  A file in the older
+// written, and a file that starts with one is read as UTF-8 only; text in
+// GB18030 without the mark is also read).  Writing refuses a cell holding a
+// NUL, naming it.  A file in the older
 // layout of this program (a caption line of empty fields or "C1", "C2", ...,
 // and a first field that is empty, "变量" or the row number on every line) is
 // recognised and read with that layout.
@@ -91,15 +93,18 @@ bool readCsvFile(const std::string& path, FileCells& out, std::string& err);
 bool writeCsvFile(const SheetStore& sheet, const std::string& path, std::string& err);
 
 // XML: a document with a format version and the column, row and text of
-// every non-empty cell.
+// every non-empty cell.  A document type declaration, an invalid position or
+// text is refused; writing refuses a control character, naming the cell.
 bool readXmlFile(const std::string& path, TextTable& out, std::string& err);
 bool readXmlFile(const std::string& path, FileCells& out, std::string& err);
 bool writeXmlFile(const SheetStore& sheet, const std::string& path, std::string& err);
 
 // Workbook: worksheet 1 is read (shared and inline strings, numbers,
 // booleans, error values; numbers in a date format as "yyyy-mm-dd"); values
-// are trimmed of blanks and control characters.  Writing puts the used
-// table into worksheet 1, numbers as numbers and every other text as a
+// are trimmed of blanks and control characters, then the workbook's escapes
+// (_xHHHH_) are decoded.  Writing puts the used table into worksheet 1,
+// numbers as numbers when they read back as the same text (trailing zeros
+// through a fixed-decimals format) and every other text as an escaped
 // string, never as a formula.
 bool readXlsxFile(const std::string& path, TextTable& out, std::string& err);
 bool readXlsxFile(const std::string& path, FileCells& out, std::string& err);

@@ -41,14 +41,19 @@ void ColumnChooser::tick(int col) {
     return;
   }
   if (col > maxCol_) {
-    for (int c = maxCol_ + 1; c < col; ++c) items_.push_back({c, false});
-    items_.push_back({col, true});
+    // Appending keeps every other item where it is.
+    if (static_cast<int>(where_.size()) <= col) where_.resize(static_cast<size_t>(col) + 1, -1);
+    for (int c = maxCol_ + 1; c <= col; ++c) {
+      where_[static_cast<size_t>(c)] = static_cast<int>(items_.size());
+      items_.push_back({c, c == col});
+    }
+    maxCol_ = col;
   } else {
     auto pos = std::find_if(items_.begin(), items_.end(),
                             [col](const Item& it) { return it.col > col; });
     items_.insert(pos, {col, true});
+    reindex();
   }
-  reindex();
   changed();
 }
 

@@ -186,7 +186,7 @@ ColumnCheckGroup::ColumnCheckGroup(QWidget* parent) : QListView(parent) {
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   viewport()->setAutoFillBackground(false);
   // Three rows of items, as the tick buttons were laid out.
-  const int rowH = 17;
+  const int rowH = 16;   // three rows above the scroll bar of a long list
   setGridSize(QSize(fontMetrics().horizontalAdvance("C00000") + 24, rowH));
   setSpacing(0);
   // A click anywhere on an item toggles its tick, as on a tick button.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/core/sheet_files.h"
+#include "app/core/zip_fixture.h"
 
 namespace {
 
@@ -21,19 +22,6 @@ namespace fs = std::filesystem;
 std::string tmpPath(const std::string& name) {
   return (fs::temp_directory_path() / ("zsheet_xlsx_" + std::to_string(::getpid()) + "_" + name))
       .string();
-}
-
-// Writes a zip archive holding the given members.
-void makeZip(const std::string& path, const std::map<std::string, std::string>& members) {
-  fs::remove(path);
-  int err = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  ASSERT_NE(z, nullptr);
-  for (const auto& [name, text] : members) {
-    zip_source_t* src = zip_source_buffer(z, text.data(), text.size(), 0);
-    ASSERT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE), 0);
-  }
-  ASSERT_EQ(zip_close(z), 0);
 }
 
 std::string unzipMember(const std::string& path, const std::string& member) {

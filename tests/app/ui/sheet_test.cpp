@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include "app/core/sheet_store.h"
+#include "app/core/zip_fixture.h"
 #include "app/ui/grid_clip.h"
 #include "app/ui/msgbox.h"
 #include "app/ui/sheet_model.h"
@@ -499,6 +500,62 @@ class SheetTest : public QObject {
       QCOMPARE(f.sheetCell(1, 1), QString("身高"));
       QCOMPARE(f.sheetCell(2, 2), QString("65"));
     }
+  }
+
+  void wideAndHostileFilesThroughTheWindow() {
+    zmsg::Recorder rec;
+    TForm1 f(ini_);
+    type(f, 1, 1, "身高");
+    type(f, 1, 2, "170");
+    // A workbook of a few hundred bytes with one cell at the far corner is
+    // refused for its range; the sheet and the chooser stay as they were.
+    const QString far = dir_.filePath("far.xlsx");
+    makeWorkbook(far.toStdString(),
+                 "<worksheet><sheetData><row r=\"1048575\"><c r=\"XFD1048575\"><v>1</v></c>"
+                 "</row></sheetData></worksheet>");
+    const Items before = chooserItems(f);
+    const int cols = f.SGrid3Model->columnCount(), rows = f.SGrid3Model->rowCount();
+    rec.clear();
+    QVERIFY(!f.importSheetFile(far));
+    QCOMPARE(rec.count(), 1);
+    QVERIFY(rec.last().contains("数据范围"));
+    QCOMPARE(f.sheetCell(1, 2), QString("170"));
+    QCOMPARE(chooserItems(f), before);
+    QCOMPARE(f.SGrid3Model->columnCount(), cols);
+    QCOMPARE(f.SGrid3Model->rowCount(), rows);
+
+    // Two lines of 16,384 fields: the widest sheet opens, every column is
+    // listed once in the chooser and in its window, and the file comes back.
+    QString line;
+    for (int j = 1; j <= 16384; ++j) line += (j > 1 ? "," : "") + QString::number(j % 97);
+    const QString wide = dir_.filePath("wide.csv");
+    QFile out(wide);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write((line + "\r\n" + line + "\r\n").toUtf8());
+    out.close();
+    rec.clear();
+    QVERIFY(f.importSheetFile(wide));
+    QCOMPARE(rec.count(), 0);
+    QCOMPARE(f.xzjslCheck1->itemCount(), 16384);
+    QCOMPARE(f.xzjslCheck1->itemText(16383), QString("C16384"));
+    QVERIFY(f.xzjslCheck1->itemTicked(16383));
+    f.xzjslCheck1->setItemTicked(500, false);
+    QVERIFY(!f.xzjslChooser->isTicked(501));
+    QCOMPARE(f.xzjslChooser->tickedColumns().size(), size_t{16383});
+    f.w<QAction>("axzjsl")->trigger();
+    auto* win = f.findChild<Txzjslform1*>();
+    QVERIFY(win);
+    QCOMPARE(win->xzjslCheckListBox1->count(), 16384);
+    QCOMPARE(win->xzjslCheckListBox1->item(500)->checkState(), Qt::Unchecked);
+    QCOMPARE(win->xzjslCheckListBox1->item(16383)->checkState(), Qt::Checked);
+    win->close();
+    const QString back = dir_.filePath("wide_back.csv");
+    QFile::remove(back);
+    QVERIFY(f.saveSheetFile(back));
+    TForm1 g(ini_);
+    QVERIFY(g.importSheetFile(back));
+    QCOMPARE(g.sheetCell(16384, 2), QString::number(16384 % 97));
+    QCOMPARE(g.sheetCell(1, 1), QString("1"));
   }
 };
 

@@ -1,0 +1,334 @@
+// Data-sheet files that anyone can send: far cells, wide rows, document type
+// declarations, parts that inflate without end, invalid text, malformed cell
+// references and indexes.  Each is imported or refused with a message, in
+// time and memory proportional to the cells that hold data; a refusal never
+// touches the sheet (the readers fill the sheet only after the whole file
+// has been read).  Also: what the program writes it reads back to the same
+// cell texts, in all three formats.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "app/core/sheet_files.h"
+#include "app/core/zip_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string tmp(const std::string& name) { return zipTestPath("zhostile_", name); }
+
+void writeText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string sheetOf(const std::string& rows) {
+  return "<worksheet><sheetData>" + rows + "</sheetData></worksheet>";
+}
+
+// Reads a workbook and returns the message ("" when it was read).
+std::string xlsxMessage(const std::string& path, FileCells* cells = nullptr) {
+  FileCells fc;
+  std::string err;
+  const bool ok = readXlsxFile(path, fc, err);
+  if (cells) *cells = fc;
+  EXPECT_EQ(ok, err.empty()) << err;
+  if (!ok) EXPECT_TRUE(fc.cells.empty());
+  return err;
+}
+
+bool has(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
+
+double seconds(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+TEST(HostileFiles, FarCellsAreRefusedByTheRangeLimitNotAsDamage) {
+  const std::string path = tmp("far.xlsx");
+  const auto t0 = std::chrono::steady_clock::now();
+  // One cell at the far corner: a file of a few hundred bytes.
+  for (const char* ref : {"XFD1048575", "XFD1048576"}) {
+    makeWorkbook(path, sheetOf(std::string("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                           "<row r=\"") + (ref + 3) + "\"><c r=\"" + ref +
+                                   "\"><v>2</v></c></row>"));
+    EXPECT_LT(fs::file_size(path), 600u);
+    const std::string err = xlsxMessage(path);
+    EXPECT_TRUE(has(err, "数据范围")) << ref << ": " << err;
+    EXPECT_FALSE(has(err, "损坏")) << ref;
+  }
+  // 3,000 rows ending at column XFD: refused for its range, not built out.
+  std::string rows;
+  for (int r = 1; r <= 3000; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) +
+            "\"><v>1</v></c><c r=\"XFD" + std::to_string(r) + "\"><v>2</v></c></row>";
+  makeWorkbook(path, sheetOf(rows));
+  EXPECT_TRUE(has(xlsxMessage(path), "数据范围"));
+  EXPECT_LT(seconds(t0), 5.0);   // a minute before; generous for a loaded machine
+
+  // The same in the sheet's own XML.
+  const std::string xml = tmp("far.xml");
+  writeText(xml,
+            "<?xml version=\"1.0\"?><CONFIG><grid version=\"3\"><content><cells cellcount=\"1\">"
+            "<cell1 column=\"16383\" row=\"1048575\" text=\"x\"/></cells></content></grid>"
+            "</CONFIG>");
+  FileCells fc;
+  std::string err;
+  EXPECT_FALSE(readXmlFile(xml, fc, err));
+  EXPECT_TRUE(has(err, "数据范围")) << err;
+  fs::remove(path);
+  fs::remove(xml);
+}
+
+TEST(HostileFiles, FarCellsWithinTheLimitKeepOnlyTheirColumns) {
+  // A1 and C1048576: a valid file whose range (3 x 1,048,576) is allowed.
+  const std::string path = tmp("tall.xlsx");
+  makeWorkbook(path, sheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1048576\">"
+                             "<c r=\"C1048576\"><v>2</v></c></row>"));
+  FileCells fc;
+  ASSERT_EQ(xlsxMessage(path, &fc), "");
+  EXPECT_EQ(fc.rows, 1048576);
+  EXPECT_EQ(fc.cols, 3);
+  SheetStore s(101, 152, true);
+  loadCellsIntoSheet(s, fc);
+  EXPECT_EQ(s.rowCount(), 1048578);
+  EXPECT_EQ(s.cell(3, 1048576), "2");
+  EXPECT_EQ(s.lastRowOf(2), -1);   // the column between holds nothing at all
+  fs::remove(path);
+}
+
+TEST(HostileFiles, DocumentTypeDeclarationsAreRefusedEverywhere) {
+  const std::string bomb =
+      "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+      "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+      "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+      "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>";
+  std::string many;
+  for (int i = 0; i < 2000; ++i) many += "<si><t>&d;</t></si>";
+  const std::string path = tmp("dtd.xlsx");
+  const auto t0 = std::chrono::steady_clock::now();
+  // In the shared strings, in the worksheet, in the workbook part.
+  makeWorkbook(path, sheetOf("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"),
+               bomb + "<sst>" + many + "</sst>");
+  EXPECT_TRUE(has(xlsxMessage(path), "DTD"));
+  makeWorkbook(path, bomb + sheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
+  EXPECT_TRUE(has(xlsxMessage(path), "DTD"));
+  makeZip(path, {{"xl/workbook.xml", bomb + "<workbook/>"},
+                 {"xl/worksheets/sheet1.xml", sheetOf("<row><c><v>1</v></c></row>")}});
+  EXPECT_TRUE(has(xlsxMessage(path), "DTD"));
+  // The sheet's own XML.
+  const std::string xml = tmp("dtd.xml");
+  writeText(xml, bomb + "<CONFIG><grid version=\"3\"><content><cells>"
+                        "<cell1 column=\"1\" row=\"1\" text=\"&d;\"/></cells></content></grid>"
+                        "</CONFIG>");
+  FileCells fc;
+  std::string err;
+  EXPECT_FALSE(readXmlFile(xml, fc, err));
+  EXPECT_TRUE(has(err, "DTD")) << err;
+  EXPECT_LT(seconds(t0), 5.0);
+  fs::remove(path);
+  fs::remove(xml);
+}
+
+TEST(HostileFiles, PartsAreInflatedUnderACap) {
+  const std::string path = tmp("big.xlsx");
+  // A worksheet that inflates past the per-part cap (a few hundred KB packed).
+  std::string big = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+  big.append(static_cast<size_t>(kMaxPartBytes) + 1024, ' ');
+  big += "</sheetData></worksheet>";
+  makeWorkbook(path, big);
+  big.clear();
+  big.shrink_to_fit();
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_TRUE(has(xlsxMessage(path), "MB"));
+  EXPECT_LT(seconds(t0), 2.0);   // the part is not inflated in full (13 s before)
+  // Parts under the per-part cap that together pass the total cap (stored,
+  // so that building the file stays quick).
+  const std::string filler(static_cast<size_t>(kMaxInflatedBytes / 3) + 4096, ' ');
+  makeWorkbook(path, sheetOf("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>") + filler,
+               "<sst><si><t>x</t></si></sst>" + filler, "<styleSheet/>" + filler, true);
+  EXPECT_TRUE(has(xlsxMessage(path), "MB"));
+  EXPECT_LT(seconds(t0), 10.0);
+  fs::remove(path);
+}
+
+TEST(HostileFiles, TextThatIsNotValidIsRefusedEscapesAreDecoded) {
+  const std::string path = tmp("text.xlsx");
+  const std::string a1s = sheetOf("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>");
+  const struct {
+    const char* what;
+    std::string shared;   // the one shared string's element
+    const char* text;     // read back, or null for a refusal
+  } cases[] = {
+      {"invalid UTF-8", "<si><t>ab\xC3\x28</t></si>", nullptr},
+      {"lone surrogate reference", "<si><t>a&#xD800;b</t></si>", nullptr},
+      {"lone surrogate escape", "<si><t>a_xD800_b</t></si>", nullptr},
+      {"escapes", "<si><t>_x0041_B_x000D_C</t></si>", "AB\rC"},
+      {"escaped underscore", "<si><t>_x005F_x0041_</t></si>", "_x0041_"},
+      {"surrogate pair escape", "<si><t>_xD83D__xDE00_</t></si>", "\xF0\x9F\x98\x80"},
+      {"not an escape", "<si><t>_x12G4_</t></si>", "_x12G4_"},
+  };
+  for (const auto& c : cases) {
+    makeWorkbook(path, a1s, "<sst>" + c.shared + "</sst>");
+    FileCells fc;
+    const std::string err = xlsxMessage(path, &fc);
+    if (!c.text) {
+      EXPECT_FALSE(err.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(err, "") << c.what;
+    ASSERT_EQ(fc.cells.size(), 1u) << c.what;
+    EXPECT_EQ(fc.cells[0].text, c.text) << c.what;
+  }
+  // Inline strings and the worksheet's own bytes alike.
+  makeWorkbook(path, sheetOf("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\xFF</t></is></c>"
+                             "</row>"));
+  EXPECT_TRUE(has(xlsxMessage(path), "UTF-8"));
+  fs::remove(path);
+}
+
+TEST(HostileFiles, MalformedReferencesAndIndexesAreRefused) {
+  const std::string path = tmp("refs.xlsx");
+  const std::string shared = "<sst><si><t>zero</t></si><si><t>one</t></si></sst>";
+  const struct {
+    const char* what;
+    std::string rows;
+    const char* names;   // a piece of the message, or null when the file is read
+  } cases[] = {
+      {"index out of range", "<row r=\"1\"><c r=\"B1\" t=\"s\"><v>2</v></c></row>", "B1"},
+      {"fractional index", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0.5</v></c></row>", "0.5"},
+      {"negative index", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>-1</v></c></row>", "-1"},
+      {"row zero", "<row r=\"1\"><c r=\"A0\"><v>1</v></c></row>", "A0"},
+      {"column beyond XFD", "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>", "XFE1"},
+      {"row beyond the last", "<row r=\"1\"><c r=\"A1048577\"><v>1</v></c></row>", "A1048577"},
+      {"junk after the row", "<row r=\"1\"><c r=\"A1B\"><v>1</v></c></row>", "A1B"},
+      {"row number overflow", "<row r=\"2147483647\"><c><v>1</v></c></row><row><c><v>2</v></c></row>",
+       "2147483647"},
+      {"row after the last row", "<row r=\"1048576\"><c><v>1</v></c></row><row><c><v>2</v></c></row>",
+       "1048576"},
+      {"fractional row", "<row r=\"1.5\"><c><v>1</v></c></row>", "1.5"},
+      {"valid far address", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1048576\">"
+                            "<c r=\"A1048576\" t=\"s\"><v>1</v></c></row>",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    makeWorkbook(path, sheetOf(c.rows), shared);
+    FileCells fc;
+    const std::string err = xlsxMessage(path, &fc);
+    if (!c.names) {
+      EXPECT_EQ(err, "") << c.what;
+      ASSERT_EQ(fc.cells.size(), 2u) << c.what;
+      EXPECT_EQ(fc.cells[1].text, "one");
+      EXPECT_EQ(fc.cells[1].row, 1048576);
+      continue;
+    }
+    EXPECT_TRUE(has(err, c.names)) << c.what << ": " << err;
+  }
+  // The sheet's XML: a negative, fractional or missing position is refused
+  // (it was dropped without a word).
+  const std::string xml = tmp("refs.xml");
+  for (const char* cell : {"column=\"-1\" row=\"2\"", "column=\"1.5\" row=\"2\"", "row=\"2\""}) {
+    writeText(xml, std::string("<CONFIG><grid version=\"3\"><content><cells>"
+                               "<cell1 column=\"1\" row=\"1\" text=\"a\"/><cell2 ") +
+                       cell + " text=\"b\"/></cells></content></grid></CONFIG>");
+    FileCells fc;
+    std::string err;
+    EXPECT_FALSE(readXmlFile(xml, fc, err)) << cell;
+    EXPECT_TRUE(has(err, "cell2")) << err;
+  }
+  fs::remove(path);
+  fs::remove(xml);
+}
+
+TEST(HostileFiles, CsvWithAByteOrderMarkIsUtf8) {
+  const std::string path = tmp("bom.csv");
+  // With the mark: UTF-8 or refused; without it, GB18030 text is still read.
+  writeText(path, "\xEF\xBB\xBF" "a,\xB8\xDF\r\n");
+  FileCells fc;
+  std::string err;
+  EXPECT_FALSE(readCsvFile(path, fc, err));
+  EXPECT_TRUE(has(err, "UTF-8")) << err;
+  writeText(path, "a,\xB8\xDF\xB6\xC8\r\n");   // 高度 in GB18030
+  ASSERT_TRUE(readCsvFile(path, fc, err)) << err;
+  EXPECT_EQ(fc.cells.back().text, "高度");
+  // A line of 16,384 fields is the widest sheet and is read.
+  std::string wide;
+  for (int j = 0; j < kMaxSheetCols; ++j) wide += (j ? "," : "") + std::to_string(j);
+  writeText(path, wide + "\r\n" + wide + "\r\n");
+  ASSERT_TRUE(readCsvFile(path, fc, err)) << err;
+  EXPECT_EQ(fc.cols, kMaxSheetCols);
+  fs::remove(path);
+}
+
+TEST(HostileFiles, CellsNoFormatCanHoldAreNamedWhenSaving) {
+  SheetStore s(101, 152, true);
+  s.setCell(1, 2, "1");
+  s.setCell(3, 5, std::string("a\0b", 3));
+  std::string err;
+  EXPECT_FALSE(writeCsvFile(s, tmp("nul.csv"), err));
+  EXPECT_TRUE(has(err, "C3列第4行")) << err;
+  EXPECT_FALSE(writeXmlFile(s, tmp("nul.xml"), err));
+  EXPECT_TRUE(has(err, "C3列第4行")) << err;
+  EXPECT_FALSE(fs::exists(tmp("nul.csv")));
+  // The workbook holds it as an escape and gives it back.
+  const std::string path = tmp("nul.xlsx");
+  ASSERT_TRUE(writeXlsxFile(s, path, err)) << err;
+  FileCells fc;
+  ASSERT_EQ(xlsxMessage(path, &fc), "");
+  SheetStore back(101, 152, true);
+  loadCellsIntoSheet(back, fc);
+  EXPECT_EQ(back.cell(3, 5), std::string("a\0b", 3));
+  fs::remove(path);
+}
+
+// Random sheets of numbers in many spellings, Chinese text, blanks at either
+// end, control characters, texts that look like workbook escapes, empty and
+// far cells: each format gives back exactly the cells it was given.
+TEST(HostileFiles, RandomSheetsRoundTripThroughEveryFormat) {
+  const char* pieces[] = {"1.50", "-3", "0.000", "1e5", "-2.5E-3", "170", "12345678901234567890",
+                          "身高", "体重（kg）", " 前后空格 ", "\t制表", "a\nb", "x\ry", "\x01\x1F",
+                          "_x0041_", "_x005F_", "=1+2", "\"引号\",逗号", "*", "-0", "TRUE", "  ",
+                          "0.30000000000000004", "1e-400", "_", "ü€😀"};
+  std::mt19937 rng(20261212);
+  for (int round = 0; round < 6; ++round) {
+    SheetStore s(101, 152, true);
+    std::uniform_int_distribution<int> col(1, round % 2 ? 300 : 12), row(1, round % 3 ? 40 : 5000);
+    std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+    for (int k = 0; k < 400; ++k) {
+      std::string t = pieces[pick(rng)];
+      if (k % 5 == 0) t += pieces[pick(rng)];
+      s.setCell(col(rng), row(rng), t);
+    }
+    for (const char* ext : {".csv", ".xlsx", ".xml"}) {
+      const std::string path = tmp(std::string("rt") + ext);
+      std::string err;
+      const bool xml = std::string(ext) == ".xml";
+      const bool written = xml ? writeXmlFile(s, path, err)
+                               : (std::string(ext) == ".csv" ? writeCsvFile(s, path, err)
+                                                             : writeXlsxFile(s, path, err));
+      if (xml && !written) {   // control characters: refused with the cell named
+        EXPECT_TRUE(has(err, "列")) << err;
+        continue;
+      }
+      ASSERT_TRUE(written) << ext << ": " << err;
+      FileCells fc;
+      const bool read = xml ? readXmlFile(path, fc, err)
+                            : (std::string(ext) == ".csv" ? readCsvFile(path, fc, err)
+                                                          : readXlsxFile(path, fc, err));
+      ASSERT_TRUE(read) << ext << ": " << err;
+      SheetStore back(101, 152, true);
+      loadCellsIntoSheet(back, fc);
+      for (int c = 1; c <= s.lastUsedCol(); ++c)
+        for (int r = 1; r <= s.lastUsedRow(); ++r)
+          ASSERT_EQ(back.cell(c, r), s.cell(c, r)) << ext << " round " << round << " C" << c << " row " << r;
+      fs::remove(path);
+    }
+  }
+}
+
+}  // namespace
