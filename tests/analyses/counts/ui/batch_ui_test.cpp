@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -74,6 +75,22 @@ class BatchUiTest : public WindowFixture {
     a->pljsButton1->click();
     QCOMPARE(a->resultCell(5, 3), QString("5.0128"));
     QCOMPARE(b->resultCell(5, 3), QString(""));
+    // the menus of the two grids, and a disabled compute action greys its button
+    auto captions = [](QMenu* m) {
+      QStringList out;
+      for (QAction* x : m->actions()) out << (x->isSeparator() ? "|" : x->text());
+      return out;
+    };
+    QCOMPARE(captions(a->PopupMenu1),
+             (QStringList{"全选", "|", "剪切", "复制", "粘贴", "|", "清除", "清空"}));
+    QCOMPARE(captions(a->PopupMenu2), (QStringList{"全选", "|", "复制", "|", "清除", "清空"}));
+    auto* act = form().w<QAction>("jsplqqgl");
+    act->setEnabled(false);
+    QVERIFY(!a->pljsButton3->isEnabled());
+    QCOMPARE(a->pljsButton3->palette().color(QPalette::Disabled, QPalette::ButtonText),
+             QColor(0xC0, 0xC0, 0xC0));
+    act->setEnabled(true);
+    QVERIFY(a->pljsButton3->isEnabled());
     // closing frees the window
     QPointer<TForm6> gone = b;
     b->Button5->click();

@@ -46,6 +46,10 @@ class DistribUiTest : public WindowFixture {
     form().dkwz(1);
     trigger("exfb");
     QCOMPARE(form().jbtj_mode, 4);
+    QCOMPARE(form().statusText(0), QString("二项分布"));
+    QCOMPARE(form().statusText(1),
+             QString("在每次试验中只有两种互相对立的结果；每次试验是独立的,与其它各次试验结果无关；"
+                     "结果事件发生的概率在整个系列试验中保持不变"));
     QCOMPARE(focused(), static_cast<QWidget*>(box("exfbEdit1")));
     typeChain({"0.5", "2", "1"});
     QCOMPARE(rec_->count(), 0);
@@ -124,6 +128,9 @@ class DistribUiTest : public WindowFixture {
     form().dkwz(1);
     trigger("bsfb");
     QCOMPARE(form().jbtj_mode, 5);
+    QCOMPARE(form().statusText(0), QString("Poisson分布"));
+    QCOMPARE(form().statusText(1),
+             QString("Poisson分布主要用于描述在单位时间（空间）中稀有事件的发生数。"));
     QVERIFY(box("bsfbEdit1")->isEnabled());
     QVERIFY(!box("bsfbEdit2")->isEnabled() && !box("bsfbEdit3")->isEnabled());
     QCOMPARE(focused(), static_cast<QWidget*>(box("bsfbEdit1")));
