@@ -144,7 +144,6 @@ void NetService::startChecker() {
   ++checkers_;
   checker_started_ = true;
   QNetworkReply* r = send(reachQuery());
-  last_checker_ = r;
   if (!r) return;  // refused at once: this checker has ended without an answer
   QObject::connect(r, &QNetworkReply::finished, context(), [this, r] {
     std::vector<OnlineRow> rows;
@@ -172,8 +171,11 @@ void NetService::getifnet() {
 }
 
 unsigned char NetService::CheckThreadFreed() const {
-  if (!checker_started_) return kCheckerNone;
-  return last_checker_ && last_checker_->isRunning() ? kCheckerRunning : kCheckerEnded;
+  // Any request still on the way counts as running, so that the exit stops
+  // a query as well as a checker.
+  for (const QPointer<QNetworkReply>& r : pending_)
+    if (r && r->isRunning()) return kCheckerRunning;
+  return checker_started_ ? kCheckerEnded : kCheckerNone;
 }
 
 void NetService::stopChecker() {

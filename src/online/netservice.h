@@ -51,6 +51,7 @@ class NetService : public OnlineService {
 
   void getifnet() override;
   bool netflag() const override { return flag_; }
+  // Running while any request (checker or query) is on the way.
   unsigned char CheckThreadFreed() const override;
   void stopChecker() override;
   bool remotequery(const std::string& query, std::vector<OnlineRow>& rows) override;
@@ -75,7 +76,6 @@ class NetService : public OnlineService {
   QPointer<QNetworkAccessManager> nam_;
   std::unique_ptr<QObject> ctx_;
   std::vector<QPointer<QNetworkReply>> pending_;
-  QPointer<QNetworkReply> last_checker_;
   bool checker_started_ = false;
   bool flag_ = false;
   int checkers_ = 0;

@@ -21,6 +21,8 @@ class HttpStub : public QObject {
   };
   std::function<Answer(const QJsonObject& request)> answer;
   bool silent = false;          // accept and read, never answer
+  // Requests left without an answer when this says so.
+  std::function<bool(const QJsonObject& request)> ignore;
   QList<QJsonObject> requests;  // every request body seen
   int connections = 0;
 
@@ -56,7 +58,7 @@ class HttpStub : public QObject {
     const QJsonObject req = QJsonDocument::fromJson(buf.mid(end + 4, length)).object();
     buffers_.remove(s);
     requests << req;
-    if (silent) return;
+    if (silent || (ignore && ignore(req))) return;
     Answer a = answer ? answer(req) : Answer{404, {}};
     QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: application/json\r\n" +
                      "Content-Length: " + QByteArray::number(a.body.size()) +

@@ -316,6 +316,23 @@ class OnlineUiTest : public WindowFixture {
     QCOMPARE(net_->pendingRequests(), 0);
     QVERIFY(form().closing());
   }
+
+  // The same while the version query waits for a server that stopped
+  // answering after the reachability check.
+  void closingDuringTheQuery() {
+    serveVersion("[" + record() + "]");
+    stub_->ignore = [](const QJsonObject& req) {
+      return req["sql"].toString().toStdString() == versionQuery();
+    };
+    QTimer::singleShot(700, &form(), [this] { form().close(); });
+    QElapsedTimer t;
+    t.start();
+    trigger("jcgx");
+    QVERIFY(t.elapsed() < 3000);
+    QCOMPARE(stub_->requests.size(), 2);
+    QCOMPARE(rec_->count(), 0);
+    QCOMPARE(net_->pendingRequests(), 0);
+  }
 };
 
 QTEST_MAIN(OnlineUiTest)
