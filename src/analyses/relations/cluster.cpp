@@ -1,0 +1,498 @@
+// Hierarchical cluster analysis: standardisation, distances, agglomeration,
+// the dendrogram's geometry and the report.
+#include "analyses/relations/cluster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace cluster {
+
+bool standardisationFromText(const std::string& t, Standardisation& out) {
+  static const struct {
+    const char* text;
+    Standardisation s;
+  } items[] = {{"无", Standardisation::None},         {"Z分数", Standardisation::ZScore},
+               {"范围-1到1", Standardisation::RangeMinus1To1},
+               {"范围0到1", Standardisation::Range0To1}, {"最大值为1", Standardisation::MaxIs1},
+               {"平均值为1", Standardisation::MeanIs1},  {"标准差为1", Standardisation::SdIs1}};
+  for (const auto& i : items)
+    if (t == i.text) {
+      out = i.s;
+      return true;
+    }
+  return false;
+}
+
+bool measureFromText(const std::string& t, Measure& out) {
+  static const struct {
+    const char* text;
+    Measure m;
+  } items[] = {{"欧氏距离", Measure::Euclidean},     {"平方欧氏距离", Measure::SquaredEuclidean},
+               {"曼哈顿距离", Measure::Manhattan},   {"切比雪夫距离", Measure::Chebyshev},
+               {"皮尔逊相关系数", Measure::Pearson}, {"夹角余弦", Measure::Cosine}};
+  for (const auto& i : items)
+    if (t == i.text) {
+      out = i.m;
+      return true;
+    }
+  return false;
+}
+
+bool linkageFromText(const std::string& t, Linkage& out) {
+  if (t == "平均距离") out = Linkage::Average;
+  else if (t == "最短距离") out = Linkage::Single;
+  else if (t == "最长距离") out = Linkage::Complete;
+  else return false;
+  return true;
+}
+
+// ---------------------------------------------------------------- standardise
+
+std::string standardise(const Tcolarr& values, const Tcalcarr& st, Standardisation method,
+                        std::vector<std::vector<double>>& out) {
+  const int k = static_cast<int>(values.size());
+  out.assign(k, {});
+  for (int j = 0; j < k; ++j) {
+    const std::vector<double>& v = values[j].v;
+    const int n = std::min<int>(values[j].n, static_cast<int>(v.size()));
+    const int g = j + 1;
+    const long double mean = st.mean[g], sd = st.sd[g], lo = st.minval[g], hi = st.maxval[g];
+    const long double range = hi - lo;
+    // No spread: every value the same.  (A computed SD or range is not
+    // tested for zero: rounding leaves a tiny nonzero value for some
+    // constant columns, and a genuine small spread is not zero.)
+    const bool constant = hi == lo;
+    std::vector<double>& z = out[j];
+    z.resize(n);
+    for (int i = 0; i < n; ++i) {
+      const long double x = v[i];
+      long double s = x;
+      switch (method) {
+        case Standardisation::None: break;
+        case Standardisation::ZScore: s = constant ? 0 : (x - mean) / sd; break;
+        case Standardisation::RangeMinus1To1: s = constant ? 0 : (x - mean) / range; break;
+        case Standardisation::Range0To1: s = constant ? 0 : (x - lo) / range; break;
+        case Standardisation::MaxIs1:
+          if (RoundFloat(10, hi) != 0) {
+            s = x / hi;
+          } else {
+            // maximum 0: shifted so that the maximum becomes 1; a column
+            // of zeros has nothing to scale by
+            if (constant) return kDivideByZero;
+            s = x / std::fabs(lo) + 1;
+          }
+          break;
+        case Standardisation::MeanIs1: s = RoundFloat(10, mean) == 0 ? x + 1 : x / mean; break;
+        case Standardisation::SdIs1: s = constant ? x : x / sd; break;
+      }
+      z[i] = static_cast<double>(s);
+    }
+  }
+  return {};
+}
+
+// ------------------------------------------------------------------ distances
+
+namespace {
+
+bool tooLarge(double d) { return !(std::fabs(d) <= 1e300); }
+
+}  // namespace
+
+std::string distances(const std::vector<std::vector<double>>& z, Measure m, DistanceMatrix& out) {
+  out = DistanceMatrix();
+  const int k = static_cast<int>(z.size());
+  if (k == 0) return {};
+  if (isVariableMeasure(m)) {
+    const int N = k;
+    const int n = static_cast<int>(z[0].size());
+    // A constant column has no correlation; a column of zeros no angle.
+    std::vector<long double> mean(N, 0), norm(N, 0);
+    for (int c = 0; c < N; ++c) {
+      const auto [mn, mx] = std::minmax_element(z[c].begin(), z[c].end());
+      const bool constant = z[c].empty() || *mn == *mx;
+      if (m == Measure::Pearson ? constant : (constant && *mn == 0)) return kDivideByZero;
+      long double s = 0;
+      for (double x : z[c]) s += x;
+      mean[c] = m == Measure::Pearson ? s / n : 0;
+      long double q = 0;
+      for (double x : z[c]) q += (x - mean[c]) * (x - mean[c]);
+      norm[c] = q;
+    }
+    out.n = N;
+    out.lower.resize(static_cast<size_t>(N) * (N - 1) / 2);
+    out.diag.resize(N);
+    for (int i = 0; i < N; ++i) {
+      for (int j = 0; j <= i; ++j) {
+        long double sxy = 0;
+        for (int r = 0; r < n; ++r) sxy += (z[i][r] - mean[i]) * (z[j][r] - mean[j]);
+        long double r = sxy / std::sqrt(norm[j] * norm[i]);
+        r = std::clamp<long double>(r, -1, 1);
+        const double d = static_cast<double>(1 - r);
+        if (i == j) out.diag[i] = d;
+        else out.lower[DistanceMatrix::index(i, j)] = d;
+      }
+    }
+    return {};
+  }
+  // Samples: rows of the standardised table, side by side in memory.
+  const int N = static_cast<int>(z[0].size());
+  std::vector<double> rows(static_cast<size_t>(N) * k);
+  for (int c = 0; c < k; ++c)
+    for (int i = 0; i < N; ++i) rows[static_cast<size_t>(i) * k + c] = z[c][i];
+  out.n = N;
+  out.lower.resize(static_cast<size_t>(N) * (N - 1) / 2);
+  out.diag.resize(N);
+  auto dist = [&](int i, int j) -> double {
+    const double* x = &rows[static_cast<size_t>(i) * k];
+    const double* y = &rows[static_cast<size_t>(j) * k];
+    long double s = 0;
+    switch (m) {
+      case Measure::Euclidean:
+      case Measure::SquaredEuclidean:
+        for (int c = 0; c < k; ++c) {
+          const long double d = static_cast<long double>(x[c]) - y[c];
+          s += d * d;
+        }
+        return static_cast<double>(m == Measure::Euclidean ? std::sqrt(s) : s);
+      case Measure::Manhattan:
+        for (int c = 0; c < k; ++c) s += std::fabs(static_cast<long double>(x[c]) - y[c]);
+        return static_cast<double>(s);
+      default: {
+        // the running maximum starts at the smallest normal Double, so two
+        // identical samples are that far apart, not 0
+        s = kStartMax;
+        for (int c = 0; c < k; ++c) {
+          const long double d = std::fabs(static_cast<long double>(x[c]) - y[c]);
+          if (d > s) s = d;
+        }
+        return static_cast<double>(s);
+      }
+    }
+  };
+  for (int i = 0; i < N; ++i) {
+    out.diag[i] = dist(i, i);
+    double* row = out.lower.data() + DistanceMatrix::index(i, 0);
+    for (int j = 0; j < i; ++j) {
+      const double d = dist(i, j);
+      if (tooLarge(d)) return kDistanceTooLarge;
+      row[j] = d;
+    }
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------- agglomerate
+
+namespace {
+
+inline void twoSum(double a, double b, double& s, double& e) {
+  s = a + b;
+  const double bb = s - a;
+  e = (a - (s - bb)) + (b - bb);
+}
+
+}  // namespace
+
+PairSum PairSum::merge(const PairSum& a, const PairSum& b) {
+  double s1, e1, s2, e2, t1, f1, u, g;
+  twoSum(a.hi, b.hi, s1, e1);
+  twoSum(a.lo, b.lo, s2, e2);
+  twoSum(e1, s2, t1, f1);
+  twoSum(s1, t1, u, g);
+  PairSum r;
+  twoSum(u, (g + f1) + e2, r.hi, r.lo);
+  return r;
+}
+
+std::vector<Merge> agglomerate(DistanceMatrix dist, Linkage link, int test_dec) {
+  const int N = dist.n;
+  std::vector<Merge> merges;
+  if (N < 2) return merges;
+  merges.reserve(N - 1);
+  // Clusters live in slots; a merged cluster takes its first child's slot.
+  // raw holds per pair of slots the smallest (single), largest (complete)
+  // distance or the exact sum (average, with lo) of the item pairs, as a
+  // full square so that every row lies in one piece of memory.
+  const size_t NN = static_cast<size_t>(N);
+  std::vector<double> raw(NN * NN, 0.0);
+  {
+    constexpr int B = 64;   // tiles keep the transposed half in the cache
+    for (int i0 = 0; i0 < N; i0 += B)
+      for (int j0 = 0; j0 <= i0; j0 += B)
+        for (int i = i0; i < std::min(N, i0 + B); ++i)
+          for (int j = j0; j < std::min(i, j0 + B); ++j) {
+            const double d = dist.lower[DistanceMatrix::index(i, j)];
+            raw[i * NN + j] = d;
+            raw[j * NN + i] = d;
+          }
+    dist = DistanceMatrix();   // the distances are in raw now
+  }
+  // Average linkage: the low parts of the sums beside their high parts, so
+  // that one entry is one cache line access.
+  std::vector<PairSum> sums;
+  if (link == Linkage::Average) {
+    sums.resize(NN * NN);
+    for (size_t p = 0; p < NN * NN; ++p) sums[p].hi = raw[p];
+    std::vector<double>().swap(raw);
+  }
+  std::vector<int> label(N), size(N, 1), active(N);
+  for (int i = 0; i < N; ++i) {
+    label[i] = i + 1;
+    active[i] = i;
+  }
+  auto at = [NN](int a, int b) { return static_cast<size_t>(a) * NN + static_cast<size_t>(b); };
+  // The linkage as its table stores it (a Double).
+  auto linkage = [&](int a, int b) -> double {
+    const size_t p = at(a, b);
+    switch (link) {
+      case Linkage::Single:
+        return raw[p] < kStartMin ? raw[p] : 0.0;
+      case Linkage::Complete:
+        return raw[p] > kStartMax ? raw[p] : 0.0;
+      default: {
+        const long double cnt = static_cast<long double>(size[a]) * size[b];
+        const double v = static_cast<double>(sums[p].value() / cnt);
+        return (v == kStartMin || v == kStartMax) ? 0.0 : v;
+      }
+    }
+  };
+  // Per slot: the pair of smallest linkage with a cluster of higher label,
+  // the lowest such label among equal linkages (-1: none).
+  std::vector<int> nn(N, -1);
+  std::vector<double> nnval(N, std::numeric_limits<double>::infinity());
+  auto better = [&](double v, int s, double bv, int bs) {
+    return bs < 0 || v < bv || (v == bv && label[s] < label[bs]);
+  };
+  auto scanRow = [&](int a) {
+    int best = -1;
+    double bv = 0;
+    for (int b : active) {
+      if (label[b] <= label[a]) continue;
+      const double v = linkage(a, b);
+      if (better(v, b, bv, best)) {
+        best = b;
+        bv = v;
+      }
+    }
+    nn[a] = best;
+    nnval[a] = best < 0 ? std::numeric_limits<double>::infinity() : bv;
+  };
+  for (int a = 0; a < N; ++a) scanRow(a);
+  std::vector<char> stale(N, 0);
+
+  for (int step = 1; step < N; ++step) {
+    // The pair: smallest linkage, then the lowest first label.  A stale
+    // row's value is a lower bound of its smallest linkage; it is worked out
+    // only when it comes first.
+    int a = -1;
+    for (;;) {
+      a = -1;
+      for (int s : active)
+        if (nn[s] >= 0 &&
+            (a < 0 || nnval[s] < nnval[a] || (nnval[s] == nnval[a] && label[s] < label[a])))
+          a = s;
+      if (!stale[a]) break;
+      stale[a] = 0;
+      scanRow(a);
+    }
+    const int b = nn[a];
+    Merge mg;
+    mg.label = N + step;
+    mg.first = label[a];
+    mg.second = label[b];
+    mg.linkage = nnval[a];
+    mg.height = RoundFloat(test_dec, mg.linkage);
+    mg.size = size[a] + size[b];
+    merges.push_back(mg);
+    // The new cluster takes slot a; slot b goes.
+    active.erase(std::find(active.begin(), active.end(), b));
+    for (int y : active) {
+      if (y == a) continue;
+      const size_t pa = at(a, y), pb = at(b, y), ya = at(y, a);
+      switch (link) {
+        case Linkage::Single: raw[pa] = raw[ya] = std::min(raw[pa], raw[pb]); break;
+        case Linkage::Complete: raw[pa] = raw[ya] = std::max(raw[pa], raw[pb]); break;
+        default: sums[pa] = sums[ya] = PairSum::merge(sums[pa], sums[pb]);
+      }
+    }
+    label[a] = mg.label;
+    size[a] = mg.size;
+    nn[a] = -1;   // the highest label: nothing above it
+    nnval[a] = std::numeric_limits<double>::infinity();
+    nn[b] = -1;
+    stale[a] = stale[b] = 0;
+    for (int y : active) {
+      if (y == a) continue;
+      const double v = linkage(a, y);   // row a: one piece of memory
+      if (v < nnval[y]) {
+        // below every other linkage of the row (or below its lower bound)
+        nn[y] = a;
+        nnval[y] = v;
+        stale[y] = 0;
+      } else if (nn[y] == a || nn[y] == b) {
+        // Its smallest linkage was with a child of the new cluster and the
+        // new cluster's is not smaller: the old value stays a lower bound
+        // of the row until the row is worked out again.
+        stale[y] = 1;
+      }
+    }
+  }
+  return merges;
+}
+
+std::vector<int> members(const std::vector<Merge>& merges, int N, int index) {
+  std::vector<int> out;
+  std::vector<int> stack{merges[index].label};
+  while (!stack.empty()) {
+    const int c = stack.back();
+    stack.pop_back();
+    if (c <= N) {
+      out.push_back(c);
+    } else {
+      const Merge& m = merges[c - N - 1];
+      stack.push_back(m.second);
+      stack.push_back(m.first);
+    }
+  }
+  return out;
+}
+
+// ----------------------------------------------------------------- dendrogram
+
+Dendrogram dendrogram(const std::vector<Merge>& merges, int N, const std::vector<std::string>& names) {
+  Dendrogram d;
+  const int M = static_cast<int>(merges.size());
+  if (M == 0) return d;
+  // Drawing order: every merge after the merges of its subtree, the first
+  // child's subtree before the second's.
+  std::vector<int> stack{M - 1};
+  while (!stack.empty()) {
+    const int c = stack.back();
+    stack.pop_back();
+    d.order.push_back(c);
+    if (merges[c].first > N) stack.push_back(merges[c].first - N - 1);
+    if (merges[c].second > N) stack.push_back(merges[c].second - N - 1);
+  }
+  std::reverse(d.order.begin(), d.order.end());
+  d.mergePos.assign(M, 0);
+  d.mergeHeight.assign(M, 0);
+  for (int c = 0; c < M; ++c) {
+    d.mergeHeight[c] = static_cast<double>(merges[c].height);
+    d.top = std::max(d.top, d.mergeHeight[c]);
+  }
+  int leaves = 0;
+  for (int c : d.order) {
+    const double h = d.mergeHeight[c];
+    double x[2];
+    const int child[2] = {merges[c].first, merges[c].second};
+    for (int t = 0; t < 2; ++t) {
+      if (child[t] <= N) {
+        x[t] = ++leaves;
+        d.leafItem.push_back(child[t]);
+        d.leafLabel.push_back(child[t] - 1 < static_cast<int>(names.size()) ? names[child[t] - 1]
+                                                                           : std::string());
+        d.segments.push_back({x[t], 0, x[t], h});
+      } else {
+        const int m = child[t] - N - 1;
+        x[t] = d.mergePos[m];
+        d.segments.push_back({x[t], d.mergeHeight[m], x[t], h});
+      }
+    }
+    d.mergePos[c] = (x[0] + x[1]) * 0.5;
+    d.segments.push_back({x[0], h, x[1], h});
+  }
+  return d;
+}
+
+// --------------------------------------------------------------------- report
+
+Result analyse(const Tcolarr& values, const std::vector<std::string>& sampleNames,
+               const ColumnTitleFn& title_of, const Options& opt, ReportEnv& env) {
+  Result res;
+  const int k = static_cast<int>(values.size());
+  if (k < 2 || opt.variables != isVariableMeasure(opt.measure)) return res;
+  const int n = values[0].n;
+  Tcalcarr st;
+  Tcalctotal tot;
+  st.resize(k);
+  calcarr1(values, k, st, tot, title_of);
+  std::vector<std::vector<double>> z;
+  std::string msg = standardise(values, st, opt.standardisation, z);
+  if (!msg.empty()) {
+    res.report = refuse(msg);
+    return res;
+  }
+  DistanceMatrix dm;
+  msg = distances(z, opt.measure, dm);
+  if (!msg.empty()) {
+    res.report = refuse(msg);
+    return res;
+  }
+  const int N = dm.n;
+  std::vector<std::string> names(N);
+  for (int i = 0; i < N; ++i)
+    names[i] = opt.variables ? st.coltitle[i + 1]
+                             : (i < static_cast<int>(sampleNames.size()) ? sampleNames[i] : "");
+  const int td = env.dec.test_dec;
+  // The distance table needs the distances after the merges have used them.
+  DistanceMatrix kept;
+  if (opt.details) kept = dm;
+  res.merges = agglomerate(std::move(dm), opt.linkage, td);
+  res.dendro = dendrogram(res.merges, N, names);
+
+  std::string s = env.html_head();
+  if (opt.details) {
+    s += ReportEnv::table_open_99() + "<br>标准化后数据<br>";
+    s += "<tr><td>&nbsp;</td>";
+    for (int j = 1; j <= k; ++j)
+      s += "<td>" + std::to_string(j) + "-" + htmlEscape(st.coltitle[j]) + "</td>";
+    s += "</tr>";
+    for (int i = 0; i < n; ++i) {
+      s += "<tr><td>" + std::to_string(i + 1) + "-" +
+           htmlEscape(i < static_cast<int>(sampleNames.size()) ? sampleNames[i] : "") + "</td>";
+      for (int j = 0; j < k; ++j) s += "<td>" + fmtr(td, z[j][i]) + "</td>";
+      s += "</tr>";
+    }
+    s += "</table><br>";
+    s += ReportEnv::table_open_99() + "<br>类间距离<br>";
+    s += "<tr><td>&nbsp;</td>";
+    for (int i = 0; i < N; ++i)
+      s += "<td>" + std::to_string(i + 1) + "-" + htmlEscape(names[i]) + "</td>";
+    s += "</tr>";
+    for (int i = 0; i < N; ++i) {
+      s += "<tr><td>" + std::to_string(i + 1) + "-" + htmlEscape(names[i]) + "</td>";
+      for (int j = 0; j < N; ++j) s += "<td>" + fmtr(td, kept.at(j, i)) + "</td>";
+      s += "</tr>";
+    }
+    s += "</table><br>";
+  }
+  s += ReportEnv::table_open_99() + "<br>聚类步骤<br>";
+  s += "<tr><td>步骤</td><td>新类群号</td><td>距离水平</td><td>新类包含的子群号</td><td>";
+  s += opt.variables ? "包含的变量编号" : "包含的样品编号";
+  s += "</td></tr>";
+  for (size_t c = 0; c < res.merges.size(); ++c) {
+    const Merge& m = res.merges[c];
+    s += "<tr><td>" + std::to_string(c + 1) + "</td><td>" + std::to_string(m.label) + "</td><td>" +
+         numtext(m.height) + "</td><td>" + std::to_string(m.first) + "," +
+         std::to_string(m.second) + "</td><td style=\"text-align:left;\">";
+    bool firstItem = true;
+    for (int it : members(res.merges, N, static_cast<int>(c))) {
+      if (!firstItem) s += ",";
+      s += std::to_string(it);
+      firstItem = false;
+    }
+    s += "</td></tr>";
+  }
+  s += "</table><br>";
+  s += kChartNote;
+  s += "<br><br>" + env.example_note;
+  env.example_note.clear();
+  s += "</table></body></html>";
+  res.report.ok = true;
+  res.report.html = std::move(s);
+  return res;
+}
+
+}  // namespace cluster

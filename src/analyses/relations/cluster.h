@@ -1,0 +1,144 @@
+#pragma once
+// Hierarchical cluster analysis of samples (rows) or variables (columns):
+// standardisation, distances, agglomeration under single, complete or
+// average linkage, the report and the dendrogram's geometry.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/core/analysis.h"
+#include "app/core/report.h"
+#include "numeric/calcarr.h"
+#include "numeric/colarr.h"
+
+namespace cluster {
+
+enum class Standardisation { None, ZScore, RangeMinus1To1, Range0To1, MaxIs1, MeanIs1, SdIs1 };
+enum class Measure { Euclidean, SquaredEuclidean, Manhattan, Chebyshev, Pearson, Cosine };
+enum class Linkage { Average, Single, Complete };
+
+// The texts of the page's three option boxes; false for a text that names
+// none of them.
+bool standardisationFromText(const std::string& text, Standardisation& out);
+bool measureFromText(const std::string& text, Measure& out);
+bool linkageFromText(const std::string& text, Linkage& out);
+inline bool isVariableMeasure(Measure m) { return m == Measure::Pearson || m == Measure::Cosine; }
+
+// The message of a zero divisor (a constant column under the correlation
+// measure, a column of zeros under the cosine or under "maximum 1").
+inline constexpr const char* kDivideByZero = "计算出错:被0除";
+// Distances beyond what a Double holds.
+inline constexpr const char* kDistanceTooLarge = "数值太大，距离超出计算范围，不能计算。";
+
+// The running extremes start from these (extended precision), as the
+// linkage and Chebyshev rules state.
+inline constexpr long double kStartMin = 1.797693134862315E+308L;
+inline constexpr long double kStartMax = 2.225073858507202E-308L;
+
+// Standardised values: out[j][i] is sample i (0-based) of column j
+// (0-based) of `values`; st is the column summary of `values` (groups 1..k).
+// A constant column (max = min) counts as having no spread: it becomes 0
+// under "Z分数", "范围-1到1" and "范围0到1" and keeps its values under
+// "标准差为1"; "平均值为1" adds 1 when the mean rounds to 0 at ten decimals;
+// "最大值为1" shifts a column whose maximum is 0 by x / |min| + 1 and refuses
+// a column of zeros.  Returns "" or the message.
+std::string standardise(const Tcolarr& values, const Tcalcarr& st, Standardisation method,
+                        std::vector<std::vector<double>>& out);
+
+// Symmetric distances between N items: the pairs i > j packed by rows, and
+// the diagonal apart (items numbered from 0 here).
+struct DistanceMatrix {
+  int n = 0;
+  std::vector<double> lower;   // (i, j), i > j, at i (i - 1) / 2 + j
+  std::vector<double> diag;
+  static size_t index(int i, int j) {
+    return static_cast<size_t>(i) * (static_cast<size_t>(i) - 1) / 2 + static_cast<size_t>(j);
+  }
+  double at(int i, int j) const {
+    if (i == j) return diag[i];
+    return i > j ? lower[index(i, j)] : lower[index(j, i)];
+  }
+};
+
+// Distances between the samples (sample measures) or the columns (variable
+// measures) of the standardised values.  Returns "" or the message
+// (kDivideByZero for a constant column under the correlation measure or a
+// column of zeros under the cosine; kDistanceTooLarge for a distance beyond
+// the Double range).
+std::string distances(const std::vector<std::vector<double>>& z, Measure m, DistanceMatrix& out);
+
+// A sum of Doubles held exactly as two Doubles (hi + lo, |lo| at most half
+// an ulp of hi) while the terms span up to about 2^50 in magnitude for
+// millions of terms: such a sum does not depend on the order of adding.
+struct PairSum {
+  double hi = 0, lo = 0;
+  static PairSum merge(const PairSum& a, const PairSum& b);
+  void add(double x) { *this = merge(*this, PairSum{x, 0}); }
+  long double value() const { return static_cast<long double>(hi) + lo; }
+};
+
+// One merge: the cluster labelled N + step made of two active clusters.
+struct Merge {
+  int label = 0;
+  int first = 0, second = 0;   // children's labels, first < second
+  double linkage = 0;          // the merge distance as the linkage table holds it
+  long double height = 0;      // rounded to test_dec decimals
+  int size = 0;                // number of items
+};
+
+// Agglomerates N = dist.n items into one cluster: N - 1 merges, in step
+// order.  Each pass merges the pair of smallest linkage, the first in the
+// order of their labels when several are equal.  The linkage of two clusters
+// is the single, complete or average linkage of their item distances;
+// averages come from exact sums (two Doubles), so a pair's linkage is the
+// same, bit for bit, whether it is kept from pass to pass or computed anew
+// from the distances.
+std::vector<Merge> agglomerate(DistanceMatrix dist, Linkage link, int test_dec);
+
+// Item numbers (1-based) of a merged cluster: the first child's members,
+// then the second child's.  `index` is the merge's step - 1.
+std::vector<int> members(const std::vector<Merge>& merges, int N, int index);
+
+// The dendrogram as plain data: positions along the label axis (leaves at
+// 1..N), heights along the value axis.
+struct Segment {
+  double pos0, h0, pos1, h1;
+};
+struct Dendrogram {
+  std::vector<int> order;            // merge indexes (step - 1) in drawing order
+  std::vector<int> leafItem;         // item number (1-based) at position p + 1
+  std::vector<std::string> leafLabel;
+  std::vector<double> mergePos;      // per merge index
+  std::vector<double> mergeHeight;   // per merge index (the rounded height)
+  std::vector<Segment> segments;     // in drawing order; each drawn apart
+  double top = 0;                    // largest height
+};
+Dendrogram dendrogram(const std::vector<Merge>& merges, int N,
+                      const std::vector<std::string>& names);
+
+struct Options {
+  bool variables = false;   // cluster the columns, else the samples
+  Standardisation standardisation = Standardisation::None;
+  Measure measure = Measure::Euclidean;
+  Linkage linkage = Linkage::Average;
+  bool details = false;     // standardised data and distance tables
+};
+
+struct Result {
+  AnalysisResult report;
+  std::vector<Merge> merges;
+  Dendrogram dendro;
+};
+
+// The whole analysis from the value columns (all of one count n >= 3, at
+// least two), the sample names (n of them) and the column titles of the
+// summary (title_of: the variable-name cell, "" when empty).  Item names:
+// the sample names, or each column's own title ("C" + its number when the
+// title is empty).
+Result analyse(const Tcolarr& values, const std::vector<std::string>& sampleNames,
+               const ColumnTitleFn& title_of, const Options& opt, ReportEnv& env);
+
+// The chart note under the steps table.
+inline constexpr const char* kChartNote = "已生成统计图，可以从统计图功能中折线图修改样式。";
+
+}  // namespace cluster

@@ -1,0 +1,495 @@
+// Hierarchical cluster analysis: standardisation, distances, agglomeration,
+// the dendrogram's geometry and the report.
+//
+// Reference heights: R 4.x, hclust(d, method = "single" / "complete" /
+// "average") with d = dist(x), dist(scale(x)), dist(x, "manhattan"),
+// dist(x, "maximum"), dist(x)^2 and as.dist(1 - cor(x)), printed as
+// round(h, 4).  R numbers its merges differently and may break ties
+// otherwise, so the heights are compared as sorted lists.
+#include "analyses/relations/cluster.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace cluster;
+
+namespace {
+
+const char* const kRegionNames[] = {"北京", "天津", "河北", "山西", "内蒙古", "辽宁", "吉林", "黑龙江", "上海", "江苏", "浙江", "安徽", "福建", "江西", "山东", "河南", "湖北", "湖南", "广东", "广西", "海南", "重庆", "四川", "贵州", "云南", "西藏", "陕西", "甘肃", "青海", "宁夏", "新疆"};
+const double kRegions[31][7] = {
+    {5.56, 0.09, 10.35, 82.44, 10.08, 11.33, 15.10},
+    {4.39, 0.08, 7.80, 78.10, 10.06, 6.48, 10.20},
+    {5.25, 0.15, 5.75, 83.72, 8.79, 5.66, 15.60},
+    {5.34, 0.14, 3.64, 77.58, 10.44, 6.30, 12.30},
+    {5.94, 0.13, 4.13, 74.71, 9.82, 7.13, 14.40},
+    {6.83, 0.13, 4.59, 81.98, 10.47, 6.66, 16.80},
+    {5.66, 0.10, 3.99, 77.59, 9.38, 6.18, 14.10},
+    {6.38, 0.40, 3.11, 78.93, 10.45, 6.05, 16.00},
+    {5.57, 0.11, 10.99, 95.43, 10.13, 7.73, 16.20},
+    {5.84, 0.04, 7.28, 87.45, 9.50, 6.82, 17.70},
+    {5.54, 0.03, 10.52, 89.36, 9.80, 8.13, 16.80},
+    {4.89, 0.07, 4.48, 86.20, 8.68, 5.01, 15.90},
+    {4.66, 0.03, 5.79, 83.09, 8.63, 5.92, 14.10},
+    {5.06, 0.04, 4.67, 85.79, 8.86, 5.10, 17.90},
+    {5.84, 0.16, 6.44, 83.41, 8.63, 6.88, 18.20},
+    {5.85, 0.09, 6.12, 88.39, 9.64, 6.08, 18.30},
+    {6.37, 0.06, 6.03, 92.71, 9.51, 6.77, 21.70},
+    {6.59, 0.03, 3.94, 85.22, 9.06, 6.06, 21.50},
+    {4.41, 0.03, 7.49, 84.03, 8.69, 6.33, 14.60},
+    {4.94, 0.03, 5.34, 87.66, 8.63, 6.25, 18.40},
+    {4.53, 0.03, 5.36, 81.09, 8.88, 6.52, 12.60},
+    {6.71, 0.08, 5.06, 84.13, 9.31, 6.23, 22.30},
+    {6.79, 0.07, 5.85, 91.34, 10.45, 6.39, 22.00},
+    {6.51, 0.05, 4.26, 79.93, 8.15, 6.31, 20.50},
+    {5.72, 0.04, 5.30, 83.19, 8.51, 5.91, 18.60},
+    {4.78, 0.05, 4.75, 72.09, 8.72, 4.90, 9.90},
+    {6.29, 0.08, 4.99, 83.67, 9.05, 8.09, 19.60},
+    {5.58, 0.11, 5.12, 81.55, 8.81, 5.59, 16.70},
+    {6.41, 0.18, 4.26, 70.64, 8.98, 6.98, 16.30},
+    {5.84, 0.13, 5.88, 80.81, 8.91, 7.29, 17.20},
+    {6.85, 0.14, 4.60, 85.01, 8.47, 7.12, 22.40}};
+
+TColumn column(int col, const std::vector<double>& v) {
+  TColumn c;
+  c.col = col;
+  c.n = static_cast<int>(v.size());
+  c.nonempty = c.n;
+  c.v = v;
+  return c;
+}
+
+Tcolarr regionColumns() {
+  Tcolarr a;
+  for (int j = 0; j < 7; ++j) {
+    std::vector<double> v;
+    for (const auto& r : kRegions) v.push_back(r[j]);
+    a.push_back(column(j + 2, v));
+  }
+  return a;
+}
+
+std::vector<std::string> regionNames() { return {std::begin(kRegionNames), std::end(kRegionNames)}; }
+
+std::string title(int col) { return col >= 2 && col <= 8 ? "X" + std::to_string(col - 1) : ""; }
+
+Tcalcarr summary(const Tcolarr& a) {
+  Tcalcarr st;
+  Tcalctotal tot;
+  st.resize(static_cast<int>(a.size()));
+  calcarr1(a, static_cast<int>(a.size()), st, tot);
+  return st;
+}
+
+// Distances given as a full table (items from 0).
+DistanceMatrix matrix(const std::vector<std::vector<double>>& full) {
+  DistanceMatrix d;
+  d.n = static_cast<int>(full.size());
+  d.diag.assign(d.n, 0);
+  d.lower.resize(static_cast<size_t>(d.n) * (d.n - 1) / 2);
+  for (int i = 0; i < d.n; ++i)
+    for (int j = 0; j < i; ++j) d.lower[DistanceMatrix::index(i, j)] = full[i][j];
+  return d;
+}
+
+// The agglomeration recomputing every linkage from the item distances in
+// every pass, scanning all pairs for the smallest: the slow algorithm the
+// fast one must reproduce bit for bit.
+std::vector<Merge> recomputing(const DistanceMatrix& d, Linkage link, int td) {
+  const int N = d.n;
+  std::vector<std::vector<int>> mem(2 * N);
+  std::vector<char> active(2 * N, 0);
+  for (int i = 1; i <= N; ++i) {
+    mem[i] = {i};
+    active[i] = 1;
+  }
+  std::vector<Merge> out;
+  for (int step = 1; step < N; ++step) {
+    std::vector<int> act;
+    for (int l = 1; l < N + step; ++l)
+      if (active[l]) act.push_back(l);
+    const int m = static_cast<int>(act.size());
+    std::vector<double> tab(static_cast<size_t>(m) * m);
+    for (int p = 0; p < m; ++p)
+      for (int q = p + 1; q < m; ++q) {
+        long double cur = link == Linkage::Single ? kStartMin : kStartMax;
+        PairSum s;
+        long double cnt = 0;
+        for (int a : mem[act[p]])
+          for (int b : mem[act[q]]) {
+            const double x = d.at(a - 1, b - 1);
+            if (link == Linkage::Single && x < cur) cur = x;
+            if (link == Linkage::Complete && x > cur) cur = x;
+            s.add(x);
+            ++cnt;
+          }
+        double v;
+        if (link == Linkage::Average) {
+          v = static_cast<double>(s.value() / cnt);
+          if (v == kStartMin || v == kStartMax) v = 0;
+        } else {
+          v = (cur == kStartMin || cur == kStartMax) ? 0 : static_cast<double>(cur);
+        }
+        tab[static_cast<size_t>(p) * m + q] = v;
+      }
+    long double mn = kStartMin;
+    for (int p = 0; p < m; ++p)
+      for (int q = p + 1; q < m; ++q)
+        if (tab[static_cast<size_t>(p) * m + q] < mn) mn = tab[static_cast<size_t>(p) * m + q];
+    int P = -1, Q = -1;
+    for (int p = 0; p < m && P < 0; ++p)
+      for (int q = p + 1; q < m; ++q)
+        if (tab[static_cast<size_t>(p) * m + q] == mn) {
+          P = p;
+          Q = q;
+          break;
+        }
+    Merge g;
+    g.label = N + step;
+    g.first = act[P];
+    g.second = act[Q];
+    g.linkage = static_cast<double>(mn);
+    g.height = RoundFloat(td, mn);
+    mem[g.label] = mem[g.first];
+    mem[g.label].insert(mem[g.label].end(), mem[g.second].begin(), mem[g.second].end());
+    g.size = static_cast<int>(mem[g.label].size());
+    active[g.first] = active[g.second] = 0;
+    active[g.label] = 1;
+    out.push_back(g);
+  }
+  return out;
+}
+
+std::vector<std::string> sortedHeights(const std::vector<Merge>& ms) {
+  std::vector<long double> h;
+  for (const auto& m : ms) h.push_back(m.height);
+  std::sort(h.begin(), h.end());
+  std::vector<std::string> s;
+  for (long double x : h) s.push_back(numtext(x));
+  return s;
+}
+
+// ------------------------------------------------------------ standardise
+
+TEST(ClusterStandardise, EveryMethodOnSpreadAndConstantColumns) {
+  // 1..4: mean 2.5, sd 1.29099444873581 (R: scale(1:4)), range 3
+  const double sd = 1.2909944487358056;
+  const struct {
+    Standardisation m;
+    std::vector<double> spread, constant;   // 1..4 and 5, 5, 5
+  } cases[] = {
+      {Standardisation::None, {1, 2, 3, 4}, {5, 5, 5}},
+      {Standardisation::ZScore, {-1.5 / sd, -0.5 / sd, 0.5 / sd, 1.5 / sd}, {0, 0, 0}},
+      {Standardisation::RangeMinus1To1, {-0.5, -0.5 / 3, 0.5 / 3, 0.5}, {0, 0, 0}},
+      {Standardisation::Range0To1, {0, 1.0 / 3, 2.0 / 3, 1}, {0, 0, 0}},
+      {Standardisation::MaxIs1, {0.25, 0.5, 0.75, 1}, {1, 1, 1}},
+      {Standardisation::MeanIs1, {0.4, 0.8, 1.2, 1.6}, {1, 1, 1}},
+      {Standardisation::SdIs1, {1 / sd, 2 / sd, 3 / sd, 4 / sd}, {5, 5, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.m));
+    for (const auto& [in, want] : {std::pair{std::vector<double>{1, 2, 3, 4}, c.spread},
+                                   std::pair{std::vector<double>{5, 5, 5}, c.constant}}) {
+      const Tcolarr a = {column(2, in)};
+      std::vector<std::vector<double>> z;
+      ASSERT_EQ(standardise(a, summary(a), c.m, z), "");
+      ASSERT_EQ(z[0].size(), want.size());
+      for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(z[0][i], want[i], 1e-14);
+    }
+  }
+}
+
+TEST(ClusterStandardise, ZeroDivisors) {
+  std::vector<std::vector<double>> z;
+  auto run = [&](Standardisation m, const std::vector<double>& v) {
+    const Tcolarr a = {column(2, v)};
+    return standardise(a, summary(a), m, z);
+  };
+  // maximum 0: shifted so that the maximum is 1
+  ASSERT_EQ(run(Standardisation::MaxIs1, {-4, 0, -2}), "");
+  EXPECT_EQ(z[0], (std::vector<double>{0, 1, 0.5}));
+  // mean 0: 1 added
+  ASSERT_EQ(run(Standardisation::MeanIs1, {-1, 1, 0}), "");
+  EXPECT_EQ(z[0], (std::vector<double>{0, 2, 1}));
+  // a column of zeros has no maximum to scale by
+  EXPECT_EQ(run(Standardisation::MaxIs1, {0, 0, 0}), kDivideByZero);
+  // a small spread is a spread: z scores, not zeros (R: scale(c(1, 2, 3) * 1e-11))
+  ASSERT_EQ(run(Standardisation::ZScore, {1e-11, 2e-11, 3e-11}), "");
+  EXPECT_NEAR(z[0][0], -1, 1e-12);
+  EXPECT_NEAR(z[0][2], 1, 1e-12);
+  // a constant column far from 0 stays constant whatever its computed SD
+  ASSERT_EQ(run(Standardisation::ZScore, {0.1 + 1e8, 0.1 + 1e8, 0.1 + 1e8}), "");
+  EXPECT_EQ(z[0], (std::vector<double>{0, 0, 0}));
+}
+
+// -------------------------------------------------------------- distances
+
+TEST(ClusterDistances, ZeroDivisorsAndChebyshevStart) {
+  DistanceMatrix d;
+  const std::vector<double> x = {1, 2, 3}, c = {4, 4, 4}, zero = {0, 0, 0};
+  EXPECT_EQ(distances({x, c}, Measure::Pearson, d), kDivideByZero);
+  EXPECT_EQ(distances({x, zero}, Measure::Cosine, d), kDivideByZero);
+  // a constant nonzero column has an angle
+  ASSERT_EQ(distances({x, c}, Measure::Cosine, d), "");
+  // 1 - (1*4 + 2*4 + 3*4) / sqrt(14 * 48)
+  EXPECT_NEAR(d.at(1, 0), 1 - 24 / std::sqrt(14.0 * 48.0), 1e-15);
+  EXPECT_EQ(d.at(0, 0), 0);
+  // identical samples are the smallest normal Double apart, not 0
+  ASSERT_EQ(distances({{1, 1, 2}, {5, 5, 6}}, Measure::Chebyshev, d), "");
+  EXPECT_EQ(d.at(1, 0), static_cast<double>(kStartMax));
+  EXPECT_GT(d.at(1, 0), 0);
+  EXPECT_EQ(d.at(2, 0), 1);
+  // squares beyond the Double range
+  EXPECT_EQ(distances({{1e200, -1e200, 0}, {0, 0, 0}}, Measure::SquaredEuclidean, d),
+            kDistanceTooLarge);
+}
+
+// -------------------------------------------------------------- agglomerate
+
+TEST(ClusterMerge, SmallExamples) {
+  // two items: one merge, label 3
+  auto two = agglomerate(matrix({{0, 0}, {1.23456, 0}}), Linkage::Average, 4);
+  ASSERT_EQ(two.size(), 1u);
+  EXPECT_EQ(two[0].label, 3);
+  EXPECT_EQ(two[0].first, 1);
+  EXPECT_EQ(two[0].second, 2);
+  EXPECT_EQ(numtext(two[0].height), "1.2346");
+  EXPECT_EQ(members(two, 2, 0), (std::vector<int>{1, 2}));
+
+  // three items at distance 1: (1, 2) -> 4, then (3, 4) -> 5 with members 3, 1, 2
+  for (Linkage l : {Linkage::Average, Linkage::Single, Linkage::Complete}) {
+    auto m = agglomerate(matrix({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), l, 4);
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].first, 1);
+    EXPECT_EQ(m[0].second, 2);
+    EXPECT_EQ(m[1].first, 3);
+    EXPECT_EQ(m[1].second, 4);
+    EXPECT_EQ(members(m, 3, 1), (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(m[1].height, 1);
+  }
+
+  // 1 and 2 at 0.5, 3 at 2 and 2.4 from them
+  const struct {
+    Linkage l;
+    const char* h;
+  } lk[] = {{Linkage::Single, "2"}, {Linkage::Complete, "2.4"}, {Linkage::Average, "2.2"}};
+  for (const auto& c : lk) {
+    auto m = agglomerate(matrix({{0, 0, 0}, {0.5, 0, 0}, {2, 2.4, 0}}), c.l, 4);
+    EXPECT_EQ(numtext(m[0].height), "0.5");
+    EXPECT_EQ(numtext(m[1].height), c.h);
+  }
+
+  // four items with d(2, 4) = d(1, 3) smallest: 1 and 3 first
+  auto four = agglomerate(
+      matrix({{0, 0, 0, 0}, {5, 0, 0, 0}, {1, 6, 0, 0}, {7, 1, 8, 0}}), Linkage::Single, 4);
+  EXPECT_EQ(four[0].first, 1);
+  EXPECT_EQ(four[0].second, 3);
+  EXPECT_EQ(four[1].first, 2);
+  EXPECT_EQ(four[1].second, 4);
+}
+
+TEST(ClusterMerge, IdenticalChebyshevSamples) {
+  // complete linkage finds no distance beyond its start: 0; single and
+  // average keep the tiny distance; every height shows 0
+  DistanceMatrix d;
+  ASSERT_EQ(distances({{1, 1, 4}, {2, 2, 9}}, Measure::Chebyshev, d), "");
+  EXPECT_EQ(agglomerate(d, Linkage::Complete, 4)[0].linkage, 0);
+  EXPECT_EQ(agglomerate(d, Linkage::Single, 4)[0].linkage, static_cast<double>(kStartMax));
+  EXPECT_EQ(agglomerate(d, Linkage::Average, 4)[0].linkage, static_cast<double>(kStartMax));
+  for (Linkage l : {Linkage::Average, Linkage::Single, Linkage::Complete})
+    EXPECT_EQ(numtext(agglomerate(d, l, 4)[0].height), "0");
+}
+
+// The merges kept from pass to pass equal, bit for bit, the merges of
+// recomputing every linkage: random typed data (Euclidean) and integer data
+// full of ties (Manhattan).
+TEST(ClusterMerge, KeptLinkagesEqualRecomputed) {
+  std::mt19937 gen(5);
+  std::normal_distribution<double> nd(0, 3);
+  std::uniform_int_distribution<int> ud(0, 3);
+  std::vector<std::vector<double>> typed(4, std::vector<double>(70)), ints(3, std::vector<double>(60));
+  for (auto& c : typed)
+    for (double& x : c) x = std::round(nd(gen) * 100) / 100;
+  for (auto& c : ints)
+    for (double& x : c) x = ud(gen);
+  for (const auto& [z, m] : {std::pair{typed, Measure::Euclidean}, std::pair{ints, Measure::Manhattan}}) {
+    DistanceMatrix d;
+    ASSERT_EQ(distances(z, m, d), "");
+    for (Linkage l : {Linkage::Average, Linkage::Single, Linkage::Complete}) {
+      SCOPED_TRACE(static_cast<int>(l) * 10 + static_cast<int>(m));
+      const auto fast = agglomerate(d, l, 4), slow = recomputing(d, l, 4);
+      ASSERT_EQ(fast.size(), slow.size());
+      for (size_t s = 0; s < fast.size(); ++s) {
+        ASSERT_EQ(fast[s].first, slow[s].first) << s;
+        ASSERT_EQ(fast[s].second, slow[s].second) << s;
+        ASSERT_EQ(std::memcmp(&fast[s].linkage, &slow[s].linkage, sizeof(double)), 0) << s;
+      }
+    }
+  }
+}
+
+TEST(ClusterMerge, HeightsMatchR) {
+  const std::vector<std::string> singleRaw = {"1.5786", "1.5865", "1.6856", "1.7413", "1.7619", "1.7774", "1.7899", "2.0634", "2.0675", "2.084", "2.1458", "2.3634", "2.437", "2.4453", "2.5361", "2.5591", "2.6219", "2.8196", "2.9024", "3.0951", "3.3481", "3.575", "4.029", "4.1051", "4.5982", "4.6979", "4.9093", "5.9189", "6.1402", "6.2623"};
+  const std::vector<std::string> completeRaw = {"1.5786", "1.5865", "1.7413", "1.7619", "1.7863", "1.7899", "2.0675", "2.084", "2.1458", "2.3027", "2.4879", "2.5879", "2.6464", "3.7842", "4.1135", "4.1653", "4.1826", "4.8134", "5.5149", "6.1402", "6.7443", "7.0972", "7.3721", "8.9541", "9.0874", "9.7124", "10.5309", "10.9387", "18.3861", "25.738"};
+  const std::vector<std::string> averageRaw = {"1.5786", "1.5865", "1.7359", "1.7413", "1.7619", "1.7899", "2.0675", "2.084", "2.1326", "2.1458", "2.1831", "2.5166", "2.5417", "3.4086", "3.4396", "3.4793", "3.6475", "3.9213", "4.4278", "5.1053", "5.6869", "6.0586", "6.1402", "6.2526", "7.0972", "7.5676", "8.0462", "8.5794", "10.3067", "11.9296"};
+  const std::vector<std::string> singleZ = {"0.8228", "0.8973", "0.9228", "0.933", "1.0226", "1.039", "1.1513", "1.1673", "1.2857", "1.2878", "1.3671", "1.4351", "1.5289", "1.5425", "1.5582", "1.5731", "1.578", "1.6419", "1.643", "1.6908", "1.6919", "1.7061", "1.8023", "1.8039", "2.1301", "2.1821", "2.3524", "2.413", "3.1716", "3.9325"};
+  const std::vector<std::string> completeZ = {"0.8228", "0.8973", "0.9228", "0.933", "1.039", "1.1513", "1.2857", "1.3671", "1.3995", "1.5425", "1.6908", "1.7755", "1.7821", "1.7879", "1.856", "2.031", "2.2176", "2.5349", "2.5536", "2.6024", "3.1053", "3.1611", "3.2095", "3.869", "4.5679", "4.5938", "5.7304", "5.9057", "6.755", "7.3514"};
+  const std::vector<std::string> averageZ = {"0.8228", "0.8973", "0.9228", "0.933", "1.039", "1.1513", "1.211", "1.2857", "1.3345", "1.506", "1.5425", "1.6402", "1.6908", "1.7155", "1.856", "1.8685", "1.9722", "2.0457", "2.0511", "2.2768", "2.42", "2.6238", "2.64", "3.0637", "3.1053", "3.4194", "3.5308", "4.0607", "4.7896", "5.593"};
+  const std::vector<std::string> averageManhattan = {"3.07", "3.09", "3.3", "3.37", "3.6", "3.64", "3.695", "3.7", "4.08", "4.32", "4.48", "5.195", "5.55", "6.27", "6.7633", "6.9089", "7.3517", "7.58", "7.98", "8.34", "8.6283", "9.8214", "11.3837", "11.565", "12.7", "13.81", "15.38", "15.8184", "18.5644", "20.8107"};
+  const std::vector<std::string> completeMaximum = {"0.89", "1.01", "1.12", "1.14", "1.37", "1.5", "1.56", "1.7", "1.74", "1.8", "1.94", "2", "2.18", "2.8", "2.88", "2.9", "2.99", "3.8", "4.22", "4.99", "5.2", "5.3", "5.7", "6.07", "6.4", "7.73", "8.46", "11.8", "15.5", "24.79"};
+  const std::vector<std::string> averageSquared = {"2.4921", "2.5169", "3.016", "3.032", "3.1042", "3.2038", "4.2745", "4.3432", "4.6046", "4.6743", "4.7802", "6.3383", "6.4714", "11.9303", "11.9499", "12.4636", "13.8303", "16.0647", "19.714", "28.509", "32.9943", "37.702", "39.854", "40.3579", "50.3704", "60.0493", "65.0435", "75.5643", "114.9682", "163.7601"};
+  const std::vector<std::string> singleCor = {"0.2501", "0.3871", "0.4493", "0.5012", "0.6299", "0.6545"};
+  const std::vector<std::string> completeCor = {"0.2501", "0.3871", "0.6299", "0.873", "1.1613", "1.3185"};
+  const std::vector<std::string> averageCor = {"0.2501", "0.3871", "0.6299", "0.6676", "0.9131", "0.9522"};
+  const struct {
+    const char* name;
+    bool variables;
+    Standardisation s;
+    Measure m;
+    Linkage l;
+    const std::vector<std::string>& want;
+  } cases[] = {
+      {"single dist(x)", false, Standardisation::None, Measure::Euclidean, Linkage::Single, singleRaw},
+      {"complete dist(x)", false, Standardisation::None, Measure::Euclidean, Linkage::Complete, completeRaw},
+      {"average dist(x)", false, Standardisation::None, Measure::Euclidean, Linkage::Average, averageRaw},
+      {"single dist(scale(x))", false, Standardisation::ZScore, Measure::Euclidean, Linkage::Single, singleZ},
+      {"complete dist(scale(x))", false, Standardisation::ZScore, Measure::Euclidean, Linkage::Complete, completeZ},
+      {"average dist(scale(x))", false, Standardisation::ZScore, Measure::Euclidean, Linkage::Average, averageZ},
+      {"average manhattan", false, Standardisation::None, Measure::Manhattan, Linkage::Average, averageManhattan},
+      {"complete maximum", false, Standardisation::None, Measure::Chebyshev, Linkage::Complete, completeMaximum},
+      {"average dist(x)^2", false, Standardisation::None, Measure::SquaredEuclidean, Linkage::Average, averageSquared},
+      {"single 1 - cor(x)", true, Standardisation::None, Measure::Pearson, Linkage::Single, singleCor},
+      {"complete 1 - cor(x)", true, Standardisation::None, Measure::Pearson, Linkage::Complete, completeCor},
+      {"average 1 - cor(x)", true, Standardisation::ZScore, Measure::Pearson, Linkage::Average, averageCor},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportEnv env;
+    Options o;
+    o.variables = c.variables;
+    o.standardisation = c.s;
+    o.measure = c.m;
+    o.linkage = c.l;
+    const Result r = analyse(regionColumns(), regionNames(), title, o, env);
+    ASSERT_TRUE(r.report.ok) << r.report.message;
+    EXPECT_EQ(sortedHeights(r.merges), c.want);
+  }
+}
+
+// ------------------------------------------------------------- dendrogram
+
+TEST(ClusterDendrogram, ThreeSamples) {
+  // 1 and 2 merge first (4 at h4), then 3 with 4 (5 at h5)
+  const auto m = agglomerate(matrix({{0, 0, 0}, {0.5, 0, 0}, {2, 2.4, 0}}), Linkage::Single, 4);
+  const Dendrogram d = dendrogram(m, 3, {"甲", "乙", "丙"});
+  EXPECT_EQ(d.order, (std::vector<int>{0, 1}));
+  EXPECT_EQ(d.leafItem, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(d.leafLabel, (std::vector<std::string>{"甲", "乙", "丙"}));
+  EXPECT_EQ(d.mergePos, (std::vector<double>{1.5, 2.25}));
+  EXPECT_EQ(d.top, 2);
+  const std::vector<std::vector<double>> want = {{1, 0, 1, 0.5}, {2, 0, 2, 0.5}, {1, 0.5, 2, 0.5},
+                                                 {3, 0, 3, 2},   {1.5, 0.5, 1.5, 2}, {3, 2, 1.5, 2}};
+  ASSERT_EQ(d.segments.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    const Segment& s = d.segments[i];
+    EXPECT_EQ((std::vector<double>{s.pos0, s.h0, s.pos1, s.h1}), want[i]) << i;
+  }
+}
+
+// Every cluster's leaves stand side by side, so no lines cross; each merge
+// stands between its children at its height.
+TEST(ClusterDendrogram, LeavesOfEveryClusterAdjacent) {
+  ReportEnv env;
+  Options o;
+  const Result r = analyse(regionColumns(), regionNames(), title, o, env);
+  const Dendrogram& d = r.dendro;
+  const int N = 31;
+  ASSERT_EQ(d.leafItem.size(), static_cast<size_t>(N));
+  std::vector<int> pos(N + 1, 0);
+  for (int p = 0; p < N; ++p) pos[d.leafItem[p]] = p + 1;
+  for (int i = 1; i <= N; ++i) EXPECT_GT(pos[i], 0);
+  for (int p = 0; p < N; ++p) EXPECT_EQ(d.leafLabel[p], kRegionNames[d.leafItem[p] - 1]);
+  for (int c = 0; c < N - 1; ++c) {
+    const auto mem = members(r.merges, N, c);
+    int lo = N + 1, hi = 0;
+    for (int it : mem) {
+      lo = std::min(lo, pos[it]);
+      hi = std::max(hi, pos[it]);
+    }
+    EXPECT_EQ(hi - lo + 1, static_cast<int>(mem.size())) << c;
+    EXPECT_GE(d.mergePos[c], lo);
+    EXPECT_LE(d.mergePos[c], hi);
+  }
+  EXPECT_EQ(d.segments.size(), static_cast<size_t>(3 * (N - 1)));
+  EXPECT_EQ(d.top, d.mergeHeight.back());
+}
+
+// ----------------------------------------------------------------- report
+
+TEST(ClusterReport, StepsTableDetailsAndNote) {
+  const Tcolarr cols = {column(2, {0, 0.3, 2}), column(4, {0, 0.4, 1.2})};
+  ReportEnv env;
+  env.example_note = "<p>例</p>";
+  Options o;
+  o.linkage = Linkage::Single;
+  const std::string head = env.html_head();
+  Result r = analyse(cols, {"a", "b", "c"}, title, o, env);
+  ASSERT_TRUE(r.report.ok);
+  // d(a,b) = 0.5, d(a,c) = sqrt(4 + 1.44) = 2.3324, d(b,c) = sqrt(2.89 + 0.64) = 1.8788
+  const std::string steps =
+      ReportEnv::table_open_99() + "<br>聚类步骤<br>" +
+      "<tr><td>步骤</td><td>新类群号</td><td>距离水平</td><td>新类包含的子群号</td><td>包含的样品编号</td></tr>"
+      "<tr><td>1</td><td>4</td><td>0.5</td><td>1,2</td><td style=\"text-align:left;\">1,2</td></tr>"
+      "<tr><td>2</td><td>5</td><td>1.8788</td><td>3,4</td><td style=\"text-align:left;\">3,1,2</td></tr>"
+      "</table><br>已生成统计图，可以从统计图功能中折线图修改样式。<br><br><p>例</p></table></body></html>";
+  EXPECT_EQ(r.report.html, head + steps);
+  EXPECT_TRUE(env.example_note.empty());
+
+  // details: standardised data (samples as rows, with their names) and the
+  // distances (by hand: sqrt(0.15^2 + (1/3)^2) = 0.36553, sqrt(2),
+  // sqrt(0.85^2 + (2/3)^2) = 1.08025); the variable names come from each
+  // column's own number
+  o.details = true;
+  o.standardisation = Standardisation::Range0To1;
+  r = analyse(cols, {"a", "b", "c"}, title, o, env);
+  ASSERT_TRUE(r.report.ok);
+  const std::string& h = r.report.html;
+  for (const char* s : {"<br>标准化后数据<br><tr><td>&nbsp;</td><td>1-X1</td><td>2-X3</td></tr>",
+                        "<tr><td>2-b</td><td>0.15</td><td>0.3333</td></tr>",
+                        "<br>类间距离<br><tr><td>&nbsp;</td><td>1-a</td><td>2-b</td><td>3-c</td></tr>",
+                        "<tr><td>1-a</td><td>0</td><td>0.3655</td><td>1.4142</td></tr>"})
+    EXPECT_NE(h.find(s), std::string::npos) << s;
+  EXPECT_LT(h.find("类间距离"), h.find("聚类步骤"));
+
+  // variables: named by their titles, "C" + number when untitled
+  o = Options();
+  o.variables = true;
+  o.measure = Measure::Cosine;
+  o.details = true;
+  r = analyse({column(2, {1, 2, 3}), column(5, {2, 1, 4}), column(9, {1, 1, 1})}, {"a", "b", "c"},
+              title, o, env);
+  ASSERT_TRUE(r.report.ok);
+  EXPECT_NE(r.report.html.find("<td>包含的变量编号</td>"), std::string::npos);
+  EXPECT_NE(r.report.html.find("<td>1-X1</td><td>2-X4</td><td>3-C9</td>"), std::string::npos);
+  EXPECT_EQ(r.dendro.leafLabel.size(), 3u);
+}
+
+TEST(ClusterReport, RefusalsLeaveTheNote) {
+  ReportEnv env;
+  env.example_note = "n";
+  Options o;
+  o.variables = true;
+  o.measure = Measure::Pearson;
+  const Result r = analyse({column(2, {1, 2, 3}), column(3, {7, 7, 7})}, {}, title, o, env);
+  EXPECT_FALSE(r.report.ok);
+  EXPECT_EQ(r.report.message, kDivideByZero);
+  EXPECT_EQ(env.example_note, "n");
+  EXPECT_TRUE(r.merges.empty());
+}
+
+}  // namespace
