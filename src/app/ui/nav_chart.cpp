@@ -54,10 +54,17 @@ void TForm1::navBuildChart() {
        jgChart1PieSeries1},
       this);
 
+  // The chart fills its tab; a chart given a minimum size larger than the
+  // tab (a dendrogram of many leaves) scrolls instead of squeezing its labels.
+  auto* chartScroll = new QScrollArea(tjtTabSheet1);
+  chartScroll->setObjectName("jgChart1ScrollBox1");
+  chartScroll->setFrameShape(QFrame::NoFrame);
+  chartScroll->setWidgetResizable(true);
+  chartScroll->setWidget(jgChart1);
   auto* lay = qobject_cast<QVBoxLayout*>(tjtTabSheet1->layout());
   lay->setContentsMargins(0, 0, 0, 0);
   lay->setSpacing(0);
-  lay->addWidget(jgChart1, 1);
+  lay->addWidget(chartScroll, 1);
   nav::buildChartPanel(this, tjtTabSheet1);
 }
 

@@ -91,6 +91,9 @@ QAbstractAxis* labelledValueAxis(const ChartModel& m, double lo, double hi) {
     }
   auto* a = new QCategoryAxis;
   a->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  // The names are shown whole: the axis measures its room from its own
+  // labels, so none needs cutting to "...".
+  a->setTruncateLabels(false);
   a->setRange(lo, hi);
   // Categories must rise: order the items by position, keeping their texts.
   std::vector<size_t> order(xs.size());
@@ -439,6 +442,8 @@ void ChartRenderer::render(const ChartModel& m) {
       padded(x, 0.02);
       if (m.bottom.labelsFromList && !m.labels.empty()) {
         ax = labelledValueAxis(m, x.lo, x.hi);
+        // many labels stand upright, as on a category axis
+        if (m.labels.size() > 5) ax->setLabelsAngle(-90);
       } else {
         auto* v = new QValueAxis;
         v->setRange(x.lo, x.hi);

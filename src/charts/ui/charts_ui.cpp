@@ -1,6 +1,7 @@
 // The main chart's preparation and rebuild, shared by every drawing
 // procedure, and the handlers of the chart module.
 #include <QAbstractButton>
+#include <QChartView>
 #include <QPushButton>
 
 #include "app/ui/tform1.h"
@@ -33,6 +34,8 @@ void TForm1::chartPrepare() {
   m.bottom.visible = true;
   m.bottom.labelsFromList = true;
   m.clearSeries();
+  // back to the size of the chart tab (a dendrogram may have widened it)
+  if (jgChart1) jgChart1->setMinimumSize(0, 0);
 }
 
 void TForm1::chartRender() {

@@ -493,3 +493,43 @@ TEST(ClusterReport, RefusalsLeaveTheNote) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------ chart
+
+#include "analyses/relations/cluster_chart.h"
+
+namespace {
+
+TEST(ClusterChart, DendrogramOnTheLineSeries) {
+  const auto m = agglomerate(matrix({{0, 0, 0}, {0.5, 0, 0}, {2, 2.4, 0}}), Linkage::Single, 4);
+  const Dendrogram d = dendrogram(m, 3, {"甲", "乙", "丙"});
+  for (bool vertical : {true, false}) {
+    SCOPED_TRACE(vertical);
+    chart::ChartModel cm;
+    cm.clearSeries();
+    drawDendrogram(d, vertical, cm);
+    EXPECT_EQ(cm.title, "聚类分析");
+    const chart::Series& s = cm[chart::kLine1];
+    EXPECT_TRUE(s.active);
+    EXPECT_FALSE(cm[chart::kLine2].active);
+    EXPECT_FALSE(s.style.marks);
+    EXPECT_FALSE(s.style.pointers);
+    EXPECT_EQ(s.style.colour, chart::kBlack);
+    EXPECT_EQ((vertical ? cm.bottom : cm.left).labelsFromList, true);
+    EXPECT_EQ((vertical ? cm.left : cm.bottom).labelsFromList, false);
+    ASSERT_EQ(cm.labels.size(), 3u);
+    EXPECT_EQ(cm.labels[2].x, 3);
+    EXPECT_EQ(cm.labels[2].text, "丙");
+    // six segments, each two points and a gap
+    ASSERT_EQ(s.points.size(), 18u);
+    for (size_t i = 2; i < s.points.size(); i += 3) EXPECT_TRUE(std::isnan(s.points[i].x));
+    // the last bar: (3, 2) to (1.5, 2), heights up the value axis
+    const chart::ChartPoint& p = s.points[15];
+    const chart::ChartPoint& q = s.points[16];
+    EXPECT_EQ(vertical ? p.x : p.y, 3);
+    EXPECT_EQ(vertical ? p.y : p.x, 2);
+    EXPECT_EQ(vertical ? q.x : q.y, 1.5);
+  }
+}
+
+}  // namespace

@@ -1,9 +1,15 @@
 #include <QAction>
+#include <QChartView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QString>
+#include <QTabWidget>
 
+#include "analyses/relations/cluster.h"
+#include "analyses/relations/cluster_chart.h"
 #include "analyses/relations/correlation.h"
 #include "analyses/relations/regression.h"
+#include "app/core/sheet_numtest.h"
 #include "app/ui/msgbox.h"
 #include "app/ui/tform1.h"
 
@@ -48,7 +54,74 @@ void TForm1::jshgfxExecute() {
     showResult(this, simpleRegression(arr, title, ticked(this, "hgfxCheckBox1"), env));
 }
 
+void TForm1::jsjlfxExecute() {
+  clearjg();
+  checkcheck();
+  int n = 0;
+  Tcolarr arr = grid3toarr(1, 0, 0, &n);
+  if (arr.empty() || n < 2) return;
+  auto say = [this](const QString& m) { zmsg::show(this, m, zmsg::Kind::Warning); };
+  if (arr[0].col == 1) {
+    // C1 holds the names, never values (n still counts its numbers)
+    say("第一列应为名称列，现为数值按名称处理。");
+    arr.erase(arr.begin());
+  }
+  if (arr.size() < 2) return say("请输入2列以上数据");
+  if (n < 3) return say("请输入3行以上数据");
+  for (const TColumn& c : arr)
+    if (c.n != n) return say("行数不相同，不能计算。");
+  // The sheet rows of the samples: every value column must hold its numbers
+  // in the same rows, so that a blank row leaves the names beside their
+  // values.
+  std::vector<int> rows;
+  for (size_t j = 0; j < arr.size(); ++j) {
+    std::vector<int> r;
+    for (int row = 2; row < sheetRowCount() && static_cast<int>(r.size()) < n; ++row)
+      if (isNumberText(sheetCell(arr[j].col, row).toStdString())) r.push_back(row);
+    if (j == 0) rows = r;
+    else if (r != rows) return say("各列数值不在相同的行，不能计算。");
+  }
+  std::vector<std::string> names;
+  for (int row : rows) {
+    const std::string t = trim32s(sheetCell(1, row).toStdString());
+    if (t.empty() || t == "*") say("名称列有空值，请修改。");
+    names.push_back(t == "*" ? std::string() : t);
+  }
+  if (jlfx_mode != 1 && jlfx_mode != 2) return;
+  cluster::Options o;
+  o.variables = jlfx_mode == 2;
+  auto text = [this](const char* name) {
+    auto* c = w<QComboBox>(name);
+    return c ? c->currentText().toStdString() : std::string();
+  };
+  if (!cluster::standardisationFromText(text("jlfxComboBox1"), o.standardisation) ||
+      !cluster::measureFromText(text("jlfxComboBox2"), o.measure) ||
+      !cluster::linkageFromText(text("jlfxComboBox3"), o.linkage))
+    return;
+  o.details = ticked(this, "jlfxCheckBox2");
+  const ColumnTitleFn title = [this](int col) { return sheetCell(col, 1).toStdString(); };
+  const cluster::Result r = cluster::analyse(arr, names, title, o, env);
+  if (!r.report.ok) {
+    if (!r.report.message.empty()) say(QString::fromStdString(r.report.message));
+    return;
+  }
+  chartPrepare();
+  const bool vertical = ticked(this, "jlfxCheckBox1");
+  cluster::drawDendrogram(r.dendro, vertical, jgChart1Model);
+  // Room for every leaf's name along its axis: the chart grows and its tab
+  // scrolls when the names do not fit side by side.
+  if (jgChart1) {
+    const int room = static_cast<int>(r.dendro.leafLabel.size()) *
+                         (jgChart1->fontMetrics().height() + 6) * 11 / 10 + 120;
+    if (vertical) jgChart1->setMinimumWidth(room);
+    else jgChart1->setMinimumHeight(room);
+  }
+  chartRender();
+  setjg(r.report.html, jgPageControl1 ? jgPageControl1->currentIndex() : 0);
+}
+
 void TForm1::relationsInit() {
   if (auto* a = w<QAction>("jsxgfx")) connect(a, &QAction::triggered, this, &TForm1::jsxgfxExecute);
   if (auto* a = w<QAction>("jshgfx")) connect(a, &QAction::triggered, this, &TForm1::jshgfxExecute);
+  if (auto* a = w<QAction>("jsjlfx")) connect(a, &QAction::triggered, this, &TForm1::jsjlfxExecute);
 }

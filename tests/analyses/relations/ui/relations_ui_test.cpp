@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/ui/msgbox.h"
+#include "charts/chart_model.h"
 #include "app/ui/tform1.h"
 #include "support/window_fixture.h"
 
@@ -181,6 +182,123 @@ class RelationsUiTest : public WindowFixture {
     for (int c = 2; c <= 5; ++c) form().tickColumn(c, false);
     trigger("jshgfx");
     QCOMPARE(rec_->last(), QString("请选择两个以上计算列"));
+  }
+
+  // Sample clustering from its page: names in C1, values in C2 and C3.
+  // Distances by hand: d(a,b) = 0.5, d(a,c) = sqrt(4 + 1.44) = 2.33238,
+  // d(b,c) = sqrt(2.89 + 0.64) = 1.87883; average linkage of c with {a, b}:
+  // (2.33238 + 1.87883) / 2 = 2.10561.
+  void clusterSamplesFromItsPage() {
+    fill(1, "", {"a", "b", "c"});
+    fill(2, "X1", {"0", "0.3", "2"});
+    fill(3, "X2", {"0", "0.4", "1.2"});
+    QTest::mouseClick(form().w<QAbstractButton>("jlfxButton1"), Qt::LeftButton);
+    QTest::mouseClick(form().w<QAbstractButton>("ypjlfxtoolButton1"), Qt::LeftButton);
+    QCOMPARE(form().jlfx_mode, 1);
+    form().jgPageControl1->setCurrentIndex(0);
+    QTest::mouseClick(form().w<QAbstractButton>("jsjlfxButton1"), Qt::LeftButton);
+    QCOMPARE(rec_->count(), 0);
+    expectInReport({"聚类步骤", "<td>包含的样品编号</td>",
+                    "<tr><td>1</td><td>4</td><td>0.5</td><td>1,2</td>",
+                    "<tr><td>2</td><td>5</td><td>2.1056</td><td>3,4</td><td style=\"text-align:left;\">3,1,2</td>",
+                    "已生成统计图，可以从统计图功能中折线图修改样式。"});
+    QVERIFY(!report().contains("类间距离"));
+    // the result tab stays in front; the chart tab is marked
+    QCOMPARE(form().jgPageControl1->currentIndex(), 0);
+    QVERIFY(!form().jgPageControl1->tabIcon(1).isNull());
+    const chart::ChartModel& m = form().jgChart1Model;
+    QCOMPARE(QString::fromStdString(m.title), QString("聚类分析"));
+    QVERIFY(m[chart::kLine1].active);
+    QCOMPARE(m[chart::kLine1].points.size(), size_t(18));
+    QCOMPARE(m.labels.size(), size_t(3));
+    QCOMPARE(QString::fromStdString(m.labels[2].text), QString("c"));
+    QVERIFY(m.bottom.labelsFromList);
+    // horizontal, complete linkage, details
+    check("jlfxCheckBox1", false);
+    check("jlfxCheckBox2", true);
+    setCombo("jlfxComboBox3", "最长距离");
+    form().jgPageControl1->setCurrentIndex(1);
+    trigger("jsjlfx");
+    QCOMPARE(form().jgPageControl1->currentIndex(), 1);
+    QVERIFY(form().jgChart1Model.left.labelsFromList);
+    expectInReport({"标准化后数据", "<td>3-c</td>", "类间距离",
+                    "<tr><td>2</td><td>5</td><td>2.3324</td><td>3,4</td>"});
+  }
+
+  // Variables named by their own columns (C2, C4, C5 ticked, C3 not), a
+  // blank row that keeps the names beside their values, and 1 - r under
+  // Pearson: r(X1, X2) = 1 exactly (X2 = 2 X1), so they merge at 0.
+  void clusterVariablesAndBlankRow() {
+    fill(1, "", {"s1", "s2", "", "s3", "s4"});
+    fill(2, "甲", {"1", "2", "", "3", "5"});
+    fill(3, "跳过", {"9", "9", "", "9", "9"});
+    fill(4, "乙", {"2", "4", "", "6", "10"});
+    fill(5, "丙", {"4", "1", "", "3", "2"});
+    form().tickColumn(3, false);
+    form().dkwz(13);
+    trigger("bljlfx");
+    QCOMPARE(form().w<QComboBox>("jlfxComboBox2")->currentText(), QString("皮尔逊相关系数"));
+    check("jlfxCheckBox2", true);
+    trigger("jsjlfx");
+    QCOMPARE(rec_->count(), 0);
+    expectInReport({"<td>包含的变量编号</td>", "<td>1-甲</td><td>2-乙</td><td>3-丙</td>",
+                    "<tr><td>1</td><td>4</td><td>0</td><td>1,2</td>",
+                    // the fourth sample stands beside its own name
+                    "<tr><td>4-s4</td><td>5</td><td>10</td><td>2</td></tr>"});
+    QCOMPARE(QString::fromStdString(form().jgChart1Model.labels[0].text), QString("甲"));
+    // a constant column has no correlation: no report, no chart change
+    form().tickColumn(3, true);
+    trigger("jsjlfx");
+    QCOMPARE(rec_->last(), QString("计算出错:被0除"));
+    QVERIFY(viewerText().isEmpty());
+  }
+
+  void clusterRefusals() {
+    form().dkwz(13);
+    trigger("ypjlfx");
+    trigger("jsjlfx");   // nothing ticked with numbers: silent
+    QCOMPARE(rec_->count(), 0);
+    // C1 with numbers is taken as the names, leaving one value column
+    fill(1, "", {"1", "2", "3"});
+    fill(2, "", {"4", "5", "6"});
+    trigger("jsjlfx");
+    QCOMPARE(rec_->count(), 2);
+    QCOMPARE(rec_->texts.at(0), QString("第一列应为名称列，现为数值按名称处理。"));
+    QCOMPARE(rec_->texts.at(1), QString("请输入2列以上数据"));
+    rec_->clear();
+    // names, two value columns of two values
+    for (int r = 2; r <= 4; ++r) form().setSheetCell(1, r, "");
+    fill(1, "", {"a", "b"});
+    fill(2, "", {"1", "2", ""});
+    form().setSheetCell(2, 4, "");
+    fill(3, "", {"3", "4"});
+    trigger("jsjlfx");
+    QCOMPARE(rec_->last(), QString("请输入3行以上数据"));
+    // unequal counts
+    fill(2, "", {"1", "2", "7"});
+    trigger("jsjlfx");
+    QCOMPARE(rec_->last(), QString("行数不相同，不能计算。"));
+    // equal counts in different rows
+    fill(3, "", {"3", "", "4", "5"});
+    form().setSheetCell(2, 5, "");
+    trigger("jsjlfx");
+    QCOMPARE(rec_->last(), QString("各列数值不在相同的行，不能计算。"));
+    QVERIFY(viewerText().isEmpty());
+    // a sample without a name: a message, then the report
+    rec_->clear();
+    fill(3, "", {"3", "4", "5"});
+    form().setSheetCell(3, 5, "");
+    trigger("jsjlfx");
+    QCOMPARE(rec_->count(), 1);   // the third sample has no name
+    QCOMPARE(rec_->last(), QString("名称列有空值，请修改。"));
+    QVERIFY(report().contains("聚类步骤"));
+    // a column of zeros cannot have its maximum made 1
+    rec_->clear();
+    fill(2, "", {"0", "0", "0"});
+    setCombo("jlfxComboBox1", "最大值为1");
+    trigger("jsjlfx");
+    QCOMPARE(rec_->last(), QString("计算出错:被0除"));
+    QVERIFY(viewerText().isEmpty());
   }
 };
 
