@@ -32,8 +32,9 @@ bool checked(TForm1* f, const char* name) {
 }
 
 // The page with the boxes of `stem` ("ybldybjs", ...): reads it, computes,
-// fills the result boxes and shows the report; a refusal leaves the result
-// boxes and the report as they were.
+// fills the result boxes and shows the report; a refusal empties the result
+// boxes (they never show sizes of other inputs) and leaves the report, which
+// names its own inputs.
 void runPage(TForm1* f, SizeDesign d, const QString& stem) {
   SizeInput in;
   in.design = d;
@@ -49,6 +50,8 @@ void runPage(TForm1* f, SizeDesign d, const QString& stem) {
   if (d == SizeDesign::TwoMeans) in.knownMeans = checked(f, "ybllybjsRadioButton1");
   const SizeResult r = sampleSize(in, f->env);
   if (!r.res.ok) {
+    setBox(f, stem + "Edit5", QString());
+    if (d == SizeDesign::TwoMeans || d == SizeDesign::TwoRates) setBox(f, stem + "Edit6", QString());
     zmsg::show(f, QString::fromStdString(r.res.message), zmsg::Kind::Warning);
     return;
   }

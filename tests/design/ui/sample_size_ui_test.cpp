@@ -44,11 +44,12 @@ class SampleSizeUiTest : public WindowFixture {
     QVERIFY(report().contains("<td>0.20</td><td>27</td><td>37</td><td>48</td><td>71</td>"));
     QVERIFY(viewerText().contains("样本量估算表(单样本均数-双侧)"));
 
-    // a refusal keeps the result box and the report
+    // a refusal empties the result box (never a size of other inputs) and
+    // keeps the report, which names its own inputs
     setEdit("ybldybjsEdit4", "0");
     trigger("jsybldybjs");
     QCOMPARE(rec_->last(), QString("标准差σ应大于0"));
-    QCOMPARE(editText("ybldybjsEdit5"), QString("63"));
+    QCOMPARE(editText("ybldybjsEdit5"), QString());
     QVERIFY(viewerText().contains("样本量估算表"));
 
     setCombo("ybldybjsComboBox1", "0.01");
@@ -134,6 +135,9 @@ class SampleSizeUiTest : public WindowFixture {
     setCombo("ybllyblComboBox1", "1.5");
     trigger("jsybllybl");
     QCOMPARE(rec_->last(), QString("α应为0与1之间的小数"));
+    // neither size of the previous α is left beside the refused one
+    QCOMPARE(editText("ybllyblEdit5"), QString());
+    QCOMPARE(editText("ybllyblEdit6"), QString());
   }
 };
 

@@ -128,8 +128,9 @@ void TForm1::jsexfbExecute() {
     case 1: {
       const RateInterval r = binomialInterval(text(this, "exfbComboBox1"), text(this, "exfbEdit4"),
                                               text(this, "exfbEdit5"), env);
-      if (r.res.ok)
-        if (auto* e = w<QLineEdit>("exfbEdit6")) e->setText(QString::fromStdString(r.box));
+      // the interval box never keeps the interval of other inputs
+      if (auto* e = w<QLineEdit>("exfbEdit6"))
+        e->setText(r.res.ok ? QString::fromStdString(r.box) : QString());
       showResult(this, r.res);
       break;
     }
@@ -207,10 +208,11 @@ void TForm1::jsbsfbExecute() {
       };
       const CountInterval r =
           poissonInterval(text(this, "bsfbComboBox1"), text(this, "bsfbEdit4"), cell, env);
-      if (r.res.ok) {
-        if (auto* e = w<QLineEdit>("bsfbEdit5")) e->setText(QString::fromStdString(r.box));
-        if (auto* l = w<QLabel>("bssmLabel1")) l->setText(QString::fromStdString(r.method));
-      }
+      // the interval box and its method never keep those of other inputs
+      if (auto* e = w<QLineEdit>("bsfbEdit5"))
+        e->setText(r.res.ok ? QString::fromStdString(r.box) : QString());
+      if (auto* l = w<QLabel>("bssmLabel1"))
+        l->setText(r.res.ok ? QString::fromStdString(r.method) : QString());
       showResult(this, r.res);
       break;
     }

@@ -86,6 +86,7 @@ class DistribUiTest : public WindowFixture {
     setCombo("exfbComboBox1", "1.2");
     trigger("jsexfb");
     QCOMPARE(rec_->last(), QString("可信度为0~1之间小数"));
+    QVERIFY(editText("exfbEdit6").isEmpty());   // not the interval at 0.95
     click("exfbqcButton2");
     QCOMPARE(form().w<QComboBox>("exfbComboBox1")->currentText(), QString("0.95"));
     QVERIFY(editText("exfbEdit6").isEmpty());
@@ -172,7 +173,9 @@ class DistribUiTest : public WindowFixture {
     setEdit("bsfbEdit4", "-3");
     trigger("jsbsfb");
     QCOMPARE(rec_->last(), QString("总体均数不能为负数"));
-    QCOMPARE(editText("bsfbEdit5"), QString("(37.0028,64.9972)"));
+    // the interval of other inputs is not left beside the new ones
+    QCOMPARE(editText("bsfbEdit5"), QString());
+    QVERIFY(form().w<QLabel>("bssmLabel1")->text().isEmpty());
     setCombo("bsfbComboBox1", "0.99");
     setEdit("bsfbEdit4", "10");
     trigger("jsbsfb");
