@@ -17,6 +17,7 @@
 #include <QTextBrowser>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,16 +32,18 @@ namespace {
 
 constexpr int kCols = 10;
 
+// The application and the windows live until the process ends (closing them
+// after the benchmark library's own teardown only risks the order of statics).
 QApplication* app() {
-  static std::unique_ptr<QApplication> a;
+  static QApplication* a = nullptr;
   if (!a) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "window_bench";
     static char* argv[] = {name, nullptr};
-    a = std::make_unique<QApplication>(argc, argv);
+    a = new QApplication(argc, argv);
   }
-  return a.get();
+  return a;
 }
 
 // `rows` lines of ten values with two decimals; column j is centred on
@@ -74,8 +77,8 @@ struct Window {
 };
 
 Window& windowFor(int rows) {
-  static std::map<int, std::unique_ptr<Window>> windows;
-  auto& w = windows[rows];
+  static auto* windows = new std::map<int, std::unique_ptr<Window>>;
+  auto& w = (*windows)[rows];
   if (w) return *w;
   app();
   w = std::make_unique<Window>();
@@ -181,6 +184,9 @@ void BM_Window(benchmark::State& state, const Procedure& p, int rows) {
     QApplication::processEvents();
     f.jg1->viewport()->repaint();
   }
+  // WINDOW_BENCH_SHOTS=<folder> keeps a picture of every report as shown
+  if (const char* dir = std::getenv("WINDOW_BENCH_SHOTS"))
+    f.jg1->grab().save(QString("%1/%2_%3.png").arg(dir).arg(rows).arg(p.name));
   if (w.rec->count() > 0) state.SetLabel(("message: " + w.rec->last()).toStdString());
   else if (f.currentReport().empty()) state.SetLabel("no report");
   state.counters["paste_ms"] = w.pasteMs;

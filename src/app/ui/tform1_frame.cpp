@@ -370,18 +370,30 @@ bool TForm1::tabMarked(int page) const {
   return page >= 0 && page <= 1 && tab_mark_[page] == 25;
 }
 
+// The viewer lays a report out once: its vertical scroll bar is shown before
+// the text is set, so that a report longer than the viewer does not narrow the
+// page after the layout and have every table laid out a second time.  A report
+// that fits is laid out again without the scroll bar, which is cheap for a
+// short text, and looks as it always did.
+void TForm1::showInViewer(const std::string& report) {
+  jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  jg1->setHtml(QString::fromStdString(viewerHtml(report, kViewerPointSize)));
+  if (jg1->document()->size().height() <= jg1->viewport()->height())
+    jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
 void TForm1::setjg(const std::string& report) {
   jgPageControl1->setCurrentIndex(0);
   setTabMark(0, -1);
   setTabMark(1, -1);
   jg_source_ = report;
-  jg1->setHtml(QString::fromStdString(viewerHtml(report, kViewerPointSize)));
+  showInViewer(report);
 }
 
 void TForm1::setjg(const std::string& report, int page) {
   if (page >= 0 && page < jgPageControl1->count()) jgPageControl1->setCurrentIndex(page);
   jg_source_ = report;
-  jg1->setHtml(QString::fromStdString(viewerHtml(report, kViewerPointSize)));
+  showInViewer(report);
   if (page == 0) {
     setTabMark(0, -1);
     setTabMark(1, 25);
