@@ -50,10 +50,15 @@ bool residualIsNoise(long double ss, long double count, long double maxAbs) {
 }
 
 void summarize(const Tcolarr& arr, const ColumnTitleFn& title_of, Tcalcarr& s, Tcalctotal& t) {
+  summarize(arr, meas::decimalColumns(arr), title_of, s, t);
+}
+
+void summarize(const Tcolarr& arr, const meas::DecimalColumns& xs, const ColumnTitleFn& title_of,
+               Tcalcarr& s, Tcalctotal& t) {
   const int k = static_cast<int>(arr.size());
   s.resize(k);
   calcarr1(arr, k, s, t, title_of);
-  meas::refineSummary(arr, s, t);
+  meas::refineSummary(arr, xs, s, t);
   for (int j = 1; j <= k; ++j) s.coltitle[j] = htmlEscape(s.coltitle[j]);
 }
 
@@ -130,7 +135,8 @@ AnalysisResult randomizedBlock(const Tcolarr& arr, const ColumnTitleFn& title_of
   if (k < 2) return refuse("请选择两个及以上计算列");
   Tcalcarr s;
   Tcalctotal tot;
-  summarize(arr, title_of, s, tot);
+  const meas::DecimalColumns dv = meas::decimalColumns(arr);
+  summarize(arr, dv, title_of, s, tot);
   const int bigN = tot.totalcount;
   const long double T = tot.totalsum;
   // the values as decimals (column j, block i at x[j * n + i]), then the
@@ -140,7 +146,7 @@ AnalysisResult randomizedBlock(const Tcolarr& arr, const ColumnTitleFn& title_of
   long double maxAbs = 0;
   for (int j = 0; j < k; ++j) {
     for (int i = 0; i < n; ++i) {
-      const long double x = xs[static_cast<size_t>(j) * n + i] = meas::decimalValue(arr[j].v[i]);
+      const long double x = xs[static_cast<size_t>(j) * n + i] = dv[j][i];
       cm[j] += x;
       bm[i] += x;
       maxAbs = std::max(maxAbs, std::fabs(x));

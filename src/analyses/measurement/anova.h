@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analyses/measurement/measurement_common.h"
 #include "analyses/measurement/posthoc.h"
 #include "app/core/analysis.h"
 #include "app/core/report.h"
@@ -35,5 +36,8 @@ bool residualIsNoise(long double ss, long double count, long double maxAbs);
 
 // calcarr1 with HTML-safe titles.
 void summarize(const Tcolarr& arr, const ColumnTitleFn& title_of, Tcalcarr& s, Tcalctotal& t);
+// The same from the decimal values `xs` of `arr` (meas::decimalColumns).
+void summarize(const Tcolarr& arr, const meas::DecimalColumns& xs, const ColumnTitleFn& title_of,
+               Tcalcarr& s, Tcalctotal& t);
 
 }  // namespace anova

@@ -108,9 +108,11 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
   for (const auto& c : X)
     if (static_cast<int>(c.v.size()) != n) return refuse("");
 
+  // the values as the decimal numbers typed (see meas::decimalValue)
+  const meas::DecimalColumns Xd = meas::decimalColumns(X);
   Tcalcarr s;
   Tcalctotal tot;
-  summarize(X, in.title_of, s, tot);
+  summarize(X, Xd, in.title_of, s, tot);
 
   // groups of subjects, in order of first appearance
   std::vector<std::string> glabel;
@@ -145,10 +147,6 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
 
   // means
   const long double N = static_cast<long double>(n) * k;
-  // the values as the decimal numbers typed (see meas::decimalValue)
-  std::vector<std::vector<long double>> Xd(k, std::vector<long double>(n));
-  for (int j = 0; j < k; ++j)
-    for (int i = 0; i < n; ++i) Xd[j][i] = meas::decimalValue(X[j].v[i]);
   long double T = 0;
   for (const auto& c : Xd)
     for (long double x : c) T += x;

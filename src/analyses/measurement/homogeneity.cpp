@@ -112,8 +112,8 @@ AnalysisResult bartlett(const Tcalcarr& s, int k, ReportEnv& env) {
   return r;
 }
 
-AnalysisResult levene(const Tcolarr& arr, const Tcalcarr& s, int k, int bigN,
-                      ReportEnv& env) {
+AnalysisResult levene(const Tcolarr& arr, const meas::DecimalColumns& xs, const Tcalcarr& s,
+                      int k, int bigN, ReportEnv& env) {
   const Decimals& d = env.dec;
   const char* kBadData = "计算出错，请检查数据合理性。";
   // absolute deviations from each column's own mean (taken in extended
@@ -127,7 +127,7 @@ AnalysisResult levene(const Tcolarr& arr, const Tcalcarr& s, int k, int bigN,
     const long double mean = s.mean[g];
     for (int j = 0; j < n; ++j) maxAbs = std::max<long double>(maxAbs, std::fabs(c.v[j]));
     for (int j = 0; j < n; ++j) {
-      z[g][j] = std::fabs(meas::decimalValue(c.v[j]) - mean);
+      z[g][j] = std::fabs(xs[g - 1][j] - mean);
       zsum += z[g][j];
       zsq += z[g][j] * z[g][j];
     }
@@ -177,7 +177,8 @@ AnalysisResult run(int mode, const Tcolarr& arr, const ColumnTitleFn& title_of, 
   Tcalctotal tot;
   s.resize(k);
   calcarr1(arr, k, s, tot, title_of);
-  meas::refineSummary(arr, s, tot);
+  const meas::DecimalColumns xs = meas::decimalColumns(arr);
+  meas::refineSummary(arr, xs, s, tot);
   switch (mode) {
     case kFTest: {
       if (k != 2) return refuse("请选择两个计算列");
@@ -192,7 +193,7 @@ AnalysisResult run(int mode, const Tcolarr& arr, const ColumnTitleFn& title_of, 
       return bartlett(s, k, env);
     case kLevene:
       if (k < 2) return refuse("请选择两个及以上计算列");
-      return levene(arr, s, k, tot.totalcount, env);
+      return levene(arr, xs, s, k, tot.totalcount, env);
     default:
       return AnalysisResult{};
   }

@@ -32,13 +32,15 @@ ColStats summarize(const TColumn& c) {
   return summarize(one).front();
 }
 
-std::vector<ColStats> summarize(const Tcolarr& arr) {
+std::vector<ColStats> summarize(const Tcolarr& arr) { return summarize(arr, decimalColumns(arr)); }
+
+std::vector<ColStats> summarize(const Tcolarr& arr, const DecimalColumns& x) {
   const int k = static_cast<int>(arr.size());
   Tcalcarr stats;
   stats.resize(k);
   Tcalctotal totals;
   calcarr1(arr, k, stats, totals);
-  refineSummary(arr, stats, totals);
+  refineSummary(arr, x, stats, totals);
   std::vector<ColStats> r(k);
   for (int g = 1; g <= k; ++g) {
     ColStats& s = r[g - 1];
@@ -206,11 +208,21 @@ const std::array<long double, 28> kPow10Exact = [] {
 }();
 long double pow10Exact(int k) { return kPow10Exact[static_cast<size_t>(k)]; }
 
-// Round half away from zero of |y| < 2^62.  y + 0.5 is exact there (y keeps
-// at least two free bits), so truncating it rounds; much faster than roundl.
+// Round half away from zero of |y| < 2^62.  Adding and taking away 2^63
+// rounds to an integer in extended precision (its unit there is 1, ties to
+// even) without a conversion to an integer type, which would switch the
+// FPU's rounding mode twice per value; a tie rounded towards zero is then
+// moved away from it.  Every step is exact apart from the first rounding.
 long double roundHalfAway(long double y) {
-  return y >= 0 ? static_cast<long double>(static_cast<int64_t>(y + 0.5L))
-                : -static_cast<long double>(static_cast<int64_t>(0.5L - y));
+  constexpr long double kShift = 0x1p63L;
+  if (y >= 0) {
+    long double r = (y + kShift) - kShift;
+    if (y - r == 0.5L) r += 1;
+    return r;
+  }
+  long double r = (y - kShift) + kShift;
+  if (r - y == 0.5L) r -= 1;
+  return r;
 }
 
 // 10^n for every n a double's magnitude can reach, in extended precision:
@@ -224,13 +236,37 @@ const std::array<long double, 650> kPow10 = [] {
   return t;
 }();
 
+// floor(log10 2^e) for every binary exponent a double can have (subnormals
+// included): a double of binary exponent e lies in [2^e, 2^(e+1)), whose
+// decimal exponent is this value or the next one.
+constexpr int kBinMin = -1074;
+const std::array<int16_t, 1023 - kBinMin + 1> kDecOfBin = [] {
+  std::array<int16_t, 1023 - kBinMin + 1> t{};
+  for (size_t i = 0; i < t.size(); ++i) {
+    const long double a = std::ldexp(1.0L, static_cast<int>(i) + kBinMin);
+    int f = (static_cast<int>(i + kBinMin) * 1233) >> 12;
+    while (a >= kPow10[static_cast<size_t>(f + 1 - kPow10Min)]) ++f;
+    while (a < kPow10[static_cast<size_t>(f - kPow10Min)]) --f;
+    t[i] = static_cast<int16_t>(f);
+  }
+  return t;
+}();
+
+// The binary exponent of a finite m != 0 (floor(log2 |m|)), read from its bits.
+int binaryExponent(double m) {
+  uint64_t u;
+  std::memcpy(&u, &m, sizeof u);
+  const int biased = static_cast<int>((u >> 52) & 0x7FF);
+  if (biased != 0) return biased - 1023;
+  return std::ilogb(m);   // subnormal
+}
+
 // e10 with |m| = 0.ddd... x 10^e10, i.e. floor(log10 |m|) + 1, for a finite
-// m != 0: from the binary exponent and two table looks, without a logarithm.
+// m != 0: from the binary exponent, one table look and one comparison.
 int decimalExponent(double m) {
   const long double a = std::fabs(static_cast<long double>(m));
-  int f = (std::ilogb(m) * 1233) >> 12;   // about floor(log10 |m|)
-  while (a >= kPow10[static_cast<size_t>(f + 1 - kPow10Min)]) ++f;
-  while (a < kPow10[static_cast<size_t>(f - kPow10Min)]) --f;
+  int f = kDecOfBin[static_cast<size_t>(binaryExponent(m) - kBinMin)];
+  if (a >= kPow10[static_cast<size_t>(f + 1 - kPow10Min)]) ++f;
   return f + 1;
 }
 }  // namespace
@@ -274,19 +310,30 @@ long double decimalValue(double x) {
   return toFifteenDigits(v, decimalExponent(x));
 }
 
+DecimalColumns decimalColumns(const Tcolarr& arr) {
+  DecimalColumns x(arr.size());
+  for (size_t j = 0; j < arr.size(); ++j) {
+    const std::vector<double>& v = arr[j].v;
+    x[j].resize(v.size());
+    for (size_t i = 0; i < v.size(); ++i) x[j][i] = decimalValue(v[i]);
+  }
+  return x;
+}
+
 void refineSummary(const Tcolarr& arr, Tcalcarr& s, Tcalctotal& t) {
+  refineSummary(arr, decimalColumns(arr), s, t);
+}
+
+void refineSummary(const Tcolarr& arr, const DecimalColumns& xs, Tcalcarr& s, Tcalctotal& t) {
   const int k = static_cast<int>(arr.size());
   long double total = 0, totalMag = 0;
   bool allRefined = true;
-  std::vector<long double> x;
   for (int g = 1; g <= k; ++g) {
-    const std::vector<double>& v = arr[g - 1].v;
-    const int n = static_cast<int>(v.size());
+    const std::vector<long double>& x = xs[g - 1];
+    const int n = static_cast<int>(x.size());
     if (n == 0 || static_cast<int>(s.sum.size()) <= g) continue;
-    x.resize(n);
     long double sum = 0, mag = 0;
     for (int i = 0; i < n; ++i) {
-      x[i] = decimalValue(v[i]);
       sum += x[i];
       mag += std::fabs(x[i]);
     }

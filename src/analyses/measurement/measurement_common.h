@@ -34,6 +34,14 @@ struct ColStats {
 ColStats summarize(const TColumn& c);
 std::vector<ColStats> summarize(const Tcolarr& arr);
 
+// The decimal value (decimalValue) of every value of every column of an
+// analysis, column by column: taken once and shared by the analysis's steps.
+using DecimalColumns = std::vector<std::vector<long double>>;
+DecimalColumns decimalColumns(const Tcolarr& arr);
+
+// summarize() from the decimal values `x` of `arr`.
+std::vector<ColStats> summarize(const Tcolarr& arr, const DecimalColumns& x);
+
 // Typed values.  A number is an optional sign, digits with an optional
 // decimal point and an optional exponent, blanks and control characters
 // around it allowed.  An integer is an optional sign and digits that fit in
@@ -81,6 +89,8 @@ long double decimalValue(double x);
 // taken to the decimals that 15 significant digits of the sum of magnitudes
 // reach, so that 0.1, 0.2, -0.3 sum to exactly 0.
 void refineSummary(const Tcolarr& arr, Tcalcarr& s, Tcalctotal& t);
+// The same from the decimal values `x` of `arr` (decimalColumns(arr)).
+void refineSummary(const Tcolarr& arr, const DecimalColumns& x, Tcalcarr& s, Tcalctotal& t);
 
 // "</table><br><br>" + "</table></body></html>": the end of a report that
 // does not take the pending example note.

@@ -23,7 +23,8 @@ AnalysisResult normalityCheck(const Tcolarr& arr, const std::vector<std::string>
   const Decimals& dec = env.dec;
   const int k = static_cast<int>(arr.size());
   const std::vector<std::string> titles = meas::titlesFor(arr, names);
-  const std::vector<meas::ColStats> st = meas::summarize(arr);
+  const meas::DecimalColumns xs = meas::decimalColumns(arr);
+  const std::vector<meas::ColStats> st = meas::summarize(arr, xs);
 
   enum Row { N, MEAN, SD, G1, G2, Z1, P1, R1, Z2, P2, R2, D05, D10, NROWS };
   std::vector<std::vector<std::string>> cells(NROWS);
@@ -43,8 +44,8 @@ AnalysisResult normalityCheck(const Tcolarr& arr, const std::vector<std::string>
     // values near 1e8 typed with decimals, and overflow for a spread beyond
     // the double range.
     long double z3 = 0, z4 = 0;
-    for (double x : arr[g].v) {
-      const long double z = (meas::decimalValue(x) - c.mean) / c.sd;
+    for (long double x : xs[g]) {
+      const long double z = (x - c.mean) / c.sd;
       z3 += z * z * z;
       z4 += z * z * z * z;
     }

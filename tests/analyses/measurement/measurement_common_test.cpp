@@ -1,6 +1,7 @@
 // Shared helpers of the measurement procedures: typed-number reading, the
 // fast ascending sort, the geometric mean, and the decimal values that the
 // procedures compute with.
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -183,6 +184,39 @@ TEST(MeasCommon, DecimalValue) {
   EXPECT_EQ(meas::decimalValue(0), 0.0L);
   EXPECT_EQ(meas::decimalValue(1e300), static_cast<long double>(1e300));
   EXPECT_EQ(meas::decimalValue(5e-324), static_cast<long double>(5e-324));
+}
+
+// The decimal of 15 significant digits a double stands for, at the edges of
+// the decimal exponent (just below and at a power of ten, where the digit
+// count steps) and at ties (half away from zero).  Expected: the C library's
+// reading of the decimal text (strtold), an independent conversion.  Values
+// whose 15th digit lies beyond 27 decimals, or above 10^42, stand as the
+// double itself (nullptr).
+TEST(MeasCommon, DecimalValueAtExponentEdgesAndTies) {
+  const struct {
+    double x;
+    const char* decimal;
+  } cases[] = {
+      {0.1, "0.1"},
+      {123456.789012345678, "123456.789012346"},
+      {std::nextafter(1.0, 0.0), "1"},              // 0.99999999999999989 -> 1
+      {std::nextafter(1.0, 2.0), "1"},
+      {1e23, "1e23"},                               // the double lies just below 10^23
+      {std::nextafter(1e15, 0.0), "1e15"},
+      {1000000000000005.0, "1.00000000000001e15"},  // tie: away from zero
+      {-1000000000000005.0, "-1.00000000000001e15"},
+      {1000000000000015.0, "1.00000000000002e15"},  // tie, odd neighbour
+      {2.5e-5, "2.5e-5"},
+      {-7.77e-13, "-7.77e-13"},
+      {9.99999999999999e41, "9.99999999999999e41"},
+      {-7.77e-300, nullptr},
+      {1e-310, nullptr},                            // subnormal
+      {1.7976931348623157e308, nullptr},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(meas::decimalValue(c.x),
+              c.decimal ? std::strtold(c.decimal, nullptr) : static_cast<long double>(c.x))
+        << (c.decimal ? c.decimal : "as double");
 }
 
 // Values near 1e8 typed with two decimals: as doubles each carries an error
