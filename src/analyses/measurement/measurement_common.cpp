@@ -320,6 +320,25 @@ DecimalColumns decimalColumns(const Tcolarr& arr) {
   return x;
 }
 
+bool shownDecimal(double x, long double& shown) {
+  const long double v = x;
+  if (v == 0 || !std::isfinite(v)) {
+    shown = v;
+    return true;
+  }
+  const int k = 15 - decimalExponent(x);
+  if (k < 0 || k > 27) return false;
+  const long double p = pow10Exact(k);
+  // |y| < 10^15: its rounding error is below 2^-14, far inside the margin
+  // kept from a tie, so the nearest integer is the one of the exact product.
+  const long double y = std::fabs(v * p);
+  constexpr long double kShift = 0x1p63L;
+  const long double r = (y + kShift) - kShift;
+  if (std::fabs(y - r) > 0.5L - 0x1p-8L) return false;
+  shown = (x < 0 ? -r : r) / p;
+  return true;
+}
+
 void refineSummary(const Tcolarr& arr, Tcalcarr& s, Tcalctotal& t) {
   refineSummary(arr, decimalColumns(arr), s, t);
 }

@@ -84,6 +84,13 @@ long double decimalDifference(double a, double b);
 // F or the skewness.
 long double decimalValue(double x);
 
+// The number that x printed with 15 significant digits ("%.15Lg") reads back
+// as, in extended precision: the same as decimalValue except at exact ties,
+// which printing takes to the even digit.  False where it cannot be told
+// without printing (values of 10^15 and above or below 10^-12, and values
+// within a tiny distance of a tie); `shown` is then unchanged.
+bool shownDecimal(double x, long double& shown);
+
 // Recomputes sum, mean, ss, variance and sd of groups 1..k of `s` (and
 // `t.totalsum`) from the decimal values of the columns of `arr`; the sums are
 // taken to the decimals that 15 significant digits of the sum of magnitudes

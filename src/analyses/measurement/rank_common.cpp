@@ -236,11 +236,23 @@ PooledRanking poolRank(const std::vector<std::vector<double>>& groups) {
 
 long double rankBlock(const std::vector<double>& values, std::vector<long double>& ranks) {
   const size_t k = values.size();
-  std::vector<size_t> idx(k);
+  // The order within a run of equal values does not matter (they share their
+  // mean rank), so any sort will do: insertion sort for the few treatments of
+  // a block, in a buffer kept between the blocks of a test.
+  thread_local std::vector<size_t> idx;
+  idx.resize(k);
   std::iota(idx.begin(), idx.end(), 0);
-  std::stable_sort(idx.begin(), idx.end(),
-                   [&](size_t a, size_t b) { return values[a] < values[b]; });
-  ranks.assign(k, 0.0L);
+  if (k <= 32) {
+    for (size_t a = 1; a < k; ++a) {
+      const size_t v = idx[a];
+      size_t b = a;
+      for (; b > 0 && values[v] < values[idx[b - 1]]; --b) idx[b] = idx[b - 1];
+      idx[b] = v;
+    }
+  } else {
+    std::sort(idx.begin(), idx.end(), [&](size_t a, size_t b) { return values[a] < values[b]; });
+  }
+  ranks.resize(k);
   long double tie = 0;
   size_t i = 0;
   while (i < k) {
@@ -256,23 +268,28 @@ long double rankBlock(const std::vector<double>& values, std::vector<long double
 }
 
 SignedRanking signedRank(const std::vector<long double>& d) {
-  std::vector<size_t> idx;
-  idx.reserve(d.size());
-  for (size_t i = 0; i < d.size(); ++i)
-    if (d[i] != 0) idx.push_back(i);
-  std::stable_sort(idx.begin(), idx.end(),
-                   [&](size_t a, size_t b) { return std::fabs(d[a]) < std::fabs(d[b]); });
+  // The magnitudes with their signs, sorted; equal magnitudes share their
+  // mean rank, so their order among themselves does not matter.
+  struct Mag {
+    long double a;
+    bool positive;
+  };
+  std::vector<Mag> m;
+  m.reserve(d.size());
+  for (long double x : d)
+    if (x != 0) m.push_back({std::fabs(x), x > 0});
+  std::sort(m.begin(), m.end(), [](const Mag& p, const Mag& q) { return p.a < q.a; });
   SignedRanking r;
-  r.nprime = static_cast<long long>(idx.size());
+  r.nprime = static_cast<long long>(m.size());
   size_t i = 0;
-  while (i < idx.size()) {
-    const long double a = std::fabs(d[idx[i]]);
+  while (i < m.size()) {
+    const long double a = m[i].a;
     size_t j = i;
-    while (j < idx.size() && std::fabs(d[idx[j]]) == a) ++j;
+    while (j < m.size() && m[j].a == a) ++j;
     const long double t = static_cast<long double>(j - i);
     const long double rank = static_cast<long double>(i) + (t + 1) / 2;
     for (size_t p = i; p < j; ++p) {
-      if (d[idx[p]] > 0) r.tplus += rank;
+      if (m[p].positive) r.tplus += rank;
       else r.tminus += rank;
     }
     if (j - i > 1) r.tieSum += t * t * t - t;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "analyses/measurement/measurement_common.h"
 #include "analyses/measurement/rank_common.h"
 #include "analyses/measurement/rank_qverdict.h"
 #include "numeric/calcarr.h"
@@ -172,6 +173,12 @@ long double asShown(long double v) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%.15Lg", v);
   return std::strtold(buf, nullptr);
+}
+// The same for a sheet value, printed only where the digits cannot be told
+// otherwise.
+long double asShown(double v) {
+  long double s;
+  return meas::shownDecimal(v, s) ? s : asShown(static_cast<long double>(v));
 }
 
 AnalysisResult signedRankTest(Ctx& c, const RankSumOptions& opt) {

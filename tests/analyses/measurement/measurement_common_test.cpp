@@ -1,6 +1,7 @@
 // Shared helpers of the measurement procedures: typed-number reading, the
 // fast ascending sort, the geometric mean, and the decimal values that the
 // procedures compute with.
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -217,6 +218,31 @@ TEST(MeasCommon, DecimalValueAtExponentEdgesAndTies) {
     EXPECT_EQ(meas::decimalValue(c.x),
               c.decimal ? std::strtold(c.decimal, nullptr) : static_cast<long double>(c.x))
         << (c.decimal ? c.decimal : "as double");
+}
+
+// The value a number shows with 15 digits, as printing and reading it back
+// give it (the C library's "%.15Lg" and strtold, the independent reference):
+// exact ties go to the even digit there, unlike decimalValue; where the fast
+// reading cannot decide it says so instead of guessing.
+TEST(MeasCommon, ShownDecimalAgreesWithPrinting) {
+  const double cases[] = {0.1,      -2.675,   1234.5678,          99999.995,
+                          1e-12,    -7.77e-9, 999999999999999.0,  0.30000000000000004,
+                          123456.789012345678, 12345678901234.25,  -12345678901234.75};
+  int decided = 0;
+  for (double x : cases) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.15Lg", static_cast<long double>(x));
+    long double shown = -1;
+    if (meas::shownDecimal(x, shown)) {
+      ++decided;
+      EXPECT_EQ(shown, std::strtold(buf, nullptr)) << buf;
+    }
+  }
+  EXPECT_GE(decided, 9);   // only the two exact ties need printing
+  long double shown = 7;
+  EXPECT_FALSE(meas::shownDecimal(12345678901234.25, shown));
+  EXPECT_FALSE(meas::shownDecimal(1e300, shown));
+  EXPECT_EQ(shown, 7);
 }
 
 // Values near 1e8 typed with two decimals: as doubles each carries an error
