@@ -5,7 +5,8 @@
 //
 // The rows are checked against the viewer's own reading of the report (its
 // document tables), not against the converter.  A new report joins by one
-// line in reportCases().
+// line in reportCases().  (The interval tabs of the binomial and Poisson
+// pages write their result into a box and show no table.)
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -118,7 +119,7 @@ class ReportCopyTest : public WindowFixture {
     QGuiApplication::clipboard()->clear();
     trigger("jg1_copytext");
     const QString all = clipText();
-    QVERIFY2(!all.isEmpty(), tag);
+    QVERIFY2(!all.isEmpty(), tag + ": empty copy of " + report().toUtf8());
 
     // no markup left
     static const QRegularExpression markup("<[A-Za-z/!]|&[A-Za-z]+;|&#[0-9]+;|&#[xX][0-9A-Fa-f]+;");
@@ -348,6 +349,33 @@ std::vector<ReportCase> ReportCopyTest::reportCases() {
       {"spearman", 11, "spermxg", heights, "jsxgfx"},
       {"kendall", 11, "kderxg", heights, "jsxgfx"},
       {"regression", 10, "yyxxhg", heights, "jshgfx"},
+      {"multiple_regression", 10, "dyxxhg",
+       [](T& t) {
+         t.col(1, {"1", "2", "3", "4", "5", "6", "7", "8"}, "X1");
+         t.col(2, {"2.1", "1.9", "3.5", "3.1", "4.8", "4.2", "6.3", "5.9"}, "X2");
+         t.col(3, {"3.2", "4.1", "6.8", "6.9", "9.7", "9.1", "12.8", "12.2"}, "Y");
+         t.only({1, 2, 3});
+       },
+       "jshgfx"},
+      // clustering
+      {"cluster_samples", 13, "ypjlfx",
+       [](T& t) {
+         t.col(1, {"a", "b", "c", "d"});
+         t.col(2, {"0", "0.3", "2", "2.2"}, "X1");
+         t.col(3, {"0", "0.4", "1.2", "1.5"}, "X2");
+         t.only({1, 2, 3});
+         t.tick("jlfxCheckBox2", true);
+       },
+       "jsjlfx"},
+      {"cluster_variables", 13, "bljlfx",
+       [](T& t) {
+         t.col(1, {"s1", "s2", "s3", "s4"});
+         t.col(2, {"1", "2", "3", "5"}, "甲");
+         t.col(3, {"2", "3", "7", "9"}, "乙");
+         t.col(4, {"4", "1", "3", "2"}, "丙");
+         t.only({1, 2, 3, 4});
+       },
+       "jsjlfx"},
       // count data
       {"two_by_two_cells", 2, "sgb",
        boxes({{"sgbgsEdit1", "12"}, {"sgbgsEdit2", "8"}, {"sgbgsEdit4", "5"}, {"sgbgsEdit5", "15"}}),
@@ -391,6 +419,15 @@ std::vector<ReportCase> ReportCopyTest::reportCases() {
          t.edit("exfbEdit7", "0.4");
          t.edit("exfbEdit8", "50");
          t.edit("exfbEdit9", "0.3");
+       },
+       "jsexfb"},
+      {"binomial_two_samples", 1, "exfb",
+       [](T& t) {
+         t.page("exfbPageControl1", 3);
+         t.edit("exfbEdit10", "50");
+         t.edit("exfbEdit11", "20");
+         t.edit("exfbEdit12", "60");
+         t.edit("exfbEdit13", "12");
        },
        "jsexfb"},
       {"poisson", 1, "bsfb", boxes({{"bsfbEdit1", "2"}}), "jsbsfb"},
