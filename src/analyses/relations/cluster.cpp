@@ -379,6 +379,7 @@ Dendrogram dendrogram(const std::vector<Merge>& merges, int N, const std::vector
   d.mergePos.assign(M, 0);
   d.mergeHeight.assign(M, 0);
   for (int c = 0; c < M; ++c) {
+    d.children.emplace_back(merges[c].first, merges[c].second);
     d.mergeHeight[c] = static_cast<double>(merges[c].height);
     d.top = std::max(d.top, d.mergeHeight[c]);
   }

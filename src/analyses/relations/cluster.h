@@ -4,6 +4,7 @@
 // average linkage, the report and the dendrogram's geometry.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/analysis.h"
@@ -110,6 +111,7 @@ struct Dendrogram {
   std::vector<std::string> leafLabel;
   std::vector<double> mergePos;      // per merge index
   std::vector<double> mergeHeight;   // per merge index (the rounded height)
+  std::vector<std::pair<int, int>> children;   // per merge index: the two labels
   std::vector<Segment> segments;     // in drawing order; each drawn apart
   double top = 0;                    // largest height
 };

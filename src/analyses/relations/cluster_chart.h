@@ -7,9 +7,10 @@ namespace cluster {
 
 // Draws `d` on the first line series of `m` (after the chart was prepared:
 // series emptied, colours and grid lines set): title "聚类分析", black lines
-// without marks or points, every segment ended by a gap point, the leaves'
-// names in the label list at their positions.  Vertical: positions along the
-// bottom axis, heights up the left axis; otherwise the other way round.
+// without marks or points, the leaves' names in the label list at their
+// positions.  The tree is one unbroken line that covers every segment of the
+// dendrogram (the bars partly twice).  Vertical: positions along the bottom
+// axis, heights up the left axis; otherwise the other way round.
 void drawDendrogram(const Dendrogram& d, bool vertical, chart::ChartModel& m);
 
 }  // namespace cluster

@@ -503,6 +503,11 @@ namespace {
 TEST(ClusterChart, DendrogramOnTheLineSeries) {
   const auto m = agglomerate(matrix({{0, 0, 0}, {0.5, 0, 0}, {2, 2.4, 0}}), Linkage::Single, 4);
   const Dendrogram d = dendrogram(m, 3, {"甲", "乙", "丙"});
+  // one line: from cluster 5's middle to leaf 3 and back, to cluster 4,
+  // through its leaves 1 and 2, back up and to the middle again
+  const std::vector<std::pair<double, double>> path = {
+      {2.25, 2}, {3, 2},     {3, 0},     {3, 2},   {1.5, 2}, {1.5, 0.5}, {1, 0.5}, {1, 0},
+      {1, 0.5},  {2, 0.5},   {2, 0},     {2, 0.5}, {1.5, 0.5}, {1.5, 2}, {2.25, 2}};
   for (bool vertical : {true, false}) {
     SCOPED_TRACE(vertical);
     chart::ChartModel cm;
@@ -520,15 +525,62 @@ TEST(ClusterChart, DendrogramOnTheLineSeries) {
     ASSERT_EQ(cm.labels.size(), 3u);
     EXPECT_EQ(cm.labels[2].x, 3);
     EXPECT_EQ(cm.labels[2].text, "丙");
-    // six segments, each two points and a gap
-    ASSERT_EQ(s.points.size(), 18u);
-    for (size_t i = 2; i < s.points.size(); i += 3) EXPECT_TRUE(std::isnan(s.points[i].x));
-    // the last bar: (3, 2) to (1.5, 2), heights up the value axis
-    const chart::ChartPoint& p = s.points[15];
-    const chart::ChartPoint& q = s.points[16];
-    EXPECT_EQ(vertical ? p.x : p.y, 3);
-    EXPECT_EQ(vertical ? p.y : p.x, 2);
-    EXPECT_EQ(vertical ? q.x : q.y, 1.5);
+    ASSERT_EQ(s.points.size(), path.size());
+    for (size_t i = 0; i < path.size(); ++i) {
+      const double pos = vertical ? s.points[i].x : s.points[i].y;
+      const double h = vertical ? s.points[i].y : s.points[i].x;
+      EXPECT_EQ(pos, path[i].first) << i;
+      EXPECT_EQ(h, path[i].second) << i;
+    }
+  }
+}
+
+// On a larger tree the line runs along the dendrogram's segments only
+// (every step horizontal or vertical, on a segment) and covers each of them.
+TEST(ClusterChart, LineCoversEverySegment) {
+  ReportEnv env;
+  Options o;
+  o.linkage = Linkage::Complete;
+  const Result r = analyse(regionColumns(), regionNames(), title, o, env);
+  chart::ChartModel cm;
+  drawDendrogram(r.dendro, true, cm);
+  const std::vector<chart::ChartPoint>& pts = cm[chart::kLine1].points;
+  // the interval of a step along a segment, or false when it is not on it
+  auto along = [](const Segment& g, const chart::ChartPoint& a, const chart::ChartPoint& b,
+                  double& lo, double& hi) {
+    if (g.pos0 == g.pos1) {   // upright
+      if (a.x != g.pos0 || b.x != g.pos0) return false;
+      lo = std::min(a.y, b.y);
+      hi = std::max(a.y, b.y);
+      return lo >= std::min(g.h0, g.h1) && hi <= std::max(g.h0, g.h1);
+    }
+    if (a.y != g.h0 || b.y != g.h0) return false;
+    lo = std::min(a.x, b.x);
+    hi = std::max(a.x, b.x);
+    return lo >= std::min(g.pos0, g.pos1) && hi <= std::max(g.pos0, g.pos1);
+  };
+  std::vector<std::vector<std::pair<double, double>>> covered(r.dendro.segments.size());
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    if (pts[i].x == pts[i + 1].x && pts[i].y == pts[i + 1].y) continue;
+    bool on = false;
+    for (size_t k = 0; k < r.dendro.segments.size(); ++k) {
+      double lo, hi;
+      if (along(r.dendro.segments[k], pts[i], pts[i + 1], lo, hi)) {
+        covered[k].push_back({lo, hi});
+        on = true;
+      }
+    }
+    EXPECT_TRUE(on) << i;
+  }
+  for (size_t k = 0; k < covered.size(); ++k) {
+    const Segment& g = r.dendro.segments[k];
+    const bool upright = g.pos0 == g.pos1;
+    double reach = upright ? std::min(g.h0, g.h1) : std::min(g.pos0, g.pos1);
+    const double end = upright ? std::max(g.h0, g.h1) : std::max(g.pos0, g.pos1);
+    std::sort(covered[k].begin(), covered[k].end());
+    for (const auto& [lo, hi] : covered[k])
+      if (lo <= reach) reach = std::max(reach, hi);
+    EXPECT_EQ(reach, end) << k;
   }
 }
 

@@ -209,7 +209,7 @@ class RelationsUiTest : public WindowFixture {
     const chart::ChartModel& m = form().jgChart1Model;
     QCOMPARE(QString::fromStdString(m.title), QString("聚类分析"));
     QVERIFY(m[chart::kLine1].active);
-    QCOMPARE(m[chart::kLine1].points.size(), size_t(18));
+    QCOMPARE(m[chart::kLine1].points.size(), size_t(15));
     QCOMPARE(m.labels.size(), size_t(3));
     QCOMPARE(QString::fromStdString(m.labels[2].text), QString("c"));
     QVERIFY(m.bottom.labelsFromList);
