@@ -600,10 +600,14 @@ void TForm1::bzhExecute() {
   const bool ok = net.remotequery(helpQuery(), rows);
   if (closing()) return;
   // Only an https address counts as a help page.
-  const auto help = ok && !rows.empty() ? rows.front().find("help") : OnlineRow::const_iterator{};
-  if (!ok || rows.empty() || help == rows.front().end() || !isWebLink(help->second)) {
+  std::string page;
+  if (ok && !rows.empty()) {
+    const auto help = rows.front().find("help");
+    if (help != rows.front().end() && isWebLink(help->second)) page = help->second;
+  }
+  if (page.empty()) {
     zmsg::show(this, "没有找到帮助文件", zmsg::Kind::Warning);
     return;
   }
-  openurl(this, QString::fromStdString(help->second));
+  openurl(this, QString::fromStdString(page));
 }
