@@ -30,6 +30,7 @@ TForm1::TForm1(const QString& iniPath, QWidget* parent) : QMainWindow(parent) {
   relationsInit();
   designInit();
   chartsInit();
+  survivalInit();
   frameInit();
   onlineInit();
 }

@@ -78,6 +78,7 @@ class TForm1 : public QMainWindow {
 #include "design/ui/tform1_design.inc"
 #include "charts/ui/tform1_charts.inc"
 #include "online/ui/tform1_online.inc"
+#include "analyses/relations/ui/tform1_survival.inc"
 
  private:
   void buildLayout();
@@ -94,6 +95,7 @@ class TForm1 : public QMainWindow {
   void relationsInit();
   void designInit();
   void chartsInit();
+  void survivalInit();
   void frameInit();   // start-up loader: settings, placement, template
   void onlineInit();
 };

@@ -1,0 +1,100 @@
+// Survival analysis from the data sheet to the report and the curve data:
+// Kaplan-Meier of 100,000 raw rows, and the log-rank and Breslow comparison
+// of five groups of 100,000 subjects each (summarised layout, one row per
+// subject).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "analyses/relations/survival.h"
+#include "app/core/sheet_read.h"
+#include "app/core/sheet_store.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+
+std::string text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+// Times in days (up to ten years, so many ties) with about 30% censored.
+const SheetStore& rawSheet() {
+  static SheetStore s = [] {
+    SheetStore st(4, kRows + 2, false);
+    std::mt19937 gen(5);
+    std::exponential_distribution<double> life(1.0 / 900);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int r = 0; r < kRows; ++r) {
+      const double t = std::min(3650.0, std::ceil(life(gen)));
+      st.setCellRaw(1, r + 2, text(t));
+      st.setCellRaw(2, r + 2, u(gen) < 0.7 ? "1" : "0");
+    }
+    return st;
+  }();
+  return s;
+}
+
+const SheetStore& groupSheet() {
+  static SheetStore s = [] {
+    SheetStore st(16, kRows + 2, false);
+    std::mt19937 gen(9);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int g = 0; g < 5; ++g) {
+      std::exponential_distribution<double> life(1.0 / (700 + 100 * g));
+      for (int r = 0; r < kRows; ++r) {
+        const double t = std::min(3650.0, std::ceil(life(gen)));
+        const bool death = u(gen) < 0.7;
+        st.setCellRaw(3 * g + 1, r + 2, text(t));
+        st.setCellRaw(3 * g + 2, r + 2, death ? "1" : "0");
+        st.setCellRaw(3 * g + 3, r + 2, death ? "0" : "1");
+      }
+    }
+    return st;
+  }();
+  return s;
+}
+
+}  // namespace
+
+static void BM_KaplanMeierRaw100k(benchmark::State& state) {
+  const SheetStore& sheet = rawSheet();
+  ReportEnv env;
+  size_t rows = 0;
+  for (auto _ : state) {
+    const Tcolarr arr = readTickedColumns(sheet, {1, 2}, kReadColumns);
+    const survival::Result r = survival::kaplanMeier(arr, false, true, env);
+    if (!r.ok) state.SkipWithError("no report");
+    rows = r.chart.curves[0].points.size();
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["curve_points"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_KaplanMeierRaw100k)->Unit(benchmark::kMillisecond);
+
+static void BM_CompareFiveGroups100k(benchmark::State& state) {
+  const SheetStore& sheet = groupSheet();
+  ReportEnv env;
+  std::vector<int> ticked;
+  for (int c = 1; c <= 15; ++c) ticked.push_back(c);
+  for (auto _ : state) {
+    const Tcolarr arr = readTickedColumns(sheet, ticked, kReadColumns);
+    const survival::Result r = survival::compareGroups(arr, true, env);
+    if (!r.ok) state.SkipWithError("no report");
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_CompareFiveGroups100k)->Unit(benchmark::kMillisecond);
+
+// The sheet reading alone, for comparison with the two above.
+static void BM_ReadFifteenColumns100k(benchmark::State& state) {
+  const SheetStore& sheet = groupSheet();
+  std::vector<int> ticked;
+  for (int c = 1; c <= 15; ++c) ticked.push_back(c);
+  for (auto _ : state) benchmark::DoNotOptimize(readTickedColumns(sheet, ticked, kReadColumns));
+}
+BENCHMARK(BM_ReadFifteenColumns100k)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,724 @@
+#include "analyses/relations/survival.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+
+#include "app/core/sheet_numtest.h"
+
+namespace survival {
+
+// ---- Fast rounding and number text ------------------------------------------
+//
+// RoundFloat writes the value with 15 significant digits and rounds that
+// text half away from zero.  For 10^(E-1) <= |x| < 10^E the 15-digit text
+// moves the value by at most half of 10^(E - 15).  With E + digits <= 14,
+// unless |x| * 10^digits lies that close to a half, its direct rounding
+// gives the same integer k, and the correctly rounded quotient
+// k / 10^digits is the very number that reading the rounded text back
+// gives.  Near a half, and for other magnitudes, the general routines decide.
+
+namespace {
+
+constexpr long double kPow10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L, 1e7L,
+                                  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L};
+
+// k = |x| rounded to `digits` decimals as RoundFloat does, or -1 when the
+// fast way cannot decide.
+long double fastUnits(int digits, long double x) {
+  const long double a = std::fabs(x);
+  if (digits < 0 || digits > 10 || !(a < kPow10[14 - digits])) return -1;
+  if (a == 0) return 0;
+  // E with a < 10^E (a tinier a only widens the margin, so E >= -6 will do).
+  auto p10 = [](int n) { return n >= 0 ? kPow10[n] : 1 / kPow10[-n]; };
+  int e = std::clamp(static_cast<int>(std::floor(std::ilogb(a) * 0.30102999566398L)) + 1, -6,
+                     14 - digits);
+  while (e < 14 - digits && a >= p10(e)) ++e;
+  while (e > -6 && a < p10(e - 1)) --e;
+  // 10^(E - 15 + digits): twice the largest move of the 15-digit text.
+  const int shift = e - 15 + digits;
+  const long double move = 1 / kPow10[std::min(-shift, 14)];
+  const long double y = a * kPow10[digits];
+  const long double fl = std::floor(y);
+  const long double frac = y - fl;
+  if (std::fabs(frac - 0.5L) <= move + y * 1e-18L + 1e-12L) return -1;
+  return frac > 0.5L ? fl + 1 : fl;
+}
+
+std::string td(const std::string& s) { return "<td>" + s + "</td>"; }
+
+inline bool zeroAt10Inline(long double x) {
+  const long double a = std::fabs(x);
+  if (a == 0) return true;
+  if (a >= 1e-10L) return false;
+  if (a < 4e-11L) return true;
+  return RoundFloat(10, x) == 0;
+}
+
+// The key of x rounded to 10 decimals: the signed count of 1e-10 units when
+// the rounded value lies below 1e4 (`wide` false), else the rounded value
+// itself (`wide` true).
+struct Key10 {
+  bool wide = false;
+  long long units = 0;
+  long double value = 0;
+};
+Key10 key10(long double x) {
+  Key10 k;
+  // Whole numbers (times in days, months ...) need no rounding.
+  if (std::fabs(x) < 1e4L && x == std::floor(x)) {
+    k.units = static_cast<long long>(x) * 10000000000LL;
+    return k;
+  }
+  long double u = fastUnits(10, x);
+  if (u >= 0 && u < 1e14L) {
+    k.units = static_cast<long long>(u) * (x < 0 ? -1 : 1);
+    return k;
+  }
+  const long double r = RoundFloat(10, x);
+  if (std::fabs(r) < 1e4L) {
+    k.units = std::llround(r * kPow10[10]);
+    return k;
+  }
+  k.wide = true;
+  k.value = r;
+  return k;
+}
+
+// Numbers a slot (0, 1, 2, ...) to each distinct value at 10 decimals, in
+// order of first appearance.
+class SlotsAt10 {
+ public:
+  explicit SlotsAt10(size_t expected) { units_.reserve(expected); }
+  // The slot of x and whether it is new.
+  std::pair<size_t, bool> slot(long double x) {
+    if (count_ > 0 && x == lastX_) return {lastSlot_, false};
+    const auto r = lookup(x);
+    lastX_ = x;
+    lastSlot_ = r.first;
+    return r;
+  }
+
+ private:
+  std::pair<size_t, bool> lookup(long double x) {
+    const Key10 k = key10(x);
+    const size_t next = count_;
+    if (k.wide) {
+      const auto [it, fresh] = wide_.try_emplace(k.value, next);
+      if (fresh) ++count_;
+      return {it->second, fresh};
+    }
+    const auto [it, fresh] = units_.try_emplace(k.units, next);
+    if (fresh) ++count_;
+    return {it->second, fresh};
+  }
+
+  long double lastX_ = 0;
+  size_t lastSlot_ = 0;
+  std::unordered_map<long long, size_t> units_;
+  std::unordered_map<long double, size_t> wide_;
+  size_t count_ = 0;
+};
+
+}  // namespace
+
+bool zeroAt10(long double x) { return zeroAt10Inline(x); }
+
+long double round10(long double x) {
+  const long double k = fastUnits(10, x);
+  if (k < 0) return RoundFloat(10, x);
+  if (k == 0) return 0.0L;
+  const long double r = k / kPow10[10];
+  return x < 0 ? -r : r;
+}
+
+std::string fmtFast(int digits, long double x) {
+  const long double k = fastUnits(digits, x);
+  if (k < 0) return fmtr(digits, x);
+  if (k == 0) return "0";
+  const long double scale = kPow10[digits];
+  // Values below 1e-5 print in exponent form: leave them to numtext.
+  if (k < scale * 1e-5L) return fmtr(digits, x);
+  const auto units = static_cast<unsigned long long>(k);
+  const auto whole = units / static_cast<unsigned long long>(scale);
+  auto frac = units % static_cast<unsigned long long>(scale);
+  std::string s = x < 0 ? "-" : "";
+  s += std::to_string(whole);
+  if (frac != 0) {
+    int places = digits;
+    while (frac % 10 == 0) {
+      frac /= 10;
+      --places;
+    }
+    std::string f = std::to_string(frac);
+    s += "." + std::string(static_cast<size_t>(places) - f.size(), '0') + f;
+  }
+  return s;
+}
+
+std::string textFast(long double x) {
+  if (std::fabs(x) < 1e15L && x == std::floor(x)) {
+    if (x == 0) return "0";
+    return std::to_string(static_cast<long long>(x));
+  }
+  return numtext(x);
+}
+
+// ---- The estimate ------------------------------------------------------------
+
+namespace {
+
+// 95% limits on the log(-log) scale.  At S = 0 both are 0; at S = 1 (no
+// death yet: SE = 0 and ln S = 0) the interval shrinks to 1 - 1.
+void logLogLimits(EstimateRow& r) {
+  if (r.S == 0) {
+    r.lower = r.upper = 0;
+    return;
+  }
+  const long double lnS = std::log(r.S);
+  if (lnS == 0 || r.SE == 0) {
+    r.lower = r.upper = r.S;
+    return;
+  }
+  const long double z = 1.96L;
+  const long double v = z * r.SE / (r.S * std::fabs(lnS));
+  const long double ll = std::log(-lnS);
+  const long double x1 = std::exp(-std::exp(ll - v));
+  const long double x2 = std::exp(-std::exp(ll + v));
+  r.lower = std::min(x1, x2);
+  r.upper = std::max(x1, x2);
+}
+
+}  // namespace
+
+std::vector<EstimateRow> estimate(const std::vector<double>& d, const std::vector<double>& c,
+                                  bool effective) {
+  const size_t r = d.size();
+  std::vector<EstimateRow> rows(r);
+  long double atRisk = 0;
+  for (size_t i = r; i-- > 0;) {
+    atRisk += static_cast<long double>(d[i]) + c[i];
+    rows[i].n = atRisk;
+  }
+  long double S = 1, G = 0;
+  const EstimateRow* prev = nullptr;
+  for (size_t i = 0; i < r; ++i) {
+    EstimateRow& row = rows[i];
+    row.nEff = effective ? row.n - 0.5L * c[i] : row.n;
+    if (row.nEff <= 0) {
+      // Nobody at risk: the rate stays where it was.
+      row.defined = false;
+      row.S = S;
+      if (prev) {
+        row.SE = prev->SE;
+        row.lower = prev->lower;
+        row.upper = prev->upper;
+      }
+      continue;
+    }
+    row.q = d[i] / row.nEff;
+    row.p = 1 - row.q;
+    S *= row.p;
+    const long double denom = (row.nEff - d[i]) * row.nEff;
+    if (denom != 0) G += d[i] / denom;
+    // Stored as the report's doubles; the running product stays extended.
+    row.S = static_cast<double>(S);
+    row.SE = static_cast<double>(row.S * std::sqrt(G));
+    logLogLimits(row);
+    prev = &row;
+  }
+  return rows;
+}
+
+// ---- Group tests -------------------------------------------------------------
+
+GroupTest groupTest(const std::vector<std::vector<long double>>& atRisk,
+                    const std::vector<std::vector<long double>>& deaths, bool breslow) {
+  GroupTest t;
+  if (atRisk.empty()) return t;
+  const size_t G = atRisk[0].size();
+  if (G < 2) return t;
+  const size_t m = G - 1;
+  std::vector<long double> U(m, 0);
+  std::vector<long double> V(m * m, 0);
+  for (size_t q = 0; q < atRisk.size(); ++q) {
+    const auto& n = atRisk[q];
+    const auto& d = deaths[q];
+    long double N = 0, D = 0;
+    for (size_t g = 0; g < G; ++g) {
+      N += n[g];
+      D += d[g];
+    }
+    if (N == 0) continue;
+    const long double w = breslow ? N : 1;
+    for (size_t g = 0; g < m; ++g) U[g] += w * (d[g] - D / N * n[g]);
+    // A row with one subject at risk adds nothing to the variance.
+    if (N == 1 || D == 0) continue;
+    const long double f = w * w * D * (N - D) / (N - 1);
+    for (size_t g = 0; g < m; ++g) {
+      const long double pg = n[g] / N;
+      if (pg == 0) continue;
+      for (size_t h = 0; h < m; ++h) V[g * m + h] += f * pg * ((g == h ? 1 : 0) - n[h] / N);
+    }
+  }
+  if (m == 1) {
+    if (!(V[0] > 0)) return t;
+    t.defined = true;
+    t.chi2 = U[0] * U[0] / V[0];
+    return t;
+  }
+  // Cholesky factor of the symmetric V; a pivot at the rounding level of the
+  // largest diagonal entry means V is singular (a group with no one at risk).
+  long double big = 0;
+  for (size_t g = 0; g < m; ++g) big = std::max(big, std::fabs(V[g * m + g]));
+  if (!(big > 0)) return t;
+  std::vector<long double> L(m * m, 0);
+  for (size_t j = 0; j < m; ++j) {
+    long double s = V[j * m + j];
+    for (size_t k = 0; k < j; ++k) s -= L[j * m + k] * L[j * m + k];
+    if (!(s > big * 1e-12L)) return t;
+    L[j * m + j] = std::sqrt(s);
+    for (size_t i = j + 1; i < m; ++i) {
+      long double a = V[i * m + j];
+      for (size_t k = 0; k < j; ++k) a -= L[i * m + k] * L[j * m + k];
+      L[i * m + j] = a / L[j * m + j];
+    }
+  }
+  // chi2 = |L^-1 U|^2.
+  std::vector<long double> y(m);
+  long double chi2 = 0;
+  for (size_t i = 0; i < m; ++i) {
+    long double a = U[i];
+    for (size_t k = 0; k < i; ++k) a -= L[i * m + k] * y[k];
+    y[i] = a / L[i * m + i];
+    chi2 += y[i] * y[i];
+  }
+  t.defined = std::isfinite(chi2);
+  t.chi2 = chi2;
+  return t;
+}
+
+// ---- Shared report pieces ------------------------------------------------------
+
+namespace {
+
+std::string headerRow(const std::vector<std::string>& labels) {
+  std::string s = "<tr>";
+  for (const auto& l : labels) s += td(l);
+  return s + "</tr>";
+}
+
+std::string titleRow(const std::string& text, int span) {
+  return ReportEnv::table_open_99() + "<tr>" + rep::colspan(span) + text + "</td></tr>";
+}
+
+// The end of every survival report: chart notice, example note, closing.
+std::string finish(std::string html, const char* notice, bool curve, ReportEnv& env) {
+  if (curve) html += std::string(notice) + "<br><br>";
+  html += env.example_note;
+  env.example_note.clear();
+  return html + "</table></body></html>";
+}
+
+Result refused(std::string msg) {
+  Result r;
+  r.messages.push_back(std::move(msg));
+  return r;
+}
+
+// The computing table of the Kaplan-Meier estimate and the life table:
+// q, p, S, SE rounded and the interval as lower-upper.
+void estimateCells(std::string& s, const EstimateRow& e, int dec) {
+  if (e.defined) {
+    s += td(fmtFast(dec, e.q));
+    s += td(fmtFast(dec, e.p));
+  } else {
+    s += td("-");
+    s += td("-");
+  }
+  s += td(fmtFast(dec, e.S));
+  s += td(fmtFast(dec, e.SE));
+  s += td(fmtFast(dec, e.lower) + "-" + fmtFast(dec, e.upper));
+}
+
+const char* const kNegativeCounts = ")死亡数和删失数不能为负数";
+
+}  // namespace
+
+// ---- Kaplan-Meier --------------------------------------------------------------
+
+Result kaplanMeier(const Tcolarr& arr, bool summarised, bool curve, ReportEnv& env) {
+  Result res;
+  if (arr.empty()) return res;
+  const size_t used = summarised ? 3 : 2;
+  // Only the columns in use count: a further ticked column must not add
+  // phantom subjects at time 0.
+  int r0 = 0;
+  for (size_t k = 0; k < arr.size() && k < used; ++k) r0 = std::max(r0, arr[k].n);
+  if (r0 < 2) return res;
+  if (arr.size() < 2 || arr[0].n != arr[1].n) return refused("资料数据缺失");
+  auto at = [&](size_t k, int j) -> double {
+    return k < arr.size() && j < arr[k].n ? arr[k].v[static_cast<size_t>(j)] : 0.0;
+  };
+
+  struct Row {
+    double t, d, c;
+  };
+  std::vector<Row> rows;
+  if (!summarised) {
+    for (int j = 0; j < r0; ++j) {
+      const double o = at(1, j);
+      if (o != 1 && o != 0) return refused("删失数据有误，只能为1或0");
+    }
+    // Group equal times (at 10 decimals) in order of first appearance.
+    SlotsAt10 groupOf(static_cast<size_t>(r0));
+    struct Group {
+      double t;
+      double d = 0, c = 0;
+    };
+    std::vector<Group> groups;
+    for (int j = 0; j < r0; ++j) {
+      const double t = at(0, j);
+      const auto [slot, fresh] = groupOf.slot(t);
+      if (fresh) groups.push_back(Group{t});
+      Group& g = groups[slot];
+      (at(1, j) == 1 ? g.d : g.c) += 1;
+    }
+    rows.reserve(groups.size() * 2);
+    for (const Group& g : groups) {
+      if (g.d > 0) rows.push_back({g.t, g.d, 0});
+      if (g.c > 0) rows.push_back({g.t, 0, g.c});
+    }
+  } else {
+    rows.reserve(static_cast<size_t>(r0));
+    for (int j = 0; j < r0; ++j) {
+      const Row row{at(0, j), at(1, j), at(2, j)};
+      if (row.d < 0 || row.c < 0)
+        return refused("第" + std::to_string(j + 1) + "行(" + numtext(row.d) + "," +
+                       numtext(row.c) + kNegativeCounts);
+      rows.push_back(row);
+    }
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.t < b.t; });
+
+  std::vector<double> d(rows.size()), c(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    d[i] = rows[i].d;
+    c[i] = rows[i].c;
+  }
+  const std::vector<EstimateRow> est = estimate(d, c, false);
+  const int dec = env.dec.test_dec;
+
+  std::string h = env.html_head();
+  h.reserve(rows.size() * 220 + 2048);
+  h += titleRow("生存分析汇总表", 5);
+  h += headerRow({"序号", "时间", "死亡数", "删失数", "期初例数"});
+  for (size_t i = 0; i < rows.size(); ++i) {
+    h += "<tr>" + td(std::to_string(i + 1)) + td(textFast(rows[i].t)) + td(textFast(d[i])) +
+         td(textFast(c[i])) + td(textFast(static_cast<double>(est[i].n))) + "</tr>";
+  }
+  h += "</table><br></table><br>";
+  h += titleRow("生存分析计算表", 7);
+  h += headerRow({"序号", "时间", "死亡概率", "生存概率", "生存率", "生存率标准误", "生存率95%CI"});
+  for (size_t i = 0; i < rows.size(); ++i) {
+    h += "<tr>" + td(std::to_string(i + 1)) + td(textFast(rows[i].t));
+    estimateCells(h, est[i], dec);
+    h += "</tr>";
+  }
+  h += "</table><br>";
+
+  if (curve) {
+    Curve k;
+    k.colour = 0x000000;
+    auto& pts = k.points;
+    pts.reserve(rows.size() * 2 + 2);
+    pts.emplace_back(0.0, 1.0);
+    if (!rows.empty()) pts.emplace_back(rows[0].t, 1.0);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const double s = static_cast<double>(est[i].S);
+      pts.emplace_back(rows[i].t, s);
+      if (i + 1 < rows.size()) pts.emplace_back(rows[i + 1].t, s);
+    }
+    res.chart.xTitle = "时间";
+    res.chart.curves.push_back(std::move(k));
+  }
+  res.html = finish(std::move(h), "已生成统计图", curve, env);
+  res.ok = true;
+  return res;
+}
+
+// ---- Life table ----------------------------------------------------------------
+
+namespace {
+
+const char* const kLifeTableColumns =
+    "资料数据缺失，应为三列：C1-生存时间范围，C2-期内死亡数，C3-期内删失数";
+
+bool parseCount(const std::string& s, double& v) { return isNumberText(s, &v); }
+
+}  // namespace
+
+Result lifeTable(const Tcolarrs& arr, bool curve, ReportEnv& env, const RowOfValue& rowOf) {
+  Result res;
+  if (arr.empty()) return res;
+  int r0 = 0;
+  for (size_t k = 0; k < arr.size() && k < 3; ++k) r0 = std::max(r0, arr[k].n);
+  if (r0 < 2) return res;
+  if (arr.size() < 3 || arr[0].n != arr[1].n || arr[1].n != arr[2].n) return refused(kLifeTableColumns);
+  const size_t r = static_cast<size_t>(arr[0].n);
+  std::vector<double> d(r), c(r);
+  for (size_t i = 0; i < r; ++i) {
+    for (int k = 1; k <= 2; ++k) {
+      const std::string& text = arr[static_cast<size_t>(k)].v[i];
+      double v = 0;
+      const int col = arr[static_cast<size_t>(k)].col;
+      const int row = rowOf ? rowOf(col, static_cast<int>(i) + 1) : static_cast<int>(i) + 1;
+      const std::string where = "C" + std::to_string(col) + "列第" + std::to_string(row) + "行";
+      const char* what = k == 1 ? "期内死亡数" : "期内删失数";
+      if (!parseCount(text, v))
+        return refused(where + "的" + what + "“" + text + "”不是数字，请输入数字。");
+      if (v < 0) return refused(where + "的" + what + "“" + text + "”不能为负数。");
+      (k == 1 ? d : c)[i] = v;
+    }
+  }
+  const std::vector<EstimateRow> est = estimate(d, c, true);
+  const int dec = env.dec.test_dec;
+
+  std::string h = env.html_head();
+  h += titleRow("生存分析汇总表", 7);
+  h += headerRow({"序号", "时间范围", "期内死亡数", "期内删失数", "期初例数", "有效期初例数"});
+  for (size_t i = 0; i < r; ++i) {
+    h += "<tr>" + td(std::to_string(i + 1)) + td(htmlEscape(arr[0].v[i])) + td(textFast(d[i])) +
+         td(textFast(c[i])) + td(textFast(static_cast<double>(est[i].n))) +
+         td(textFast(static_cast<double>(est[i].nEff))) + "</tr>";
+  }
+  h += "</table><br></table><br>";
+  h += titleRow("生存分析计算表", 7);
+  h += headerRow(
+      {"序号", "时间范围", "死亡概率", "生存概率", "生存率", "生存率标准误", "生存率95%CI"});
+  for (size_t i = 0; i < r; ++i) {
+    h += "<tr>" + td(std::to_string(i + 1)) + td(htmlEscape(arr[0].v[i]));
+    estimateCells(h, est[i], dec);
+    h += "</tr>";
+  }
+  h += "</table><br>";
+
+  if (curve) {
+    Curve k;
+    k.colour = 0x000000;
+    k.points.emplace_back(0.0, 1.0);
+    for (size_t i = 0; i < r; ++i) {
+      k.points.emplace_back(static_cast<double>(i + 1), static_cast<double>(est[i].S));
+      res.chart.axisLabels.push_back(arr[0].v[i]);
+    }
+    res.chart.xTitle = "时间范围";
+    res.chart.curves.push_back(std::move(k));
+  }
+  res.html = finish(std::move(h), "已生成统计图", curve, env);
+  res.ok = true;
+  return res;
+}
+
+// ---- Comparison of groups ------------------------------------------------------
+
+Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env) {
+  Result res;
+  if (arr.empty()) return res;
+  int maxCount = 0;
+  for (const auto& col : arr) maxCount = std::max(maxCount, col.n);
+  if (maxCount < 2) return res;
+  const size_t k = arr.size();
+  if (k % 3 != 0) return refused("请输入完整数据组，每组3列");
+  const size_t G = k / 3;
+  if (G < 2) return refused("请使用2组以上数据");
+  for (size_t g = 0; g < G; ++g)
+    if (arr[3 * g].n != arr[3 * g + 1].n || arr[3 * g + 1].n != arr[3 * g + 2].n)
+      return refused("同一组数据列数不一致");
+
+  auto timeOf = [&](size_t g, size_t j) { return arr[3 * g].v[j]; };
+  auto deathsOf = [&](size_t g, size_t j) { return arr[3 * g + 1].v[j]; };
+  auto censOf = [&](size_t g, size_t j) { return arr[3 * g + 2].v[j]; };
+
+  // Negative counts, and deaths beside censored on one row: one box per row.
+  for (size_t j = 0; j < static_cast<size_t>(maxCount); ++j) {
+    for (size_t g = 0; g < G; ++g) {
+      if (j >= static_cast<size_t>(arr[3 * g].n)) continue;
+      const double dd = deathsOf(g, j), cc = censOf(g, j);
+      const bool negative = dd < 0 || cc < 0;
+      if (!negative && (zeroAt10Inline(dd) || zeroAt10Inline(cc))) continue;
+      res.messages.push_back("第" + std::to_string(g + 1) + "组,第" + std::to_string(j + 1) +
+                             "行(" + numtext(dd) + "," + numtext(cc) +
+                             (negative ? kNegativeCounts : ")死亡数和删失数不能在同一行"));
+    }
+  }
+  if (!res.messages.empty()) return res;
+
+  // Distinct times (equal at 10 decimals; the first met is kept), ascending.
+  SlotsAt10 slotOf(static_cast<size_t>(maxCount));
+  std::vector<double> times;
+  std::vector<std::vector<size_t>> slot(G);
+  for (size_t g = 0; g < G; ++g) {
+    const size_t m = static_cast<size_t>(arr[3 * g].n);
+    slot[g].resize(m);
+    for (size_t j = 0; j < m; ++j) {
+      const auto [s, fresh] = slotOf.slot(timeOf(g, j));
+      if (fresh) times.push_back(timeOf(g, j));
+      slot[g][j] = s;
+    }
+  }
+  std::vector<size_t> order(times.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return times[a] < times[b]; });
+  std::vector<size_t> rank(times.size());
+  for (size_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
+
+  // Deaths and censored per distinct time and group.
+  const size_t T = times.size();
+  std::vector<long double> dSum(T * G, 0), cSum(T * G, 0);
+  for (size_t g = 0; g < G; ++g) {
+    for (size_t j = 0; j < slot[g].size(); ++j) {
+      const double dd = deathsOf(g, j), cc = censOf(g, j);
+      const size_t at = rank[slot[g][j]] * G + g;
+      const bool noDeaths = zeroAt10Inline(dd), noCensored = zeroAt10Inline(cc);
+      if (!noDeaths && noCensored) dSum[at] += dd;
+      else if (noDeaths && !noCensored) cSum[at] += cc;
+    }
+  }
+
+  // Event rows: per time a deaths row then a censored row, empty rows dropped.
+  struct EventRow {
+    double t;
+    std::vector<long double> d, c, n, E;
+    long double N = 0, D = 0;
+  };
+  std::vector<EventRow> ev;
+  for (size_t i = 0; i < T; ++i) {
+    for (int kind = 0; kind < 2; ++kind) {
+      const long double* src = (kind == 0 ? dSum.data() : cSum.data()) + i * G;
+      long double rounded = 0;
+      for (size_t g = 0; g < G; ++g) rounded += zeroAt10Inline(src[g]) ? 0 : round10(src[g]);
+      if (rounded == 0) continue;
+      EventRow e;
+      e.t = times[order[i]];
+      e.d.assign(G, 0);
+      e.c.assign(G, 0);
+      (kind == 0 ? e.d : e.c).assign(src, src + G);
+      ev.push_back(std::move(e));
+    }
+  }
+  const size_t R = ev.size();
+  std::vector<long double> run(G, 0);
+  for (size_t q = R; q-- > 0;) {
+    EventRow& e = ev[q];
+    e.n.resize(G);
+    for (size_t g = 0; g < G; ++g) {
+      run[g] += e.d[g] + e.c[g];
+      e.n[g] = run[g];
+      e.N += run[g];
+      e.D += e.d[g];
+    }
+  }
+  std::vector<std::vector<long double>> atRisk(R), deaths(R);
+  for (size_t q = 0; q < R; ++q) {
+    EventRow& e = ev[q];
+    e.E.resize(G);
+    for (size_t g = 0; g < G; ++g) e.E[g] = e.N != 0 ? e.D / e.N * e.n[g] : 0;
+    atRisk[q] = e.n;
+    deaths[q] = e.d;
+  }
+  const GroupTest lr = groupTest(atRisk, deaths, false);
+  const GroupTest br = groupTest(atRisk, deaths, true);
+  const int dec = env.dec.test_dec, pdec = env.dec.p_dec;
+  const int df = static_cast<int>(G) - 1;
+
+  std::string h = env.html_head();
+  h.reserve(R * (60 + G * 60) + 4096);
+  h += titleRow("生存率比较表", static_cast<int>(4 * G + 4));
+  std::vector<std::string> heads{"序号", "时间"};
+  for (size_t g = 1; g <= G; ++g) {
+    const std::string n = std::to_string(g);
+    for (const char* l : {"期初例数", "死亡数", "删失数", "理论死亡数"}) heads.push_back(l + n);
+  }
+  heads.push_back("期初数合计");
+  heads.push_back("死亡数合计");
+  h += headerRow(heads);
+  for (size_t q = 0; q < R; ++q) {
+    const EventRow& e = ev[q];
+    h += "<tr>" + td(std::to_string(q + 1)) + td(fmtFast(dec, e.t));
+    for (size_t g = 0; g < G; ++g) {
+      h += td(fmtFast(dec, e.n[g]));
+      h += td(fmtFast(dec, e.d[g]));
+      h += td(fmtFast(dec, e.c[g]));
+      h += td(fmtFast(dec, e.E[g]));
+    }
+    h += td(fmtFast(dec, e.N)) + td(fmtFast(dec, e.D)) + "</tr>";
+  }
+  h += "</table><br>";
+
+  h += titleRow("显著性检验(近似卡方检验)", 3);
+  h += "<tr><td>&nbsp;</td><td>log-rank检验</td><td>Breslow检验</td></tr>";
+  struct Cells {
+    std::string chi, p, a05, a01;
+  };
+  auto cells = [&](const GroupTest& t) {
+    Cells c{"-", "-", "-", "-"};
+    if (!t.defined) return c;
+    const long double chi = RoundFloat(dec, t.chi2);
+    const long double p = RoundFloat(pdec, kf2p(df, chi, pdec));
+    c.chi = numtext(chi);
+    c.p = numtext(p);
+    c.a05 = rep::decision(p, 0.05L);
+    c.a01 = rep::decision(p, 0.01L);
+    return c;
+  };
+  const Cells a = cells(lr), b = cells(br);
+  auto line = [](const std::string& label, const std::string& x, const std::string& y) {
+    return "<tr><td>" + label + "</td><td>" + x + "</td><td>" + y + "</td></tr>";
+  };
+  h += line("卡方值", a.chi, b.chi);
+  h += line("自由度", std::to_string(df), std::to_string(df));
+  h += line("P(双侧)", a.p, b.p);
+  h += line("α=0.05", a.a05, b.a05);
+  h += line("α=0.01", a.a01, b.a01);
+  if (!lr.defined || !br.defined) {
+    h += "<tr>" + rep::colspan(3) +
+         (G == 2 ? "方差为0（各死亡时间的期初例数全属同一组），卡方值无法计算。"
+                 : "方差矩阵奇异（有组在各死亡时间均无期初例数），卡方值无法计算。") +
+         "</td></tr>";
+  }
+  h += "<tr>" + rep::colspan(3) +
+       "log-rank检验对观察后期差别敏感，<br>Breslow检验对观察早期差别敏感。</td></tr>";
+  h += "</table><br>";
+
+  if (curve) {
+    static const uint32_t colour[2] = {0xFF0000, 0x0000FF};
+    static const char* const title[2] = {"第一组", "第二组"};
+    for (size_t g = 0; g < 2; ++g) {
+      Curve k;
+      k.title = title[g];
+      k.colour = colour[g];
+      auto& pts = k.points;
+      pts.reserve(2 * R + 2);
+      pts.emplace_back(0.0, 1.0);
+      if (R > 0) pts.emplace_back(ev[0].t, 1.0);
+      long double S = 1;
+      for (size_t q = 0; q < R; ++q) {
+        // After the group's last subject the curve holds its last rate.
+        if (ev[q].n[g] != 0) S *= 1 - ev[q].d[g] / ev[q].n[g];
+        const double s = static_cast<double>(S);
+        pts.emplace_back(ev[q].t, s);
+        if (q + 1 < R) pts.emplace_back(ev[q + 1].t, s);
+      }
+      res.chart.curves.push_back(std::move(k));
+    }
+    res.chart.xTitle = "时间";
+    res.chart.legend = true;
+  }
+  res.html = finish(std::move(h), "已生成统计图(统计图含前两组生存率图)", curve, env);
+  res.ok = true;
+  return res;
+}
+
+}  // namespace survival
