@@ -48,6 +48,7 @@ void ChartModel::clearSeries() {
     s.clear();
   }
   labels.clear();
+  left.from = bottom.from = std::numeric_limits<double>::quiet_NaN();
 }
 
 std::string ChartModel::labelAt(double x) const {

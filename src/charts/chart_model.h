@@ -170,6 +170,9 @@ struct Axis {
   bool titleVisible = false;
   std::string titleFont;         // font description (QFont::toString), "" default
   std::string markFont;
+  // First value of a value axis (NaN: from the data).  Set per drawing:
+  // clearSeries() resets it.
+  double from = std::numeric_limits<double>::quiet_NaN();
   void setTitle(std::string t) {
     title = std::move(t);
     titleVisible = true;
@@ -204,8 +207,9 @@ struct ChartModel {
   Series& operator[](SeriesId id) { return series[id]; }
   const Series& operator[](SeriesId id) const { return series[id]; }
 
-  // Empties and switches off every series and empties the label list (what
-  // every drawing procedure does first).  Styles, titles and options stay.
+  // Empties and switches off every series, empties the label list and lets
+  // both axes start from the data again (what every drawing procedure does
+  // first).  Styles, titles and options stay.
   void clearSeries();
   void addLabel(double x, std::string text) { labels.push_back({x, std::move(text)}); }
   // The label text at position x ("" when the list has none there).

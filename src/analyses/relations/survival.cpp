@@ -430,6 +430,7 @@ Result kaplanMeier(const Tcolarr& arr, bool summarised, bool curve, ReportEnv& e
 
   if (curve) {
     Curve k;
+    k.title = "生存率";
     k.colour = 0x000000;
     auto& pts = k.points;
     pts.reserve(rows.size() * 2 + 2);
@@ -506,6 +507,7 @@ Result lifeTable(const Tcolarrs& arr, bool curve, ReportEnv& env, const RowOfVal
 
   if (curve) {
     Curve k;
+    k.title = "生存率";
     k.colour = 0x000000;
     k.points.emplace_back(0.0, 1.0);
     for (size_t i = 0; i < r; ++i) {

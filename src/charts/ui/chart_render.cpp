@@ -10,6 +10,7 @@
 #include <QChartView>
 #include <QFont>
 #include <QGraphicsLayout>
+#include <QFontMetricsF>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -146,9 +147,23 @@ void ChartRenderer::placeLegend() {
   QLegend* lg = c->legend();
   if (!legendDetached_ || !lg->isVisible()) return;
   const QRectF area = c->plotArea();
+  // A detached legend's size hint holds one entry only: size it from its
+  // visible entries, one column at the right, one row at the top or bottom.
+  const QFontMetricsF fm(lg->font());
+  const bool row = legend_.place == LegendPlace::Top || legend_.place == LegendPlace::Bottom;
+  double need_w = 0, need_h = 0;
+  int entries = 0;
+  for (QLegendMarker* mk : lg->markers()) {
+    if (!mk->isVisible()) continue;
+    const double ew = fm.horizontalAdvance(mk->label()) + fm.height() + 14;
+    need_w = row ? need_w + ew : std::max(need_w, ew);
+    ++entries;
+  }
+  const double rowH = fm.height() + 16;
+  need_h = row ? rowH : entries * rowH;
   const QSizeF hint = lg->effectiveSizeHint(Qt::PreferredSize);
-  const double w = std::min(hint.width(), std::max(40.0, area.width()));
-  const double h = std::min(hint.height(), std::max(20.0, area.height()));
+  const double w = std::min(std::max(hint.width(), need_w + 16), std::max(40.0, area.width()));
+  const double h = std::min(std::max(hint.height(), need_h + 14), std::max(20.0, area.height()));
   QPointF at;
   if (legend_.inside) {
     switch (legend_.place) {
@@ -440,6 +455,7 @@ void ChartRenderer::render(const ChartModel& m) {
         x.hi += maxRadius;
       }
       padded(x, 0.02);
+      if (isFin(m.bottom.from) && m.bottom.from < x.hi) x.lo = m.bottom.from;
       if (m.bottom.labelsFromList && !m.labels.empty()) {
         ax = labelledValueAxis(m, x.lo, x.hi);
         // many labels stand upright, as on a category axis
@@ -460,6 +476,7 @@ void ChartRenderer::render(const ChartModel& m) {
     }
     Range y = yr;
     padded(y, bars ? 0.0 : 0.05);
+    if (isFin(m.left.from) && m.left.from < y.hi) y.lo = m.left.from;
     if (bars) y.hi += (y.hi - y.lo) * 0.1;   // room for the value marks
     if (m.left.labelsFromList && !m.labels.empty() && !categories) {
       ay = labelledValueAxis(m, y.lo, y.hi);

@@ -9,6 +9,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QFontMetricsF>
+#include <cmath>
 #include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
@@ -112,6 +114,12 @@ class SurvivalUiTest : public WindowFixture {
     QCOMPARE(line(1)->at(1), QPointF(3, 1));
     QCOMPARE(line(1)->pen().color(), QColor(Qt::black));
     QCOMPARE(form().jgChart1->chart()->title(), QString("生存曲线"));
+    const chart::ChartModel& m = form().jgChart1Model;
+    QCOMPARE(m.bottom.title, std::string("时间"));
+    QCOMPARE(m.left.title, std::string("生存率"));
+    QVERIFY(m.bottom.titleVisible && m.left.titleVisible);
+    QVERIFY(!m.bottom.labelsFromList);
+    QVERIFY(!m[chart::kLine1].style.pointers && !m[chart::kLine1].style.marks);
 
     // The summarised layout of the same subjects gives the same estimate.
     form().aclear_grid3Execute();
@@ -165,6 +173,8 @@ class SurvivalUiTest : public WindowFixture {
     QCOMPARE(line(1)->at(5).x(), 5.0);
     QCOMPARE(form().tjtListChartSourcelabel1->count(), 5);
     QCOMPARE(form().tjtListChartSourcelabel1->item(0).text, QString("0~"));
+    QVERIFY(form().jgChart1Model.bottom.labelsFromList);
+    QCOMPARE(form().jgChart1Model.bottom.title, std::string("时间范围"));
     bool labelled = false;
     for (QAbstractAxis* a : form().jgChart1->chart()->axes(Qt::Horizontal))
       if (auto* c = qobject_cast<QCategoryAxis*>(a)) labelled = c->categoriesLabels().contains("2~");
@@ -199,6 +209,19 @@ class SurvivalUiTest : public WindowFixture {
     QCOMPARE(line(2)->pen().color(), QColor(Qt::blue));
     QCOMPARE(line(1)->at(line(1)->count() - 1), QPointF(12, 0.2));   // held after its end
     QVERIFY(form().jgChart1->chart()->legend()->isVisible());
+    const chart::ChartModel& m = form().jgChart1Model;
+    QVERIFY(m.legend.visible && m.legend.inside);
+    QVERIFY(m.legend.place == chart::LegendPlace::TopRight);
+    // The legend box holds both names, one under the other, inside the plot.
+    QLegend* lg = form().jgChart1->chart()->legend();
+    const QFontMetricsF fm(lg->font());
+    QVERIFY(lg->geometry().height() >= 2 * fm.height());
+    QVERIFY(lg->geometry().width() >= fm.horizontalAdvance("第二组"));
+    QVERIFY(form().jgChart1->chart()->plotArea().contains(lg->geometry()));
+    // Time from 0; the next drawing procedure starts from its data again.
+    QCOMPARE(m.bottom.from, 0.0);
+    form().chartPrepare();
+    QVERIFY(std::isnan(m.bottom.from));
     QVERIFY(form().w<QRadioButton>("tjttlRadioButton2")->isChecked());
     QVERIFY(form().w<QCheckBox>("tjtjgtlCheckBox1")->isChecked());
 
