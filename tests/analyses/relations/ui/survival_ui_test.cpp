@@ -123,12 +123,13 @@ class SurvivalUiTest : public WindowFixture {
 
     // The summarised layout of the same subjects gives the same estimate.
     form().aclear_grid3Execute();
+    rec_->clear();   // the question before clearing unsaved data
     check("scfxRadioButton2", true);
     fillColumn(1, {"12", "5", "3", "8", "5", "9", "10", "15", "20", "22"});
     fillColumn(2, {"2", "2", "1", "1", "0", "1", "0", "0", "1", "0"});
     fillColumn(3, {"0", "0", "0", "0", "1", "0", "1", "1", "0", "1"});
     trigger("jsscfx");
-    QCOMPARE(rec_->count(), 0);
+    QCOMPARE(rec_->texts, QStringList());
     QVERIFY(report().contains("<td>0.4084-0.9117</td>"));
   }
 
