@@ -87,6 +87,7 @@ std::string standardise(const Tcolarr& values, const Tcalcarr& st, Standardisati
         case Standardisation::SdIs1: s = constant ? x : x / sd; break;
       }
       z[i] = static_cast<double>(s);
+      if (!std::isfinite(z[i])) return kStandardisedTooLarge;
     }
   }
   return {};
@@ -130,6 +131,7 @@ std::string distances(const std::vector<std::vector<double>>& z, Measure m, Dist
         long double r = sxy / std::sqrt(norm[j] * norm[i]);
         r = std::clamp<long double>(r, -1, 1);
         const double d = static_cast<double>(1 - r);
+        if (!std::isfinite(d)) return kDistanceTooLarge;
         if (i == j) out.diag[i] = d;
         else out.lower[DistanceMatrix::index(i, j)] = d;
       }

@@ -28,6 +28,9 @@ inline bool isVariableMeasure(Measure m) { return m == Measure::Pearson || m == 
 // The message of a zero divisor (a constant column under the correlation
 // measure, a column of zeros under the cosine or under "maximum 1").
 inline constexpr const char* kDivideByZero = "计算出错:被0除";
+// Standardised values beyond what a Double holds (a maximum or mean far
+// smaller than the column's other values).
+inline constexpr const char* kStandardisedTooLarge = "标准化后的数值太大，超出计算范围，不能计算。";
 // Distances beyond what a Double holds.
 inline constexpr const char* kDistanceTooLarge = "数值太大，距离超出计算范围，不能计算。";
 
@@ -42,7 +45,8 @@ inline constexpr long double kStartMax = 2.225073858507202E-308L;
 // under "Z分数", "范围-1到1" and "范围0到1" and keeps its values under
 // "标准差为1"; "平均值为1" adds 1 when the mean rounds to 0 at ten decimals;
 // "最大值为1" shifts a column whose maximum is 0 by x / |min| + 1 and refuses
-// a column of zeros.  Returns "" or the message.
+// a column of zeros.  Returns "" or the message (kDivideByZero,
+// kStandardisedTooLarge).
 std::string standardise(const Tcolarr& values, const Tcalcarr& st, Standardisation method,
                         std::vector<std::vector<double>>& out);
 

@@ -218,6 +218,8 @@ TEST(ClusterStandardise, ZeroDivisors) {
   EXPECT_EQ(z[0], (std::vector<double>{0, 2, 1}));
   // a column of zeros has no maximum to scale by
   EXPECT_EQ(run(Standardisation::MaxIs1, {0, 0, 0}), kDivideByZero);
+  // a maximum far below the other values' size: no infinite values
+  EXPECT_EQ(run(Standardisation::MaxIs1, {-1e308, 1e-5, 0}), kStandardisedTooLarge);
   // a small spread is a spread: z scores, not zeros (R: scale(c(1, 2, 3) * 1e-11))
   ASSERT_EQ(run(Standardisation::ZScore, {1e-11, 2e-11, 3e-11}), "");
   EXPECT_NEAR(z[0][0], -1, 1e-12);

@@ -1,5 +1,5 @@
-// Robustness of the correlation (Pearson, Spearman, Kendall) and the simple
-// regression: whatever the two columns hold (no value, one, two, all equal,
+// Robustness of the correlation (Pearson, Spearman, Kendall), the simple and
+// multiple regression and the cluster analysis: whatever the two columns hold (no value, one, two, all equal,
 // all zero, values near the ends of the double range, subnormals, values
 // differing in the 15th digit, 100,000 equal values, negatives) and at 0, 4
 // and 10 decimals, each call returns a report or a message, and a report
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analyses/relations/cluster.h"
 #include "analyses/relations/correlation.h"
 #include "analyses/relations/regression.h"
 #include "analyses/robustness_check.h"
@@ -93,6 +94,51 @@ TEST(RelationsRobustness, Correlation) {
 TEST(RelationsRobustness, Regression) {
   forEach([](const Tcolarr& arr, bool swap, ReportEnv& env, const std::string& what) {
     expectSound(simpleRegression(arr, kNoTitle, swap, env), what, isExtreme(arr));
+  });
+}
+
+TEST(RelationsRobustness, MultipleRegression) {
+  forEach([](const Tcolarr& arr, bool swap, ReportEnv& env, const std::string& what) {
+    if (swap) return;   // no exchange here
+    expectSound(multipleRegression(arr, kNoTitle, env), what, isExtreme(arr));
+  });
+}
+
+// Every standardisation, measure and linkage over the same columns (the
+// sample measures when columns are items of equal counts of at least 3).
+TEST(RelationsRobustness, ClusterAnalysis) {
+  using namespace cluster;
+  const Standardisation stds[] = {Standardisation::None,      Standardisation::ZScore,
+                                  Standardisation::RangeMinus1To1, Standardisation::Range0To1,
+                                  Standardisation::MaxIs1,    Standardisation::MeanIs1,
+                                  Standardisation::SdIs1};
+  const Measure measures[] = {Measure::Euclidean, Measure::SquaredEuclidean, Measure::Manhattan,
+                              Measure::Chebyshev, Measure::Pearson, Measure::Cosine};
+  forEach([&](const Tcolarr& arr, bool swap, ReportEnv& env, const std::string& what) {
+    if (swap || arr.size() < 2) return;
+    const size_t n = arr[0].v.size();
+    if (n < 3 || n > 2000) return;
+    for (const auto& c : arr)
+      if (c.v.size() != n) return;
+    const std::vector<std::string> names(n, "s");
+    for (Standardisation st : stds)
+      for (Measure m : measures)
+        for (Linkage l : {Linkage::Average, Linkage::Single, Linkage::Complete}) {
+          Options o;
+          o.variables = isVariableMeasure(m);
+          o.standardisation = st;
+          o.measure = m;
+          o.linkage = l;
+          o.details = true;
+          const Result r = analyse(arr, names, kNoTitle, o, env);
+          const std::string w = what + " std " + std::to_string(static_cast<int>(st)) +
+                                " measure " + std::to_string(static_cast<int>(m)) + " linkage " +
+                                std::to_string(static_cast<int>(l));
+          expectSound(r.report, w, isExtreme(arr));
+          if (!r.report.ok) continue;
+          for (double h : r.dendro.mergeHeight) EXPECT_TRUE(std::isfinite(h)) << w;
+          for (double p : r.dendro.mergePos) EXPECT_TRUE(std::isfinite(p)) << w;
+        }
   });
 }
 
