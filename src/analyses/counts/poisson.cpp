@@ -178,11 +178,12 @@ CountInterval poissonInterval(const std::string& slevel, const std::string& sx,
   if (!counts::parseNumber(sx, x)) return {refuse("请输入有效总体均数"), {}, {}};
   if (x < 0) return {refuse("总体均数不能为负数"), {}, {}};
 
-  // Only whole counts have a row in the table; any other count and any other
-  // level take the normal approximation.
-  const bool whole = x == std::floor(x);
-  if (whole && x <= 50 && (c == 0.95L || c == 0.99L)) {
-    const int row = static_cast<int>(x) + 1;
+  // Counts up to 50 at the two tabled levels are looked up; a fractional
+  // count takes the row of the next whole count (the normal approximation
+  // would give 3.2 a negative lower limit).  Larger counts and other levels
+  // take the normal approximation.
+  if (x <= 50 && (c == 0.95L || c == 0.99L)) {
+    const int row = static_cast<int>(std::ceil(x)) + 1;
     const int col = c == 0.95L ? 1 : 3;
     out.box = "(" + grid(row, col) + "," + grid(row, col + 1) + ")";
     out.method = "查表法";
