@@ -2,6 +2,7 @@
 // Reference values: R 4.x, named at each table (dbinom, pbinom, prop.test
 // with correct = FALSE).
 #include "analyses/counts/binomial.h"
+#include "analyses/counts/distrib_report_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,27 +12,9 @@
 
 namespace {
 
-ReportEnv envWith(int test_dec = 4, int p_dec = 4) {
-  ReportEnv e;
-  e.dec = Decimals{test_dec, p_dec, 2};
-  return e;
-}
-
-// The data rows of a report: the four cells of each row after the header.
-std::vector<std::vector<std::string>> dataRows(const std::string& html) {
-  std::vector<std::vector<std::string>> rows;
-  const std::regex row("<tr><td>([^<]*)</td><td>([^<]*)</td><td>([^<]*)</td><td>([^<]*)</td></tr>");
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), row); it != std::sregex_iterator();
-       ++it) {
-    if ((*it)[1] == "阳性数(X)") continue;
-    rows.push_back({(*it)[1], (*it)[2], (*it)[3], (*it)[4]});
-  }
-  return rows;
-}
-
-bool near(long double got, long double want, long double rel) {
-  return std::fabs(got - want) <= rel * std::fabs(want);
-}
+using distrib_test::dataRows;
+using distrib_test::envWith;
+using distrib_test::near;
 
 TEST(BinomialTable, MatchesRToTwelveDigitsFarAboveFactorialRange) {
   // {n, p, x, dbinom(x, n, p), pbinom(x, n, p), pbinom(x - 1, n, p, lower.tail = FALSE)}

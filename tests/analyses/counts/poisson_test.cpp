@@ -3,6 +3,7 @@
 // approximation formulas computed in R), named at each table; the stored
 // limits are checked against Boost.Math's chi-square quantiles.
 #include "analyses/counts/poisson.h"
+#include "analyses/counts/distrib_report_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,26 +13,9 @@
 
 namespace {
 
-ReportEnv envWith(int test_dec = 4, int p_dec = 4) {
-  ReportEnv e;
-  e.dec = Decimals{test_dec, p_dec, 2};
-  return e;
-}
-
-std::vector<std::vector<std::string>> dataRows(const std::string& html) {
-  std::vector<std::vector<std::string>> rows;
-  const std::regex row("<tr><td>([^<]*)</td><td>([^<]*)</td><td>([^<]*)</td><td>([^<]*)</td></tr>");
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), row); it != std::sregex_iterator();
-       ++it) {
-    if ((*it)[1] == "阳性数(X)") continue;
-    rows.push_back({(*it)[1], (*it)[2], (*it)[3], (*it)[4]});
-  }
-  return rows;
-}
-
-bool near(long double got, long double want, long double rel) {
-  return std::fabs(got - want) <= rel * std::fabs(want);
-}
+using distrib_test::dataRows;
+using distrib_test::envWith;
+using distrib_test::near;
 
 TEST(PoissonTable, MatchesRToTwelveDigits) {
   // {lambda, x, dpois(x, l), ppois(x, l), ppois(x - 1, l, lower.tail = FALSE)}
