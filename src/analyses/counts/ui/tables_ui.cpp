@@ -304,7 +304,9 @@ void TForm1::UpDown1Click() {
     w<QLineEdit>("hclEdit1")->setText("2");
     n = 2;
   }
-  for (int i = 1; i < g->rowCount(); ++i) clearRow(g, i);
+  // the typed counts stay where the new size still holds them; only the
+  // totals of the last computation go
+  removeTotals(g);
   setRows(g, n + 1);
   for (int i = 1; i <= n; ++i) setCell(g, 0, i, QString::number(i));
   cursorHome(g);
@@ -318,7 +320,7 @@ void TForm1::UpDown2Click() {
     w<QLineEdit>("hclEdit2")->setText("2");
     m = 2;
   }
-  for (int j = 1; j < g->columnCount(); ++j) clearColumn(g, j);
+  removeTotals(g);
   setCols(g, m + 1);
   rxcCaptions(g, m == 2 ? layoutOf(this) : kRxcCounts);
   cursorHome(g);
@@ -434,7 +436,7 @@ void TForm1::rrUpDown1Click() {
     w<QLineEdit>("rrEdit1")->setText("2");
     k = 2;
   }
-  for (int i = 1; i < g->rowCount(); ++i) clearRow(g, i);
+  removeTotals(g);
   setRows(g, k + 1);
   setCols(g, k + 1);
   rrCaptions(g);

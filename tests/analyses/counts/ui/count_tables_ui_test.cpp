@@ -79,6 +79,20 @@ class CountTablesUiTest : public WindowFixture {
     QCOMPARE(g->columnCount(), 4);
     QCOMPARE(g->rowCount(), 5);
     QCOMPARE(cell(g, 3, 4), QString("254"));
+
+    // a further column and row for the table: what was typed stays, the
+    // totals go, the new cells are empty
+    clickUpDown("UpDown2", true);
+    QCOMPARE(g->columnCount(), 4);
+    QCOMPARE(g->rowCount(), 4);
+    QCOMPARE(cell(g, 3, 0), QString("变量3"));
+    clickUpDown("UpDown1", true);
+    QCOMPARE(g->rowCount(), 5);
+    QCOMPARE(cell(g, 0, 4), QString("4"));
+    const char* kept[3][3] = {{"51", "49", ""}, {"35", "45", ""}, {"59", "15", ""}};
+    for (int r = 1; r <= 3; ++r)
+      for (int c = 1; c <= 3; ++c) QCOMPARE(cell(g, c, r), QString(kept[r - 1][c - 1]));
+    for (int c = 1; c <= 3; ++c) QCOMPARE(cell(g, c, 4), QString());
   }
 
   // Ctrl+Enter starts the next row; a move past the last row stays on it.
@@ -141,14 +155,15 @@ class CountTablesUiTest : public WindowFixture {
     QVERIFY(box("hclEdit2")->isEnabled());
     QCOMPARE(cell(g, 1, 0), QString("变量1"));
 
-    // the row up-down empties the data, renumbers the rows
+    // the row up-down keeps the typed data, numbers the rows, adds an empty one
+    QStringList before;
+    for (int r = 1; r <= 3; ++r) before << cell(g, 1, r) + "/" + cell(g, 2, r);
     clickUpDown("UpDown1", true);
     QCOMPARE(editText("hclEdit1"), QString("4"));
     QCOMPARE(g->rowCount(), 5);
-    for (int r = 1; r <= 4; ++r) {
-      QCOMPARE(cell(g, 0, r), QString::number(r));
-      QCOMPARE(cell(g, 1, r), QString());
-    }
+    for (int r = 1; r <= 4; ++r) QCOMPARE(cell(g, 0, r), QString::number(r));
+    for (int r = 1; r <= 3; ++r) QCOMPARE(cell(g, 1, r) + "/" + cell(g, 2, r), before[r - 1]);
+    QCOMPARE(cell(g, 1, 4), QString());
     // below 2 the up-down writes 2
     setEdit("hclEdit1", "1");
     clickUpDown("UpDown1", false);
@@ -244,13 +259,17 @@ class CountTablesUiTest : public WindowFixture {
     QCOMPARE(g->rowCount(), 5);
     QCOMPARE(g->columnCount(), 5);
 
+    // a fourth category: the table stays, the totals go, the new line is empty
     clickUpDown("rrUpDown1", true);
     QCOMPARE(editText("rrEdit1"), QString("4"));
     QCOMPARE(g->rowCount(), 5);
     QCOMPARE(g->columnCount(), 5);
     QCOMPARE(cell(g, 4, 0), QString("变量4"));
     QCOMPARE(cell(g, 0, 4), QString("变量4"));
-    QCOMPARE(cell(g, 1, 1), QString());
+    QCOMPARE(cell(g, 1, 1), QString("10"));
+    QCOMPARE(cell(g, 3, 3), QString("15"));
+    QCOMPARE(cell(g, 4, 4), QString());
+    QCOMPARE(cell(g, 4, 1), QString());
 
     setEdit("rrEdit1", "1");
     form().w<QPushButton>("qcrrButton1")->click();
