@@ -56,9 +56,7 @@ void summarize(const Tcolarr& arr, const ColumnTitleFn& title_of, Tcalcarr& s, T
 void summarize(const Tcolarr& arr, const meas::DecimalColumns& xs, const ColumnTitleFn& title_of,
                Tcalcarr& s, Tcalctotal& t) {
   const int k = static_cast<int>(arr.size());
-  s.resize(k);
-  calcarr1(arr, k, s, t, title_of);
-  meas::refineSummary(arr, xs, s, t);
+  meas::summarizeColumns(arr, xs, s, t, title_of);
   for (int j = 1; j <= k; ++j) s.coltitle[j] = htmlEscape(s.coltitle[j]);
 }
 

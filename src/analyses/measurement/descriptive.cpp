@@ -59,10 +59,8 @@ AnalysisResult descriptiveStats(const Tcolarr& arr, const std::vector<std::strin
   const int k = static_cast<int>(arr.size());
   const int pd = env.dec.proc_dec;
   Tcalcarr st;
-  st.resize(k);
   Tcalctotal tot;
-  calcarr1(arr, k, st, tot);
-  meas::refineSummary(arr, st, tot);
+  meas::summarizeColumns(arr, meas::decimalColumns(arr), st, tot);
   const std::vector<std::string> titles = meas::titlesFor(arr, names);
 
   // One vector of cells per report row, in the order of the report.

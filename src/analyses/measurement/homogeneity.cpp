@@ -175,10 +175,8 @@ AnalysisResult run(int mode, const Tcolarr& arr, const ColumnTitleFn& title_of, 
   if (k == 0) return refuse("请选择计算列");
   Tcalcarr s;
   Tcalctotal tot;
-  s.resize(k);
-  calcarr1(arr, k, s, tot, title_of);
   const meas::DecimalColumns xs = meas::decimalColumns(arr);
-  meas::refineSummary(arr, xs, s, tot);
+  meas::summarizeColumns(arr, xs, s, tot, title_of);
   switch (mode) {
     case kFTest: {
       if (k != 2) return refuse("请选择两个计算列");

@@ -37,10 +37,8 @@ std::vector<ColStats> summarize(const Tcolarr& arr) { return summarize(arr, deci
 std::vector<ColStats> summarize(const Tcolarr& arr, const DecimalColumns& x) {
   const int k = static_cast<int>(arr.size());
   Tcalcarr stats;
-  stats.resize(k);
   Tcalctotal totals;
-  calcarr1(arr, k, stats, totals);
-  refineSummary(arr, x, stats, totals);
+  summarizeColumns(arr, x, stats, totals);
   std::vector<ColStats> r(k);
   for (int g = 1; g <= k; ++g) {
     ColStats& s = r[g - 1];
@@ -343,7 +341,13 @@ void refineSummary(const Tcolarr& arr, Tcalcarr& s, Tcalctotal& t) {
   refineSummary(arr, decimalColumns(arr), s, t);
 }
 
-void refineSummary(const Tcolarr& arr, const DecimalColumns& xs, Tcalcarr& s, Tcalctotal& t) {
+namespace {
+// refineSummary's work; returns, per group 1..k, whether its figures were
+// taken from the decimal values (else the double sums stand), and sets
+// `allRefined` when no column kept its double sums.
+std::vector<char> refineColumns(const Tcolarr& arr, const DecimalColumns& xs, Tcalcarr& s,
+                                Tcalctotal& t, bool& allRefinedOut) {
+  std::vector<char> refined(arr.size() + 1, 0);
   const int k = static_cast<int>(arr.size());
   long double total = 0, totalMag = 0;
   bool allRefined = true;
@@ -379,9 +383,67 @@ void refineSummary(const Tcolarr& arr, const DecimalColumns& xs, Tcalcarr& s, Tc
     s.ss[g] = ss;
     s.variance[g] = n > 1 ? ss / (n - 1) : 0.0L;
     s.sd[g] = std::sqrt(s.variance[g]);
+    refined[g] = 1;
   }
   if (allRefined && std::isfinite(total)) t.totalsum = snapSum(total, totalMag);
+  allRefinedOut = allRefined && std::isfinite(total);
+  return refined;
 }
+}  // namespace
+
+void refineSummary(const Tcolarr& arr, const DecimalColumns& xs, Tcalcarr& s, Tcalctotal& t) {
+  bool all = false;
+  refineColumns(arr, xs, s, t, all);
+}
+
+void summarizeColumns(const Tcolarr& arr, const DecimalColumns& xs, Tcalcarr& s, Tcalctotal& t,
+                      const ColumnTitleFn& title_of) {
+  const int k = static_cast<int>(arr.size());
+  s.resize(k);
+  t.totalcount = 0;
+  t.totalsum = 0;
+  for (int g = 1; g <= k; ++g) {
+    const TColumn& col = arr[g - 1];
+    s.colno[g] = col.col;
+    std::string title = title_of ? title_of(col.col) : std::string();
+    if (title.empty()) title = "C" + std::to_string(col.col);
+    s.coltitle[g] = std::move(title);
+    const int n = std::max(0, std::min<int>(col.n, static_cast<int>(col.v.size())));
+    s.valcount[g] = n;
+    // the first of equal extremes wins, as in calcarr1
+    double lo = n > 0 ? col.v[0] : 0.0, hi = lo;
+    for (int i = 1; i < n; ++i) {
+      const double x = col.v[i];
+      if (x < lo) lo = x;
+      if (x > hi) hi = x;
+    }
+    s.minval[g] = lo;
+    s.maxval[g] = hi;
+    s.sum[g] = s.mean[g] = s.ss[g] = s.variance[g] = s.sd[g] = 0;
+    t.totalcount += n;
+  }
+  bool allRefined = false;
+  const std::vector<char> refined = refineColumns(arr, xs, s, t, allRefined);
+  bool missing = false;
+  for (int g = 1; g <= k; ++g)
+    if (!refined[g]) missing = true;
+  if (!missing && allRefined) return;
+  // some column keeps the double sums of calcarr1
+  Tcalcarr full;
+  Tcalctotal fullTotal;
+  full.resize(k);
+  calcarr1(arr, k, full, fullTotal, title_of);
+  for (int g = 1; g <= k; ++g) {
+    if (refined[g]) continue;
+    s.sum[g] = full.sum[g];
+    s.mean[g] = full.mean[g];
+    s.ss[g] = full.ss[g];
+    s.variance[g] = full.variance[g];
+    s.sd[g] = full.sd[g];
+  }
+  if (!allRefined) t.totalsum = fullTotal.totalsum;
+}
+
 
 std::string tailNoNote() { return "</table><br><br></table></body></html>"; }
 

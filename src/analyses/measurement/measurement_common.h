@@ -99,6 +99,12 @@ void refineSummary(const Tcolarr& arr, Tcalcarr& s, Tcalctotal& t);
 // The same from the decimal values `x` of `arr` (decimalColumns(arr)).
 void refineSummary(const Tcolarr& arr, const DecimalColumns& x, Tcalcarr& s, Tcalctotal& t);
 
+// calcarr1 followed by refineSummary, with the same figures, in fewer passes:
+// calcarr1's double sums and spreads are taken only for a column whose
+// decimal sums leave the number range.
+void summarizeColumns(const Tcolarr& arr, const DecimalColumns& x, Tcalcarr& s, Tcalctotal& t,
+                      const ColumnTitleFn& title_of = ColumnTitleFn());
+
 // "</table><br><br>" + "</table></body></html>": the end of a report that
 // does not take the pending example note.
 std::string tailNoNote();

@@ -245,6 +245,53 @@ TEST(MeasCommon, ShownDecimalAgreesWithPrinting) {
   EXPECT_EQ(shown, 7);
 }
 
+// The one-pass summary gives calcarr1's counts, titles and extremes and the
+// decimal sums of refineSummary, down to the bit, also where a column keeps
+// its double sums (values near the end of the double range), where a column
+// is empty and where fewer values count than the column holds.
+TEST(MeasCommon, SummarizeColumnsEqualsCalcarrThenRefine) {
+  auto col = [](int c, std::vector<double> v, int n = -1) {
+    TColumn t;
+    t.col = c;
+    t.n = t.nonempty = n < 0 ? static_cast<int>(v.size()) : n;
+    t.v = std::move(v);
+    return t;
+  };
+  const std::vector<Tcolarr> cases = {
+      {col(1, {1.1, 2.2, 3.3}), col(3, {0.1, 0.2, -0.3, 7})},
+      {col(2, {5, 5, 5}), col(4, {})},
+      {col(1, {1.5e308, 1.6e308, -1e308}), col(2, {1, 2})},   // sums beyond the range
+      {col(5, {9, 1, 8, 2}, 2)},                                // n below the values held
+      {col(1, {1e8 + 0.01, 1e8 + 0.02, 1e8 + 0.04})},
+  };
+  auto title = [](int c) { return c == 3 ? std::string("体重") : std::string(); };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Tcolarr& arr = cases[i];
+    const int k = static_cast<int>(arr.size());
+    Tcalcarr a, b;
+    Tcalctotal ta, tb;
+    a.resize(k);
+    calcarr1(arr, k, a, ta, title);
+    meas::refineSummary(arr, a, ta);
+    meas::summarizeColumns(arr, meas::decimalColumns(arr), b, tb, title);
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ta.totalcount, tb.totalcount);
+    EXPECT_EQ(ta.totalsum, tb.totalsum);
+    for (int g = 1; g <= k; ++g) {
+      EXPECT_EQ(a.colno[g], b.colno[g]);
+      EXPECT_EQ(a.coltitle[g], b.coltitle[g]);
+      EXPECT_EQ(a.valcount[g], b.valcount[g]);
+      EXPECT_EQ(a.sum[g], b.sum[g]);
+      EXPECT_EQ(a.mean[g], b.mean[g]);
+      EXPECT_EQ(a.ss[g], b.ss[g]);
+      EXPECT_EQ(a.variance[g], b.variance[g]);
+      EXPECT_EQ(a.sd[g], b.sd[g]);
+      EXPECT_EQ(a.minval[g], b.minval[g]);
+      EXPECT_EQ(a.maxval[g], b.maxval[g]);
+    }
+  }
+}
+
 // Values near 1e8 typed with two decimals: as doubles each carries an error
 // of up to 7e-9, which the sums of squares of their small deviations show in
 // the 8th significant digit.  References: exact rational arithmetic on the
