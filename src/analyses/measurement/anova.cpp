@@ -50,7 +50,8 @@ bool residualIsNoise(long double ss, long double count, long double maxAbs) {
 }
 
 void summarize(const Tcolarr& arr, const ColumnTitleFn& title_of, Tcalcarr& s, Tcalctotal& t) {
-  summarize(arr, meas::decimalColumns(arr), title_of, s, t);
+  meas::summarizeColumns(arr, s, t, title_of);
+  for (int j = 1; j <= static_cast<int>(arr.size()); ++j) s.coltitle[j] = htmlEscape(s.coltitle[j]);
 }
 
 void summarize(const Tcolarr& arr, const meas::DecimalColumns& xs, const ColumnTitleFn& title_of,

@@ -60,7 +60,7 @@ AnalysisResult descriptiveStats(const Tcolarr& arr, const std::vector<std::strin
   const int pd = env.dec.proc_dec;
   Tcalcarr st;
   Tcalctotal tot;
-  meas::summarizeColumns(arr, meas::decimalColumns(arr), st, tot);
+  meas::summarizeColumns(arr, st, tot);
   const std::vector<std::string> titles = meas::titlesFor(arr, names);
 
   // One vector of cells per report row, in the order of the report.

@@ -32,13 +32,26 @@ ColStats summarize(const TColumn& c) {
   return summarize(one).front();
 }
 
-std::vector<ColStats> summarize(const Tcolarr& arr) { return summarize(arr, decimalColumns(arr)); }
+namespace {
+std::vector<ColStats> statsOf(const Tcalcarr& stats, int k);
+}  // namespace
+
+std::vector<ColStats> summarize(const Tcolarr& arr) {
+  Tcalcarr stats;
+  Tcalctotal totals;
+  summarizeColumns(arr, stats, totals);
+  return statsOf(stats, static_cast<int>(arr.size()));
+}
 
 std::vector<ColStats> summarize(const Tcolarr& arr, const DecimalColumns& x) {
-  const int k = static_cast<int>(arr.size());
   Tcalcarr stats;
   Tcalctotal totals;
   summarizeColumns(arr, x, stats, totals);
+  return statsOf(stats, static_cast<int>(arr.size()));
+}
+
+namespace {
+std::vector<ColStats> statsOf(const Tcalcarr& stats, int k) {
   std::vector<ColStats> r(k);
   for (int g = 1; g <= k; ++g) {
     ColStats& s = r[g - 1];
@@ -54,6 +67,7 @@ std::vector<ColStats> summarize(const Tcolarr& arr, const DecimalColumns& x) {
   }
   return r;
 }
+}  // namespace
 
 namespace {
 std::string trimCtl(const std::string& s) {
@@ -204,14 +218,14 @@ const std::array<long double, 28> kPow10Exact = [] {
   }
   return t;
 }();
-long double pow10Exact(int k) { return kPow10Exact[static_cast<size_t>(k)]; }
+[[gnu::always_inline]] inline long double pow10Exact(int k) { return kPow10Exact[static_cast<size_t>(k)]; }
 
 // Round half away from zero of |y| < 2^62.  Adding and taking away 2^63
 // rounds to an integer in extended precision (its unit there is 1, ties to
 // even) without a conversion to an integer type, which would switch the
 // FPU's rounding mode twice per value; a tie rounded towards zero is then
 // moved away from it.  Every step is exact apart from the first rounding.
-long double roundHalfAway(long double y) {
+[[gnu::always_inline]] inline long double roundHalfAway(long double y) {
   constexpr long double kShift = 0x1p63L;
   if (y >= 0) {
     long double r = (y + kShift) - kShift;
@@ -251,7 +265,7 @@ const std::array<int16_t, 1023 - kBinMin + 1> kDecOfBin = [] {
 }();
 
 // The binary exponent of a finite m != 0 (floor(log2 |m|)), read from its bits.
-int binaryExponent(double m) {
+[[gnu::always_inline]] inline int binaryExponent(double m) {
   uint64_t u;
   std::memcpy(&u, &m, sizeof u);
   const int biased = static_cast<int>((u >> 52) & 0x7FF);
@@ -261,7 +275,7 @@ int binaryExponent(double m) {
 
 // e10 with |m| = 0.ddd... x 10^e10, i.e. floor(log10 |m|) + 1, for a finite
 // m != 0: from the binary exponent, one table look and one comparison.
-int decimalExponent(double m) {
+[[gnu::always_inline]] inline int decimalExponent(double m) {
   const long double a = std::fabs(static_cast<long double>(m));
   int f = kDecOfBin[static_cast<size_t>(binaryExponent(m) - kBinMin)];
   if (a >= kPow10[static_cast<size_t>(f + 1 - kPow10Min)]) ++f;
@@ -273,7 +287,7 @@ namespace {
 // y rounded (half away from zero) to the decimals that 15 significant digits
 // reach for a magnitude of 0.ddd... x 10^e10, that is to 15 - e10 decimals.
 // The callers keep |y| below 10^(e10+1), so y scaled stays below 2^62.
-long double toFifteenDigits(long double y, int e10) {
+[[gnu::always_inline]] inline long double toFifteenDigits(long double y, int e10) {
   const int k = 15 - e10;
   if (k >= 0 && k <= 27) {
     const long double p = pow10Exact(k);
@@ -300,20 +314,24 @@ long double decimalDifference(double a, double b) {
   return toFifteenDigits(d, decimalExponent(m));
 }
 
-long double decimalValue(double x) {
+namespace {
+[[gnu::always_inline]] inline long double decimalOf(double x) {
   const long double v = x;
   if (v == 0 || !std::isfinite(v)) return v;
   // The double is within 0.11 units of the 15th digit of its decimal, so the
   // scaled value rounds to that decimal's digits.
   return toFifteenDigits(v, decimalExponent(x));
 }
+}  // namespace
+
+long double decimalValue(double x) { return decimalOf(x); }
 
 DecimalColumns decimalColumns(const Tcolarr& arr) {
   DecimalColumns x(arr.size());
   for (size_t j = 0; j < arr.size(); ++j) {
     const std::vector<double>& v = arr[j].v;
     x[j].resize(v.size());
-    for (size_t i = 0; i < v.size(); ++i) x[j][i] = decimalValue(v[i]);
+    for (size_t i = 0; i < v.size(); ++i) x[j][i] = decimalOf(v[i]);
   }
   return x;
 }
@@ -337,22 +355,38 @@ bool shownDecimal(double x, long double& shown) {
   return true;
 }
 
-void refineSummary(const Tcolarr& arr, Tcalcarr& s, Tcalctotal& t) {
-  refineSummary(arr, decimalColumns(arr), s, t);
-}
-
 namespace {
+// The decimal values of one column at a time, in a buffer kept between
+// columns and calls: a summary that needs no more than its sums takes them
+// without holding every column's decimals at once.
+struct ColumnDecimals {
+  const Tcolarr& arr;
+  const std::vector<long double>& operator()(int j) const {
+    thread_local std::vector<long double> buf;
+    const std::vector<double>& v = arr[static_cast<size_t>(j)].v;
+    buf.resize(v.size());
+    for (size_t i = 0; i < v.size(); ++i) buf[i] = decimalOf(v[i]);
+    return buf;
+  }
+};
+struct GivenDecimals {
+  const DecimalColumns& xs;
+  const std::vector<long double>& operator()(int j) const { return xs[static_cast<size_t>(j)]; }
+};
+
 // refineSummary's work; returns, per group 1..k, whether its figures were
 // taken from the decimal values (else the double sums stand), and sets
-// `allRefined` when no column kept its double sums.
-std::vector<char> refineColumns(const Tcolarr& arr, const DecimalColumns& xs, Tcalcarr& s,
+// `allRefined` when no column kept its double sums.  `decimals(j)` gives the
+// decimal values of arr[j].
+template <class Decimals>
+std::vector<char> refineColumns(const Tcolarr& arr, const Decimals& decimals, Tcalcarr& s,
                                 Tcalctotal& t, bool& allRefinedOut) {
   std::vector<char> refined(arr.size() + 1, 0);
   const int k = static_cast<int>(arr.size());
   long double total = 0, totalMag = 0;
   bool allRefined = true;
   for (int g = 1; g <= k; ++g) {
-    const std::vector<long double>& x = xs[g - 1];
+    const std::vector<long double>& x = decimals(g - 1);
     const int n = static_cast<int>(x.size());
     if (n == 0 || static_cast<int>(s.sum.size()) <= g) continue;
     long double sum = 0, mag = 0;
@@ -391,13 +425,20 @@ std::vector<char> refineColumns(const Tcolarr& arr, const DecimalColumns& xs, Tc
 }
 }  // namespace
 
-void refineSummary(const Tcolarr& arr, const DecimalColumns& xs, Tcalcarr& s, Tcalctotal& t) {
+void refineSummary(const Tcolarr& arr, Tcalcarr& s, Tcalctotal& t) {
   bool all = false;
-  refineColumns(arr, xs, s, t, all);
+  refineColumns(arr, ColumnDecimals{arr}, s, t, all);
 }
 
-void summarizeColumns(const Tcolarr& arr, const DecimalColumns& xs, Tcalcarr& s, Tcalctotal& t,
-                      const ColumnTitleFn& title_of) {
+void refineSummary(const Tcolarr& arr, const DecimalColumns& xs, Tcalcarr& s, Tcalctotal& t) {
+  bool all = false;
+  refineColumns(arr, GivenDecimals{xs}, s, t, all);
+}
+
+namespace {
+template <class Decimals>
+void summarizeWith(const Tcolarr& arr, const Decimals& decimals, Tcalcarr& s, Tcalctotal& t,
+                   const ColumnTitleFn& title_of) {
   const int k = static_cast<int>(arr.size());
   s.resize(k);
   t.totalcount = 0;
@@ -423,7 +464,7 @@ void summarizeColumns(const Tcolarr& arr, const DecimalColumns& xs, Tcalcarr& s,
     t.totalcount += n;
   }
   bool allRefined = false;
-  const std::vector<char> refined = refineColumns(arr, xs, s, t, allRefined);
+  const std::vector<char> refined = refineColumns(arr, decimals, s, t, allRefined);
   bool missing = false;
   for (int g = 1; g <= k; ++g)
     if (!refined[g]) missing = true;
@@ -442,6 +483,16 @@ void summarizeColumns(const Tcolarr& arr, const DecimalColumns& xs, Tcalcarr& s,
     s.sd[g] = full.sd[g];
   }
   if (!allRefined) t.totalsum = fullTotal.totalsum;
+}
+}  // namespace
+
+void summarizeColumns(const Tcolarr& arr, const DecimalColumns& xs, Tcalcarr& s, Tcalctotal& t,
+                      const ColumnTitleFn& title_of) {
+  summarizeWith(arr, GivenDecimals{xs}, s, t, title_of);
+}
+
+void summarizeColumns(const Tcolarr& arr, Tcalcarr& s, Tcalctotal& t, const ColumnTitleFn& title_of) {
+  summarizeWith(arr, ColumnDecimals{arr}, s, t, title_of);
 }
 
 

@@ -104,6 +104,10 @@ void refineSummary(const Tcolarr& arr, const DecimalColumns& x, Tcalcarr& s, Tca
 // decimal sums leave the number range.
 void summarizeColumns(const Tcolarr& arr, const DecimalColumns& x, Tcalcarr& s, Tcalctotal& t,
                       const ColumnTitleFn& title_of = ColumnTitleFn());
+// The same taking each column's decimal values in turn (for a caller that
+// needs no more than the summary).
+void summarizeColumns(const Tcolarr& arr, Tcalcarr& s, Tcalctotal& t,
+                      const ColumnTitleFn& title_of = ColumnTitleFn());
 
 // "</table><br><br>" + "</table></body></html>": the end of a report that
 // does not take the pending example note.

@@ -268,26 +268,31 @@ TEST(MeasCommon, SummarizeColumnsEqualsCalcarrThenRefine) {
   for (size_t i = 0; i < cases.size(); ++i) {
     const Tcolarr& arr = cases[i];
     const int k = static_cast<int>(arr.size());
-    Tcalcarr a, b;
-    Tcalctotal ta, tb;
+    Tcalcarr a, given, taken;
+    Tcalctotal ta, tgiven, ttaken;
     a.resize(k);
     calcarr1(arr, k, a, ta, title);
     meas::refineSummary(arr, a, ta);
-    meas::summarizeColumns(arr, meas::decimalColumns(arr), b, tb, title);
-    SCOPED_TRACE(i);
-    EXPECT_EQ(ta.totalcount, tb.totalcount);
-    EXPECT_EQ(ta.totalsum, tb.totalsum);
-    for (int g = 1; g <= k; ++g) {
-      EXPECT_EQ(a.colno[g], b.colno[g]);
-      EXPECT_EQ(a.coltitle[g], b.coltitle[g]);
-      EXPECT_EQ(a.valcount[g], b.valcount[g]);
-      EXPECT_EQ(a.sum[g], b.sum[g]);
-      EXPECT_EQ(a.mean[g], b.mean[g]);
-      EXPECT_EQ(a.ss[g], b.ss[g]);
-      EXPECT_EQ(a.variance[g], b.variance[g]);
-      EXPECT_EQ(a.sd[g], b.sd[g]);
-      EXPECT_EQ(a.minval[g], b.minval[g]);
-      EXPECT_EQ(a.maxval[g], b.maxval[g]);
+    meas::summarizeColumns(arr, meas::decimalColumns(arr), given, tgiven, title);
+    meas::summarizeColumns(arr, taken, ttaken, title);
+    for (const auto* variant : {&given, &taken}) {
+      const Tcalcarr& b = *variant;
+      const Tcalctotal& tb = variant == &given ? tgiven : ttaken;
+      SCOPED_TRACE(testing::Message() << "case " << i << (variant == &given ? " given" : " taken"));
+      EXPECT_EQ(ta.totalcount, tb.totalcount);
+      EXPECT_EQ(ta.totalsum, tb.totalsum);
+      for (int g = 1; g <= k; ++g) {
+        EXPECT_EQ(a.colno[g], b.colno[g]);
+        EXPECT_EQ(a.coltitle[g], b.coltitle[g]);
+        EXPECT_EQ(a.valcount[g], b.valcount[g]);
+        EXPECT_EQ(a.sum[g], b.sum[g]);
+        EXPECT_EQ(a.mean[g], b.mean[g]);
+        EXPECT_EQ(a.ss[g], b.ss[g]);
+        EXPECT_EQ(a.variance[g], b.variance[g]);
+        EXPECT_EQ(a.sd[g], b.sd[g]);
+        EXPECT_EQ(a.minval[g], b.minval[g]);
+        EXPECT_EQ(a.maxval[g], b.maxval[g]);
+      }
     }
   }
 }
