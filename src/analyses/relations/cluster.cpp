@@ -214,31 +214,28 @@ std::vector<Merge> agglomerate(DistanceMatrix dist, Linkage link, int test_dec) 
   if (N < 2) return merges;
   merges.reserve(N - 1);
   // Clusters live in slots; a merged cluster takes its first child's slot.
-  // raw holds per pair of slots the smallest (single), largest (complete)
-  // distance or the exact sum (average, with lo) of the item pairs, as a
-  // full square so that every row lies in one piece of memory.
+  // Per pair of slots, raw holds the smallest (single) or largest (complete)
+  // distance of their item pairs, and sums the exact sum of the distances
+  // (average), each as a full square so that every row lies in one piece of
+  // memory.
   const size_t NN = static_cast<size_t>(N);
-  std::vector<double> raw(NN * NN, 0.0);
-  {
+  std::vector<double> raw;
+  std::vector<PairSum> sums;
+  auto fill = [&](auto& table) {
+    table.resize(NN * NN);
     constexpr int B = 64;   // tiles keep the transposed half in the cache
     for (int i0 = 0; i0 < N; i0 += B)
       for (int j0 = 0; j0 <= i0; j0 += B)
         for (int i = i0; i < std::min(N, i0 + B); ++i)
           for (int j = j0; j < std::min(i, j0 + B); ++j) {
             const double d = dist.lower[DistanceMatrix::index(i, j)];
-            raw[i * NN + j] = d;
-            raw[j * NN + i] = d;
+            table[i * NN + j] = {d};
+            table[j * NN + i] = {d};
           }
-    dist = DistanceMatrix();   // the distances are in raw now
-  }
-  // Average linkage: the low parts of the sums beside their high parts, so
-  // that one entry is one cache line access.
-  std::vector<PairSum> sums;
-  if (link == Linkage::Average) {
-    sums.resize(NN * NN);
-    for (size_t p = 0; p < NN * NN; ++p) sums[p].hi = raw[p];
-    std::vector<double>().swap(raw);
-  }
+  };
+  if (link == Linkage::Average) fill(sums);
+  else fill(raw);
+  dist = DistanceMatrix();   // the distances are in the table now
   std::vector<int> label(N), size(N, 1), active(N);
   for (int i = 0; i < N; ++i) {
     label[i] = i + 1;
