@@ -59,6 +59,10 @@ const SheetStore& groupSheet() {
   return s;
 }
 
+auto cellOf(const SheetStore& s) {
+  return [&s](int c, int r) { return s.cell(c, r); };
+}
+
 }  // namespace
 
 static void BM_KaplanMeierRaw100k(benchmark::State& state) {
@@ -67,6 +71,8 @@ static void BM_KaplanMeierRaw100k(benchmark::State& state) {
   size_t rows = 0;
   for (auto _ : state) {
     const Tcolarr arr = readTickedColumns(sheet, {1, 2}, kReadColumns);
+    if (!survival::nonNumericCell(arr, 2, {}, cellOf(sheet), sheet.rowCount() - 1).empty())
+      state.SkipWithError("text in the sheet");
     const survival::Result r = survival::kaplanMeier(arr, false, true, env);
     if (!r.ok) state.SkipWithError("no report");
     rows = r.chart.curves[0].points.size();
@@ -83,6 +89,8 @@ static void BM_CompareFiveGroups100k(benchmark::State& state) {
   for (int c = 1; c <= 15; ++c) ticked.push_back(c);
   for (auto _ : state) {
     const Tcolarr arr = readTickedColumns(sheet, ticked, kReadColumns);
+    if (!survival::nonNumericCell(arr, 0, {}, cellOf(sheet), sheet.rowCount() - 1).empty())
+      state.SkipWithError("text in the sheet");
     const survival::Result r = survival::compareGroups(arr, true, env);
     if (!r.ok) state.SkipWithError("no report");
     benchmark::DoNotOptimize(r);

@@ -522,6 +522,25 @@ Result lifeTable(const Tcolarrs& arr, bool curve, ReportEnv& env, const RowOfVal
   return res;
 }
 
+// ---- Text among the numbers ----------------------------------------------------
+
+std::string nonNumericCell(const Tcolarr& arr, size_t used, const std::vector<std::string>& roles,
+                           const std::function<std::string(int col, int row)>& cell, int lastRow) {
+  const size_t k = used == 0 ? arr.size() : std::min(used, arr.size());
+  for (size_t i = 0; i < k; ++i) {
+    if (arr[i].nonempty <= arr[i].n) continue;
+    const int col = arr[i].col;
+    for (int r = 2; r <= lastRow; ++r) {
+      const std::string text = trim32s(cell(col, r));
+      if (text.empty() || text == "*" || isNumberText(text)) continue;
+      const std::string role = roles.empty() ? std::string() : roles[i % roles.size()];
+      return "C" + std::to_string(col) + "列第" + std::to_string(r - 1) + "行的" + role + "“" +
+             text + "”不是数字，请输入数字。";
+    }
+  }
+  return {};
+}
+
 // ---- Comparison of groups ------------------------------------------------------
 
 Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env) {

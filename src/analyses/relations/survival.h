@@ -53,6 +53,16 @@ using RowOfValue = std::function<int(int col, int pos)>;
 // censored within the interval, in sheet order.
 Result lifeTable(const Tcolarrs& arr, bool curve, ReportEnv& env, const RowOfValue& rowOf = {});
 
+// Before the columns read as numbers are used: the message for the first
+// cell of the columns in use (the first `used` columns of arr, all when
+// `used` is 0) holding a text that is neither a number nor the sheet's "*"
+// placeholder, naming its column, data row and role (the roles cycle over
+// the columns), or "" when there is none.  Only columns holding more
+// non-empty cells than numbers are looked at.  cell(col, row) is the text of
+// a sheet cell (row 2 the first data row); rows 2 .. lastRow are looked at.
+std::string nonNumericCell(const Tcolarr& arr, size_t used, const std::vector<std::string>& roles,
+                           const std::function<std::string(int col, int row)>& cell, int lastRow);
+
 // Comparison of G >= 2 groups of three columns each (time, deaths, censored)
 // by the log-rank and Breslow tests; curves of the first two groups.
 Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env);

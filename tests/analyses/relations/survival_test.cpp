@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -544,6 +545,36 @@ TEST(CompareGroups, RowsOfZeroAndTimeZero) {
   EXPECT_EQ(ev[2][1], "4");
   EXPECT_EQ(ev[2][3], "3");
   EXPECT_EQ(ev[3][1], "5");
+}
+
+// ---- Text among the numbers ----------------------------------------------
+
+TEST(SurvivalInput, TextAmongNumbersIsNamed) {
+  // Sheet cells by (column, row); row 2 is data row 1.
+  std::map<std::pair<int, int>, std::string> sheet{
+      {{1, 2}, "1"}, {{1, 3}, "2"}, {{1, 4}, "3"},        // C1 times
+      {{2, 2}, "*"}, {{2, 3}, "1"}, {{2, 4}, "0"},        // C2: placeholder only
+      {{4, 2}, "2"}, {{4, 3}, "4"},                       // C4 times
+      {{5, 2}, "1"}, {{5, 3}, " "}, {{5, 4}, "两"}, {{5, 5}, "1"},   // C5 deaths
+  };
+  auto cell = [&](int c, int r) {
+    auto it = sheet.find({c, r});
+    return it == sheet.end() ? std::string() : it->second;
+  };
+  auto column = [](int c, int numbers, int nonempty) {
+    TColumn t = col(c, std::vector<double>(static_cast<size_t>(numbers), 1.0));
+    t.nonempty = nonempty;
+    return t;
+  };
+  const std::vector<std::string> roles{"生存时间", "死亡数", "删失数"};
+  // C2 holds "*" only besides its numbers; C5, the second column of the
+  // second group, holds "两" in data row 3 (the blank cell is skipped).
+  const Tcolarr arr{column(1, 3, 3), column(2, 2, 3), column(3, 2, 2),
+                    column(4, 2, 2), column(5, 2, 4), column(6, 2, 2)};
+  EXPECT_EQ(survival::nonNumericCell(arr, 0, roles, cell, 10),
+            "C5列第3行的死亡数“两”不是数字，请输入数字。");
+  // Only the columns in use are looked at.
+  EXPECT_EQ(survival::nonNumericCell(arr, 3, roles, cell, 10), "");
 }
 
 // ---- Fast number text -----------------------------------------------------

@@ -75,18 +75,37 @@ void drawSurvivalChart(TForm1* f, const survival::Chart& c) {
 
 void TForm1::jsscfxExecute() {
   const bool curve = isChecked(this, "scfxCheckBox1");
+  // A text typed among the numbers is named instead of being skipped.
+  auto textAmongNumbers = [this](const Tcolarr& arr, size_t used,
+                                 const std::vector<std::string>& roles) {
+    const std::string bad = survival::nonNumericCell(
+        arr, used, roles, [this](int col, int row) { return sheetCell(col, row).toStdString(); },
+        sheetRowCount() - 1);
+    if (!bad.empty()) zmsg::show(this, QString::fromStdString(bad), zmsg::Kind::Warning);
+    return !bad.empty();
+  };
   survival::Result r;
   switch (scfx_mode) {
-    case 1:
-      r = survival::kaplanMeier(grid3toarr(1), isChecked(this, "scfxRadioButton2"), curve, env);
+    case 1: {
+      const bool summarised = isChecked(this, "scfxRadioButton2");
+      const Tcolarr arr = grid3toarr(1);
+      const std::vector<std::string> roles =
+          summarised ? std::vector<std::string>{"生存时间", "死亡数", "删失数"}
+                     : std::vector<std::string>{"生存时间", "生存结局"};
+      if (textAmongNumbers(arr, roles.size(), roles)) return;
+      r = survival::kaplanMeier(arr, summarised, curve, env);
       break;
+    }
     case 2:
       r = survival::lifeTable(grid3toarrs(1), curve, env,
                               [this](int col, int pos) { return rowOfValue(this, col, pos); });
       break;
-    case 3:
-      r = survival::compareGroups(grid3toarr(1), curve, env);
+    case 3: {
+      const Tcolarr arr = grid3toarr(1);
+      if (textAmongNumbers(arr, 0, {"生存时间", "死亡数", "删失数"})) return;
+      r = survival::compareGroups(arr, curve, env);
       break;
+    }
     default:
       return;
   }

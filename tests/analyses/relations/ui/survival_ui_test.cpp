@@ -247,9 +247,17 @@ class SurvivalUiTest : public WindowFixture {
     QVERIFY(!report().contains("已生成统计图"));
     QCOMPARE(line(1)->count(), points);
 
+    // A text among the counts is named, not skipped.
+    form().setSheetCell(5, 4, "一");
+    rec_->clear();
+    trigger("jsscfx");
+    QCOMPARE(rec_->texts, QStringList({"C5列第3行的死亡数“一”不是数字，请输入数字。"}));
+    form().setSheetCell(5, 4, "1");
+
     // One box per row holding deaths beside censored.
     form().setSheetCell(3, 2, "1");
     form().setSheetCell(6, 3, "1");
+    rec_->clear();
     trigger("jsscfx");
     QCOMPARE(rec_->texts, QStringList({"第1组,第1行(1,1)死亡数和删失数不能在同一行",
                                        "第2组,第2行(2,1)死亡数和删失数不能在同一行"}));
