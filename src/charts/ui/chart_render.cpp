@@ -9,8 +9,10 @@
 #include <QChart>
 #include <QChartView>
 #include <QFont>
-#include <QGraphicsLayout>
 #include <QFontMetricsF>
+#include <QGraphicsLayout>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -120,6 +122,17 @@ ChartRenderer::ChartRenderer(QChartView* view,
                              QObject* parent)
     : QObject(parent), view_(view), named_(series) {
   QChart* c = view_->chart();
+  // The named series stay in the chart for good, hidden while unused: a
+  // series taken out of a chart still reaches its old drawing item for a
+  // while, and changing it then crashes the chart library.
+  // The second bar series is never drawn itself (both bar series draw as
+  // one group of the first), so it stays out of the chart, where it would
+  // take half of every bar slot.
+  for (QAbstractSeries* s : named_) {
+    if (s == named_[kBar2]) continue;
+    c->addSeries(s);
+    s->setVisible(false);
+  }
   connect(c, &QChart::plotAreaChanged, this, [this] {
     resizeBubbles();
     placeLegend();
@@ -142,54 +155,93 @@ void ChartRenderer::resizeBubbles() {
   }
 }
 
-void ChartRenderer::placeLegend() {
+// The library's legend lays itself out only along a side of the chart; for
+// a legend in a corner or inside the plot area the renderer draws its own,
+// from the library's legend entries (series names and colours, pie slices).
+void ChartRenderer::buildOwnLegend() {
   QChart* c = view_->chart();
-  QLegend* lg = c->legend();
-  if (!legendDetached_ || !lg->isVisible()) return;
-  const QRectF area = c->plotArea();
-  // A detached legend's size hint holds one entry only: size it from its
-  // visible entries, one column at the right, one row at the top or bottom.
-  const QFontMetricsF fm(lg->font());
-  const bool row = legend_.place == LegendPlace::Top || legend_.place == LegendPlace::Bottom;
-  double need_w = 0, need_h = 0;
-  int entries = 0;
-  for (QLegendMarker* mk : lg->markers()) {
-    if (!mk->isVisible()) continue;
-    const double ew = fm.horizontalAdvance(mk->label()) + fm.height() + 14;
-    need_w = row ? need_w + ew : std::max(need_w, ew);
-    ++entries;
+  delete ownLegend_;
+  ownLegend_ = nullptr;
+  ownEntries_.clear();
+  if (!legendDetached_) return;
+  ownLegend_ = new QGraphicsRectItem(c);
+  ownLegend_->setBrush(Qt::white);
+  ownLegend_->setPen(QPen(Qt::gray));
+  ownLegend_->setZValue(100);
+  const QFont font = c->legend()->font();
+  for (QLegendMarker* mk : c->legend()->markers()) {
+    QAbstractSeries* owner = mk->series();
+    if (!owner || !owner->isVisible() ||
+        std::find(extra_.begin(), extra_.end(), owner) != extra_.end())
+      continue;
+    auto* box = new QGraphicsRectItem(0, 0, 10, 10, ownLegend_);
+    box->setBrush(mk->brush());
+    box->setPen(QPen(Qt::black, 0));
+    auto* text = new QGraphicsSimpleTextItem(mk->label(), ownLegend_);
+    text->setFont(font);
+    text->setBrush(mk->labelBrush().color().isValid() ? mk->labelBrush() : QBrush(Qt::black));
+    ownEntries_.push_back({box, text});
   }
-  const double rowH = fm.height() + 16;
-  need_h = row ? rowH : entries * rowH;
-  const QSizeF hint = lg->effectiveSizeHint(Qt::PreferredSize);
-  const double w = std::min(std::max(hint.width(), need_w + 16), std::max(40.0, area.width()));
-  const double h = std::min(std::max(hint.height(), need_h + 14), std::max(20.0, area.height()));
+}
+
+QSizeF ChartRenderer::legendSize() const {
+  if (!ownLegend_) return {};
+  const QFontMetricsF fm(view_->chart()->legend()->font());
+  double cell = 0;
+  for (const OwnEntry& e : ownEntries_) cell = std::max(cell, 10 + 6 + e.text->boundingRect().width() + 10);
+  const int n = static_cast<int>(ownEntries_.size());
+  const int cols = std::max(1, std::min(legend_.columns(), n));
+  const int rows = n == 0 ? 1 : (n + cols - 1) / cols;
+  return {cols * cell + 12, rows * (fm.height() + 4) + 10};
+}
+
+void ChartRenderer::placeLegend() {
+  if (!ownLegend_) return;
+  QChart* c = view_->chart();
+  const QRectF area = c->plotArea();
+  const QSizeF need = legendSize();
+  const double w = std::min(need.width(), std::max(40.0, area.width()));
+  const double h = need.height();
   QPointF at;
   if (legend_.inside) {
     switch (legend_.place) {
-      case LegendPlace::TopRight: at = {area.right() - w - 4, area.top() + 4}; break;
-      case LegendPlace::Top: at = {area.center().x() - w / 2, area.top() + 4}; break;
-      case LegendPlace::Bottom: at = {area.center().x() - w / 2, area.bottom() - h - 4}; break;
-      case LegendPlace::Right: at = {area.right() - w - 4, area.center().y() - h / 2}; break;
+      case LegendPlace::TopRight: at = {area.right() - w - 6, area.top() + 6}; break;
+      case LegendPlace::Top: at = {area.center().x() - w / 2, area.top() + 6}; break;
+      case LegendPlace::Bottom: at = {area.center().x() - w / 2, area.bottom() - h - 6}; break;
+      case LegendPlace::Right: at = {area.right() - w - 6, area.center().y() - h / 2}; break;
     }
   } else {
     // Top right, beside the plot area; the chart keeps a margin for it.
-    at = {area.right() + 8, area.top()};
+    at = {area.right() + 10, area.top()};
   }
-  lg->setGeometry(QRectF(at, QSizeF(w, h)));
-  lg->update();
+  ownLegend_->setRect(QRectF(at, QSizeF(w, h)));
+  const QFontMetricsF fm(c->legend()->font());
+  const double line = fm.height() + 4;
+  const int cols = std::max(1, std::min(legend_.columns(), static_cast<int>(ownEntries_.size())));
+  const double cell = (need.width() - 12) / cols;
+  for (size_t i = 0; i < ownEntries_.size(); ++i) {
+    const double x = at.x() + 6 + static_cast<double>(i % cols) * cell;
+    const double y = at.y() + 5 + static_cast<double>(i / cols) * line;
+    ownEntries_[i].box->setPos(x, y + (line - 4 - 10) / 2);
+    ownEntries_[i].text->setPos(x + 16, y);
+  }
 }
+
+QRectF ChartRenderer::ownLegendRect() const { return ownLegend_ ? ownLegend_->rect() : QRectF(); }
 
 void ChartRenderer::detachAll() {
   QChart* c = view_->chart();
-  for (QAbstractSeries* s : c->series()) {
+  // Hidden first: the chart library deletes the drawing items of a removed
+  // axis or series only later, and would draw them once more until then.
+  for (QAbstractSeries* s : extra_) {
+    s->setVisible(false);
     c->removeSeries(s);
-    s->setParent(c);
+    delete s;
   }
-  for (QAbstractSeries* s : extra_) delete s;
   extra_.clear();
   bubbles_.clear();
   for (QAbstractAxis* a : c->axes()) {
+    a->setVisible(false);
     c->removeAxis(a);
     delete a;
   }
@@ -204,6 +256,12 @@ void ChartRenderer::detachAll() {
       x->clearPointsConfiguration();
     }
   for (QAbstractSeries* s : named_) s->setVisible(false);
+}
+
+void ChartRenderer::show(QAbstractSeries* s) {
+  QChart* c = view_->chart();
+  if (!c->series().contains(s)) c->addSeries(s);
+  s->setVisible(true);
 }
 
 void ChartRenderer::render(const ChartModel& m) {
@@ -266,8 +324,7 @@ void ChartRenderer::render(const ChartModel& m) {
     qbar->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     qbar->setLabelsPrecision(9);
     qbar->setName(qs(sets == 1 ? (shown(kBar1) ? m[kBar1].title : m[kBar2].title) : std::string()));
-    c->addSeries(qbar);
-    qbar->setVisible(true);
+    show(qbar);
     onAxes.push_back(qbar);
     yr.add(0);
   }
@@ -286,8 +343,7 @@ void ChartRenderer::render(const ChartModel& m) {
       for (double v : {b.low, b.q1, b.median, b.q3, b.high}) yr.add(v);
     }
     nSlots = std::max(nSlots, s.points.size());
-    c->addSeries(qbox);
-    qbox->setVisible(true);
+    show(qbox);
     onAxes.push_back(qbox);
     // The median line of each box is drawn over it in its own colour.
     const QPen medianPen(qc(s.style.medianColour), 2);
@@ -299,7 +355,7 @@ void ChartRenderer::render(const ChartModel& m) {
       piece->setPen(medianPen);
       piece->append(static_cast<double>(j) - 0.25, y);
       piece->append(static_cast<double>(j) + 0.25, y);
-      c->addSeries(piece);
+      show(piece);
       onAxes.push_back(piece);
       for (QLegendMarker* mk : c->legend()->markers(piece)) mk->setVisible(false);
     }
@@ -344,8 +400,7 @@ void ChartRenderer::render(const ChartModel& m) {
       l->setPointLabelsVisible(s.style.marks);
       l->setPointLabelsFormat("@yPoint");
       l->setPointLabelsClipping(false);
-      c->addSeries(l);
-      l->setVisible(true);
+      show(l);
       onAxes.push_back(l);
       if (l != primary)
         for (QLegendMarker* mk : c->legend()->markers(l)) mk->setVisible(false);
@@ -380,8 +435,7 @@ void ChartRenderer::render(const ChartModel& m) {
       q->setBorderColor(qc(s.style.colour));
       q->setPointLabelsVisible(s.style.marks);
       q->append(pts);
-      c->addSeries(q);
-      q->setVisible(true);
+      show(q);
       onAxes.push_back(q);
       if (!first)
         for (QLegendMarker* mk : c->legend()->markers(q)) mk->setVisible(false);
@@ -413,9 +467,19 @@ void ChartRenderer::render(const ChartModel& m) {
       auto* slice = qpie->append(mark, v);
       slice->setLabelVisible(s.style.marks);
     }
-    qpie->setPieSize(0.7);
-    c->addSeries(qpie);
-    qpie->setVisible(true);
+    // Room around the pie for marks outside it.
+    qpie->setPieSize(s.style.marks ? 0.6 : 0.8);
+    // Slices in clearly different colours, in turn.
+    static const QColor kSliceColours[] = {
+        QColor(30, 144, 255), QColor(255, 99, 71),  QColor(60, 179, 113), QColor(255, 215, 0),
+        QColor(147, 112, 219), QColor(255, 140, 0), QColor(0, 206, 209),  QColor(219, 112, 147),
+        QColor(154, 205, 50),  QColor(112, 128, 144)};
+    const QList<QPieSlice*> slices = qpie->slices();
+    for (qsizetype i = 0; i < slices.size(); ++i) {
+      slices[i]->setColor(kSliceColours[i % std::size(kSliceColours)]);
+      slices[i]->setBorderColor(Qt::white);
+    }
+    show(qpie);
   }
 
   // ---- axes
@@ -448,7 +512,6 @@ void ChartRenderer::render(const ChartModel& m) {
       if (cats.size() > 5) cat->setLabelsAngle(-90);
       ax = cat;
     } else {
-      xr.lo = std::min(xr.lo, xr.hi);   // keep empty ranges empty
       Range x = xr;
       if (bubbles && !x.empty()) {
         x.lo -= maxRadius;
@@ -463,7 +526,7 @@ void ChartRenderer::render(const ChartModel& m) {
       } else {
         auto* v = new QValueAxis;
         v->setRange(x.lo, x.hi);
-        if (!bubbles) v->applyNiceNumbers();
+        v->applyNiceNumbers();
         v->setLabelFormat("%g");
         ax = v;
       }
@@ -475,7 +538,19 @@ void ChartRenderer::render(const ChartModel& m) {
       }
     }
     Range y = yr;
-    padded(y, bars ? 0.0 : 0.05);
+    if (bubbles && !y.empty() && xMax_ > xMin_) {
+      // The largest bubble in Y units, at the plot area's present shape.
+      const QRectF area = c->plotArea();
+      const double w = area.width() > 0 ? area.width() : view_->width() * 0.8;
+      const double h = area.height() > 0 ? area.height() : view_->height() * 0.7;
+      const double span = y.hi > y.lo ? y.hi - y.lo : 1;
+      const double ry = maxRadius * (w / (xMax_ - xMin_)) * (span / h);
+      if (std::isfinite(ry)) {
+        y.lo -= ry;
+        y.hi += ry;
+      }
+    }
+    padded(y, 0.0);
     if (isFin(m.left.from) && m.left.from < y.hi) y.lo = m.left.from;
     if (bars) y.hi += (y.hi - y.lo) * 0.1;   // room for the value marks
     if (m.left.labelsFromList && !m.labels.empty() && !categories) {
@@ -501,31 +576,23 @@ void ChartRenderer::render(const ChartModel& m) {
     left_ = ay;
   }
 
-  // ---- legend
+  // ---- legend: hidden series and the extra pieces have no entry
+  for (QAbstractSeries* s : named_)
+    for (QLegendMarker* mk : c->legend()->markers(s)) mk->setVisible(s->isVisible());
   QLegend* lg = c->legend();
   legend_ = m.legend;
-  lg->setVisible(m.legend.visible);
-  lg->setBackgroundVisible(m.legend.inside);
-  lg->setBrush(Qt::white);
-  lg->setPen(QPen(Qt::gray));
   const bool detach = m.legend.visible && (m.legend.inside || m.legend.place == LegendPlace::TopRight);
-  if (detach) {
-    if (lg->isAttachedToChart()) lg->detachFromChart();
-    lg->setAlignment(m.legend.place == LegendPlace::Top || m.legend.place == LegendPlace::Bottom
-                         ? Qt::AlignTop
-                         : Qt::AlignRight);
-  } else {
-    if (!lg->isAttachedToChart()) lg->attachToChart();
-    switch (m.legend.place) {
-      case LegendPlace::Top: lg->setAlignment(Qt::AlignTop); break;
-      case LegendPlace::Bottom: lg->setAlignment(Qt::AlignBottom); break;
-      default: lg->setAlignment(Qt::AlignRight); break;
-    }
+  lg->setVisible(m.legend.visible && !detach);
+  switch (m.legend.place) {
+    case LegendPlace::Top: lg->setAlignment(Qt::AlignTop); break;
+    case LegendPlace::Bottom: lg->setAlignment(Qt::AlignBottom); break;
+    default: lg->setAlignment(Qt::AlignRight); break;
   }
   legendDetached_ = detach;
+  buildOwnLegend();
   // A legend beside the plot area needs room on the right.
   QMargins margins(6, 6, 6, 6);
-  if (detach && !m.legend.inside) margins.setRight(static_cast<int>(lg->effectiveSizeHint(Qt::PreferredSize).width()) + 16);
+  if (detach && !m.legend.inside) margins.setRight(static_cast<int>(legendSize().width()) + 20);
   c->setMargins(margins);
   c->layout()->invalidate();
   c->layout()->activate();

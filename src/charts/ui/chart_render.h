@@ -16,6 +16,8 @@
 //     distinct with invisible characters, which shows the same text.
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
+#include <QSizeF>
 #include <array>
 #include <vector>
 
@@ -42,10 +44,17 @@ class ChartRenderer : public QObject {
   QAbstractAxis* leftAxis() const { return left_; }
   // Marker diameter in pixels of a bubble radius at the current plot size.
   double bubbleDiameter(double radius) const;
+  // Where the renderer's own legend (top right, or inside the plot area)
+  // stands in chart coordinates; empty while the chart library's legend or
+  // none is shown.
+  QRectF ownLegendRect() const;
 
  private:
   void detachAll();
+  void show(QAbstractSeries* s);
   void placeLegend();
+  void buildOwnLegend();
+  QSizeF legendSize() const;
   void resizeBubbles();
 
   QChartView* view_;
@@ -60,5 +69,11 @@ class ChartRenderer : public QObject {
   QAbstractAxis* left_ = nullptr;
   double xMin_ = 0, xMax_ = 1;
   chart::Legend legend_;
+  class QGraphicsRectItem* ownLegend_ = nullptr;
+  struct OwnEntry {
+    class QGraphicsRectItem* box;
+    class QGraphicsSimpleTextItem* text;
+  };
+  std::vector<OwnEntry> ownEntries_;
   bool legendDetached_ = false;
 };

@@ -36,6 +36,7 @@
 
 #include "app/ui/msgbox.h"
 #include "app/ui/tform1.h"
+#include "charts/ui/chart_dialogs.h"
 
 namespace {
 
@@ -792,7 +793,10 @@ class NavSelectorsTest : public QObject {
     QVERIFY(b);
     QVERIFY(a);
     QSignalSpy spy(a, &QAction::triggered);
+    // The save command's file dialog is answered with "cancel".
+    chartdlg::hooks().saveName = [](QWidget*, const QString&, QString*) { return QString(); };
     b->click();
+    chartdlg::hooks().saveName = nullptr;
     QCOMPARE(spy.count(), 1);
   }
 

@@ -34,6 +34,12 @@ class ChartRenderTest : public QObject {
   T* named(SeriesId id) {
     return qobject_cast<T*>(named_[id]);
   }
+  QList<QAbstractSeries*> shownSeries() {
+    QList<QAbstractSeries*> out;
+    for (QAbstractSeries* q : chart()->series())
+      if (q->isVisible()) out << q;
+    return out;
+  }
   void show(const ChartModel& m) {
     r_->render(m);
     QCoreApplication::processEvents();
@@ -79,11 +85,12 @@ class ChartRenderTest : public QObject {
     s.addGap();
     s.addGap();
     m.legend.visible = true;
+    m.legend.place = LegendPlace::Bottom;
     show(m);
     auto* primary = named<QLineSeries>(kLine1);
     QCOMPARE(primary->count(), 2);
     int lines = 0, points = 0;
-    for (QAbstractSeries* q : chart()->series())
+    for (QAbstractSeries* q : shownSeries())
       if (auto* l = qobject_cast<QLineSeries*>(q)) {
         ++lines;
         points += l->count();
@@ -145,7 +152,7 @@ class ChartRenderTest : public QObject {
     auto check = [&] {
       const double perUnit = chart()->plotArea().width() / (ax->max() - ax->min());
       int groups = 0;
-      for (QAbstractSeries* q : chart()->series())
+      for (QAbstractSeries* q : shownSeries())
         if (auto* sc = qobject_cast<QScatterSeries*>(q)) {
           ++groups;
           const double r = sc->count() == 2 ? 1 : 2;
@@ -175,7 +182,7 @@ class ChartRenderTest : public QObject {
     show(m);
     QCOMPARE(named<QBoxPlotSeries>(kBox1)->count(), 2);
     QList<double> medians;
-    for (QAbstractSeries* q : chart()->series())
+    for (QAbstractSeries* q : shownSeries())
       if (auto* l = qobject_cast<QLineSeries*>(q)) {
         QCOMPARE(l->pen().color(), QColor(Qt::red));
         medians << l->at(0).y();
@@ -184,37 +191,49 @@ class ChartRenderTest : public QObject {
   }
 
   // "右上" and "内部": the legend lies against the plot area, inside it when
-  // asked, and comes back beside the chart for the other places.
+  // asked, one entry per shown series in one column; the other places use
+  // the library's legend along a side of the chart.
   void legendPlacement() {
     ChartModel m;
     m.clearSeries();
-    m[kLine1].active = true;
-    m[kLine1].title = "第一组";
-    m[kLine1].add(0, 1);
-    m[kLine1].add(5, 0.5);
     m.bottom.labelsFromList = false;
+    const char* names[] = {"第一组", "第二组"};
+    for (SeriesId id : {kLine1, kLine2}) {
+      m[id].active = true;
+      m[id].title = names[id - kLine1];
+      m[id].add(0, id == kLine1 ? 1 : 0.5);
+      m[id].add(5, id == kLine1 ? 0.5 : 1);
+    }
     m.legend.visible = true;
     m.legend.place = LegendPlace::TopRight;
     m.legend.inside = true;
     show(m);
     QLegend* lg = chart()->legend();
-    QVERIFY(!lg->isAttachedToChart());
+    QVERIFY(!lg->isVisible());
     QRectF area = chart()->plotArea();
-    QVERIFY(area.contains(lg->geometry()));
-    QVERIFY(lg->geometry().right() > area.center().x());
-    QVERIFY(lg->geometry().top() < area.center().y());
+    QRectF box = r_->ownLegendRect();
+    QVERIFY(area.contains(box));
+    QVERIFY(box.right() > area.center().x());
+    QVERIFY(box.top() < area.center().y());
+    QVERIFY(box.height() > 2 * box.width() / 5);   // two rows, not side by side
+    shot("legend_inside");
     m.legend.inside = false;
     show(m);
     area = chart()->plotArea();
-    QVERIFY(lg->geometry().left() >= area.right());
-    QVERIFY(lg->geometry().right() <= view_->width());
+    box = r_->ownLegendRect();
+    QVERIFY(box.left() >= area.right());
+    QVERIFY(box.right() <= view_->width());
+    QVERIFY(std::fabs(box.top() - area.top()) < 1);
+    shot("legend_topright");
     m.legend.place = LegendPlace::Bottom;
     show(m);
-    QVERIFY(lg->isAttachedToChart());
+    QVERIFY(r_->ownLegendRect().isEmpty());
+    QVERIFY(lg->isVisible());
     QCOMPARE(lg->alignment(), Qt::AlignBottom);
     m.legend.visible = false;
     show(m);
     QVERIFY(!lg->isVisible());
+    QVERIFY(r_->ownLegendRect().isEmpty());
   }
 
   // Labels of the list at their X on a value axis (a life-table curve).
