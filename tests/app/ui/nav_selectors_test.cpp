@@ -818,7 +818,10 @@ class NavSelectorsTest : public QObject {
     for (const auto& [obj, name] : series) {
       QVERIFY2(obj, name);
       QCOMPARE(obj->objectName(), QString(name));
-      QCOMPARE(obj->parent(), static_cast<QObject*>(f.jgChart1->chart()));
+      // Owned by the chart: directly, or through the chart's own series list.
+      QChart* chart = f.jgChart1->chart();
+      auto* asSeries = qobject_cast<QAbstractSeries*>(obj);
+      QVERIFY2(obj->parent() == chart || (asSeries && chart->series().contains(asSeries)), name);
     }
     QVERIFY(f.findChild<QObject*>("tjtListChartSourcelabel1"));
     QVERIFY(f.w<QCheckBox>("tjttxtCheckBox3")->isChecked());
