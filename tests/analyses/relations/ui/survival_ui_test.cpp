@@ -21,6 +21,7 @@
 #include "app/core/sheet_store.h"
 #include "app/ui/nav_chart.h"
 #include "app/ui/tform1.h"
+#include "charts/ui/chart_render.h"
 #include "support/window_fixture.h"
 
 class SurvivalUiTest : public WindowFixture {
@@ -209,16 +210,17 @@ class SurvivalUiTest : public WindowFixture {
     QCOMPARE(line(1)->pen().color(), QColor(Qt::red));
     QCOMPARE(line(2)->pen().color(), QColor(Qt::blue));
     QCOMPARE(line(1)->at(line(1)->count() - 1), QPointF(12, 0.2));   // held after its end
-    QVERIFY(form().jgChart1->chart()->legend()->isVisible());
     const chart::ChartModel& m = form().jgChart1Model;
     QVERIFY(m.legend.visible && m.legend.inside);
     QVERIFY(m.legend.place == chart::LegendPlace::TopRight);
-    // The legend box holds both names, one under the other, inside the plot.
-    QLegend* lg = form().jgChart1->chart()->legend();
-    const QFontMetricsF fm(lg->font());
-    QVERIFY(lg->geometry().height() >= 2 * fm.height());
-    QVERIFY(lg->geometry().width() >= fm.horizontalAdvance("第二组"));
-    QVERIFY(form().jgChart1->chart()->plotArea().contains(lg->geometry()));
+    // The legend box holds both names, one under the other, inside the plot
+    // (the renderer draws a legend in a corner of the plot itself).
+    const QRectF lg = form().jgChart1Renderer->ownLegendRect();
+    QVERIFY(!lg.isEmpty());
+    const QFontMetricsF fm(form().jgChart1->chart()->legend()->font());
+    QVERIFY(lg.height() >= 2 * fm.height());
+    QVERIFY(lg.width() >= fm.horizontalAdvance("第二组"));
+    QVERIFY(form().jgChart1->chart()->plotArea().contains(lg));
     // Time from 0; the next drawing procedure starts from its data again.
     QCOMPARE(m.bottom.from, 0.0);
     form().chartPrepare();
