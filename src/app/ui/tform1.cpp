@@ -33,6 +33,7 @@ TForm1::TForm1(const QString& iniPath, QWidget* parent) : QMainWindow(parent) {
   survivalInit();
   frameInit();
   onlineInit();
+  examplesInit();
 }
 
 TForm1::~TForm1() = default;

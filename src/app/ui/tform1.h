@@ -79,6 +79,7 @@ class TForm1 : public QMainWindow {
 #include "charts/ui/tform1_charts.inc"
 #include "online/ui/tform1_online.inc"
 #include "analyses/relations/ui/tform1_survival.inc"
+#include "examples/ui/tform1_examples.inc"
 
  private:
   void buildLayout();
