@@ -405,7 +405,17 @@ void TForm1::mainNotebook1Enter() {
 
 namespace {
 const char* const kUnknownKind = "不支持的文件类型：请选择扩展名为 .xlsx、.csv 或 .xml 的文件。";
+
+// An import replaces the sheet's cells: data typed or pasted since the sheet
+// was last opened or saved is not dropped without a word (as with "清空").
+bool mayReplaceSheet(TForm1* f) {
+  if (!f->sheetUnsaved()) return true;
+  const auto answer = zmsg::show(f, "表格中的数据尚未保存，导入文件将替换这些数据，确定要导入吗？",
+                                 zmsg::Kind::Question, QMessageBox::Yes | QMessageBox::No, "导入");
+  return !(answer == QMessageBox::No || answer == QMessageBox::Cancel ||
+           answer == QMessageBox::NoButton);
 }
+}  // namespace
 
 bool TForm1::importSheetFile(const QString& path) {
   const std::string p = path.toStdString();
@@ -424,6 +434,7 @@ bool TForm1::importSheetFile(const QString& path) {
     zmsg::show(this, QString::fromStdString(err), zmsg::Kind::Error, QMessageBox::Ok);
     return false;
   }
+  if (!mayReplaceSheet(this)) return false;
   SGrid3Model->edit([&](SheetStore& s) { loadCellsIntoSheet(s, table); });
   sheet_modified_ = false;
   xzjslCheck1->refresh();
@@ -439,6 +450,7 @@ bool TForm1::OpenExcelFile(QTableView* grid, const QString& name) {
     zmsg::show(this, QString::fromStdString(err), zmsg::Kind::Error, QMessageBox::Ok);
     return false;
   }
+  if (m == SGrid3Model && !mayReplaceSheet(this)) return false;
   m->edit([&](SheetStore& s) { loadCellsIntoSheet(s, table); });
   if (m == SGrid3Model) sheet_modified_ = false;
   xzjslCheck1->refresh();

@@ -535,7 +535,9 @@ class SheetTest : public QObject {
     out.close();
     rec.clear();
     QVERIFY(f.importSheetFile(wide));
-    QCOMPARE(rec.count(), 0);
+    // only the question about the typed data, agreed to
+    QCOMPARE(rec.count(), 1);
+    QVERIFY(rec.last().contains("尚未保存"));
     QCOMPARE(f.xzjslCheck1->itemCount(), 16384);
     QCOMPARE(f.xzjslCheck1->itemText(16383), QString("C16384"));
     QVERIFY(f.xzjslCheck1->itemTicked(16383));

@@ -193,6 +193,39 @@ class UnsavedDataTest : public WindowFixture {
     QVERIFY(form().sheetCell(1, 2).isEmpty());
   }
 
+  // An import replaces the sheet: with unsaved data it asks first, in every
+  // format; "否" keeps the typed data, "是" opens the file; a sheet just
+  // opened or saved is replaced without a question.
+  void importAsksAboutUnsavedData_data() {
+    QTest::addColumn<QString>("ext");
+    QTest::newRow("csv") << "csv";
+    QTest::newRow("xml") << "xml";
+    QTest::newRow("xlsx") << "xlsx";
+  }
+  void importAsksAboutUnsavedData() {
+    QFETCH(QString, ext);
+    const QString path = dir_.filePath("import." + ext);
+    typeData();
+    QVERIFY(form().saveSheetFile(path));
+    auto* m = form().SGrid3Model;
+    m->setData(m->index(1, 0), "99", Qt::EditRole);
+    rec_->clear();
+    rec_->answer = QMessageBox::No;
+    QVERIFY(!form().importSheetFile(path));
+    QCOMPARE(rec_->texts,
+             QStringList{"表格中的数据尚未保存，导入文件将替换这些数据，确定要导入吗？"});
+    QCOMPARE(rec_->captions, QStringList{"导入"});
+    QCOMPARE(form().sheetCell(1, 2), QString("99"));
+    rec_->clear();
+    rec_->answer = QMessageBox::Yes;
+    QVERIFY(form().importSheetFile(path));
+    QCOMPARE(rec_->count(), 1);
+    QCOMPARE(form().sheetCell(1, 2), QString("12.5"));
+    rec_->clear();
+    QVERIFY(form().importSheetFile(path));
+    QCOMPARE(rec_->count(), 0);
+  }
+
   // The overwrite question carries its own caption; other boxes the program's
   // name.
   void captions() {
