@@ -11,6 +11,7 @@ void drawDendrogram(const Dendrogram& d, bool vertical, chart::ChartModel& m) {
   names.visible = true;
   heights.labelsFromList = false;
   heights.visible = true;
+  heights.from = 0;   // the leaves stand on the axis
   m.title = "聚类分析";
   chart::Series& s = m[chart::kLine1];
   s.style.marks = false;

@@ -524,6 +524,7 @@ TEST(ClusterChart, DendrogramOnTheLineSeries) {
     EXPECT_EQ(s.style.colour, chart::kBlack);
     EXPECT_EQ((vertical ? cm.bottom : cm.left).labelsFromList, true);
     EXPECT_EQ((vertical ? cm.left : cm.bottom).labelsFromList, false);
+    EXPECT_EQ((vertical ? cm.left : cm.bottom).from, 0);
     ASSERT_EQ(cm.labels.size(), 3u);
     EXPECT_EQ(cm.labels[2].x, 3);
     EXPECT_EQ(cm.labels[2].text, "丙");
