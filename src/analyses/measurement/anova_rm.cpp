@@ -63,9 +63,10 @@ int boxColumn(const std::string& text) {
   return static_cast<int>(v);
 }
 
-void readSubjects(const std::function<std::string(int, int)>& cell, int lastRow,
-                  const std::vector<int>& ticked, int groupCol, int subjectCol,
-                  RepeatedInput& in) {
+namespace {
+template <class Cell>
+void readSubjectsFrom(const Cell& cell, int lastRow, const std::vector<int>& ticked, int groupCol,
+                      int subjectCol, RepeatedInput& in) {
   std::vector<int> cols;
   for (int c : ticked)
     if (c != groupCol && c != subjectCol && std::find(cols.begin(), cols.end(), c) == cols.end())
@@ -96,6 +97,19 @@ void readSubjects(const std::function<std::string(int, int)>& cell, int lastRow,
   for (auto& c : m) c.n = c.nonempty = static_cast<int>(c.v.size());
   in.meas = std::move(m);
   in.groups = std::move(labels);
+}
+}  // namespace
+
+void readSubjects(const std::function<std::string(int, int)>& cell, int lastRow,
+                  const std::vector<int>& ticked, int groupCol, int subjectCol,
+                  RepeatedInput& in) {
+  readSubjectsFrom(cell, lastRow, ticked, groupCol, subjectCol, in);
+}
+
+void readSubjects(const SheetStore& sheet, int lastRow, const std::vector<int>& ticked,
+                  int groupCol, int subjectCol, RepeatedInput& in) {
+  readSubjectsFrom([&sheet](int c, int r) -> const std::string& { return sheet.cell(c, r); },
+                   lastRow, ticked, groupCol, subjectCol, in);
 }
 
 AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {

@@ -11,6 +11,7 @@
 
 #include "app/core/analysis.h"
 #include "app/core/report.h"
+#include "app/core/sheet_store.h"
 #include "numeric/calcarr.h"
 #include "numeric/colarr.h"
 
@@ -35,6 +36,9 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env);
 void readSubjects(const std::function<std::string(int, int)>& cell, int lastRow,
                   const std::vector<int>& ticked, int groupCol, int subjectCol,
                   RepeatedInput& in);
+// The same straight from the data sheet's cells (no copy of a cell's text).
+void readSubjects(const SheetStore& sheet, int lastRow, const std::vector<int>& ticked,
+                  int groupCol, int subjectCol, RepeatedInput& in);
 
 // Column number named by a box text such as "C3" (the text from its second
 // character on, at most ten characters, read as a whole number); 0 for "无"

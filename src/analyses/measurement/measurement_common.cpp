@@ -425,6 +425,29 @@ std::vector<char> refineColumns(const Tcolarr& arr, const Decimals& decimals, Tc
 }
 }  // namespace
 
+bool shownDigits(double x, long long& digits, int& decimals) {
+  if (x == 0) {
+    digits = 0;
+    decimals = 0;
+    return true;
+  }
+  if (!std::isfinite(x)) return false;
+  int k = 15 - decimalExponent(x);
+  if (k < 0 || k > 27) return false;
+  const long double y = std::fabs(static_cast<long double>(x) * pow10Exact(k));
+  constexpr long double kShift = 0x1p63L;
+  const long double r = (y + kShift) - kShift;
+  if (std::fabs(y - r) > 0.5L - 0x1p-8L) return false;
+  long long n = static_cast<long long>(r);
+  while (k > 0 && n % 10 == 0) {
+    n /= 10;
+    --k;
+  }
+  digits = x < 0 ? -n : n;
+  decimals = k;
+  return true;
+}
+
 void refineSummary(const Tcolarr& arr, Tcalcarr& s, Tcalctotal& t) {
   bool all = false;
   refineColumns(arr, ColumnDecimals{arr}, s, t, all);

@@ -91,6 +91,11 @@ long double decimalValue(double x);
 // within a tiny distance of a tie); `shown` is then unchanged.
 bool shownDecimal(double x, long double& shown);
 
+// The same number as digits and decimals: shown = digits / 10^decimals, with
+// no trailing zero in `digits` when decimals > 0 (|digits| <= 10^15).  False
+// where shownDecimal is false; then nothing is written.
+bool shownDigits(double x, long long& digits, int& decimals);
+
 // Recomputes sum, mean, ss, variance and sd of groups 1..k of `s` (and
 // `t.totalsum`) from the decimal values of the columns of `arr`; the sums are
 // taken to the decimals that 15 significant digits of the sum of magnitudes

@@ -181,6 +181,71 @@ long double asShown(double v) {
   return meas::shownDecimal(v, s) ? s : asShown(static_cast<long double>(v));
 }
 
+// A number as decimal digits and decimals (value = digits / 10^decimals).
+struct Digits {
+  long long n = 0;
+  int k = 0;
+};
+
+// The digits of the text "%.15Lg" prints, when it is a plain decimal number
+// that fits.
+bool digitsOfText(const char* s, Digits& d) {
+  const bool neg = *s == '-';
+  if (neg) ++s;
+  long long n = 0;
+  int k = 0, count = 0;
+  bool point = false;
+  for (; *s && *s != 'e'; ++s) {
+    if (*s == '.') {
+      point = true;
+      continue;
+    }
+    if (*s < '0' || *s > '9' || ++count > 15) return false;
+    n = n * 10 + (*s - '0');
+    if (point) ++k;
+  }
+  if (*s == 'e') {
+    k -= std::atoi(s + 1);
+    for (; k < 0; ++k) {
+      if (n > 100000000000000LL) return false;
+      n *= 10;
+    }
+  }
+  while (k > 0 && n % 10 == 0) {
+    n /= 10;
+    --k;
+  }
+  d.n = neg ? -n : n;
+  d.k = k;
+  return true;
+}
+
+// RoundFloat(10, a - b) for the numbers a and b that the digits stand for,
+// each held as its nearest extended value, without printing: the decimal
+// difference, when it has at most 15 digits and 10 decimals and the two
+// roundings of the operands and the one of their difference cannot move it
+// by half a unit of its 15th digit (operands below 9,000 times the
+// difference), is what the printed text gives.  False otherwise.
+bool roundedDifference(const Digits& a, const Digits& b, long double& d) {
+  if (a.k > 10 || b.k > 10) return false;
+  static const long long p10[] = {1,       10,       100,       1000,       10000,      100000,
+                                  1000000, 10000000, 100000000, 1000000000, 10000000000};
+  const int K = std::max(a.k, b.k);
+  const __int128 A = static_cast<__int128>(a.n) * p10[K - a.k];
+  const __int128 B = static_cast<__int128>(b.n) * p10[K - b.k];
+  const __int128 N = A - B;
+  if (N == 0) {
+    d = 0;
+    return true;
+  }
+  auto abs128 = [](__int128 v) { return v < 0 ? -v : v; };
+  const __int128 aN = abs128(N);
+  if (aN >= static_cast<__int128>(1000000000000000LL)) return false;
+  if (abs128(A) + abs128(B) + aN >= 9000 * aN) return false;
+  d = static_cast<long double>(static_cast<long long>(N)) / static_cast<long double>(p10[K]);
+  return true;
+}
+
 AnalysisResult signedRankTest(Ctx& c, const RankSumOptions& opt) {
   const bool paired = opt.code == kRankPaired;
   long double mu0 = 0;
@@ -198,17 +263,28 @@ AnalysisResult signedRankTest(Ctx& c, const RankSumOptions& opt) {
   // kept to 10 decimals, so equal differences tie and a value equal to the
   // test value drops out also where a double cannot hold the value to 10
   // decimals (3000000.3 - 3000000.1 is 0.2, not 0.2000000005).
+  // The decimal digits of the values give most differences without printing.
   std::vector<long double> d;
+  auto digitsOf = [](double x, Digits& g) { return meas::shownDigits(x, g.n, g.k); };
   if (paired) {
     const auto& a = c.arr[0].v;
     const auto& b = c.arr[1].v;
     const size_t n = std::min(a.size(), b.size());
     d.resize(n);
-    for (size_t i = 0; i < n; ++i) d[i] = RoundFloat(10, asShown(a[i]) - asShown(b[i]));
+    Digits da, db;
+    for (size_t i = 0; i < n; ++i)
+      if (!digitsOf(a[i], da) || !digitsOf(b[i], db) || !roundedDifference(da, db, d[i]))
+        d[i] = RoundFloat(10, asShown(a[i]) - asShown(b[i]));
   } else {
     const auto& a = c.arr[0].v;
     d.resize(a.size());
-    for (size_t i = 0; i < a.size(); ++i) d[i] = RoundFloat(10, asShown(a[i]) - mu0);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.15Lg", mu0);
+    Digits dmu, da;
+    const bool muDigits = digitsOfText(buf, dmu);
+    for (size_t i = 0; i < a.size(); ++i)
+      if (!muDigits || !digitsOf(a[i], da) || !roundedDifference(da, dmu, d[i]))
+        d[i] = RoundFloat(10, asShown(a[i]) - mu0);
   }
   const rankc::SignedRanking sr = rankc::signedRank(d);
   const long double T = std::min(sr.tplus, sr.tminus);

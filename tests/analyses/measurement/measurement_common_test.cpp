@@ -297,6 +297,32 @@ TEST(MeasCommon, SummarizeColumnsEqualsCalcarrThenRefine) {
   }
 }
 
+// The shown number as digits and decimals, as the printed text has them.
+TEST(MeasCommon, ShownDigitsAsPrinted) {
+  const struct {
+    double x;
+    long long digits;
+    int decimals;
+  } cases[] = {
+      {0.1, 1, 1},         {-2.675, -2675, 3},        {1234.5, 12345, 1},
+      {100, 100, 0},       {0, 0, 0},                 {0.30000000000000004, 3, 1},
+      {1e-12, 1, 12},      {999999999999999.0, 999999999999999, 0},
+      {123456.789012345678, 123456789012346, 9},
+  };
+  for (const auto& c : cases) {
+    long long digits = -1;
+    int decimals = -1;
+    ASSERT_TRUE(meas::shownDigits(c.x, digits, decimals)) << c.x;
+    EXPECT_EQ(digits, c.digits) << c.x;
+    EXPECT_EQ(decimals, c.decimals) << c.x;
+  }
+  long long digits = 7;
+  int decimals = 7;
+  EXPECT_FALSE(meas::shownDigits(12345678901234.25, digits, decimals));   // a tie: printed
+  EXPECT_FALSE(meas::shownDigits(1e16, digits, decimals));
+  EXPECT_EQ(digits, 7);
+}
+
 // Values near 1e8 typed with two decimals: as doubles each carries an error
 // of up to 7e-9, which the sums of squares of their small deviations show in
 // the 8th significant digit.  References: exact rational arithmetic on the

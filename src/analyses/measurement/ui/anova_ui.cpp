@@ -13,6 +13,7 @@
 #include "analyses/measurement/homogeneity.h"
 #include "app/core/analysis.h"
 #include "app/ui/msgbox.h"
+#include "app/ui/sheet_model.h"
 #include "app/ui/tform1.h"
 #include "numeric/colarr.h"
 
@@ -89,9 +90,8 @@ void TForm1::jsfcfxExecute() {
       anova::RepeatedInput in;
       const int cg = anova::boxColumn(boxText("cfclComboBox1", "无"));
       const int cs = anova::boxColumn(boxText("cfclComboBox2", "无"));
-      anova::readSubjects(
-          [this](int c, int r) { return sheetCell(c, r).toStdString(); },
-          sheetRowsHoldingData() - 1, tickedColumns(), cg, cs, in);
+      anova::readSubjects(SGrid3Model->store(), sheetRowsHoldingData() - 1, tickedColumns(), cg,
+                          cs, in);
       if (cg != 0) {
         QString name = sheetCell(cg, 1).trimmed();
         in.groupName = name.isEmpty() ? "C" + std::to_string(cg) : name.toStdString();
