@@ -107,4 +107,16 @@ extern const char* const kNoteCorr2;
 extern const char* const kNoteReg1;
 extern const char* const kNoteReg2;
 
+// ---- clustering ----
+Sheet regions();              // C1 the 31 region names, C2..C8 X1..X7
+
+// ---- survival ----
+Sheet survivalRaw();          // 23 times with their outcome (1 death, 0 censored)
+Sheet survivalSummary();      // the same patients: time, deaths, censored
+Sheet lifeTable();            // 16 intervals: deaths and censored
+Sheet survivalTwoGroups();    // two groups in the summarised layout
+extern const char* const kNoteSurv1;
+extern const char* const kNoteSurv2;
+extern const char* const kNoteSurv3;
+
 }  // namespace examples

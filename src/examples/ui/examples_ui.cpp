@@ -455,6 +455,52 @@ void TForm1::hgfxsltoolButton1Click() {
   run(this, "jshgfx");
 }
 
+// ---------------------------------------------------------------- survival
+
+// Kaplan-Meier takes the raw or the summarised layout as the page is set;
+// the comparison is always in the summarised layout, three columns a group.
+void TForm1::scfxsltoolButton1Click() {
+  ahyjslExecute();
+  if (!clearSheet(this)) return;
+  switch (scfx_mode) {
+    case 1:
+      if (auto* raw = w<QAbstractButton>("scfxRadioButton1"); raw && raw->isChecked()) {
+        tickOnly(this, 2);
+        writeSheet(this, examples::survivalRaw());
+      } else {
+        tickOnly(this, 3);
+        writeSheet(this, examples::survivalSummary());
+      }
+      note(this, examples::kNoteSurv1);
+      break;
+    case 2:
+      tickOnly(this, 3);
+      writeSheet(this, examples::lifeTable());
+      note(this, examples::kNoteSurv2);
+      break;
+    case 3:
+      rebuildChooser(this, 6);
+      writeSheet(this, examples::survivalTwoGroups());
+      note(this, examples::kNoteSurv3);
+      break;
+    default: return;
+  }
+  run(this, "jsscfx");
+}
+
+// ------------------------------------------------------------- clustering
+
+// One data set serves the clustering of samples and of variables; the sheet
+// is filled for any sub-procedure and computed for those two.
+void TForm1::jlfxsltoolButton1Click() {
+  ahyjslExecute();
+  if (!clearSheet(this)) return;
+  rebuildChooser(this, 8);
+  for (int c = 1; c <= 8; ++c) setWidth(this, c, 0);
+  writeSheet(this, examples::regions());
+  if (jlfx_mode == 1 || jlfx_mode == 2) run(this, "jsjlfx");
+}
+
 // ------------------------------------------------ sample size, random samples
 
 void TForm1::yblgssltoolButton1Click() {
@@ -520,6 +566,8 @@ void TForm1::examplesInit() {
       {"fcfxsltoolButton2", &TForm1::fcfxsltoolButton2Click},
       {"hgfxsltoolButton1", &TForm1::hgfxsltoolButton1Click},
       {"xgfxsltoolButton1", &TForm1::xgfxsltoolButton1Click},
+      {"scfxsltoolButton1", &TForm1::scfxsltoolButton1Click},
+      {"jlfxsltoolButton1", &TForm1::jlfxsltoolButton1Click},
       {"yblgssltoolButton1", &TForm1::yblgssltoolButton1Click},
       {"sjssltoolbarButton1", &TForm1::sjssltoolbarButton1Click}};
   for (const auto& [name, fn] : buttons)

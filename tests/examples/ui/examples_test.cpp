@@ -36,7 +36,13 @@
 //   mcnemar.test(3x3) (Bowker) 21.0151, df 3, kappa 0.0238; fisher.test p = 0.0567,
 //   alternative = "greater" 0.0445; pchisq(0.9526, 1, lower.tail = FALSE) = 0.3291;
 //   sample sizes ceiling(((qnorm(.975)+qnorm(.9))*12/5)^2 + qnorm(.975)^2/2) = 63 and
-//   the two-means, one-rate and two-rates formulas -> 81+54, 189, 167+167.
+//   the two-means, one-rate and two-rates formulas -> 81+54, 189, 167+167;
+//   survfit(Surv(t, e) ~ 1): S = 0.4304 (se 0.1041) at 17, 0.1614 (0.1293) at 44;
+//   actuarial life table S = 0.8114 (se 0.008) and 0.1405 (0.0137) at the ends;
+//   survdiff(Surv(t, e) ~ g) log-rank 8.7539, p = 0.0031; Breslow (weights n_i,
+//   its U^2/V written out) 5.0956, p = 0.024;
+//   hclust(dist(X), "average")$height 1.5786 (15 with 25) ... 11.9296;
+//   hclust(as.dist(1 - cor(X)), "average")$height 0.2501 (X1 with X7) ... 0.9522.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QHeaderView>
@@ -67,6 +73,7 @@ struct Case {
   std::vector<int> ticked;  // ticked columns afterwards (empty: not checked)
   QStringList figures;      // report rows holding the key figures
   QString note;             // a fragment of the note (empty: none)
+  const char* radio = nullptr;   // page choice ticked before the press
 };
 
 const char* kT = "tjysltoolbarButton1";
@@ -169,6 +176,22 @@ std::vector<Case> cases() {
        "<tr><td colspan=\"2\">+++</td><td>35</td><td>17</td><td>25</td><td>77</td></tr>"},
       {"Fisher", 2, "qqgl", "kfsltoolButton1", nullptr, 0, {}, {}, {"|0.0567|", "|0.0445|"},
        "<tr><td>预防注射组</td><td>2</td><td>6</td><td>8</td></tr>"},
+      {"Kaplan-Meier raw", 12, "kmscl", "scfxsltoolButton1", nullptr, 0,
+       {{1, 1, "生存时间"}, {1, 24, "59"}, {2, 14, "0"}, {3, 2, ""}}, {1, 2},
+       {"|17|0.1|0.9|0.4304|0.1041|", "|44|0.5|0.5|0.1614|0.1293|"}, "试计算甲组的生存率与标准误。", "scfxRadioButton1"},
+      {"Kaplan-Meier summarised", 12, "kmscl", "scfxsltoolButton1", nullptr, 0,
+       {{2, 1, "死亡数"}, {1, 18, "44"}, {3, 17, "1"}, {1, 20, ""}}, {1, 2, 3},
+       {"|17|0.1|0.9|0.4304|0.1041|", "|44|0.5|0.5|0.1614|0.1293|"}, "试计算甲组的生存率与标准误。", "scfxRadioButton2"},
+      {"life table", 12, "smbf", "scfxsltoolButton1", nullptr, 0, {{1, 17, "15~"}, {3, 17, "20"}}, {1, 2, 3},
+       {"|0.8114|0.008|", "|0.1405|0.0137|"}, "男性心绞痛患者2418例"},
+      {"survival comparison", 12, "sclbj", "scfxsltoolButton1", nullptr, 0,
+       {{4, 1, "乙组生存时间"}, {4, 15, "18"}, {4, 16, ""}, {1, 19, "59"}}, {1, 2, 3, 4, 5, 6},
+       {"|卡方值|8.7539|5.0956|", "|0.0031|0.024|"}, "试比较甲、乙两种手术方式的生存率有无差别。"},
+      {"clustering samples", 13, "ypjlfx", "jlfxsltoolButton1", nullptr, 0,
+       {{1, 1, ""}, {2, 1, "X1"}, {1, 32, "新疆"}, {8, 2, "15.10"}, {3, 4, "0.15"}}, {1, 2, 3, 4, 5, 6, 7, 8},
+       {"|1|32|1.5786|15,25|", "|30|61|11.9296|"}, ""},
+      {"clustering variables", 13, "bljlfx", "jlfxsltoolButton1", nullptr, 0, {{4, 10, "10.99"}},
+       {1, 2, 3, 4, 5, 6, 7, 8}, {"|1|8|0.2501|1,7|", "|6|13|0.9522|"}, ""},
   };
 }
 
@@ -181,6 +204,7 @@ class ExamplesTest : public WindowFixture {
     form().dkwz(c.module);
     trigger(c.sub);
     if (c.tabs) form().w<QTabWidget>(c.tabs)->setCurrentIndex(c.tab);
+    if (c.radio) check(c.radio, true);
   }
   void press(const char* button) {
     auto* b = form().w<QAbstractButton>(button);
@@ -233,7 +257,8 @@ class ExamplesTest : public WindowFixture {
     } twice[] = {{3, "dlybtjy", kT},           {5, "djzlzhjy", kR},
                  {9, "cfcl", "fcfxsltoolButton1"}, {10, "dyxxhg", "hgfxsltoolButton1"},
                  {2, "hcl", "kfsltoolButton1"},  {2, "rrpdzl", "kfsltoolButton1"},
-                 {1, "exfb", "jbtjslButton1"}};
+                 {1, "exfb", "jbtjslButton1"},     {12, "sclbj", "scfxsltoolButton1"},
+                 {13, "ypjlfx", "jlfxsltoolButton1"}};
     for (const auto& t : twice) {
       form().dkwz(t.module);
       trigger(t.sub);
@@ -430,6 +455,23 @@ class ExamplesTest : public WindowFixture {
     QCOMPARE(report(), QString());
     QCOMPARE(form().tickedColumns(), (std::vector<int>{1, 2}));
     QCOMPARE(form().sheetCell(1, 1), QString("mine"));
+
+    // the cluster data are loaded whatever the sub-procedure, computed only for
+    // the two clusterings
+    form().dkwz(13);
+    form().jlfx_mode = 0;
+    form().clearjg();
+    press("jlfxsltoolButton1");
+    QCOMPARE(form().sheetCell(1, 2), QString("北京"));
+    QCOMPARE(report(), QString());
+  }
+
+  // The comparison example gives its six columns the width 90.
+  void survivalColumnWidths() {
+    form().dkwz(12);
+    trigger("sclbj");
+    press("scfxsltoolButton1");
+    for (int c = 0; c < 6; ++c) QCOMPARE(form().SGrid3->horizontalHeader()->sectionSize(c), 90);
   }
 
   // The basic-statistics examples: descriptive statistics on two columns of 25,
