@@ -49,6 +49,7 @@ void ChartModel::clearSeries() {
   }
   labels.clear();
   left.from = bottom.from = std::numeric_limits<double>::quiet_NaN();
+  left.to = bottom.to = std::numeric_limits<double>::quiet_NaN();
 }
 
 std::string ChartModel::labelAt(double x) const {

@@ -170,9 +170,11 @@ struct Axis {
   bool titleVisible = false;
   std::string titleFont;         // font description (QFont::toString), "" default
   std::string markFont;
-  // First value of a value axis (NaN: from the data).  Set per drawing:
-  // clearSeries() resets it.
+  // First and last value of a value axis (NaN: from the data).  With both
+  // given the axis spans exactly from..to with round steps from `from`.  Set
+  // per drawing: clearSeries() resets them.
   double from = std::numeric_limits<double>::quiet_NaN();
+  double to = std::numeric_limits<double>::quiet_NaN();
   void setTitle(std::string t) {
     title = std::move(t);
     titleVisible = true;

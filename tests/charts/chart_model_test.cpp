@@ -32,7 +32,14 @@ TEST(ChartModel, ClearSeriesEmptiesAndSwitchesOffEverythingButKeepsOptions) {
     s.style.penWidth = 3;
   }
   m.addLabel(1, "a");
+  m.bottom.from = 0;
+  m.left.from = 0;
+  m.left.to = 1.05;
   m.clearSeries();
+  // A fixed axis span belongs to one drawing: the next starts from its data.
+  EXPECT_TRUE(std::isnan(m.bottom.from));
+  EXPECT_TRUE(std::isnan(m.left.from));
+  EXPECT_TRUE(std::isnan(m.left.to));
   for (const Series& s : m.series) {
     EXPECT_FALSE(s.active);
     EXPECT_TRUE(s.points.empty());

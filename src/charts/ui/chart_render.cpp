@@ -115,6 +115,20 @@ QAbstractAxis* labelledValueAxis(const ChartModel& m, double lo, double hi) {
   return a;
 }
 
+// An axis given both ends spans exactly that range, with marks at round
+// steps (1, 2 or 5 times a power of ten, about five of them) from its start.
+void fixRange(QValueAxis* v, const Axis& spec) {
+  if (!isFin(spec.from) || !isFin(spec.to) || !(spec.from < spec.to)) return;
+  const double raw = (spec.to - spec.from) / 5;
+  const double p = std::pow(10.0, std::floor(std::log10(raw)));
+  const double f = raw / p;
+  const double step = (f < 1.5 ? 1 : f < 3.5 ? 2 : f < 7.5 ? 5 : 10) * p;
+  v->setRange(spec.from, spec.to);
+  v->setTickType(QValueAxis::TicksDynamic);
+  v->setTickAnchor(spec.from);
+  v->setTickInterval(step);
+}
+
 }  // namespace
 
 ChartRenderer::ChartRenderer(QChartView* view,
@@ -528,6 +542,7 @@ void ChartRenderer::render(const ChartModel& m) {
         v->setRange(x.lo, x.hi);
         v->applyNiceNumbers();
         v->setLabelFormat("%g");
+        fixRange(v, m.bottom);
         ax = v;
       }
       xMin_ = x.lo;
@@ -560,6 +575,7 @@ void ChartRenderer::render(const ChartModel& m) {
       v->setRange(y.lo, y.hi);
       v->applyNiceNumbers();   // round ticks
       v->setLabelFormat("%g");
+      fixRange(v, m.left);
       ay = v;
     }
     ax->setObjectName("jgChart1BottomAxis");

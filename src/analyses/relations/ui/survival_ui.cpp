@@ -45,8 +45,10 @@ void drawSurvivalChart(TForm1* f, const survival::Chart& c) {
     m.addLabel(static_cast<double>(i + 1), c.axisLabels[i]);
   m.bottom.setTitle(c.xTitle);
   m.left.setTitle(c.yTitle);
-  // Time starts at 0.
+  // Time starts at 0; the rate spans 0 to 1 with room above the start.
   m.bottom.from = 0;
+  m.left.from = 0;
+  m.left.to = 1.05;
   static const chart::SeriesId ids[2] = {chart::kLine1, chart::kLine2};
   for (size_t i = 0; i < c.curves.size() && i < 2; ++i) {
     const survival::Curve& k = c.curves[i];

@@ -17,9 +17,11 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QValueAxis>
 
 #include "app/core/sheet_store.h"
 #include "app/ui/nav_chart.h"
+#include "charts/ui/chart_render.h"
 #include "app/ui/tform1.h"
 #include "charts/ui/chart_render.h"
 #include "support/window_fixture.h"
@@ -121,6 +123,15 @@ class SurvivalUiTest : public WindowFixture {
     QVERIFY(m.bottom.titleVisible && m.left.titleVisible);
     QVERIFY(!m.bottom.labelsFromList);
     QVERIFY(!m[chart::kLine1].style.pointers && !m[chart::kLine1].style.marks);
+    // Time from 0, the rate from 0 to just above 1 in steps of 0.2.
+    auto* ax = qobject_cast<QValueAxis*>(form().jgChart1Renderer->bottomAxis());
+    auto* ay = qobject_cast<QValueAxis*>(form().jgChart1Renderer->leftAxis());
+    QVERIFY(ax && ay);
+    QCOMPARE(ax->min(), 0.0);
+    QVERIFY(ax->max() >= 22);
+    QCOMPARE(ay->min(), 0.0);
+    QCOMPARE(ay->max(), 1.05);
+    QCOMPARE(ay->tickInterval(), 0.2);
 
     // The summarised layout of the same subjects gives the same estimate.
     form().aclear_grid3Execute();
