@@ -35,6 +35,8 @@
 //   chisq.test(3x2) = 22.808; mcnemar.test 0.3636, corrected 0.2045, kappa 0.5141;
 //   mcnemar.test(3x3) (Bowker) 21.0151, df 3, kappa 0.0238; fisher.test p = 0.0567,
 //   alternative = "greater" 0.0445; pchisq(0.9526, 1, lower.tail = FALSE) = 0.3291;
+//   event counts 35/55 and 28/60: chisq.test 3.3359, corrected 2.686, fisher 0.0914;
+//   rates 50% of 100 and 60% of 150: 2.4351, corrected 2.0461, fisher 0.1215;
 //   sample sizes ceiling(((qnorm(.975)+qnorm(.9))*12/5)^2 + qnorm(.975)^2/2) = 63 and
 //   the two-means, one-rate and two-rates formulas -> 81+54, 189, 167+167;
 //   survfit(Surv(t, e) ~ 1): S = 0.4304 (se 0.1041) at 17, 0.1614 (0.1293) at 44;
@@ -167,6 +169,10 @@ std::vector<Case> cases() {
       {"2x2 cells", 2, "sgb", "kfsltoolButton1", nullptr, 0, {}, {},
        {"|0.9526|", "|0.3759|", "|0.4731|"},
        "<tr><td>胞磷胆碱组</td><td>25</td><td>3</td><td>28</td></tr>"},
+      {"2x2 event counts", 2, "sgb", "kfsltoolButton1", "kfPageControl1", 1, {}, {},
+       {"|3.3359|", "|2.686|", "|0.0914|"}, ""},
+      {"2x2 rates", 2, "sgb", "kfsltoolButton1", "kfPageControl1", 2, {}, {},
+       {"|2.4351|", "|2.0461|", "|0.1215|"}, ""},
       {"R x C", 2, "hcl", "kfsltoolButton1", nullptr, 0, {}, {}, {"|22.808|"},
        "<tr><td>中西医结合组</td><td>59</td><td>15</td><td>74</td></tr>"},
       {"paired 2x2", 2, "pdzl", "kfsltoolButton1", nullptr, 0, {}, {},
@@ -464,6 +470,32 @@ class ExamplesTest : public WindowFixture {
     press("jlfxsltoolButton1");
     QCOMPARE(form().sheetCell(1, 2), QString("北京"));
     QCOMPARE(report(), QString());
+  }
+
+  // The random-number example sets the page's parameters and runs the
+  // generator (which asks before replacing data); it takes no note.
+  void randomNumbers() {
+    form().env.example_note = "pending";
+    form().dkwz(23);
+    trigger("tfbsjs");
+    setEdit("sjybEdit3", "7");
+    press("sjssltoolbarButton1");
+    QCOMPARE(editText("sjybEdit1"), QString("50"));
+    QCOMPARE(editText("sjybEdit3"), QString("7"));   // t has one parameter: left as it was
+    QCOMPARE(form().sheetCell(2, 51).isEmpty(), false);
+    QCOMPARE(form().sheetCell(1, 52), QString());
+    QCOMPARE(form().sheetCell(3, 2), QString());
+    int longest = 0;   // four decimals at most, trailing zeros dropped
+    for (int r = 2; r <= 51; ++r) longest = std::max<int>(longest, form().sheetCell(1, r).section('.', 1).size());
+    QCOMPARE(longest, 4);
+    trigger("ztfbsjs");
+    rec_->answer = QMessageBox::No;
+    rec_->clear();
+    press("sjssltoolbarButton1");
+    QCOMPARE(rec_->count(), 1);              // the generator asks before replacing the data
+    QCOMPARE(editText("sjybEdit3"), QString("5"));
+    QCOMPARE(form().sheetCell(1, 52), QString());   // refused: the sheet keeps the t sample
+    QCOMPARE(form().env.example_note, std::string("pending"));
   }
 
   // The comparison example gives its six columns the width 90.
