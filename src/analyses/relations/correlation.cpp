@@ -6,6 +6,7 @@
 
 #include "analyses/relations/relcommon.h"
 #include "numeric/distrib.h"
+#include "numeric/radix_sort.h"
 
 namespace relations {
 
@@ -20,11 +21,12 @@ bool sameRounded(double x, double y) {
   return RoundFloat(10, x) == RoundFloat(10, y);
 }
 
+// Indices of v in ascending order of value, equal values in their order.
 std::vector<int> sortedOrder(const std::vector<double>& v) {
-  std::vector<int> idx(v.size());
-  std::iota(idx.begin(), idx.end(), 0);
-  std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return v[a] < v[b]; });
-  return idx;
+  std::vector<uint32_t> order(v.size());
+  std::iota(order.begin(), order.end(), 0u);
+  radixOrderBy(v, order);
+  return std::vector<int>(order.begin(), order.end());
 }
 
 // Calls f(first, end) for each group of the sorted order.
@@ -92,8 +94,7 @@ std::vector<long double> averageRanks(const std::vector<double>& v) {
 }
 
 long double tieTerm(const std::vector<double>& v) {
-  std::vector<double> sorted = v;
-  std::sort(sorted.begin(), sorted.end());
+  const std::vector<double> sorted = radixSorted(v);
   long double s = 0;
   size_t i = 0;
   while (i < sorted.size()) {
@@ -108,9 +109,13 @@ long double tieTerm(const std::vector<double>& v) {
 
 PairCounts kendallCounts(const std::vector<double>& x, const std::vector<double>& y) {
   const size_t n = std::min(x.size(), y.size());
+  // by x, then y (a stable sort by y, then one by x)
+  std::vector<uint32_t> order(n);
+  std::iota(order.begin(), order.end(), 0u);
+  radixOrderBy(y, order);
+  radixOrderBy(x, order);
   std::vector<std::pair<double, double>> xy(n);
-  for (size_t k = 0; k < n; ++k) xy[k] = {x[k], y[k]};
-  std::sort(xy.begin(), xy.end());   // by x, then y
+  for (size_t k = 0; k < n; ++k) xy[k] = {x[order[k]], y[order[k]]};
   // ties in x, and ties in both
   int64_t tx = 0, txy = 0;
   size_t i = 0;
