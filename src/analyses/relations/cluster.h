@@ -144,6 +144,10 @@ struct Result {
 Result analyse(const Tcolarr& values, const std::vector<std::string>& sampleNames,
                const ColumnTitleFn& title_of, const Options& opt, ReportEnv& env);
 
+// The distance table of the details lists at most this many items (its
+// cells grow with the square of their number).
+inline constexpr int kMaxDistanceTableItems = 100;
+
 // The chart note under the steps table.
 inline constexpr const char* kChartNote = "已生成统计图，可以从统计图功能中折线图修改样式。";
 

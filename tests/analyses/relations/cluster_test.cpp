@@ -481,6 +481,32 @@ TEST(ClusterReport, StepsTableDetailsAndNote) {
   EXPECT_EQ(r.dendro.leafLabel.size(), 3u);
 }
 
+// The distance table of more than 100 items gives way to a note (its
+// 10,000 and more cells would hold the report viewer for minutes); the
+// standardised data are still listed.
+TEST(ClusterReport, LargeDistanceTableLeftOut) {
+  for (int N : {100, 101}) {
+    std::vector<double> a, b;
+    std::vector<std::string> names;
+    for (int i = 0; i < N; ++i) {
+      a.push_back(i % 7);
+      b.push_back(i % 5 + 0.5 * i);
+      names.push_back("s" + std::to_string(i + 1));
+    }
+    ReportEnv env;
+    Options o;
+    o.details = true;
+    const Result r = analyse({column(2, a), column(3, b)}, names, title, o, env);
+    ASSERT_TRUE(r.report.ok);
+    const std::string& h = r.report.html;
+    EXPECT_NE(h.find("<td>" + std::to_string(N) + "-s" + std::to_string(N) + "</td>"),
+              std::string::npos);
+    EXPECT_EQ(h.find("<br>类间距离<br>") != std::string::npos, N == 100) << N;
+    EXPECT_EQ(h.find("<br>类间距离：样品数多于100个，距离表从略。<br>") != std::string::npos, N == 101)
+        << N;
+  }
+}
+
 TEST(ClusterReport, RefusalsLeaveTheNote) {
   ReportEnv env;
   env.example_note = "n";
