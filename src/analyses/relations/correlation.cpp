@@ -194,19 +194,21 @@ TestOut pearsonTest(long double r, int n, const Decimals& dec) {
   return o;
 }
 
-long double pearsonOf(const std::vector<long double>& x, const std::vector<long double>& y,
-                      bool& degenerate) {
+// The values (double or long double) are summed in extended precision.
+template <class T>
+long double pearsonOf(const std::vector<T>& x, const std::vector<T>& y, bool& degenerate) {
   const size_t n = x.size();
   long double mx = 0, my = 0;
   for (size_t i = 0; i < n; ++i) {
-    mx += x[i];
-    my += y[i];
+    mx += static_cast<long double>(x[i]);
+    my += static_cast<long double>(y[i]);
   }
   mx /= n;
   my /= n;
   long double sp = 0, sx = 0, sy = 0;
   for (size_t i = 0; i < n; ++i) {
-    const long double dx = x[i] - mx, dy = y[i] - my;
+    const long double dx = static_cast<long double>(x[i]) - mx;
+    const long double dy = static_cast<long double>(y[i]) - my;
     sp += dx * dy;
     sx += dx * dx;
     sy += dy * dy;
@@ -222,8 +224,13 @@ AnalysisResult correlation(const Tcolarr& arrIn, const ColumnTitleFn& title_of, 
                            bool swap, ReportEnv& env) {
   AnalysisResult res;
   if (arrIn.empty()) return res;   // nothing usable ticked: stop silently
-  Tcolarr arr = arrIn;
-  if (swap && arr.size() >= 2) std::swap(arr[0], arr[1]);
+  // the columns in the order asked for (copied only when they change places)
+  Tcolarr swapped;
+  if (swap && arrIn.size() >= 2) {
+    swapped = arrIn;
+    std::swap(swapped[0], swapped[1]);
+  }
+  const Tcolarr& arr = swap && arrIn.size() >= 2 ? swapped : arrIn;
   if (arr.size() != 2) {
     res.message = "请选择两个计算列";
     return res;
@@ -256,8 +263,7 @@ AnalysisResult correlation(const Tcolarr& arrIn, const ColumnTitleFn& title_of, 
       title = "Pearson相关分析";
       // means and sums of squares in extended precision, so that values far
       // from the origin keep their small deviations
-      r = pearsonOf(std::vector<long double>(xv.begin(), xv.end()),
-                    std::vector<long double>(yv.begin(), yv.end()), degenerate);
+      r = pearsonOf(xv, yv, degenerate);
     } else {
       title = "Spearman相关分析";
       r = pearsonOf(relations::averageRanks(xv), relations::averageRanks(yv), degenerate);
