@@ -308,7 +308,10 @@ void TForm1::sheetTableGridMenus() {
     auto* clear = item("清空");
     connect(selAll, &QAction::triggered, view, [view] { gridclip::selectAllTable(view); });
     connect(copy, &QAction::triggered, this, [this, view] { StringGridCopyToClipboard(view); });
-    connect(paste, &QAction::triggered, this, [this, view] { StringGridPasteFromClipboard(view); });
+    connect(paste, &QAction::triggered, this, [this, view] {
+      tableGridFitPaste(view, QGuiApplication::clipboard()->text());
+      StringGridPasteFromClipboard(view);
+    });
     connect(clean, &QAction::triggered, this, [this, view] { StringGridDelSelectText(view); });
     connect(cut, &QAction::triggered, this, [copy, clean] {
       copy->trigger();

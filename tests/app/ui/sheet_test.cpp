@@ -292,7 +292,8 @@ class SheetTest : public QObject {
       type(f, 3, 5, "7");                    // data sheet: C3 ticked
       const Items before = chooserItems(f);
 
-      // paste at (1,1): an empty field keeps its column; beyond the grid is dropped
+      // paste at (1,1): an empty field keeps its column; the table grows to
+      // take a line wider than it
       v->setCurrentIndex(m->index(1, 1));
       cb->setText("1\t\t3\t4\t5\t6\r\n7\t8\r\n");
       item(3)->trigger();
@@ -300,7 +301,8 @@ class SheetTest : public QObject {
       QCOMPARE(cell(2, 1), QString(""));
       QCOMPARE(cell(3, 1), QString("3"));
       QCOMPARE(cell(2, 2), QString("8"));
-      QCOMPARE(m->columnCount(), 4);
+      QCOMPARE(m->columnCount(), 7);
+      QCOMPARE(cell(6, 1), QString("6"));
       QCOMPARE(cell(0, 1), caption);
       // copy a block, Ctrl+V it elsewhere
       v->selectionModel()->setCurrentIndex(m->index(2, 2), QItemSelectionModel::NoUpdate);

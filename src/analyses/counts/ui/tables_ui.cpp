@@ -19,6 +19,7 @@
 #include "analyses/counts/rxc.h"
 #include "analyses/counts/rxr.h"
 #include "analyses/counts/textnum.h"
+#include "app/core/sheet_clip.h"
 #include "app/ui/msgbox.h"
 #include "app/ui/nav_build.h"
 #include "app/ui/tform1.h"
@@ -441,6 +442,51 @@ void TForm1::rrUpDown1Click() {
   setCols(g, k + 1);
   rrCaptions(g);
   cursorHome(g);
+}
+
+void TForm1::tableGridFitPaste(QTableView* view, const QString& text) {
+  auto* g = qobject_cast<QTableWidget*>(view);
+  if (!g) return;
+  const bool rxc = g->objectName() == "SGrid1";
+  if (!rxc && g->objectName() != "SGrid2") return;
+  const QModelIndex cur = g->currentIndex();
+  if (!cur.isValid()) return;
+  const TextTable t = parseTabText(text.toStdString());
+  size_t width = 0;
+  for (const auto& line : t) width = std::max(width, line.size());
+  if (t.empty() || width == 0) return;
+  // The last data row and column the pasted table reaches.
+  const int curRow = cur.row(), curCol = cur.column();
+  const int lastRow = static_cast<int>(
+      std::min<long long>(curRow + static_cast<long long>(t.size()) - 1, kMaxTableSize));
+  const int lastCol = static_cast<int>(
+      std::min<long long>(curCol + static_cast<long long>(width) - 1, kMaxTableSize));
+  // Totals would be taken for data, or stripped with pasted data in them.
+  removeTotals(g);
+  const int oldRows = g->rowCount() - 1, oldCols = g->columnCount() - 1;
+  if (rxc) {
+    const int layout = layoutOf(this);
+    const int rows = std::max(oldRows, lastRow);
+    setRows(g, rows + 1);
+    for (int i = oldRows + 1; i <= rows; ++i) setCell(g, 0, i, QString::number(i));
+    if (rows > oldRows) w<QLineEdit>("hclEdit1")->setText(QString::number(rows));
+    // layouts 2 and 3 keep their two input columns
+    if (layout == kRxcCounts && lastCol > oldCols) {
+      setCols(g, lastCol + 1);
+      for (int j = oldCols + 1; j <= lastCol; ++j) setCell(g, j, 0, QString("变量%1").arg(j));
+      w<QLineEdit>("hclEdit2")->setText(QString::number(lastCol));
+    }
+  } else {
+    const int k = std::max({oldRows, oldCols, lastRow, lastCol});
+    if (k > oldRows || k > oldCols) {
+      setRows(g, k + 1);
+      setCols(g, k + 1);
+      for (int i = oldRows + 1; i <= k; ++i) setCell(g, 0, i, QString("变量%1").arg(i));
+      for (int j = oldCols + 1; j <= k; ++j) setCell(g, j, 0, QString("变量%1").arg(j));
+      w<QLineEdit>("rrEdit1")->setText(QString::number(k));
+    }
+  }
+  g->setCurrentCell(std::min(curRow, g->rowCount() - 1), std::min(curCol, g->columnCount() - 1));
 }
 
 void TForm1::qcrrButton1Click() {

@@ -209,6 +209,77 @@ class CountTablesUiTest : public WindowFixture {
     QCOMPARE(rec_->last(), QString("行数和列数都不能小于2"));
   }
 
+  // A pasted table larger than the grid is taken whole: the grid grows, the
+  // counts beside it follow, totals of an earlier computation go first, and
+  // the computation sees every pasted cell.
+  void pastedTableLargerThanTheGridIsTakenWhole() {
+    // chisq.test(matrix(c(20,15,10, 12,18,25, 30,22,14, 8,16,24), 4, byrow = TRUE))
+    //   X-squared = 21.65859199, df = 6
+    trigger("hcl");
+    auto* g = grid("SGrid1");
+    g->setFocus();
+    g->setCurrentCell(1, 1);
+    for (const char* v : {"1", "2", "3", "4", "5", "6", "7", "8", "9"}) typeCell(g, v);
+    QCOMPARE(cell(g, 0, 4), QString("合计"));
+    g->setCurrentCell(1, 1);
+    QGuiApplication::clipboard()->setText("20\t15\t10\r\n12\t18\t25\r\n30\t22\t14\r\n8\t16\t24\r\n");
+    QTest::keyClick(g, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(g->rowCount(), 5);
+    QCOMPARE(g->columnCount(), 4);
+    QCOMPARE(editText("hclEdit1"), QString("4"));
+    QCOMPARE(editText("hclEdit2"), QString("3"));
+    QCOMPARE(cell(g, 0, 4), QString("4"));
+    QCOMPARE(cell(g, 3, 4), QString("24"));
+    trigger("jshcl");
+    QVERIFY2(viewerText().contains("21.6586"), qPrintable(viewerText()));
+
+    // wider than the grid from the second column on: columns are added
+    g->setCurrentCell(1, 2);
+    QGuiApplication::clipboard()->setText("1\t2\t3\t4\r\n");
+    form().w<QAction>("MenuItem24")->trigger();
+    QCOMPARE(g->columnCount(), 6);
+    QCOMPARE(editText("hclEdit2"), QString("5"));
+    QCOMPARE(cell(g, 5, 0), QString("变量5"));
+    QCOMPARE(cell(g, 5, 1), QString("4"));
+
+    // R x R: a 4 x 4 table into the computed 3 x 3 grid
+    // mcnemar.test(matrix(c(10,2,1,1, 5,20,1,2, 2,3,15,2, 1,1,4,12), 4, byrow = TRUE))
+    //   McNemar's chi-squared = 3.619047619, df = 6
+    trigger("rrpdzl");
+    auto* r = grid("SGrid2");
+    r->setFocus();
+    r->setCurrentCell(1, 1);
+    for (const char* v : {"1", "2", "3", "4", "5", "6", "7", "8", "9"}) typeCell(r, v);
+    QCOMPARE(cell(r, 4, 0), QString("合计"));
+    r->setCurrentCell(1, 1);
+    QGuiApplication::clipboard()->setText(
+        "10\t2\t1\t1\r\n5\t20\t1\t2\r\n2\t3\t15\t2\r\n1\t1\t4\t12\r\n");
+    QTest::keyClick(r, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(r->rowCount(), 5);
+    QCOMPARE(r->columnCount(), 5);
+    QCOMPARE(editText("rrEdit1"), QString("4"));
+    QCOMPARE(cell(r, 4, 0), QString("变量4"));
+    QCOMPARE(cell(r, 4, 4), QString("12"));
+    trigger("jsrrpdzl");
+    QVERIFY2(viewerText().contains("3.619"), qPrintable(viewerText()));
+  }
+
+  // Layouts 2 and 3 keep their two input columns; only rows are added.
+  void pasteInTwoColumnLayoutAddsRowsOnly() {
+    trigger("hcl");
+    check("hclRadioButton2", true);
+    auto* g = grid("SGrid1");
+    g->setFocus();
+    g->setCurrentCell(1, 1);
+    QGuiApplication::clipboard()->setText("50\t10\t9\r\n40\t25\r\n60\t30\r\n70\t20\r\n");
+    QTest::keyClick(g, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(g->rowCount(), 5);
+    QCOMPARE(g->columnCount(), 3);
+    QCOMPARE(editText("hclEdit1"), QString("4"));
+    QCOMPARE(editText("hclEdit2"), QString("2"));
+    QCOMPARE(cell(g, 2, 4), QString("20"));
+  }
+
   // Delete empties the selection, Ctrl+X cuts it; negative numbers are red.
   void gridKeysAndPainting() {
     trigger("rrpdzl");
