@@ -5,6 +5,7 @@
 // note is taken by the next report that takes notes; a refusal leaves it
 // pending.
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -51,9 +52,21 @@ void run(TForm1* f, const char* action) {
 
 // ---- data sheet ---------------------------------------------------------------
 
+// A cell still being typed into takes its text now: left open, its editor
+// would write the text into the example's data when it closes.
+void finishTyping(TForm1* f) {
+  auto* v = f->SGrid3;
+  QWidget* ed = v->indexWidget(v->currentIndex());
+  if (!ed) return;
+  QMetaObject::invokeMethod(v, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, ed));
+  QMetaObject::invokeMethod(v, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, ed),
+                            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+}
+
 // "清空" before a data set is written: the user is asked first when the sheet
 // holds data he has not saved; false when he keeps it (the example stops).
 bool clearSheet(TForm1* f) {
+  finishTyping(f);
   f->aclear_grid3Execute();
   return !f->sheetHoldsData();
 }

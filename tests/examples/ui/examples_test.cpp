@@ -315,6 +315,32 @@ class ExamplesTest : public WindowFixture {
     }
   }
 
+  // A cell being typed into when the button is pressed: its text is taken
+  // before the sheet is emptied (with the question), so it never lands in the
+  // example's data afterwards.
+  void openCellEditor() {
+    form().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f_.get()));
+    form().dkwz(3);
+    trigger("dybtjyyszl");
+    auto* view = form().SGrid3;
+    const QModelIndex idx = view->model()->index(4, 0);   // C1, data row 4
+    view->setFocus();
+    view->setCurrentIndex(idx);
+    view->edit(idx);
+    auto* ed = qobject_cast<QLineEdit*>(view->indexWidget(idx));
+    QVERIFY(ed);
+    ed->setText("777");
+    rec_->answer = QMessageBox::Yes;
+    rec_->clear();
+    press(kT);
+    QCOMPARE(rec_->count(), 1);   // the typed text made the sheet unsaved
+    QVERIFY(!view->indexWidget(idx));   // the editor is closed
+    view->setCurrentIndex(view->model()->index(10, 3));
+    QCOMPARE(form().sheetCell(1, 6), QString("3.99"));
+    QVERIFY(cells().contains("|1.773|"));
+  }
+
   // A sheet set to fewer rows and columns than a data set needs grows to fit.
   void sheetGrowsToFit() {
     form().setSheetRowCountKeepingData(4);
