@@ -1,9 +1,11 @@
 // Survival analysis from the data sheet to the report and the curve data:
-// Kaplan-Meier of 100,000 raw rows, and the log-rank and Breslow comparison
+// Kaplan-Meier of 100,000 raw rows (times in whole days, and times of two
+// decimals, nearly all distinct), and the log-rank and Breslow comparison
 // of five groups of 100,000 subjects each (summarised layout, one row per
 // subject).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -39,6 +41,23 @@ const SheetStore& rawSheet() {
   return s;
 }
 
+// The same with times of two decimals: nearly every time distinct, so the
+// report has about 100,000 rows per table.
+const SheetStore& distinctSheet() {
+  static SheetStore s = [] {
+    SheetStore st(4, kRows + 2, false);
+    std::mt19937 gen(3);
+    std::exponential_distribution<double> life(1.0 / 900);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int r = 0; r < kRows; ++r) {
+      st.setCellRaw(1, r + 2, text(std::round(life(gen) * 100) / 100));
+      st.setCellRaw(2, r + 2, u(gen) < 0.7 ? "1" : "0");
+    }
+    return st;
+  }();
+  return s;
+}
+
 const SheetStore& groupSheet() {
   static SheetStore s = [] {
     SheetStore st(16, kRows + 2, false);
@@ -65,8 +84,7 @@ auto cellOf(const SheetStore& s) {
 
 }  // namespace
 
-static void BM_KaplanMeierRaw100k(benchmark::State& state) {
-  const SheetStore& sheet = rawSheet();
+static void kaplanMeierFromSheet(benchmark::State& state, const SheetStore& sheet) {
   ReportEnv env;
   size_t rows = 0;
   for (auto _ : state) {
@@ -80,7 +98,15 @@ static void BM_KaplanMeierRaw100k(benchmark::State& state) {
   }
   state.counters["curve_points"] = static_cast<double>(rows);
 }
+
+static void BM_KaplanMeierRaw100k(benchmark::State& state) {
+  kaplanMeierFromSheet(state, rawSheet());
+}
 BENCHMARK(BM_KaplanMeierRaw100k)->Unit(benchmark::kMillisecond);
+static void BM_KaplanMeierRaw100kDistinctTimes(benchmark::State& state) {
+  kaplanMeierFromSheet(state, distinctSheet());
+}
+BENCHMARK(BM_KaplanMeierRaw100kDistinctTimes)->Unit(benchmark::kMillisecond);
 
 static void BM_CompareFiveGroups100k(benchmark::State& state) {
   const SheetStore& sheet = groupSheet();

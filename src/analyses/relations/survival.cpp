@@ -21,8 +21,60 @@ namespace survival {
 
 namespace {
 
-constexpr long double kPow10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L, 1e7L,
-                                  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L};
+constexpr long double kPow10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                  1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
+constexpr unsigned long long kPow10u[] = {1ULL,
+                                          10ULL,
+                                          100ULL,
+                                          1000ULL,
+                                          10000ULL,
+                                          100000ULL,
+                                          1000000ULL,
+                                          10000000ULL,
+                                          100000000ULL,
+                                          1000000000ULL,
+                                          10000000000ULL,
+                                          100000000000ULL,
+                                          1000000000000ULL,
+                                          10000000000000ULL,
+                                          100000000000000ULL,
+                                          1000000000000000ULL,
+                                          10000000000000000ULL,
+                                          100000000000000000ULL,
+                                          1000000000000000000ULL};
+
+// The plain decimal text of units / 10^places, trailing zeros dropped.
+std::string unitsText(bool negative, unsigned long long units, int places) {
+  const unsigned long long scale = kPow10u[places];
+  const unsigned long long whole = units / scale;
+  unsigned long long frac = units % scale;
+  std::string s = negative ? "-" : "";
+  s += std::to_string(whole);
+  if (frac != 0) {
+    while (frac % 10 == 0) {
+      frac /= 10;
+      --places;
+    }
+    const std::string f = std::to_string(frac);
+    s += '.';
+    s.append(static_cast<size_t>(places) - f.size(), '0');
+    s += f;
+  }
+  return s;
+}
+
+// E with 10^(E-1) <= a < 10^E for 0 < a, kept within lo..hi.
+int decadeOf(long double a, int lo, int hi) {
+  static constexpr long double kNeg[] = {1e0L,  1e-1L, 1e-2L, 1e-3L, 1e-4L,
+                                         1e-5L, 1e-6L, 1e-7L, 1e-8L};
+  auto p10 = [](int n) { return n >= 0 ? kPow10[n] : kNeg[-n]; };
+  int e = std::clamp(static_cast<int>(std::floor(std::ilogb(static_cast<double>(a)) * 0.30103)) + 1,
+                     lo, hi);
+  while (e < hi && a >= p10(e)) ++e;
+  while (e > lo && a < p10(e - 1)) --e;
+  return e;
+}
 
 // k = |x| rounded to `digits` decimals as RoundFloat does, or -1 when the
 // fast way cannot decide.
@@ -31,11 +83,7 @@ long double fastUnits(int digits, long double x) {
   if (digits < 0 || digits > 10 || !(a < kPow10[14 - digits])) return -1;
   if (a == 0) return 0;
   // E with a < 10^E (a tinier a only widens the margin, so E >= -6 will do).
-  auto p10 = [](int n) { return n >= 0 ? kPow10[n] : 1 / kPow10[-n]; };
-  int e = std::clamp(static_cast<int>(std::floor(std::ilogb(a) * 0.30102999566398L)) + 1, -6,
-                     14 - digits);
-  while (e < 14 - digits && a >= p10(e)) ++e;
-  while (e > -6 && a < p10(e - 1)) --e;
+  const int e = decadeOf(a, -6, 14 - digits);
   // 10^(E - 15 + digits): twice the largest move of the 15-digit text.
   const int shift = e - 15 + digits;
   const long double move = 1 / kPow10[std::min(-shift, 14)];
@@ -47,6 +95,13 @@ long double fastUnits(int digits, long double x) {
 }
 
 std::string td(const std::string& s) { return "<td>" + s + "</td>"; }
+
+// Appends one cell to the report without temporaries.
+void cell(std::string& h, const std::string& v) {
+  h += "<td>";
+  h += v;
+  h += "</td>";
+}
 
 inline bool zeroAt10Inline(long double x) {
   const long double a = std::fabs(x);
@@ -137,32 +192,29 @@ std::string fmtFast(int digits, long double x) {
   const long double k = fastUnits(digits, x);
   if (k < 0) return fmtr(digits, x);
   if (k == 0) return "0";
-  const long double scale = kPow10[digits];
   // Values below 1e-5 print in exponent form: leave them to numtext.
-  if (k < scale * 1e-5L) return fmtr(digits, x);
-  const auto units = static_cast<unsigned long long>(k);
-  const auto whole = units / static_cast<unsigned long long>(scale);
-  auto frac = units % static_cast<unsigned long long>(scale);
-  std::string s = x < 0 ? "-" : "";
-  s += std::to_string(whole);
-  if (frac != 0) {
-    int places = digits;
-    while (frac % 10 == 0) {
-      frac /= 10;
-      --places;
-    }
-    std::string f = std::to_string(frac);
-    s += "." + std::string(static_cast<size_t>(places) - f.size(), '0') + f;
-  }
-  return s;
+  if (k < kPow10[digits] * 1e-5L) return fmtr(digits, x);
+  return unitsText(x < 0, static_cast<unsigned long long>(k), digits);
 }
 
+// numtext writes 15 significant digits.  From 1e-4 to 1e15 it uses the plain
+// form; there |x| * 10^(15 - E) lies below 1e15 and is exact enough in
+// extended precision to round directly, away from a half.
 std::string textFast(long double x) {
-  if (std::fabs(x) < 1e15L && x == std::floor(x)) {
+  const long double a = std::fabs(x);
+  if (a < 1e15L && x == std::floor(x)) {
     if (x == 0) return "0";
     return std::to_string(static_cast<long long>(x));
   }
-  return numtext(x);
+  if (!(a >= 1e-4L && a < 1e15L)) return numtext(x);
+  const int places = 15 - decadeOf(a, -3, 15);
+  const long double y = a * kPow10[places];
+  const long double fl = std::floor(y);
+  const long double frac = y - fl;
+  if (std::fabs(frac - 0.5L) < 1e-3L) return numtext(x);
+  const long double k = frac > 0.5L ? fl + 1 : fl;
+  if (k >= 1e15L) return numtext(x);
+  return unitsText(x < 0, static_cast<unsigned long long>(k), places);
 }
 
 // ---- The estimate ------------------------------------------------------------
@@ -176,14 +228,16 @@ void logLogLimits(EstimateRow& r) {
     r.lower = r.upper = 0;
     return;
   }
-  const long double lnS = std::log(r.S);
-  if (lnS == 0 || r.SE == 0) {
+  // S and SE are the stored doubles; double functions keep the limits to
+  // about 1e-15.
+  const double S = static_cast<double>(r.S), SE = static_cast<double>(r.SE);
+  const double lnS = std::log(S);
+  if (lnS == 0 || SE == 0) {
     r.lower = r.upper = r.S;
     return;
   }
-  const long double z = 1.96L;
-  const long double v = z * r.SE / (r.S * std::fabs(lnS));
-  const long double ll = std::log(-lnS);
+  const double v = 1.96 * SE / (S * std::fabs(lnS));
+  const double ll = std::log(-lnS);
   const long double x1 = std::exp(-std::exp(ll - v));
   const long double x2 = std::exp(-std::exp(ll + v));
   r.lower = std::min(x1, x2);
@@ -331,15 +385,15 @@ Result refused(std::string msg) {
 // q, p, S, SE rounded and the interval as lower-upper.
 void estimateCells(std::string& s, const EstimateRow& e, int dec) {
   if (e.defined) {
-    s += td(fmtFast(dec, e.q));
-    s += td(fmtFast(dec, e.p));
+    cell(s, fmtFast(dec, e.q));
+    cell(s, fmtFast(dec, e.p));
   } else {
-    s += td("-");
-    s += td("-");
+    cell(s, "-");
+    cell(s, "-");
   }
-  s += td(fmtFast(dec, e.S));
-  s += td(fmtFast(dec, e.SE));
-  s += td(fmtFast(dec, e.lower) + "-" + fmtFast(dec, e.upper));
+  cell(s, fmtFast(dec, e.S));
+  cell(s, fmtFast(dec, e.SE));
+  cell(s, fmtFast(dec, e.lower) + "-" + fmtFast(dec, e.upper));
 }
 
 const char* const kNegativeCounts = ")死亡数和删失数不能为负数";
@@ -414,15 +468,24 @@ Result kaplanMeier(const Tcolarr& arr, bool summarised, bool curve, ReportEnv& e
   h.reserve(rows.size() * 220 + 2048);
   h += titleRow("生存分析汇总表", 5);
   h += headerRow({"序号", "时间", "死亡数", "删失数", "期初例数"});
+  std::vector<std::string> timeText(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) timeText[i] = textFast(rows[i].t);
   for (size_t i = 0; i < rows.size(); ++i) {
-    h += "<tr>" + td(std::to_string(i + 1)) + td(textFast(rows[i].t)) + td(textFast(d[i])) +
-         td(textFast(c[i])) + td(textFast(static_cast<double>(est[i].n))) + "</tr>";
+    h += "<tr>";
+    cell(h, std::to_string(i + 1));
+    cell(h, timeText[i]);
+    cell(h, textFast(d[i]));
+    cell(h, textFast(c[i]));
+    cell(h, textFast(static_cast<double>(est[i].n)));
+    h += "</tr>";
   }
   h += "</table><br></table><br>";
   h += titleRow("生存分析计算表", 7);
   h += headerRow({"序号", "时间", "死亡概率", "生存概率", "生存率", "生存率标准误", "生存率95%CI"});
   for (size_t i = 0; i < rows.size(); ++i) {
-    h += "<tr>" + td(std::to_string(i + 1)) + td(textFast(rows[i].t));
+    h += "<tr>";
+    cell(h, std::to_string(i + 1));
+    cell(h, timeText[i]);
     estimateCells(h, est[i], dec);
     h += "</tr>";
   }
@@ -667,14 +730,18 @@ Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env) {
   h += headerRow(heads);
   for (size_t q = 0; q < R; ++q) {
     const EventRow& e = ev[q];
-    h += "<tr>" + td(std::to_string(q + 1)) + td(fmtFast(dec, e.t));
+    h += "<tr>";
+    cell(h, std::to_string(q + 1));
+    cell(h, fmtFast(dec, e.t));
     for (size_t g = 0; g < G; ++g) {
-      h += td(fmtFast(dec, e.n[g]));
-      h += td(fmtFast(dec, e.d[g]));
-      h += td(fmtFast(dec, e.c[g]));
-      h += td(fmtFast(dec, e.E[g]));
+      cell(h, fmtFast(dec, e.n[g]));
+      cell(h, fmtFast(dec, e.d[g]));
+      cell(h, fmtFast(dec, e.c[g]));
+      cell(h, fmtFast(dec, e.E[g]));
     }
-    h += td(fmtFast(dec, e.N)) + td(fmtFast(dec, e.D)) + "</tr>";
+    cell(h, fmtFast(dec, e.N));
+    cell(h, fmtFast(dec, e.D));
+    h += "</tr>";
   }
   h += "</table><br>";
 
