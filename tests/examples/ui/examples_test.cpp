@@ -556,6 +556,40 @@ class ExamplesTest : public WindowFixture {
                     "<td>1</td><td>140</td>"});
   }
 
+  // Page options the repeated-measures examples set: "示例1" names the group
+  // and subject columns and ticks LSD, "示例2" has neither; both name the factor.
+  void repeatedMeasuresOptions() {
+    form().dkwz(9);
+    trigger("cfcl");
+    check("cfcllsdCheckBox1", false);
+    setEdit("cfclEdit1", "时间点");
+    press("fcfxsltoolButton1");
+    QCOMPARE(form().w<QComboBox>("cfclComboBox1")->currentText(), QString("C1"));
+    QCOMPARE(form().w<QComboBox>("cfclComboBox2")->currentText(), QString("C2"));
+    QVERIFY(form().w<QAbstractButton>("cfcllsdCheckBox1")->isChecked());
+    QCOMPARE(editText("cfclEdit1"), QString("治疗时间"));
+    // LSD: R mean(rowMeans(W)[1:5]) - mean(rowMeans(W)[11:15]) = -1.4104,
+    // sqrt(2 * 2.259386 / (5 * 5)) = 0.4251
+    QVERIFY(cells().contains("|A-C|-1.4104|0.4251|"));
+    press("fcfxsltoolButton2");
+    QCOMPARE(form().w<QComboBox>("cfclComboBox1")->currentText(), QString("无"));
+    QCOMPARE(form().w<QComboBox>("cfclComboBox2")->currentText(), QString("无"));
+    QVERIFY(!form().w<QAbstractButton>("cfcllsdCheckBox1")->isChecked());
+    QCOMPARE(editText("cfclEdit1"), QString("治疗时间"));
+  }
+
+  // The binomial comparison with a rate reads 117 as a count even after the
+  // user chose to type a rate.
+  void binomialCountChoice() {
+    form().dkwz(1);
+    trigger("exfb");
+    form().w<QTabWidget>("exfbPageControl1")->setCurrentIndex(2);
+    check("exfbyblRadioButton2", true);
+    press("jbtjslButton1");
+    QVERIFY(form().w<QAbstractButton>("exfbyblRadioButton1")->isChecked());
+    QVERIFY(cells().contains("|5.3936|"));
+  }
+
   // The three-group graded set goes with the page's "多样本" choice.
   void gradedThreeGroups() {
     form().dkwz(5);
