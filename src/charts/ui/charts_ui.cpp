@@ -64,7 +64,10 @@ void TForm1::chartPrepare() {
   page.gridY = ticked(this, "tjtwgyCheckBox1");
   chart::prepareChart(jgChart1Model, page);
   // back to the size of the chart tab (a dendrogram may have widened it)
-  if (jgChart1) jgChart1->setMinimumSize(0, 0);
+  if (jgChart1) {
+    jgChart1->setMinimumSize(0, 0);
+    if (QWidget* viewport = jgChart1->parentWidget()) jgChart1->resize(viewport->size());
+  }
 }
 
 void TForm1::chartRender() {

@@ -115,6 +115,8 @@ void TForm1::jsjlfxExecute() {
                          (jgChart1->fontMetrics().height() + 6) * 11 / 10 + 120;
     if (vertical) jgChart1->setMinimumWidth(room);
     else jgChart1->setMinimumHeight(room);
+    if (QWidget* viewport = jgChart1->parentWidget())
+      jgChart1->resize(jgChart1->minimumSize().expandedTo(viewport->size()));
   }
   chartRender();
   setjg(r.report.html, jgPageControl1 ? jgPageControl1->currentIndex() : 0);

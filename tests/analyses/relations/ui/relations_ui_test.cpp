@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QChartView>
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
@@ -251,6 +252,42 @@ class RelationsUiTest : public WindowFixture {
     trigger("jsjlfx");
     QCOMPARE(rec_->last(), QString("计算出错:被0除"));
     QVERIFY(viewerText().isEmpty());
+  }
+
+  // Many leaves: the chart grows beyond its tab (which scrolls) so that
+  // every name has room; the next chart of few leaves fits the tab again.
+  void dendrogramFitsItsTab() {
+    form().resize(1200, 800);
+    QStringList names, a, b;
+    for (int i = 0; i < 80; ++i) {
+      names << QString("样品%1").arg(i + 1);
+      a << QString::number(i % 9);
+      b << QString::number((i * 7) % 11);
+    }
+    fill(1, "", names);
+    fill(2, "", a);
+    fill(3, "", b);
+    form().dkwz(13);
+    trigger("ypjlfx");
+    form().jgPageControl1->setCurrentIndex(1);
+    QWidget* chart = form().jgChart1;
+    QWidget* viewport = chart->parentWidget();
+    check("jlfxCheckBox1", true);
+    trigger("jsjlfx");
+    QVERIFY(chart->width() > 80 * 16);
+    QTRY_COMPARE(chart->height(), viewport->height());
+    check("jlfxCheckBox1", false);
+    trigger("jsjlfx");
+    QVERIFY(chart->height() > 80 * 16);
+    QTRY_COMPARE(chart->width(), viewport->width());
+    // a few variables after the tall chart, drawn while the report is in
+    // front: back to the tab's size
+    trigger("bljlfx");
+    check("jlfxCheckBox1", true);
+    form().jgPageControl1->setCurrentIndex(0);
+    trigger("jsjlfx");
+    form().jgPageControl1->setCurrentIndex(1);
+    QTRY_COMPARE(chart->size(), viewport->size());
   }
 
   void clusterRefusals() {
