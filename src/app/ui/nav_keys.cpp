@@ -94,8 +94,10 @@ bool NavKeyFilter::chainKey(QObject* box, int key) {
   if (!box) return false;
   const QString name = box->objectName();
   if (name.isEmpty()) return false;
+  // Moving on by key selects the next box's text, as Tab does: what the user
+  // types then replaces an earlier value instead of joining it.
   auto focus = [this](const char* n) {
-    if (auto* x = f_->w<QWidget>(n)) x->setFocus();
+    if (auto* x = f_->w<QWidget>(n)) x->setFocus(Qt::TabFocusReason);
   };
   auto run = [this](const char* n, bool isButton) {
     if (isButton) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -69,6 +70,62 @@ class UsabilityTest : public WindowFixture {
 
   // A disabled control keeps the style's grey text, also after the interface
   // font and colour have been applied.
+  // Boxes reached by Enter take the typed value in place of the one they
+  // held (the ratio box starts at 1, the spin boxes at 4 and 2, and a second
+  // computation retypes the boxes of the first): nothing is appended to it.
+  void typingOverBoxesReachedByEnter_data() {
+    QTest::addColumn<int>("module");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("resultBox");
+    QTest::addColumn<QString>("result");
+    // two means, k = 1.5 typed over the preset 1: n1 81, n2 54
+    QTest::newRow("sample size, two means")
+        << 22 << "lybjs" << "ybllybjsEdit1" << QStringList{"50", "55", "1.5", "10"}
+        << "ybllybjsEdit6" << "54";
+    // 2 decimals and 3 groups typed over the spin boxes' 4 and 2
+    QTest::newRow("random samples") << 23 << "jyfbsjs" << "sjybEdit1"
+                                    << QStringList{"5", "0", "1", "2", "3"} << "" << "";
+    // the second run retypes every box: z = (30 - 20) / sqrt(20) = 2.2361
+    QTest::newRow("Poisson count, typed twice")
+        << 1 << "bsfb" << "bsfbEdit6" << QStringList{"0.002", "10000", "30"} << "" << "";
+  }
+  void typingOverBoxesReachedByEnter() {
+    QFETCH(int, module);
+    QFETCH(QString, page);
+    QFETCH(QString, first);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, resultBox);
+    QFETCH(QString, result);
+    form().dkwz(module);
+    trigger(page.toUtf8().constData());
+    if (page == "bsfb") form().w<QTabWidget>("bsfbPageControl1")->setCurrentIndex(2);
+    const int runs = page == "bsfb" ? 2 : 1;
+    for (int run = 0; run < runs; ++run) {
+      form().w<QWidget>(first)->setFocus(Qt::TabFocusReason);
+      for (const QString& t : typed) {
+        QWidget* w = QApplication::focusWidget();
+        QVERIFY(w);
+        QTest::keyClicks(w, t);
+        QTest::keyClick(w, Qt::Key_Return);
+      }
+    }
+    QCOMPARE(rec_->count(), 0);
+    if (!resultBox.isEmpty()) QCOMPARE(editText(resultBox.toUtf8().constData()), result);
+    if (page == "jyfbsjs") {
+      QCOMPARE(form().w<QSpinBox>("sjybEdit4")->value(), 2);
+      QCOMPARE(form().w<QSpinBox>("sjybEdit5")->value(), 3);
+      QVERIFY(!form().sheetCell(3, 6).isEmpty());
+      QVERIFY(form().sheetCell(4, 2).isEmpty());
+      QVERIFY(form().sheetCell(1, 7).isEmpty());
+    }
+    if (page == "bsfb") {
+      QCOMPARE(editText("bsfbEdit7"), QString("10000"));
+      QVERIFY(viewerText().contains("2.2361"));
+    }
+  }
+
   void disabledControlsLookDisabled() {
     form().applyInterfaceFont(form().font(), QColor(Qt::darkBlue));
     trigger("wqsjsj");

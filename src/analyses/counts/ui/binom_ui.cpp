@@ -28,8 +28,9 @@ bool checked(TForm1* f, const char* name) {
   return r && r->isChecked();
 }
 
+// Selects the box's text, as Tab does, so that typing replaces an earlier value.
 void focus(TForm1* f, const char* name) {
-  if (auto* x = f->w<QWidget>(name)) x->setFocus();
+  if (auto* x = f->w<QWidget>(name)) x->setFocus(Qt::TabFocusReason);
 }
 
 void empty(TForm1* f, std::initializer_list<const char*> names) {
