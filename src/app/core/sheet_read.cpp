@@ -21,9 +21,10 @@ std::vector<int> usable(const std::vector<int>& ticked, int ex1, int ex2) {
 
 int nonEmptyData(const SheetStore& s, int c) {
   int e = 0;
-  const int last = std::min(s.lastRowOf(c), s.rowCount() - 1);
+  const auto& kind = s.numbers(c).kind;
+  const int last = std::min(s.lastRowOf(c), static_cast<int>(kind.size()) - 1);
   for (int r = 2; r <= last; ++r)
-    if (!s.cell(c, r).empty()) ++e;
+    if (kind[r] != SheetStore::kCellEmpty) ++e;
   return e;
 }
 
@@ -38,13 +39,14 @@ Tcolarr readTickedColumns(const SheetStore& s, const std::vector<int>& ticked, i
     for (int c : cols) {
       TColumn col;
       col.col = c;
-      const int last = std::min(s.lastRowOf(c), s.rowCount() - 1);
-      double v;
+      // every cell's kind and number, worked out once per sheet state
+      const SheetStore::ColumnNumbers& num = s.numbers(c);
+      const int last = std::min(s.lastRowOf(c), static_cast<int>(num.kind.size()) - 1);
       for (int r = 2; r <= last; ++r) {
-        const std::string& t = s.cell(c, r);
-        if (t.empty()) continue;
+        const unsigned char k = num.kind[r];
+        if (k == SheetStore::kCellEmpty) continue;
         ++col.nonempty;
-        if (isNumberText(t, &v)) col.v.push_back(v);
+        if (k == SheetStore::kCellNumber) col.v.push_back(num.value[r]);
       }
       col.n = static_cast<int>(col.v.size());
       if (col.n >= 2) {
@@ -63,11 +65,16 @@ Tcolarr readTickedColumns(const SheetStore& s, const std::vector<int>& ticked, i
       const int rows = std::max(lastRow - 1, 0);   // rows 2 .. lastRow
       std::vector<std::vector<double>> vals(cols.size(), std::vector<double>(rows));
       std::vector<char> complete(rows, 1);
-      for (size_t j = 0; j < cols.size(); ++j)
+      for (size_t j = 0; j < cols.size(); ++j) {
+        const SheetStore::ColumnNumbers& num = s.numbers(cols[j]);
+        const int have = static_cast<int>(num.kind.size());
         for (int i = 0; i < rows; ++i) {
           if (!complete[i]) continue;
-          if (!isNumberText(s.cell(cols[j], i + 2), &vals[j][i])) complete[i] = 0;
+          const int r = i + 2;
+          if (r < have && num.kind[r] == SheetStore::kCellNumber) vals[j][i] = num.value[r];
+          else complete[i] = 0;
         }
+      }
       n = static_cast<int>(std::count(complete.begin(), complete.end(), 1));
       if (n > 0) {
         for (size_t j = 0; j < cols.size(); ++j) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/core/sheet_numtest.h"
+
 // ---------------------------------------------------------------- chooser
 
 void ColumnChooser::reset() {
@@ -122,6 +124,27 @@ void SheetStore::touch(int c, int r) {
   dirty_.bottom = std::max(dirty_.bottom, r);
 }
 
+const SheetStore::ColumnNumbers& SheetStore::numbers(int c) const {
+  static const ColumnNumbers kNone;
+  if (c < 0 || c >= colCount_) return kNone;
+  if (numBuilt_.size() != static_cast<size_t>(colCount_)) {
+    numBuilt_.assign(static_cast<size_t>(colCount_), 0);
+    numCache_.assign(static_cast<size_t>(colCount_), ColumnNumbers());
+  }
+  ColumnNumbers& n = numCache_[static_cast<size_t>(c)];
+  if (numBuilt_[static_cast<size_t>(c)]) return n;
+  const auto& v = cols_[static_cast<size_t>(c)];
+  const size_t rows = std::min(v.size(), static_cast<size_t>(rowCount_));
+  n.kind.assign(rows, kCellEmpty);
+  n.value.assign(rows, 0.0);
+  for (size_t r = 0; r < rows; ++r) {
+    if (v[r].empty()) continue;
+    n.kind[r] = isNumberText(v[r], &n.value[r]) ? kCellNumber : kCellText;
+  }
+  numBuilt_[static_cast<size_t>(c)] = 1;
+  return n;
+}
+
 CellRect SheetStore::takeDirty() {
   CellRect d = dirty_;
   dirty_ = CellRect{};
@@ -133,6 +156,7 @@ void SheetStore::ensureCol(int c) {
 }
 
 void SheetStore::setCellRaw(int c, int r, std::string text) {
+  cellsChanged();
   if (c < 0 || r < 0) return;
   ensureSize(c + 1, r + 1);
   auto& v = cols_[c];
@@ -150,6 +174,7 @@ void SheetStore::setCellRaw(int c, int r, std::string text) {
 }
 
 void SheetStore::setCell(int c, int r, std::string text) {
+  cellsChanged();
   if (c < 0 || r < 0) return;
   if (!sheetRules_ || c < 1 || r < 2) {
     setCellRaw(c, r, std::move(text));
@@ -179,6 +204,7 @@ void SheetStore::setCell(int c, int r, std::string text) {
 }
 
 void SheetStore::tidyColumn(int c) {
+  cellsChanged();
   if (!sheetRules_ || c < 1 || c >= colCount_) return;
   auto& v = cols_[c];
   const int last = static_cast<int>(v.size()) - 1;
@@ -192,6 +218,7 @@ void SheetStore::tidyColumn(int c) {
 }
 
 void SheetStore::setColCount(int n) {
+  cellsChanged();
   n = std::max(n, 0);
   if (n == colCount_) return;
   cols_.resize(n);
@@ -199,6 +226,7 @@ void SheetStore::setColCount(int n) {
 }
 
 void SheetStore::setRowCount(int n) {
+  cellsChanged();
   n = std::max(n, 0);
   if (n < rowCount_) {
     for (auto& v : cols_) {
@@ -214,6 +242,7 @@ void SheetStore::setDataRowCount(int rowNum) {
 }
 
 void SheetStore::replaceColumn(int c, std::vector<std::string>&& cells) {
+  cellsChanged();
   if (c < 1) return;
   while (!cells.empty() && cells.back().empty()) cells.pop_back();
   ensureSize(c + 1, static_cast<int>(cells.size()));
@@ -255,6 +284,7 @@ int SheetStore::lastRowOf(int c) const {
 void SheetStore::clearCells() { clearFrom(1, 0); }
 
 void SheetStore::clearFrom(int firstCol, int firstRow) {
+  cellsChanged();
   for (int c = std::max(firstCol, 0); c < colCount_; ++c) {
     auto& v = cols_[c];
     if (static_cast<int>(v.size()) > firstRow) {
@@ -267,6 +297,7 @@ void SheetStore::clearFrom(int firstCol, int firstRow) {
 }
 
 void SheetStore::clearColumn(int c, int firstRow) {
+  cellsChanged();
   if (c < 0 || c >= colCount_) return;
   auto& v = cols_[c];
   firstRow = std::max(firstRow, 0);
@@ -279,6 +310,7 @@ void SheetStore::clearColumn(int c, int firstRow) {
 }
 
 void SheetStore::moveColumn(int from, int to) {
+  cellsChanged();
   if (from < 0 || to < 0 || from >= colCount_ || to >= colCount_ || from == to) return;
   auto tmp = std::move(cols_[from]);
   cols_.erase(cols_.begin() + from);
@@ -290,6 +322,7 @@ void SheetStore::moveColumn(int from, int to) {
 }
 
 void SheetStore::moveRow(int from, int to) {
+  cellsChanged();
   if (from < 0 || to < 0 || from >= rowCount_ || to >= rowCount_ || from == to) return;
   for (int c = 0; c < colCount_; ++c) {
     auto& v = cols_[c];

@@ -124,9 +124,30 @@ class SheetStore {
   // Bounding box of the cells changed since the last call (for repainting).
   CellRect takeDirty();
 
+  // What the cells of a column hold, for the readers of the analyses: for
+  // every row up to the column's last non-empty cell, whether the cell is
+  // empty, a number (isNumberText) or other text, and the number.  Worked out
+  // once and kept until the sheet next changes, so that the analyses run on
+  // the same data read no cell text twice.
+  enum CellKind : unsigned char { kCellEmpty = 0, kCellNumber = 1, kCellText = 2 };
+  struct ColumnNumbers {
+    std::vector<unsigned char> kind;   // CellKind per row
+    std::vector<double> value;         // the number where kind is kCellNumber
+  };
+  const ColumnNumbers& numbers(int c) const;
+
  private:
   void touch(int c, int r);
   void ensureCol(int c);
+  // Forgets the kept column numbers (every change of cells or size).
+  void cellsChanged() {
+    if (!numBuilt_.empty()) {
+      numBuilt_.clear();
+      numCache_.clear();
+    }
+  }
+  mutable std::vector<ColumnNumbers> numCache_;
+  mutable std::vector<char> numBuilt_;
   std::vector<std::vector<std::string>> cols_;
   int colCount_;
   int rowCount_;

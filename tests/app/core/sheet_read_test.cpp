@@ -92,6 +92,39 @@ TEST(Grid3toarr, ValuesAreWhatTheCellsShow) {
   EXPECT_EQ(a[0].nonempty, 6);
 }
 
+// The numbers a column is read as follow every change of the sheet made
+// after a first reading: each change below comes after C1 = 1, 2, 3 and C2 =
+// 10, 20, 30 have been read once in both modes.
+TEST(Grid3toarr, ReadingsFollowEveryChangeOfTheSheet) {
+  const struct {
+    const char* change;
+    void (*apply)(SheetStore&);
+    std::vector<double> c1;   // column 1 afterwards (by columns only from two values)
+  } cases[] = {
+      {"setCell", [](SheetStore& s) { s.setCell(1, 3, "7"); }, {1, 7, 3}},
+      {"setCellRaw text", [](SheetStore& s) { s.setCellRaw(1, 2, "x"); }, {2, 3}},
+      {"clearColumn", [](SheetStore& s) { s.clearColumn(1, 4); }, {1, 2}},
+      {"clearFrom", [](SheetStore& s) { s.clearFrom(1, 3); }, {1}},   // one value: no column
+      {"moveColumn", [](SheetStore& s) { s.moveColumn(2, 1); }, {10, 20, 30}},
+      {"moveRow", [](SheetStore& s) { s.moveRow(2, 4); }, {2, 3, 1}},
+      {"setRowCount", [](SheetStore& s) { s.setRowCount(4); }, {1, 2}},
+      {"replaceColumn", [](SheetStore& s) { s.replaceColumn(1, {"", "", "5", "6"}); }, {5, 6}},
+      {"setColCount", [](SheetStore& s) { s.setColCount(1); s.setColCount(5); s.setCell(1, 2, "8"); s.setCell(1, 3, "9"); }, {8, 9}},
+  };
+  for (const auto& c : cases) {
+    SheetStore s = sheetOf({{1, {"1", "2", "3"}}, {2, {"10", "20", "30"}}});
+    readTickedColumns(s, {1, 2}, kReadColumns);
+    readTickedColumns(s, {1, 2}, kReadRows);
+    c.apply(s);
+    const Tcolarr byCols = readTickedColumns(s, {1}, kReadColumns);
+    const std::vector<double> got = byCols.empty() ? std::vector<double>() : byCols[0].v;
+    if (c.c1.size() >= 2) EXPECT_EQ(got, c.c1) << c.change;
+    else EXPECT_TRUE(byCols.empty()) << c.change;
+    const Tcolarr byRows = readTickedColumns(s, {1}, kReadRows);
+    EXPECT_EQ(byRows.empty() ? std::vector<double>() : byRows[0].v, c.c1) << c.change;
+  }
+}
+
 TEST(Grid3toarrs, TextsBothModes) {
   const auto s = sheetOf({{1, {" a ", "", "b"}}, {2, {"x"}}, {3, {}}});
   // The gap in C1 row 3 is "*": a value for the text reader.
