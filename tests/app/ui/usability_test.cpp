@@ -90,6 +90,13 @@ class UsabilityTest : public WindowFixture {
     // the second run retypes every box: z = (30 - 20) / sqrt(20) = 2.2361
     QTest::newRow("Poisson count, typed twice")
         << 1 << "bsfb" << "bsfbEdit6" << QStringList{"0.002", "10000", "30"} << "" << "";
+    // after each table the focus is back on a: the next table replaces it
+    QTest::newRow("paired 2x2, two tables")
+        << 2 << "pdzl" << "pdzlEdit1" << QStringList{"10", "5", "15", "20", "12", "8", "3", "7"}
+        << "pdzlEdit9" << "30";
+    QTest::newRow("2x2 cells, two tables")
+        << 2 << "sgb" << "sgbgsEdit1" << QStringList{"10", "5", "15", "20", "12", "8", "3", "7"}
+        << "sgbgsEdit9" << "30";
   }
   void typingOverBoxesReachedByEnter() {
     QFETCH(int, module);

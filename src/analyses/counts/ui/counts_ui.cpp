@@ -27,8 +27,10 @@ void clearBoxes(TForm1* f, std::initializer_list<const char*> names) {
     if (auto* e = f->w<QLineEdit>(n)) e->clear();
 }
 
+// The box's text is selected, as Tab does, so that the next table typed
+// replaces the last one instead of being appended to it.
 void focusBox(TForm1* f, const char* name) {
-  if (auto* e = f->w<QLineEdit>(name)) e->setFocus();
+  if (auto* e = f->w<QLineEdit>(name)) e->setFocus(Qt::TabFocusReason);
 }
 
 // Shows an input format's outcome: the boxes, then the message or the report.

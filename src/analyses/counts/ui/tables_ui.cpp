@@ -396,7 +396,8 @@ void TForm1::jspdzlExecute() {
   if (!r.res.message.empty())
     zmsg::show(this, QString::fromStdString(r.res.message), zmsg::Kind::Warning);
   if (!r.res.html.empty()) setjg(r.res.html);
-  if (auto* e = w<QLineEdit>("pdzlEdit1")) e->setFocus();
+  // selected: the next table typed replaces this one
+  if (auto* e = w<QLineEdit>("pdzlEdit1")) e->setFocus(Qt::TabFocusReason);
 }
 
 void TForm1::qcpdzlbutton1Click() {
