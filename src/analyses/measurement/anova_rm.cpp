@@ -64,9 +64,12 @@ int boxColumn(const std::string& text) {
 }
 
 namespace {
-template <class Cell>
-void readSubjectsFrom(const Cell& cell, int lastRow, const std::vector<int>& ticked, int groupCol,
-                      int subjectCol, RepeatedInput& in) {
+// `cell(col, row)` gives a cell's text, `number(col, row, x)` whether it is
+// a number and which.
+template <class Cell, class Number>
+void readSubjectsFrom(const Cell& cell, const Number& number, int lastRow,
+                      const std::vector<int>& ticked, int groupCol, int subjectCol,
+                      RepeatedInput& in) {
   std::vector<int> cols;
   for (int c : ticked)
     if (c != groupCol && c != subjectCol && std::find(cols.begin(), cols.end(), c) == cols.end())
@@ -81,7 +84,7 @@ void readSubjectsFrom(const Cell& cell, int lastRow, const std::vector<int>& tic
     bool ok = !cols.empty();
     for (size_t j = 0; j < cols.size() && ok; ++j) {
       double x = 0;
-      ok = isNumberText(cell(cols[j], r), &x);
+      ok = number(cols[j], r, x);
       row[j] = x;
     }
     if (!ok) continue;
@@ -103,13 +106,23 @@ void readSubjectsFrom(const Cell& cell, int lastRow, const std::vector<int>& tic
 void readSubjects(const std::function<std::string(int, int)>& cell, int lastRow,
                   const std::vector<int>& ticked, int groupCol, int subjectCol,
                   RepeatedInput& in) {
-  readSubjectsFrom(cell, lastRow, ticked, groupCol, subjectCol, in);
+  readSubjectsFrom(
+      cell, [&cell](int c, int r, double& x) { return isNumberText(cell(c, r), &x); }, lastRow,
+      ticked, groupCol, subjectCol, in);
 }
 
 void readSubjects(const SheetStore& sheet, int lastRow, const std::vector<int>& ticked,
                   int groupCol, int subjectCol, RepeatedInput& in) {
+  // the sheet's kept numbers of each measurement column
+  auto number = [&sheet](int c, int r, double& x) {
+    const SheetStore::ColumnNumbers& num = sheet.numbers(c);
+    if (r < 0 || r >= static_cast<int>(num.kind.size()) || num.kind[r] != SheetStore::kCellNumber)
+      return false;
+    x = num.value[r];
+    return true;
+  };
   readSubjectsFrom([&sheet](int c, int r) -> const std::string& { return sheet.cell(c, r); },
-                   lastRow, ticked, groupCol, subjectCol, in);
+                   number, lastRow, ticked, groupCol, subjectCol, in);
 }
 
 AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
