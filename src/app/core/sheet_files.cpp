@@ -164,6 +164,25 @@ FileCells cellsOfTable(const TextTable& t) {
   return fc;
 }
 
+// The same from a table that is no longer needed: the list is sized once,
+// the texts are moved, and each row of the table is released as soon as its
+// cells are listed, so the file's texts are not held twice at any time.
+FileCells cellsOfTable(TextTable&& t) {
+  FileCells fc;
+  size_t count = 0;
+  for (const auto& row : t)
+    for (const auto& cell : row)
+      if (!cell.empty()) ++count;
+  fc.cells.reserve(count);
+  for (size_t i = 0; i < t.size(); ++i) {
+    for (size_t j = 0; j < t[i].size(); ++j)
+      if (!t[i][j].empty())
+        fc.add(static_cast<int>(i) + 1, static_cast<int>(j) + 1, std::move(t[i][j]));
+    std::vector<std::string>().swap(t[i]);
+  }
+  return fc;
+}
+
 std::string tooManyCells() {
   return "文件中的数据超过" + std::to_string(kMaxImportCells / 10000) +
          "万个单元格，超出本程序可导入的上限，表格保持不变。";
@@ -416,7 +435,7 @@ bool readCsvFile(const std::string& path, FileCells& out, std::string& err) {
   out = FileCells{};
   TextTable t;
   if (!readCsvFile(path, t, err)) return false;
-  out = cellsOfTable(t);
+  out = cellsOfTable(std::move(t));
   if (!withinImportLimits(out, err)) {
     out = FileCells{};
     return false;
