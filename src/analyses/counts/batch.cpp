@@ -1,6 +1,5 @@
 #include "analyses/counts/batch.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -73,8 +72,7 @@ Results jspdzlkf(long double a, long double b, long double c, long double d, con
     r[0] = r[1] = "-";
   } else {
     const bool corrected = s < 40;
-    // corrected towards 0, never past it (b = c gives 0)
-    const long double diff = corrected ? std::max(std::fabs(b - c) - 1, 0.0L) : b - c;
+    const long double diff = corrected ? std::fabs(b - c) - 1 : b - c;
     const long double chi = RoundFloat(dec.test_dec, diff * diff / s);
     const long double p = kf2p(1, chi, dec.p_dec);
     r[0] = numtext(chi) + (corrected ? "(校正)" : "");

@@ -1,6 +1,5 @@
 #include "analyses/counts/paired.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "analyses/counts/textnum.h"
@@ -47,9 +46,7 @@ PairedForm pdzlCompute(const std::string& sa, const std::string& sb, const std::
   long double chi = 0, chic = 0;
   if (defined) {
     const long double diff = b - c;
-    // the continuity correction brings |b - c| towards 0, never past it:
-    // b = c keeps chi-square 0 (P = 1)
-    const long double dc = std::max(std::fabs(diff) - 1, 0.0L);
+    const long double dc = std::fabs(diff) - 1;
     chi = RoundFloat(td, diff * (diff / bc));
     chic = RoundFloat(td, dc * (dc / bc));
   }

@@ -33,9 +33,7 @@ long double chi2x2(long double a, long double b, long double c, long double d, b
   const long double n = a + b + c + d;
   const long double den = (c + d) * (a + b) * (a + c) * (b + d);
   const long double diff = a * d - b * c;
-  // Yates' correction brings |ad - bc| towards 0, never past it: two equal
-  // rows keep chi-square 0 (P = 1)
-  const long double top = yates ? std::max(std::fabs(diff) - 0.5L * n, 0.0L) : diff;
+  const long double top = yates ? std::fabs(diff) - 0.5L * n : diff;
   return top * top * n / den;
 }
 

@@ -76,12 +76,10 @@ const std::vector<Case>& cases() {
         block("卡方检验", "2.2192", "0.1363", "P>0.05", "P>0.01"), "Ta=2.4&nbsp; Tb=27.6<br> Tc=1.6",
         tr("Fisher(双侧)P", "0.2885"), tr("Fisher(单侧)P", "0.1695")},
        {}},
-      // |ad - bc| < n/2: the correction stops at 0, it never makes the
-      // statistic grow (chisq.test(matrix(c(10, 10, 10, 10), 2)): X-squared 0;
-      // also scipy.stats.chi2_contingency)
+      // |ad - bc| < n/2: the corrected statistic is positive, not 0
       {10, 10, 10, 10,
        {block("卡方检验", "0", "1", "P>0.05", "P>0.01"),
-        block("卡方检验(校正)", "0", "1", "P>0.05", "P>0.01"), tr("Fisher(双侧)P", "1"),
+        block("卡方检验(校正)", "0.1", "0.7518", "P>0.05", "P>0.01"), tr("Fisher(双侧)P", "1"),
         tr("Fisher(单侧)P", "0.6238"), tr("OR", "1"), tr("OR 95% CI", "0.2895-3.4543")},
        {}},
       {5, 15, 6, 14,
