@@ -359,25 +359,44 @@ namespace {
 // The decimal values of one column at a time, in a buffer kept between
 // columns and calls: a summary that needs no more than its sums takes them
 // without holding every column's decimals at once.
+// Both give the decimal values of arr[j] together with their sum and the
+// sum of their magnitudes, added in row order.
 struct ColumnDecimals {
   const Tcolarr& arr;
-  const std::vector<long double>& operator()(int j) const {
+  const std::vector<long double>& operator()(int j, long double& sum, long double& mag) const {
     thread_local std::vector<long double> buf;
     const std::vector<double>& v = arr[static_cast<size_t>(j)].v;
     buf.resize(v.size());
-    for (size_t i = 0; i < v.size(); ++i) buf[i] = decimalOf(v[i]);
+    long double s = 0, m = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+      const long double x = buf[i] = decimalOf(v[i]);
+      s += x;
+      m += std::fabs(x);
+    }
+    sum = s;
+    mag = m;
     return buf;
   }
 };
 struct GivenDecimals {
   const DecimalColumns& xs;
-  const std::vector<long double>& operator()(int j) const { return xs[static_cast<size_t>(j)]; }
+  const std::vector<long double>& operator()(int j, long double& sum, long double& mag) const {
+    const std::vector<long double>& x = xs[static_cast<size_t>(j)];
+    long double s = 0, m = 0;
+    for (long double v : x) {
+      s += v;
+      m += std::fabs(v);
+    }
+    sum = s;
+    mag = m;
+    return x;
+  }
 };
 
 // refineSummary's work; returns, per group 1..k, whether its figures were
 // taken from the decimal values (else the double sums stand), and sets
-// `allRefined` when no column kept its double sums.  `decimals(j)` gives the
-// decimal values of arr[j].
+// `allRefined` when no column kept its double sums.  `decimals(j, sum, mag)`
+// gives the decimal values of arr[j] with their sums.
 template <class Decimals>
 std::vector<char> refineColumns(const Tcolarr& arr, const Decimals& decimals, Tcalcarr& s,
                                 Tcalctotal& t, bool& allRefinedOut) {
@@ -386,14 +405,10 @@ std::vector<char> refineColumns(const Tcolarr& arr, const Decimals& decimals, Tc
   long double total = 0, totalMag = 0;
   bool allRefined = true;
   for (int g = 1; g <= k; ++g) {
-    const std::vector<long double>& x = decimals(g - 1);
+    long double sum = 0, mag = 0;
+    const std::vector<long double>& x = decimals(g - 1, sum, mag);
     const int n = static_cast<int>(x.size());
     if (n == 0 || static_cast<int>(s.sum.size()) <= g) continue;
-    long double sum = 0, mag = 0;
-    for (int i = 0; i < n; ++i) {
-      sum += x[i];
-      mag += std::fabs(x[i]);
-    }
     const long double rawSum = sum;
     sum = snapSum(sum, mag);
     const long double mean = sum / n;
