@@ -48,6 +48,8 @@ void ChartModel::clearSeries() {
     s.clear();
   }
   labels.clear();
+  left.endDrawing();
+  bottom.endDrawing();
   left.from = bottom.from = std::numeric_limits<double>::quiet_NaN();
   left.to = bottom.to = std::numeric_limits<double>::quiet_NaN();
 }

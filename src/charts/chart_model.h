@@ -175,11 +175,37 @@ struct Axis {
   // per drawing: clearSeries() resets them.
   double from = std::numeric_limits<double>::quiet_NaN();
   double to = std::numeric_limits<double>::quiet_NaN();
+  // The title the user gives the axis on the chart page; it stays for every
+  // later chart.
   void setTitle(std::string t) {
     title = std::move(t);
     titleVisible = true;
     visible = true;
+    drawingTitle = false;
   }
+  // A title for one drawing (the survival curves' 时间 and 生存率):
+  // endDrawing(), called by clearSeries(), gives the axis back the title the
+  // user set, so the next chart (a dendrogram, a box plot) is not labelled
+  // with another procedure's quantities.
+  void setDrawingTitle(std::string t) {
+    if (!drawingTitle) {
+      savedTitle = title;
+      savedTitleVisible = titleVisible;
+      drawingTitle = true;
+    }
+    title = std::move(t);
+    titleVisible = true;
+    visible = true;
+  }
+  void endDrawing() {
+    if (!drawingTitle) return;
+    title = savedTitle;
+    titleVisible = savedTitleVisible;
+    drawingTitle = false;
+  }
+  bool drawingTitle = false;
+  std::string savedTitle;
+  bool savedTitleVisible = false;
 };
 
 enum class LegendPlace { TopRight, Top, Bottom, Right };

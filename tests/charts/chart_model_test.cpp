@@ -52,6 +52,26 @@ TEST(ChartModel, ClearSeriesEmptiesAndSwitchesOffEverythingButKeepsOptions) {
   EXPECT_FALSE(m.titleFont.empty());
 }
 
+TEST(ChartModel, AxisTitlesOfOneDrawingGiveWayToTheUsersTitles) {
+  ChartModel m;
+  m.left.setTitle("人数");   // set by the user on the chart page
+  // The survival curves title both axes for their own drawing only.
+  m.clearSeries();
+  m.bottom.setDrawingTitle("时间");
+  m.left.setDrawingTitle("生存率");
+  EXPECT_EQ(m.left.title, "生存率");
+  m.clearSeries();   // the next procedure's chart
+  EXPECT_EQ(m.left.title, "人数");
+  EXPECT_TRUE(m.left.titleVisible);
+  EXPECT_EQ(m.bottom.title, "");
+  EXPECT_FALSE(m.bottom.titleVisible);
+  // A title the user types while the curves are shown stays.
+  m.left.setDrawingTitle("生存率");
+  m.left.setTitle("累积生存率");
+  m.clearSeries();
+  EXPECT_EQ(m.left.title, "累积生存率");
+}
+
 TEST(ChartModel, GapPointsAndLabels) {
   ChartModel m;
   m[kLine1].add(0, 1);

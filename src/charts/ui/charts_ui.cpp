@@ -63,6 +63,10 @@ void TForm1::chartPrepare() {
   page.gridX = ticked(this, "tjtwgxCheckBox1");
   page.gridY = ticked(this, "tjtwgyCheckBox1");
   chart::prepareChart(jgChart1Model, page);
+  chartFitTab();
+}
+
+void TForm1::chartFitTab() {
   // back to the size of the chart tab (a dendrogram may have widened it)
   if (jgChart1) {
     jgChart1->setMinimumSize(0, 0);
@@ -77,6 +81,7 @@ void TForm1::chartRender() {
 // ---- the compute action ------------------------------------------------------
 
 void TForm1::jstjtExecute() {
+  chartFitTab();
   chart::BuildInput in;
   in.kind = tjt_mode >= chart::kBarChart && tjt_mode <= chart::kPieChart ? tjt_mode : chart::kBarChart;
   in.columns = grid3toarr(1);

@@ -31,6 +31,7 @@
 #include "app/ui/nav_chart.h"
 #include "charts/ui/chart_dialogs.h"
 #include "charts/ui/chart_render.h"
+#include "app/ui/sheet_model.h"
 #include "support/window_fixture.h"
 
 class ChartModuleTest : public WindowFixture {
@@ -330,6 +331,31 @@ class ChartModuleTest : public WindowFixture {
 
   // Save in each format: the file holds the chart; the question about an
   // existing file comes once; other extensions write nothing.
+  // Charts drawn one after another by different procedures: survival curves,
+  // a wide dendrogram, then a box plot.  Each shows its own axis titles (not
+  // the survival curves' 生存率) and the box plot fits its tab again.
+  void chartsOfDifferentProceduresDoNotInheritTitlesOrWidth() {
+    form().dkwz(12);
+    trigger("sclbj");
+    form().scfxsltoolButton1Click();
+    QCOMPARE(QString::fromStdString(model().left.title), QString("生存率"));
+    form().dkwz(13);
+    trigger("ypjlfx");
+    form().jlfxsltoolButton1Click();
+    QCoreApplication::processEvents();
+    QVERIFY(!model().left.titleVisible || model().left.title != "生存率");
+    QVERIFY(!model().bottom.titleVisible || model().bottom.title != "时间");
+    QVERIFY(form().jgChart1->minimumWidth() > 0);   // 31 leaves: the chart scrolls
+    form().SGrid3Model->edit([](SheetStore& s) { s.clearCells(); });
+    fillThree();
+    chooseKind("tjtxst");
+    trigger("jstjt");
+    QCoreApplication::processEvents();
+    QVERIFY(form().jgChart1->minimumWidth() <= form().jgChart1->parentWidget()->width());
+    QCOMPARE(form().jgChart1->width(), form().jgChart1->parentWidget()->width());
+    QVERIFY(!model().left.titleVisible || model().left.title != "生存率");
+  }
+
   void saveEachFormat() {
     chooseKind("tjttxt");
     fillThree();

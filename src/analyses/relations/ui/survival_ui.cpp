@@ -43,8 +43,8 @@ void drawSurvivalChart(TForm1* f, const survival::Chart& c) {
   m.bottom.labelsFromList = !c.axisLabels.empty();
   for (size_t i = 0; i < c.axisLabels.size(); ++i)
     m.addLabel(static_cast<double>(i + 1), c.axisLabels[i]);
-  m.bottom.setTitle(c.xTitle);
-  m.left.setTitle(c.yTitle);
+  m.bottom.setDrawingTitle(c.xTitle);
+  m.left.setDrawingTitle(c.yTitle);
   // Time starts at 0; the rate spans 0 to 1 with room above the start.
   m.bottom.from = 0;
   m.left.from = 0;
