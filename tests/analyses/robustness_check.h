@@ -257,6 +257,22 @@ inline bool extremeText(const std::string& t) {
   return std::fabs(x) >= 1e150L || (x != 0 && std::fabs(x) <= 1e-150L);
 }
 
+// True when any of the typed texts is extreme (see extremeText).
+inline bool extremeCells(const std::vector<std::string>& v) {
+  for (const auto& t : v)
+    if (extremeText(t)) return true;
+  return false;
+}
+
+// The report settings of a case: every kind of decimals alike, and a pending
+// example note that a report must take.
+inline ReportEnv envWith(int decimals) {
+  ReportEnv env;
+  env.dec.test_dec = env.dec.p_dec = env.dec.proc_dec = decimals;
+  env.example_note = "<p>note</p>";
+  return env;
+}
+
 // The values used in the typed boxes.
 inline const std::vector<std::string>& badTexts() {
   static const std::vector<std::string> v = {"",    "abc",  "1e999", "-1",

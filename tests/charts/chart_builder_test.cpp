@@ -6,19 +6,11 @@
 #include <map>
 
 #include "charts/chart_builder.h"
+#include "support/columns.h"
 
 using namespace chart;
 
 namespace {
-
-TColumn column(int col, std::vector<double> v) {
-  TColumn c;
-  c.col = col;
-  c.n = static_cast<int>(v.size());
-  c.nonempty = c.n;
-  c.v = std::move(v);
-  return c;
-}
 
 // A build of the given kind over columns C1, C2, ... with a small sheet
 // behind them (cells by column and sheet row).
@@ -29,7 +21,7 @@ struct Build {
   explicit Build(int kind, std::vector<std::vector<double>> cols = {}) {
     in.kind = kind;
     int c = 1;
-    for (auto& v : cols) in.columns.push_back(column(c++, std::move(v)));
+    for (auto& v : cols) in.columns.push_back(dataColumn(c++, std::move(v)));
     in.cell = [this](int col, int row) {
       auto it = sheet.find({col, row});
       return it == sheet.end() ? std::string() : it->second;

@@ -17,19 +17,8 @@
 
 namespace {
 
-ReportEnv envWith(int decimals) {
-  ReportEnv env;
-  env.dec.test_dec = env.dec.p_dec = env.dec.proc_dec = decimals;
-  env.example_note = "<p>note</p>";
-  return env;
-}
-
-bool extremeCells(const std::vector<std::string>& v) {
-  for (const auto& t : v)
-    if (robust::extremeText(t)) return true;
-  return false;
-}
-
+using robust::envWith;
+using robust::extremeCells;
 // Every data cell of the grid (captions aside) reads as a number.
 void expectNumbers(const CountGrid& g, const std::string& what) {
   for (int r = 1; r < g.rows(); ++r)

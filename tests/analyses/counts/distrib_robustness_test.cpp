@@ -15,14 +15,8 @@
 
 namespace {
 
+using robust::envWith;
 using robust::expectSound;
-
-ReportEnv envWith(int decimals) {
-  ReportEnv env;
-  env.dec.test_dec = env.dec.p_dec = env.dec.proc_dec = decimals;
-  env.example_note = "<p>note</p>";
-  return env;
-}
 
 void expectText(const std::string& s, const std::string& what) {
   const std::string t = robust::visibleText(s);

@@ -17,20 +17,9 @@
 
 namespace {
 
+using robust::envWith;
+using robust::extremeCells;
 using robust::expectSound;
-
-ReportEnv envWith(int decimals) {
-  ReportEnv env;
-  env.dec.test_dec = env.dec.p_dec = env.dec.proc_dec = decimals;
-  env.example_note = "<p>note</p>";
-  return env;
-}
-
-bool extremeCells(const std::vector<std::string>& v) {
-  for (const auto& t : v)
-    if (robust::extremeText(t)) return true;
-  return false;
-}
 
 void expectBoxes(const std::vector<std::pair<std::string, std::string>>& boxes,
                  const std::string& what) {

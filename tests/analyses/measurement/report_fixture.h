@@ -7,14 +7,9 @@
 #include <vector>
 
 #include "numeric/colarr.h"
+#include "support/columns.h"
 
-inline TColumn col(int c, std::vector<double> v) {
-  TColumn t;
-  t.col = c;
-  t.n = t.nonempty = static_cast<int>(v.size());
-  t.v = std::move(v);
-  return t;
-}
+inline TColumn col(int c, std::vector<double> v) { return dataColumn(c, std::move(v)); }
 
 // The report head and table tag with the default settings (font 宋体, size 85%).
 inline const char* kHead =

@@ -28,6 +28,7 @@
 
 namespace {
 
+using robust::envWith;
 using robust::expectSound;
 
 using robust::DataSet;
@@ -83,13 +84,6 @@ bool isExtreme(const Tcolarr& arr) {
   for (const auto& c : arr)
     if (isExtreme(c.v)) return true;
   return false;
-}
-
-ReportEnv envWith(int decimals) {
-  ReportEnv env;
-  env.dec.test_dec = env.dec.p_dec = env.dec.proc_dec = decimals;
-  env.example_note = "<p>note</p>";
-  return env;
 }
 
 // Calls fn(arrangement, env, label) for every column-mode arrangement of

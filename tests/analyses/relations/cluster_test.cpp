@@ -7,6 +7,7 @@
 // round(h, 4).  R numbers its merges differently and may break ties
 // otherwise, so the heights are compared as sorted lists.
 #include "analyses/relations/cluster.h"
+#include "support/columns.h"
 
 #include <gtest/gtest.h>
 
@@ -55,21 +56,12 @@ const double kRegions[31][7] = {
     {5.84, 0.13, 5.88, 80.81, 8.91, 7.29, 17.20},
     {6.85, 0.14, 4.60, 85.01, 8.47, 7.12, 22.40}};
 
-TColumn column(int col, const std::vector<double>& v) {
-  TColumn c;
-  c.col = col;
-  c.n = static_cast<int>(v.size());
-  c.nonempty = c.n;
-  c.v = v;
-  return c;
-}
-
 Tcolarr regionColumns() {
   Tcolarr a;
   for (int j = 0; j < 7; ++j) {
     std::vector<double> v;
     for (const auto& r : kRegions) v.push_back(r[j]);
-    a.push_back(column(j + 2, v));
+    a.push_back(dataColumn(j + 2, v));
   }
   return a;
 }
@@ -195,7 +187,7 @@ TEST(ClusterStandardise, EveryMethodOnSpreadAndConstantColumns) {
     SCOPED_TRACE(static_cast<int>(c.m));
     for (const auto& [in, want] : {std::pair{std::vector<double>{1, 2, 3, 4}, c.spread},
                                    std::pair{std::vector<double>{5, 5, 5}, c.constant}}) {
-      const Tcolarr a = {column(2, in)};
+      const Tcolarr a = {dataColumn(2, in)};
       std::vector<std::vector<double>> z;
       ASSERT_EQ(standardise(a, summary(a), c.m, z), "");
       ASSERT_EQ(z[0].size(), want.size());
@@ -207,7 +199,7 @@ TEST(ClusterStandardise, EveryMethodOnSpreadAndConstantColumns) {
 TEST(ClusterStandardise, ZeroDivisors) {
   std::vector<std::vector<double>> z;
   auto run = [&](Standardisation m, const std::vector<double>& v) {
-    const Tcolarr a = {column(2, v)};
+    const Tcolarr a = {dataColumn(2, v)};
     return standardise(a, summary(a), m, z);
   };
   // maximum 0: shifted so that the maximum is 1
@@ -434,7 +426,7 @@ TEST(ClusterDendrogram, LeavesOfEveryClusterAdjacent) {
 // ----------------------------------------------------------------- report
 
 TEST(ClusterReport, StepsTableDetailsAndNote) {
-  const Tcolarr cols = {column(2, {0, 0.3, 2}), column(4, {0, 0.4, 1.2})};
+  const Tcolarr cols = {dataColumn(2, {0, 0.3, 2}), dataColumn(4, {0, 0.4, 1.2})};
   ReportEnv env;
   env.example_note = "<p>例</p>";
   Options o;
@@ -473,7 +465,7 @@ TEST(ClusterReport, StepsTableDetailsAndNote) {
   o.variables = true;
   o.measure = Measure::Cosine;
   o.details = true;
-  r = analyse({column(2, {1, 2, 3}), column(5, {2, 1, 4}), column(9, {1, 1, 1})}, {"a", "b", "c"},
+  r = analyse({dataColumn(2, {1, 2, 3}), dataColumn(5, {2, 1, 4}), dataColumn(9, {1, 1, 1})}, {"a", "b", "c"},
               title, o, env);
   ASSERT_TRUE(r.report.ok);
   EXPECT_NE(r.report.html.find("<td>包含的变量编号</td>"), std::string::npos);
@@ -496,7 +488,7 @@ TEST(ClusterReport, LargeDistanceTableLeftOut) {
     ReportEnv env;
     Options o;
     o.details = true;
-    const Result r = analyse({column(2, a), column(3, b)}, names, title, o, env);
+    const Result r = analyse({dataColumn(2, a), dataColumn(3, b)}, names, title, o, env);
     ASSERT_TRUE(r.report.ok);
     const std::string& h = r.report.html;
     EXPECT_NE(h.find("<td>" + std::to_string(N) + "-s" + std::to_string(N) + "</td>"),
@@ -513,7 +505,7 @@ TEST(ClusterReport, RefusalsLeaveTheNote) {
   Options o;
   o.variables = true;
   o.measure = Measure::Pearson;
-  const Result r = analyse({column(2, {1, 2, 3}), column(3, {7, 7, 7})}, {}, title, o, env);
+  const Result r = analyse({dataColumn(2, {1, 2, 3}), dataColumn(3, {7, 7, 7})}, {}, title, o, env);
   EXPECT_FALSE(r.report.ok);
   EXPECT_EQ(r.report.message, kDivideByZero);
   EXPECT_EQ(env.example_note, "n");

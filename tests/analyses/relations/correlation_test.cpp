@@ -21,17 +21,9 @@
 #include <vector>
 
 #include "analyses/relations/relcommon.h"
+#include "support/columns.h"
 
 namespace {
-
-TColumn column(int col, const std::vector<double>& v) {
-  TColumn c;
-  c.col = col;
-  c.n = static_cast<int>(v.size());
-  c.nonempty = c.n;
-  c.v = v;
-  return c;
-}
 
 const std::vector<double> A1 = {170, 173, 160, 155, 173, 188, 178, 183, 180, 165, 166};
 const std::vector<double> A2 = {47, 42, 44, 41, 47, 50, 47, 46, 49, 43, 44};
@@ -63,7 +55,7 @@ TEST(Correlation, FullPearsonReport) {
   env.example_note = "<p>例</p>";
   const std::string head = env.html_head();
   const AnalysisResult r =
-      correlation({column(1, A1), column(2, A2)}, titles, CorrMethod::Pearson, false, env);
+      correlation({dataColumn(1, A1), dataColumn(2, A2)}, titles, CorrMethod::Pearson, false, env);
   ASSERT_TRUE(r.ok) << r.message;
   const std::string want =
       head + ReportEnv::table_open_99() +
@@ -139,7 +131,7 @@ TEST(Correlation, CoefficientsTestsAndIntervals) {
     SCOPED_TRACE(k.name);
     ReportEnv env;
     env.dec.p_dec = k.p_dec;
-    const AnalysisResult r = correlation({column(3, k.x), column(5, k.y)}, titles, k.m, false, env);
+    const AnalysisResult r = correlation({dataColumn(3, k.x), dataColumn(5, k.y)}, titles, k.m, false, env);
     ASSERT_TRUE(r.ok) << r.message;
     const std::string body =
         span2("相关系数r", k.coef) + "<tr><td colspan=\"3\">相关系数的显著性检验</td></tr>" +
@@ -193,7 +185,7 @@ TEST(Correlation, TestFromTheUnroundedCoefficient) {
     ReportEnv env;
     env.dec.test_dec = c.test_dec;
     env.dec.proc_dec = c.proc_dec;
-    const AnalysisResult r = correlation({column(1, x), column(2, y)}, titles, c.m, false, env);
+    const AnalysisResult r = correlation({dataColumn(1, x), dataColumn(2, y)}, titles, c.m, false, env);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_NE(r.html.find(span2("相关系数r", c.coef)), std::string::npos) << r.html;
     EXPECT_NE(r.html.find(span2("P(双侧)", c.p)), std::string::npos) << r.html;
@@ -205,7 +197,7 @@ TEST(Correlation, TestFromTheUnroundedCoefficient) {
 TEST(Correlation, SwapExchangesRolesNotResults) {
   for (CorrMethod m : {CorrMethod::Pearson, CorrMethod::Spearman, CorrMethod::Kendall}) {
     ReportEnv env;
-    const Tcolarr arr = {column(1, A1), column(2, A2)};
+    const Tcolarr arr = {dataColumn(1, A1), dataColumn(2, A2)};
     const AnalysisResult plain = correlation(arr, titles, m, false, env);
     const AnalysisResult swapped = correlation(arr, titles, m, true, env);
     ASSERT_TRUE(plain.ok && swapped.ok);
@@ -226,18 +218,18 @@ TEST(Correlation, Refusals) {
     const char* msg;   // "" = silent stop
   } bad[] = {
       {"nothing ticked", {}, CorrMethod::Pearson, ""},
-      {"one column", {column(1, A1)}, CorrMethod::Pearson, "请选择两个计算列"},
-      {"three columns", {column(1, A1), column(2, A2), column(3, A2)}, CorrMethod::Kendall,
+      {"one column", {dataColumn(1, A1)}, CorrMethod::Pearson, "请选择两个计算列"},
+      {"three columns", {dataColumn(1, A1), dataColumn(2, A2), dataColumn(3, A2)}, CorrMethod::Kendall,
        "请选择两个计算列"},
-      {"counts differ", {column(1, A1), column(2, B1)}, CorrMethod::Spearman, "两列数值数量不相同"},
-      {"constant x", {column(1, {3, 3, 3, 3}), column(2, {1, 2, 3, 4})}, CorrMethod::Pearson,
+      {"counts differ", {dataColumn(1, A1), dataColumn(2, B1)}, CorrMethod::Spearman, "两列数值数量不相同"},
+      {"constant x", {dataColumn(1, {3, 3, 3, 3}), dataColumn(2, {1, 2, 3, 4})}, CorrMethod::Pearson,
        "标准差=0,不能计算相关系数。"},
-      {"constant y", {column(1, {1, 2, 3, 4}), column(2, {0.1, 0.1, 0.1, 0.1})},
+      {"constant y", {dataColumn(1, {1, 2, 3, 4}), dataColumn(2, {0.1, 0.1, 0.1, 0.1})},
        CorrMethod::Kendall, "标准差=0,不能计算相关系数。"},
       // values that differ only beyond the tenth decimal are one tie group
-      {"rank-constant x", {column(1, {1, 1 + 1e-12, 1 - 1e-12, 1}), column(2, {1, 2, 3, 4})},
+      {"rank-constant x", {dataColumn(1, {1, 1 + 1e-12, 1 - 1e-12, 1}), dataColumn(2, {1, 2, 3, 4})},
        CorrMethod::Spearman, "标准差=0,不能计算相关系数。"},
-      {"rank-constant y", {column(1, {1, 2, 3, 4}), column(2, {5, 5 + 1e-12, 5, 5})},
+      {"rank-constant y", {dataColumn(1, {1, 2, 3, 4}), dataColumn(2, {5, 5 + 1e-12, 5, 5})},
        CorrMethod::Kendall, "标准差=0,不能计算相关系数。"},
   };
   for (auto& k : bad) {
@@ -256,7 +248,7 @@ TEST(Correlation, NearlyConstantColumnStillComputes) {
   // works on the raw values; R: cor(c(1,1+1e-12,1+2e-12,1+3e-12), c(1,2,3,5)) = 0.9827076
   ReportEnv env;
   const AnalysisResult r =
-      correlation({column(1, {1, 1 + 1e-12, 1 + 2e-12, 1 + 3e-12}), column(2, {1, 2, 3, 5})},
+      correlation({dataColumn(1, {1, 1 + 1e-12, 1 + 2e-12, 1 + 3e-12}), dataColumn(2, {1, 2, 3, 5})},
                   titles, CorrMethod::Pearson, false, env);
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_NE(r.html.find(span2("相关系数r", "0.9827")), std::string::npos);

@@ -12,21 +12,13 @@
 
 #include "analyses/relations/regression.h"
 #include "numeric/matrix.h"
+#include "support/columns.h"
 
 namespace {
 
-TColumn column(int col, const std::vector<double>& v) {
-  TColumn c;
-  c.col = col;
-  c.n = static_cast<int>(v.size());
-  c.nonempty = c.n;
-  c.v = v;
-  return c;
-}
-
 Tcolarr columns(const std::vector<std::vector<double>>& cols) {
   Tcolarr a;
-  for (size_t j = 0; j < cols.size(); ++j) a.push_back(column(static_cast<int>(j) + 1, cols[j]));
+  for (size_t j = 0; j < cols.size(); ++j) a.push_back(dataColumn(static_cast<int>(j) + 1, cols[j]));
   return a;
 }
 

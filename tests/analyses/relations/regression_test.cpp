@@ -6,6 +6,7 @@
 //   confint(m)[2, ]; summary(m)$r.squared; sum, min, max, mean,
 //   sum((v - mean(v))^2), var, sd of each column.
 #include "analyses/relations/regression.h"
+#include "support/columns.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,6 @@
 #include <vector>
 
 namespace {
-
-TColumn column(int col, const std::vector<double>& v) {
-  TColumn c;
-  c.col = col;
-  c.n = static_cast<int>(v.size());
-  c.nonempty = c.n;
-  c.v = v;
-  return c;
-}
 
 const std::vector<double> C1 = {32.06, 31.20, 30.04, 28.93, 28.41, 27.43, 26.35,
                                 25.88, 25.20, 24.84, 24.11, 23.89, 23.23, 22.43,
@@ -47,7 +39,7 @@ TEST(Regression, FullReport) {
   ReportEnv env;
   env.example_note = "<p>例</p>";
   const std::string head = env.html_head();
-  const AnalysisResult r = simpleRegression({column(1, C1), column(2, C2)}, titles, false, env);
+  const AnalysisResult r = simpleRegression({dataColumn(1, C1), dataColumn(2, C2)}, titles, false, env);
   ASSERT_TRUE(r.ok) << r.message;
   const std::string y05 = "P<0.05(线性关系显著)", y01 = "P<0.01(线性关系显著)";
   const std::string want =
@@ -149,7 +141,7 @@ TEST(Regression, RowsMatchReference) {
     SCOPED_TRACE(k.name);
     ReportEnv env;
     env.dec.p_dec = k.p_dec;
-    const AnalysisResult r = simpleRegression({column(1, k.x), column(2, k.y)}, titles, k.swap, env);
+    const AnalysisResult r = simpleRegression({dataColumn(1, k.x), dataColumn(2, k.y)}, titles, k.swap, env);
     ASSERT_TRUE(r.ok) << r.message;
     size_t pos = 0;
     for (const auto& piece : k.has) {
@@ -172,24 +164,24 @@ TEST(Regression, Refusals) {
     const char* msg;
   } bad[] = {
       {"nothing ticked", {}, ""},
-      {"one column", {column(1, C1)}, "请选择两个计算列"},
-      {"three columns", {column(1, C1), column(2, C2), column(3, C2)}, "请选择两个计算列"},
-      {"counts differ", {column(1, C1), column(2, {1, 2, 3})}, "两列数值数量不相同"},
-      {"constant x", {column(1, {2, 2, 2, 2}), column(2, {1, 2, 3, 5})}, kConstX},
-      {"n = 2", {column(1, {1, 2}), column(2, {3, 7})}, kN2},
-      {"exact line", {column(1, {1, 2, 3, 4, 5}), column(2, {3, 5, 7, 9, 11})}, kPerfect},
+      {"one column", {dataColumn(1, C1)}, "请选择两个计算列"},
+      {"three columns", {dataColumn(1, C1), dataColumn(2, C2), dataColumn(3, C2)}, "请选择两个计算列"},
+      {"counts differ", {dataColumn(1, C1), dataColumn(2, {1, 2, 3})}, "两列数值数量不相同"},
+      {"constant x", {dataColumn(1, {2, 2, 2, 2}), dataColumn(2, {1, 2, 3, 5})}, kConstX},
+      {"n = 2", {dataColumn(1, {1, 2}), dataColumn(2, {3, 7})}, kN2},
+      {"exact line", {dataColumn(1, {1, 2, 3, 4, 5}), dataColumn(2, {3, 5, 7, 9, 11})}, kPerfect},
       // decimal data on a line: residuals are rounding noise only
-      {"line in decimals", {column(1, {0.1, 0.2, 0.3, 0.7}), column(2, {0.33, 0.36, 0.39, 0.51})},
+      {"line in decimals", {dataColumn(1, {0.1, 0.2, 0.3, 0.7}), dataColumn(2, {0.33, 0.36, 0.39, 0.51})},
        kPerfect},
-      {"constant y", {column(1, {1, 2, 3, 4}), column(2, {0.3, 0.3, 0.3, 0.3})}, kPerfect},
+      {"constant y", {dataColumn(1, {1, 2, 3, 4}), dataColumn(2, {0.3, 0.3, 0.3, 0.3})}, kPerfect},
       // on a line far from the origin: the decimal values are off the line by
       // their rounding alone (F would be about 2E+19)
       {"line with offset",
-       {column(1, {1, 2, 3, 4, 5}),
-        column(2, {1000000.1, 1000000.2, 1000000.3, 1000000.4, 1000000.5})},
+       {dataColumn(1, {1, 2, 3, 4, 5}),
+        dataColumn(2, {1000000.1, 1000000.2, 1000000.3, 1000000.4, 1000000.5})},
        kPerfect},
       {"line far out",
-       {column(1, {1e9 + 1, 1e9 + 2, 1e9 + 3, 1e9 + 4}), column(2, {-0.7, -1.4, -2.1, -2.8})},
+       {dataColumn(1, {1e9 + 1, 1e9 + 2, 1e9 + 3, 1e9 + 4}), dataColumn(2, {-0.7, -1.4, -2.1, -2.8})},
        kPerfect},
   };
   for (auto& k : bad) {

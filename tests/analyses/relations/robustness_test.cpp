@@ -15,18 +15,11 @@
 #include "analyses/relations/correlation.h"
 #include "analyses/relations/regression.h"
 #include "analyses/robustness_check.h"
+#include "support/columns.h"
 
 namespace {
 
 using robust::expectSound;
-
-TColumn col(int c, std::vector<double> v) {
-  TColumn t;
-  t.col = c;
-  t.n = t.nonempty = static_cast<int>(v.size());
-  t.v = std::move(v);
-  return t;
-}
 
 using robust::DataSet;
 using robust::dataSets;
@@ -56,14 +49,14 @@ std::vector<Arrangement> arrangements(const DataSet& d) {
   }
   const std::vector<double> o = ordinary(d.v.size());
   return {
-      {d.name + "/alone", {col(1, d.v)}},
-      {d.name + "/twice", {col(1, d.v), col(2, d.v)}},
-      {d.name + "/negated", {col(1, d.v), col(2, neg)}},
-      {d.name + "/halved", {col(1, d.v), col(2, half)}},
-      {d.name + "/with_ordinary", {col(1, d.v), col(2, o)}},
-      {d.name + "/ordinary_first", {col(1, o), col(2, d.v)}},
-      {d.name + "/with_short_ordinary", {col(1, d.v), col(2, {1, 2, 3})}},
-      {d.name + "/three", {col(1, d.v), col(2, o), col(3, d.v)}},
+      {d.name + "/alone", {dataColumn(1, d.v)}},
+      {d.name + "/twice", {dataColumn(1, d.v), dataColumn(2, d.v)}},
+      {d.name + "/negated", {dataColumn(1, d.v), dataColumn(2, neg)}},
+      {d.name + "/halved", {dataColumn(1, d.v), dataColumn(2, half)}},
+      {d.name + "/with_ordinary", {dataColumn(1, d.v), dataColumn(2, o)}},
+      {d.name + "/ordinary_first", {dataColumn(1, o), dataColumn(2, d.v)}},
+      {d.name + "/with_short_ordinary", {dataColumn(1, d.v), dataColumn(2, {1, 2, 3})}},
+      {d.name + "/three", {dataColumn(1, d.v), dataColumn(2, o), dataColumn(3, d.v)}},
   };
 }
 
@@ -166,9 +159,9 @@ TEST(RelationsRobustness, ScaleFreeFiguresBeyondTheDoubleRange) {
     return out;
   };
   ReportEnv env;
-  const Tcolarr unit{col(1, x), col(2, y)};
-  for (const Tcolarr& b : {Tcolarr{col(1, scaled(x)), col(2, scaled(y))},
-                           Tcolarr{col(1, scaled(x)), col(2, y)}}) {
+  const Tcolarr unit{dataColumn(1, x), dataColumn(2, y)};
+  for (const Tcolarr& b : {Tcolarr{dataColumn(1, scaled(x)), dataColumn(2, scaled(y))},
+                           Tcolarr{dataColumn(1, scaled(x)), dataColumn(2, y)}}) {
     for (CorrMethod m : {CorrMethod::Pearson, CorrMethod::Spearman, CorrMethod::Kendall}) {
       const AnalysisResult rb = correlation(b, kNoTitle, m, false, env);
       const AnalysisResult ru = correlation(unit, kNoTitle, m, false, env);

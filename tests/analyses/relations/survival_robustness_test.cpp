@@ -13,19 +13,12 @@
 
 #include "analyses/relations/survival.h"
 #include "analyses/robustness_check.h"
+#include "support/columns.h"
 
 namespace {
 
 using robust::dataSets;
 using robust::expectSound;
-
-TColumn col(int c, std::vector<double> v) {
-  TColumn t;
-  t.col = c;
-  t.n = t.nonempty = static_cast<int>(v.size());
-  t.v = std::move(v);
-  return t;
-}
 
 TColumnS cols(int c, const std::vector<double>& v) {
   TColumnS t;
@@ -79,19 +72,19 @@ TEST(SurvivalRobustness, KaplanMeier) {
     const size_t n = d.v.size();
     const bool ex = isExtreme(d.v);
     // As times, raw and summarised.
-    expectSound(asAnalysis(survival::kaplanMeier({col(1, d.v), col(2, pattern(n, 3))}, false,
+    expectSound(asAnalysis(survival::kaplanMeier({dataColumn(1, d.v), dataColumn(2, pattern(n, 3))}, false,
                                                  true, env),
                            what),
                 what + " raw times", ex);
     expectSound(asAnalysis(survival::kaplanMeier(
-                               {col(1, d.v), col(2, pattern(n, 2)), col(3, pattern(n, 3))}, true,
+                               {dataColumn(1, d.v), dataColumn(2, pattern(n, 2)), dataColumn(3, pattern(n, 3))}, true,
                                true, env),
                            what),
                 what + " summarised times", ex);
     // As counts of deaths and of censored.
     std::vector<double> t(n);
     for (size_t i = 0; i < n; ++i) t[i] = static_cast<double>(i % 50);
-    expectSound(asAnalysis(survival::kaplanMeier({col(1, t), col(2, d.v), col(3, d.v)}, true,
+    expectSound(asAnalysis(survival::kaplanMeier({dataColumn(1, t), dataColumn(2, d.v), dataColumn(3, d.v)}, true,
                                                  true, env),
                            what),
                 what + " summarised counts", ex);
@@ -124,22 +117,22 @@ TEST(SurvivalRobustness, CompareGroups) {
     std::vector<double> t(n);
     for (size_t i = 0; i < n; ++i) t[i] = static_cast<double>(i % 40);
     // The data as the times of two and of three groups.
-    expectSound(asAnalysis(survival::compareGroups({col(1, d.v), col(2, deaths), col(3, censored),
-                                                    col(4, t), col(5, censored), col(6, deaths)},
+    expectSound(asAnalysis(survival::compareGroups({dataColumn(1, d.v), dataColumn(2, deaths), dataColumn(3, censored),
+                                                    dataColumn(4, t), dataColumn(5, censored), dataColumn(6, deaths)},
                                                    true, env),
                            what),
                 what + " times", ex);
     expectSound(asAnalysis(survival::compareGroups(
-                               {col(1, t), col(2, deaths), col(3, censored), col(4, d.v),
-                                col(5, deaths), col(6, censored), col(7, d.v), col(8, censored),
-                                col(9, deaths)},
+                               {dataColumn(1, t), dataColumn(2, deaths), dataColumn(3, censored), dataColumn(4, d.v),
+                                dataColumn(5, deaths), dataColumn(6, censored), dataColumn(7, d.v), dataColumn(8, censored),
+                                dataColumn(9, deaths)},
                                true, env),
                            what),
                 what + " three groups", ex);
     // As the deaths of one group.
     std::vector<double> zero(n, 0);
-    expectSound(asAnalysis(survival::compareGroups({col(1, t), col(2, d.v), col(3, zero), col(4, t),
-                                                    col(5, deaths), col(6, zero)},
+    expectSound(asAnalysis(survival::compareGroups({dataColumn(1, t), dataColumn(2, d.v), dataColumn(3, zero), dataColumn(4, t),
+                                                    dataColumn(5, deaths), dataColumn(6, zero)},
                                                    true, env),
                            what),
                 what + " deaths", ex);

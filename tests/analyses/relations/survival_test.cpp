@@ -1,6 +1,7 @@
 // Survival analysis: the Kaplan-Meier estimate, the life table and the
 // log-rank and Breslow comparison of groups, checked against R.
 #include "analyses/relations/survival.h"
+#include "support/columns.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,6 @@
 namespace {
 
 using survival::Result;
-
-TColumn col(int c, const std::vector<double>& v) {
-  TColumn t;
-  t.col = c;
-  t.n = t.nonempty = static_cast<int>(v.size());
-  t.v = v;
-  return t;
-}
 
 TColumnS cols(int c, const std::vector<std::string>& v) {
   TColumnS t;
@@ -119,7 +112,7 @@ void expectKmMatchesR(const std::string& html) {
 
 TEST(KaplanMeier, RawLayoutMatchesSurvfit) {
   ReportEnv env = env10();
-  const Result r = survival::kaplanMeier({col(1, kTimes), col(2, kOutcome)}, false, false, env);
+  const Result r = survival::kaplanMeier({dataColumn(1, kTimes), dataColumn(2, kOutcome)}, false, false, env);
   ASSERT_TRUE(r.ok);
   expectKmMatchesR(r.html);
   // Deaths row before the censored row of the same time (5: two deaths, one
@@ -136,7 +129,7 @@ TEST(KaplanMeier, SummarisedLayoutMatchesSurvfit) {
   const std::vector<double> d{2, 2, 1, 1, 0, 1, 0, 0, 1, 0};
   const std::vector<double> c{0, 0, 0, 0, 1, 0, 1, 1, 0, 1};
   ReportEnv env = env10();
-  const Result r = survival::kaplanMeier({col(1, t), col(2, d), col(3, c)}, true, false, env);
+  const Result r = survival::kaplanMeier({dataColumn(1, t), dataColumn(2, d), dataColumn(3, c)}, true, false, env);
   ASSERT_TRUE(r.ok);
   expectKmMatchesR(r.html);
 }
@@ -146,7 +139,7 @@ TEST(KaplanMeier, EdgeRowsOfTheEstimate) {
   // surv 0.75 / 0.5, lower 0.1279374102398476 / 0.0578428000538664; the last
   // subject dies, so S = 0 with its Greenwood term skipped: SE 0, limits 0.
   ReportEnv env = env10();
-  Result r = survival::kaplanMeier({col(1, {6, 4, 4, 2}), col(2, {1, 0, 1, 1})}, false, false, env);
+  Result r = survival::kaplanMeier({dataColumn(1, {6, 4, 4, 2}), dataColumn(2, {1, 0, 1, 1})}, false, false, env);
   ASSERT_TRUE(r.ok);
   auto calc = tableRows(r.html, "生存分析计算表");
   ASSERT_EQ(calc.size(), 4u);
@@ -157,7 +150,7 @@ TEST(KaplanMeier, EdgeRowsOfTheEstimate) {
   // A censored row before any death: S = 1, SE = 0, the interval 1-1.  A
   // trailing row without anyone at risk: q and p undefined, S held.
   env = ReportEnv{};
-  r = survival::kaplanMeier({col(1, {1, 4, 7, 9}), col(2, {0, 1, 1, 0}), col(3, {2, 0, 3, 0})},
+  r = survival::kaplanMeier({dataColumn(1, {1, 4, 7, 9}), dataColumn(2, {0, 1, 1, 0}), dataColumn(3, {2, 0, 3, 0})},
                             true, false, env);
   ASSERT_TRUE(r.ok);
   calc = tableRows(r.html, "生存分析计算表");
@@ -175,7 +168,7 @@ TEST(KaplanMeier, GroupingOfRawTimes) {
   ReportEnv env;
   // 5, 5, 5 with outcomes 1, 0, 1: one deaths row (5, 2, 0) at risk 3, then
   // the censored row (5, 0, 1) at risk 1.
-  Result r = survival::kaplanMeier({col(1, {5, 5, 5}), col(2, {1, 0, 1})}, false, false, env);
+  Result r = survival::kaplanMeier({dataColumn(1, {5, 5, 5}), dataColumn(2, {1, 0, 1})}, false, false, env);
   ASSERT_TRUE(r.ok);
   auto sum = tableRows(r.html, "生存分析汇总表");
   ASSERT_EQ(sum.size(), 2u);
@@ -184,14 +177,14 @@ TEST(KaplanMeier, GroupingOfRawTimes) {
 
   // Times that differ beyond the tenth decimal are one time; the first met
   // is shown.
-  r = survival::kaplanMeier({col(1, {2.00000000001, 2, 3}), col(2, {1, 1, 1})}, false, false, env);
+  r = survival::kaplanMeier({dataColumn(1, {2.00000000001, 2, 3}), dataColumn(2, {1, 1, 1})}, false, false, env);
   sum = tableRows(r.html, "生存分析汇总表");
   ASSERT_EQ(sum.size(), 2u);
   EXPECT_EQ(sum[0], (std::vector<std::string>{"1", "2.00000000001", "2", "0", "3"}));
   // A half of the 10th decimal rounds up to meet the next value; large
   // times group the same way.
-  r = survival::kaplanMeier({col(1, {2.00000000005, 2.0000000001, 123456.00000000004, 123456}),
-                             col(2, {1, 1, 1, 0})},
+  r = survival::kaplanMeier({dataColumn(1, {2.00000000005, 2.0000000001, 123456.00000000004, 123456}),
+                             dataColumn(2, {1, 1, 1, 0})},
                             false, false, env);
   sum = tableRows(r.html, "生存分析汇总表");
   ASSERT_EQ(sum.size(), 3u);
@@ -199,7 +192,7 @@ TEST(KaplanMeier, GroupingOfRawTimes) {
   EXPECT_EQ(sum[1], (std::vector<std::string>{"2", "123456", "1", "0", "2"}));
 
   // A third ticked column with more values adds no subjects at time 0.
-  r = survival::kaplanMeier({col(1, {3, 4}), col(2, {1, 0}), col(5, {1, 2, 3, 4})}, false, false,
+  r = survival::kaplanMeier({dataColumn(1, {3, 4}), dataColumn(2, {1, 0}), dataColumn(5, {1, 2, 3, 4})}, false, false,
                             env);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(tableRows(r.html, "生存分析汇总表").size(), 2u);
@@ -209,7 +202,7 @@ TEST(KaplanMeier, StepCurve) {
   // Rows at 4 (S = 0.8) and 7 (S = 0.6).
   ReportEnv env;
   const Result r =
-      survival::kaplanMeier({col(1, {4, 7}), col(2, {1, 1}), col(3, {0, 3})}, true, true, env);
+      survival::kaplanMeier({dataColumn(1, {4, 7}), dataColumn(2, {1, 1}), dataColumn(3, {0, 3})}, true, true, env);
   ASSERT_TRUE(r.ok);
   ASSERT_EQ(r.chart.curves.size(), 1u);
   const std::vector<std::pair<double, double>> want{{0, 1}, {4, 1}, {4, 0.8}, {7, 0.8}, {7, 0.6}};
@@ -229,12 +222,12 @@ TEST(KaplanMeier, Refusals) {
     std::string message;
   };
   const std::vector<Case> cases{
-      {"counts differ", {col(1, {1, 2, 3}), col(2, {1, 0})}, false, "资料数据缺失"},
-      {"one usable column", {col(1, {1, 2, 3})}, false, "资料数据缺失"},
-      {"outcome 2", {col(1, {1, 2, 3}), col(2, {1, 2, 0})}, false, "删失数据有误，只能为1或0"},
-      {"outcome 0.5", {col(1, {1, 2}), col(2, {0.5, 1})}, false, "删失数据有误，只能为1或0"},
+      {"counts differ", {dataColumn(1, {1, 2, 3}), dataColumn(2, {1, 0})}, false, "资料数据缺失"},
+      {"one usable column", {dataColumn(1, {1, 2, 3})}, false, "资料数据缺失"},
+      {"outcome 2", {dataColumn(1, {1, 2, 3}), dataColumn(2, {1, 2, 0})}, false, "删失数据有误，只能为1或0"},
+      {"outcome 0.5", {dataColumn(1, {1, 2}), dataColumn(2, {0.5, 1})}, false, "删失数据有误，只能为1或0"},
       {"negative deaths",
-       {col(1, {1, 2}), col(2, {1, -1}), col(3, {0, 0})},
+       {dataColumn(1, {1, 2}), dataColumn(2, {1, -1}), dataColumn(3, {0, 0})},
        true,
        "第2行(-1,0)死亡数和删失数不能为负数"},
   };
@@ -367,11 +360,11 @@ const std::vector<double> g3t{1, 3, 4, 6, 9, 10, 13}, g3d{1, 2, 0, 1, 1, 1, 0},
     g3c{0, 0, 1, 0, 0, 0, 1};
 
 Tcolarr twoGroups() {
-  return {col(1, g1t), col(2, g1d), col(3, g1c), col(4, g2t), col(5, g2d), col(6, g2c)};
+  return {dataColumn(1, g1t), dataColumn(2, g1d), dataColumn(3, g1c), dataColumn(4, g2t), dataColumn(5, g2d), dataColumn(6, g2c)};
 }
 Tcolarr threeGroups() {
   Tcolarr a = twoGroups();
-  for (auto c : {col(7, g3t), col(8, g3d), col(9, g3c)}) a.push_back(c);
+  for (auto c : {dataColumn(7, g3t), dataColumn(8, g3d), dataColumn(9, g3c)}) a.push_back(c);
   return a;
 }
 
@@ -470,8 +463,8 @@ TEST(CompareGroups, GroupCurvesHoldTheirLastRate) {
 TEST(CompareGroups, UndefinedStatisticsShowDashes) {
   // Group 2 leaves (censored) before group 1's deaths: V = 0.
   ReportEnv env;
-  Result r = survival::compareGroups({col(1, {1, 2}), col(2, {1, 1}), col(3, {0, 0}),
-                                      col(4, {0.5, 0.6}), col(5, {0, 0}), col(6, {1, 1})},
+  Result r = survival::compareGroups({dataColumn(1, {1, 2}), dataColumn(2, {1, 1}), dataColumn(3, {0, 0}),
+                                      dataColumn(4, {0.5, 0.6}), dataColumn(5, {0, 0}), dataColumn(6, {1, 1})},
                                      true, env);
   ASSERT_TRUE(r.ok);
   auto t = testRows(r.html);
@@ -484,7 +477,7 @@ TEST(CompareGroups, UndefinedStatisticsShowDashes) {
 
   // Three groups, the third censored before any death: V is singular.
   Tcolarr a = twoGroups();
-  for (auto c : {col(7, {0.5, 0.5}), col(8, {0, 0}), col(9, {1, 2})}) a.push_back(c);
+  for (auto c : {dataColumn(7, {0.5, 0.5}), dataColumn(8, {0, 0}), dataColumn(9, {1, 2})}) a.push_back(c);
   r = survival::compareGroups(a, false, env);
   ASSERT_TRUE(r.ok);
   t = testRows(r.html);
@@ -501,22 +494,22 @@ TEST(CompareGroups, Refusals) {
   };
   const std::vector<Case> cases{
       {"four columns",
-       {col(1, {1, 2}), col(2, {1, 0}), col(3, {0, 1}), col(4, {1, 2})},
+       {dataColumn(1, {1, 2}), dataColumn(2, {1, 0}), dataColumn(3, {0, 1}), dataColumn(4, {1, 2})},
        {"请输入完整数据组，每组3列"}},
-      {"one group", {col(1, {1, 2}), col(2, {1, 0}), col(3, {0, 1})}, {"请使用2组以上数据"}},
+      {"one group", {dataColumn(1, {1, 2}), dataColumn(2, {1, 0}), dataColumn(3, {0, 1})}, {"请使用2组以上数据"}},
       {"group columns differ",
-       {col(1, {1, 2}), col(2, {1, 0}), col(3, {0, 1}), col(4, {1, 2, 3}), col(5, {1, 1, 1}),
-        col(6, {0, 0})},
+       {dataColumn(1, {1, 2}), dataColumn(2, {1, 0}), dataColumn(3, {0, 1}), dataColumn(4, {1, 2, 3}), dataColumn(5, {1, 1, 1}),
+        dataColumn(6, {0, 0})},
        {"同一组数据列数不一致"}},
       {"deaths beside censored, one box each",
-       {col(1, {1, 2, 3}), col(2, {1, 1, 2}), col(3, {0, 1, 0.5}), col(4, {1, 2, 3}),
-        col(5, {1, 3, 0}), col(6, {2, 0, 1})},
+       {dataColumn(1, {1, 2, 3}), dataColumn(2, {1, 1, 2}), dataColumn(3, {0, 1, 0.5}), dataColumn(4, {1, 2, 3}),
+        dataColumn(5, {1, 3, 0}), dataColumn(6, {2, 0, 1})},
        {"第2组,第1行(1,2)死亡数和删失数不能在同一行",
         "第1组,第2行(1,1)死亡数和删失数不能在同一行",
         "第1组,第3行(2,0.5)死亡数和删失数不能在同一行"}},
       {"negative count",
-       {col(1, {1, 2}), col(2, {1, -2}), col(3, {0, 0}), col(4, {1, 2}), col(5, {1, 1}),
-        col(6, {0, 0})},
+       {dataColumn(1, {1, 2}), dataColumn(2, {1, -2}), dataColumn(3, {0, 0}), dataColumn(4, {1, 2}), dataColumn(5, {1, 1}),
+        dataColumn(6, {0, 0})},
        {"第1组,第2行(-2,0)死亡数和删失数不能为负数"}},
   };
   for (const auto& c : cases) {
@@ -531,9 +524,9 @@ TEST(CompareGroups, RowsOfZeroAndTimeZero) {
   // A time of 0 forms its own rows; a position with no deaths and no
   // censored forms none; positions of one group at one time add up.
   ReportEnv env;
-  const Result r = survival::compareGroups({col(1, {0, 4, 4, 6}), col(2, {1, 1, 2, 0}),
-                                            col(3, {0, 0, 0, 0}), col(4, {0, 5}),
-                                            col(5, {0, 1}), col(6, {1, 0})},
+  const Result r = survival::compareGroups({dataColumn(1, {0, 4, 4, 6}), dataColumn(2, {1, 1, 2, 0}),
+                                            dataColumn(3, {0, 0, 0, 0}), dataColumn(4, {0, 5}),
+                                            dataColumn(5, {0, 1}), dataColumn(6, {1, 0})},
                                            false, env);
   ASSERT_TRUE(r.ok);
   const auto ev = tableRows(r.html, "生存率比较表");
@@ -562,7 +555,7 @@ TEST(SurvivalInput, TextAmongNumbersIsNamed) {
     return it == sheet.end() ? std::string() : it->second;
   };
   auto column = [](int c, int numbers, int nonempty) {
-    TColumn t = col(c, std::vector<double>(static_cast<size_t>(numbers), 1.0));
+    TColumn t = dataColumn(c, std::vector<double>(static_cast<size_t>(numbers), 1.0));
     t.nonempty = nonempty;
     return t;
   };
