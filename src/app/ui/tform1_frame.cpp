@@ -305,6 +305,10 @@ void TForm1::buildFrameActions() {
           [this](const QPoint& p) { jg1pPopupMenu1->exec(jg1p->mapToGlobal(p)); });
 
   jg1->setStyleSheet("QTextBrowser#jg1 { background: white; }");
+  // Lines break between words only: a number in a narrow table column stays
+  // whole (the table then scrolls sideways) instead of being split as "1." and
+  // "6047".
+  jg1->setWordWrapMode(QTextOption::WordWrap);
   jg1->setOpenLinks(false);
   jg1->setTextInteractionFlags(Qt::TextBrowserInteraction);
   jg1->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -14,7 +14,11 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QTabBar>
 #include <QtTest>
@@ -88,6 +92,30 @@ class FrameTest : public QObject {
     ini_ = dir_.filePath("quobel.ini");
     writeText(ini_, kBaseIni);
     setOnlineService(nullptr);
+  }
+
+  // A table of many columns in the narrow result pane: its numbers stay
+  // whole on one line (the table scrolls sideways) instead of being split
+  // between two lines as "1." and "6047".
+  void numbersInNarrowColumnsStayWhole() {
+    zmsg::Recorder rec;
+    TForm1 f(ini_);
+    f.resize(1280, 755);
+    f.show();
+    std::string rows = "<tr>";
+    for (int c = 0; c < 16; ++c) rows += "<td>期初例数" + std::to_string(c) + "</td>";
+    rows += "</tr><tr>";
+    for (int c = 0; c < 16; ++c) rows += "<td>" + std::to_string(1000 + c) + ".6047</td>";
+    rows += "</tr>";
+    f.setjg(f.env.html_head() + ReportEnv::table_open_99() + rows + "</table></body></html>");
+    QCoreApplication::processEvents();
+    QTextDocument* doc = f.jg1->document();
+    doc->documentLayout()->documentSize();   // lays the document out
+    for (int c = 0; c < 16; ++c) {
+      const QTextCursor at = doc->find(QString("%1.6047").arg(1000 + c));
+      QVERIFY(!at.isNull());
+      QCOMPARE(at.block().layout()->lineCount(), 1);
+    }
   }
 
   void missingSettingsFileEndsStartup() {
