@@ -11,6 +11,8 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
+#include <QImage>
+#include <QPainter>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QLegend>
@@ -165,7 +167,22 @@ double ChartRenderer::bubbleDiameter(double radius) const {
 void ChartRenderer::resizeBubbles() {
   for (const Bubble& b : bubbles_) {
     const double d = bubbleDiameter(b.radius);
-    if (std::fabs(b.series->markerSize() - d) > 0.25) b.series->setMarkerSize(d);
+    if (std::fabs(b.series->markerSize() - d) <= 0.25 && !(b.cloud && b.series->lightMarker().isNull()))
+      continue;
+    if (b.cloud) {
+      // The picture stamped at each point: a filled circle of the diameter.
+      const int px = std::max(1, static_cast<int>(std::ceil(d)));
+      QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
+      img.fill(Qt::transparent);
+      QPainter p(&img);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(Qt::NoPen);
+      p.setBrush(b.colour);
+      p.drawEllipse(QRectF(0, 0, d, d));
+      p.end();
+      b.series->setLightMarker(img);
+    }
+    b.series->setMarkerSize(d);
   }
 }
 
@@ -393,7 +410,7 @@ void ChartRenderer::render(const ChartModel& m) {
         extra_.push_back(l);
         pieces.push_back(l);
       }
-      l->append(pts);
+      l->replace(pts);   // one update, not one per point
       pts.clear();
     };
     for (const ChartPoint& p : s.points) {
@@ -421,40 +438,77 @@ void ChartRenderer::render(const ChartModel& m) {
     }
   }
 
-  // ---- bubbles: one scatter series per radius, sized from the plot area
+  // ---- bubbles: one series per radius, sized from the plot area.  The
+  // library's scatter series makes a drawing item per point, which takes
+  // minutes for 100,000 points; a large group is drawn instead as the point
+  // symbols of a line series without a line (one picture stamped per point).
   double maxRadius = 0;
   for (SeriesId id : {kBubble1, kBubble2}) {
     if (!shown(id)) continue;
     const Series& s = m[id];
     auto* primary = qobject_cast<QScatterSeries*>(named_[id]);
+    Range radii;
+    for (const ChartPoint& p : s.points)
+      if (isFin(p.size)) radii.add(std::fabs(p.size));
+    // Many different radii share a few hundred sizes (a 1/400 step of their
+    // range is far below what the eye sees).
     std::map<double, QList<QPointF>> byRadius;
+    std::map<double, int> distinct;
+    for (const ChartPoint& p : s.points)
+      if (isFin(p.size) && distinct.size() <= 400) distinct[std::fabs(p.size)];
+    const bool coarse = distinct.size() > 400 && radii.hi > radii.lo;
+    const double step = coarse ? (radii.hi - radii.lo) / 400 : 0;
     for (const ChartPoint& p : s.points) {
       if (!isFin(p.x) || !isFin(p.y)) continue;
-      const double r = isFin(p.size) ? std::fabs(p.size) : 0;
+      double r = isFin(p.size) ? std::fabs(p.size) : 0;
+      if (coarse) r = radii.lo + std::round((r - radii.lo) / step) * step;
       byRadius[r] << QPointF(p.x + xShift, p.y);
       xr.add(p.x);
       yr.add(p.y);
       maxRadius = std::max(maxRadius, r);
     }
-    bool first = true;
+    const QColor colour = qc(s.style.colour);
+    primary->setName(qs(s.title));
+    primary->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+    primary->setColor(colour);
+    primary->setBorderColor(colour);
+    primary->setPointLabelsVisible(s.style.marks);
+    bool primaryUsed = false;
     for (auto& [r, pts] : byRadius) {
-      QScatterSeries* q = primary;
-      if (!first) {
-        q = new QScatterSeries;
-        extra_.push_back(q);
+      QXYSeries* q = nullptr;
+      bool cloud = false;
+      if (pts.size() > kScatterItemLimit) {
+        auto* l = new QLineSeries;
+        l->setPen(Qt::NoPen);
+        l->setPointsVisible(true);
+        extra_.push_back(l);
+        q = l;
+        cloud = true;
+      } else if (!primaryUsed) {
+        q = primary;
+        primaryUsed = true;
+      } else {
+        auto* sc = new QScatterSeries;
+        sc->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+        sc->setColor(colour);
+        sc->setBorderColor(colour);
+        sc->setPointLabelsVisible(s.style.marks);
+        extra_.push_back(sc);
+        q = sc;
       }
       q->setName(qs(s.title));
-      q->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-      q->setColor(qc(s.style.colour));
-      q->setBorderColor(qc(s.style.colour));
-      q->setPointLabelsVisible(s.style.marks);
-      q->append(pts);
+      q->replace(pts);   // one update, not one per point
       show(q);
       onAxes.push_back(q);
-      if (!first)
+      if (q != primary)
         for (QLegendMarker* mk : c->legend()->markers(q)) mk->setVisible(false);
-      bubbles_.push_back({q, r});
-      first = false;
+      bubbles_.push_back({q, r, colour, cloud});
+    }
+    // The named series carries the legend entry even when its points are
+    // drawn by the others.
+    if (!primaryUsed) {
+      show(primary);
+      onAxes.push_back(primary);
     }
   }
 

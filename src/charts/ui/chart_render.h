@@ -15,6 +15,7 @@
 //   - category axes drop repeated and empty texts: every label is made
 //     distinct with invisible characters, which shows the same text.
 #include <QObject>
+#include <QColor>
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
@@ -28,6 +29,9 @@ class QAbstractSeries;
 class QScatterSeries;
 class QValueAxis;
 class QAbstractAxis;
+
+// Groups of more bubbles than this are drawn without an item per point.
+inline constexpr int kScatterItemLimit = 2000;
 
 class ChartRenderer : public QObject {
   Q_OBJECT
@@ -61,8 +65,10 @@ class ChartRenderer : public QObject {
   std::array<QAbstractSeries*, chart::kSeriesCount> named_;
   std::vector<QAbstractSeries*> extra_;   // pieces and groups made by the renderer
   struct Bubble {
-    QScatterSeries* series;
+    class QXYSeries* series;
     double radius;
+    QColor colour;
+    bool cloud;   // drawn as stamped pictures (a large group)
   };
   std::vector<Bubble> bubbles_;
   QAbstractAxis* bottom_ = nullptr;
