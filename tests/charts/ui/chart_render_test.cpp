@@ -168,6 +168,28 @@ class ChartRenderTest : public QObject {
     check();
   }
 
+  // A large scatter group is drawn without an item per point, every point
+  // kept, and the named series still carries the legend entry.
+  void largeScatterKeepsEveryPoint() {
+    ChartModel m;
+    m.clearSeries();
+    m.bottom.labelsFromList = false;
+    m.legend.visible = true;
+    Series& s = m[kBubble1];
+    s.active = true;
+    s.title = "甲";
+    const int n = kScatterItemLimit + 500;
+    for (int i = 0; i < n; ++i) s.addBubble(i, i % 7, 0.25);
+    show(m);
+    int points = 0;
+    for (QAbstractSeries* q : shownSeries())
+      if (auto* x = qobject_cast<QXYSeries*>(q)) points += static_cast<int>(x->count());
+    QCOMPARE(points, n);
+    QVERIFY(named<QScatterSeries>(kBubble1)->isVisible());
+    QVERIFY(!r_->ownLegendRect().isEmpty());
+    QVERIFY(r_->ownLegendRect().height() < 40);   // one entry
+  }
+
   // The median line is drawn over each box in its own colour.
   void boxMedianLines() {
     ChartModel m;
