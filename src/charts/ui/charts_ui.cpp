@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -48,10 +51,19 @@ std::string editText(const TForm1* f, const char* name) {
   return e ? e->text().toStdString() : std::string();
 }
 
-// A colour button shows its colour as a stripe at its left.
+// A colour button shows its colour as a small swatch before its caption.
 void paintColourButton(QPushButton* b, const QColor& c) {
   b->setProperty("color", c);
-  b->setStyleSheet(QString("QPushButton{border-left:14px solid %1;padding:3px 4px;}").arg(c.name()));
+  QPixmap swatch(14, 14);
+  swatch.fill(c);
+  {
+    QPainter p(&swatch);
+    p.setPen(QColor(90, 90, 90));
+    p.drawRect(0, 0, 13, 13);
+  }
+  b->setIcon(QIcon(swatch));
+  b->setIconSize(QSize(14, 14));
+  b->setStyleSheet("QPushButton{padding:3px 4px;}");
 }
 
 }  // namespace
@@ -181,6 +193,12 @@ void TForm1::chartsInit() {
       f(rgbOf(*c));
     });
   };
+
+  // Every colour button of the chart page and tab shows its colour.
+  for (QPushButton* b : findChildren<QPushButton*>())
+    if (b->property("color").isValid() &&
+        (b->objectName().startsWith("tjt") || b->objectName().startsWith("chart1")))
+      paintColourButton(b, b->property("color").value<QColor>());
 
   // ---- chart area
   onColour("chart1ColorButton1", [&m, redraw](chart::Rgb c) { redraw([&] { m.colour = c; }); });
