@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "numeric/calcarr.h"
 
 namespace meas {
@@ -393,6 +397,192 @@ struct GivenDecimals {
   }
 };
 
+// The sums of the decimal values of a column as exact integers: every value
+// that is the double nearest to r / 10^s, with r an integer of at most 15
+// digits and the same s (0 to 12) for the whole column, has decimalValue
+// r / 10^s exactly, so their sum, magnitude and spread are integer sums.
+// Values are taken as r - c (c the first value's r), four lanes at a time in
+// blocks whose double sums stay exact; a block that could leave the exact
+// range is added again in 128-bit integers.  False when some value has no
+// such r (the long double sums of the decimal values then apply).
+using Wide = __int128;
+
+constexpr double kRoundShift = 0x1.8p52;   // adding and taking away rounds |y| < 2^51
+constexpr double kDigitsLimit = 1e15;
+constexpr int kMaxScale = 12;              // keeps decimalValue on its rounding path
+// x within half a unit of r / p, and x p rounded once more: |x p - r| stays
+// below 2^-52 |r| (the tolerance, a hair wider) while decimalValue's rounding
+// to 15 digits allows 5e-16 |r|.
+constexpr double kScaledTolerance = 0x1.0001p-52;
+
+const std::array<double, kMaxScale + 1> kPow10d = [] {
+  std::array<double, kMaxScale + 1> t{};
+  double p = 1;
+  for (auto& e : t) {
+    e = p;
+    p *= 10;
+  }
+  return t;
+}();
+
+// r for x at scale p, or false when x is not the decimal r / p (within the
+// margin that keeps its 15-digit rounding exact).
+[[gnu::always_inline]] inline bool scaledDigits(double x, double p, double& r) {
+  const double y = x * p;
+  if (!(std::fabs(y) < kDigitsLimit)) return false;
+  r = (y + kRoundShift) - kRoundShift;
+  return std::fabs(y - r) <= std::fabs(r) * kScaledTolerance;
+}
+
+// The smallest scale, from `from` up, at which x is a decimal; -1 if none.
+int scaleOf(double x, int from) {
+  double r;
+  for (int s = from; s <= kMaxScale; ++s)
+    if (scaledDigits(x, kPow10d[static_cast<size_t>(s)], r)) return s;
+  return -1;
+}
+
+struct ExactSums {
+  Wide s1 = 0;    // sum of r - c
+  Wide s2 = 0;    // sum of (r - c)^2
+  Wide mag = 0;   // sum of |r|
+};
+
+// Adds x[0..m) at scale p in 128-bit integers; false when a value is not a
+// decimal at that scale (`bad` is then its index).
+bool addWide(const double* x, size_t m, double p, long long c, ExactSums& e, size_t& bad) {
+  for (size_t i = 0; i < m; ++i) {
+    double r;
+    if (!scaledDigits(x[i], p, r)) {
+      bad = i;
+      return false;
+    }
+    const long long ri = static_cast<long long>(r);
+    const Wide d = static_cast<Wide>(ri) - c;
+    e.s1 += d;
+    e.s2 += d * d;   // |d| < 2^51, n below 2^24: no overflow
+    e.mag += ri < 0 ? -ri : ri;
+  }
+  return true;
+}
+
+bool exactDecimalSums(const std::vector<double>& v, long double& sum, long double& mag,
+                      long double& ss) {
+  const size_t n = v.size();
+  if (n == 0 || n >= (size_t{1} << 24)) return false;
+  int scale = scaleOf(v[0], 0);
+  if (scale < 0) return false;
+  constexpr size_t kBlock = 1024;
+  constexpr double kExact = 0x1p53;
+  ExactSums e;
+  long long c = 0;
+  for (;;) {   // once per scale the column turns out to need
+    const double p = kPow10d[static_cast<size_t>(scale)];
+    double r0;
+    if (!scaledDigits(v[0], p, r0)) return false;
+    c = static_cast<long long>(r0);
+    e = ExactSums();
+    const double cd = r0;
+    int need = scale;
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + kBlock <= n && need == scale; i += kBlock) {
+      // two pairs of lanes, each with its own sums
+      const __m128d pv = _mm_set1_pd(p), shift = _mm_set1_pd(kRoundShift);
+      const __m128d eps = _mm_set1_pd(kScaledTolerance), lim = _mm_set1_pd(kDigitsLimit);
+      const __m128d cv = _mm_set1_pd(cd);
+      const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+      __m128d s1[2], s2[2], sa[2], md[2], bad[2];
+      for (int h = 0; h < 2; ++h) s1[h] = s2[h] = sa[h] = md[h] = bad[h] = _mm_setzero_pd();
+      for (size_t j = 0; j < kBlock; j += 4) {
+        for (int h = 0; h < 2; ++h) {
+          const __m128d x = _mm_loadu_pd(&v[i + j + 2 * h]);
+          const __m128d y = _mm_mul_pd(x, pv);
+          const __m128d r = _mm_sub_pd(_mm_add_pd(y, shift), shift);
+          const __m128d ar = _mm_and_pd(r, absMask);
+          const __m128d ady = _mm_and_pd(_mm_sub_pd(y, r), absMask);
+          // "not within" is true for a NaN too
+          bad[h] = _mm_or_pd(bad[h], _mm_or_pd(_mm_cmpnle_pd(ady, _mm_mul_pd(ar, eps)),
+                                               _mm_cmpnlt_pd(ar, lim)));
+          const __m128d d = _mm_sub_pd(r, cv);
+          s1[h] = _mm_add_pd(s1[h], d);
+          s2[h] = _mm_add_pd(s2[h], _mm_mul_pd(d, d));
+          sa[h] = _mm_add_pd(sa[h], ar);
+          md[h] = _mm_max_pd(md[h], _mm_and_pd(d, absMask));
+        }
+      }
+      if (_mm_movemask_pd(_mm_or_pd(bad[0], bad[1])) != 0) {
+        for (size_t j = 0; j < kBlock; ++j) {
+          double r;
+          if (!scaledDigits(v[i + j], p, r)) {
+            const int s = scaleOf(v[i + j], scale + 1);
+            if (s < 0) return false;
+            need = std::max(need, s);
+          }
+        }
+        break;
+      }
+      double lanes[4][4];   // s1, s2, sa, md by lane
+      const __m128d* parts[4] = {s1, s2, sa, md};
+      for (int q = 0; q < 4; ++q) {
+        _mm_storeu_pd(&lanes[q][0], parts[q][0]);
+        _mm_storeu_pd(&lanes[q][2], parts[q][1]);
+      }
+      const double* const s1v = lanes[0];
+      const double* const s2v = lanes[1];
+      const double* const sav = lanes[2];
+      const double maxd =
+          std::max(std::max(lanes[3][0], lanes[3][1]), std::max(lanes[3][2], lanes[3][3]));
+      // every partial sum an integer below 2^53: the double sums are exact
+      if (maxd * maxd * kBlock < kExact && maxd * kBlock < kExact) {
+        e.s1 += static_cast<long long>(s1v[0]) + static_cast<long long>(s1v[1]) +
+                static_cast<long long>(s1v[2]) + static_cast<long long>(s1v[3]);
+        e.s2 += static_cast<Wide>(static_cast<long long>(s2v[0])) +
+                static_cast<long long>(s2v[1]) + static_cast<long long>(s2v[2]) +
+                static_cast<long long>(s2v[3]);
+      } else {
+        ExactSums w;
+        size_t badAt = 0;
+        addWide(&v[i], kBlock, p, c, w, badAt);
+        e.s1 += w.s1;
+        e.s2 += w.s2;
+      }
+      // a lane's magnitudes only grow: below 2^53 at the end, exact all along
+      const double maxMag = std::max(std::max(sav[0], sav[1]), std::max(sav[2], sav[3]));
+      if (maxMag < kExact) {
+        e.mag += static_cast<long long>(sav[0]) + static_cast<long long>(sav[1]) +
+                 static_cast<long long>(sav[2]) + static_cast<long long>(sav[3]);
+      } else {
+        ExactSums w;
+        size_t badAt = 0;
+        addWide(&v[i], kBlock, p, c, w, badAt);
+        e.mag += w.mag;
+      }
+    }
+#endif
+    if (need == scale) {
+      size_t badAt = 0;
+      if (addWide(&v[i], n - i, p, c, e, badAt)) break;
+      const int s = scaleOf(v[i + badAt], scale + 1);
+      if (s < 0) return false;
+      need = s;
+    }
+    scale = need;
+  }
+  // n * sum((r - c)^2) - (sum(r - c))^2 = n * 10^(2 scale) * ss, exactly
+  const Wide nn = static_cast<Wide>(n);
+  Wide a, b, num, total;
+  if (__builtin_mul_overflow(nn, e.s2, &a) || __builtin_mul_overflow(e.s1, e.s1, &b) ||
+      __builtin_sub_overflow(a, b, &num) || __builtin_mul_overflow(nn, static_cast<Wide>(c), &total) ||
+      __builtin_add_overflow(total, e.s1, &total))
+    return false;
+  const long double p = pow10Exact(scale);
+  sum = static_cast<long double>(total) / p;
+  mag = static_cast<long double>(e.mag) / p;
+  ss = static_cast<long double>(num) / static_cast<long double>(n) / pow10Exact(2 * scale);
+  return true;
+}
+
 // refineSummary's work; returns, per group 1..k, whether its figures were
 // taken from the decimal values (else the double sums stand), and sets
 // `allRefined` when no column kept its double sums.  `decimals(j, sum, mag)`
@@ -405,21 +595,24 @@ std::vector<char> refineColumns(const Tcolarr& arr, const Decimals& decimals, Tc
   long double total = 0, totalMag = 0;
   bool allRefined = true;
   for (int g = 1; g <= k; ++g) {
-    long double sum = 0, mag = 0;
-    const std::vector<long double>& x = decimals(g - 1, sum, mag);
-    const int n = static_cast<int>(x.size());
+    const int n = static_cast<int>(arr[static_cast<size_t>(g - 1)].v.size());
     if (n == 0 || static_cast<int>(s.sum.size()) <= g) continue;
+    long double sum = 0, mag = 0, ss = 0;
+    const bool exact = exactDecimalSums(arr[static_cast<size_t>(g - 1)].v, sum, mag, ss);
+    const std::vector<long double>* x = exact ? nullptr : &decimals(g - 1, sum, mag);
     const long double rawSum = sum;
     sum = snapSum(sum, mag);
     const long double mean = sum / n;
-    // two passes about the mean, corrected by the mean deviation
-    long double ss = 0, dev = 0;
-    for (int i = 0; i < n; ++i) {
-      const long double e = x[i] - mean;
-      ss += e * e;
-      dev += e;
+    if (!exact) {
+      // two passes about the mean, corrected by the mean deviation
+      long double dev = 0;
+      for (int i = 0; i < n; ++i) {
+        const long double e = (*x)[i] - mean;
+        ss += e * e;
+        dev += e;
+      }
+      ss -= dev * dev / n;
     }
-    ss -= dev * dev / n;
     if (!std::isfinite(ss) || !std::isfinite(mag)) {   // the double sums stand
       allRefined = false;
       continue;

@@ -382,3 +382,71 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BigCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+// "a / 10^s" written out as the sheet would hold it ("-12.05" for -1205, 2).
+std::string decimalText(long long a, int s) {
+  std::string d = std::to_string(a < 0 ? -a : a);
+  if (s > 0) {
+    if (static_cast<int>(d.size()) <= s) d.insert(0, static_cast<size_t>(s + 1) - d.size(), '0');
+    d.insert(d.size() - static_cast<size_t>(s), ".");
+  }
+  return (a < 0 ? "-" : "") + d;
+}
+}  // namespace
+
+// The sum and the sum of squared deviations of a column are those of the
+// decimal numbers typed, also for long columns that change their number of
+// decimals late (in the last block or the short tail), spread too widely for
+// double sums, or carry more decimals than the integer sums take.  Exact
+// figures from Python's fractions.Fraction on the same texts.
+TEST(MeasCommon, LongColumnSumsAreThoseOfTheTypedDecimals) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<long long, int>> digits;   // value i = digits / 10^scale
+    const char* sum;
+    const char* ss;
+  };
+  auto fill = [](int n, auto f) {
+    std::vector<std::pair<long long, int>> v;
+    for (int i = 0; i < n; ++i) v.push_back(f(i));
+    return v;
+  };
+  std::vector<Case> cases = {
+      {"two decimals near 10^6, one of three late",
+       fill(3000, [](int i) { return std::make_pair(100000000LL + (i * 7919LL) % 10007, 2); }),
+       "3000150092.685", "2505739.635321925"},
+      {"spread beyond exact double sums",
+       fill(1500, [](int i) {
+         return std::make_pair(((i * 104729LL) % 2000003 - 1000001) * 100000 + 25, 2);
+       }),
+       "-2597615625", "500182162601629696000"},
+      {"four decimals in the tail",
+       fill(1100, [](int i) { return std::make_pair(i * 5LL, 1); }), "301675.5625",
+       "27728834.9723686079545454545455"},
+      {"thirteen decimals",
+       fill(2048, [](int i) { return std::make_pair(1000000000LL + (i * 7919LL) % 10007, 13); }),
+       "0.2048010253466", "1.7105426558419921875E-16"},
+  };
+  cases[0].digits[2500] = {1000000125, 3};
+  cases[2].digits[1099] = {625, 4};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TColumn col;
+    col.col = 1;
+    for (const auto& [a, s] : c.digits) col.v.push_back(std::strtod(decimalText(a, s).c_str(), nullptr));
+    col.n = col.nonempty = static_cast<int>(col.v.size());
+    const Tcolarr arr{col};
+    const long double sum = std::strtold(c.sum, nullptr), ss = std::strtold(c.ss, nullptr);
+    Tcalcarr taken, given;
+    Tcalctotal tt, tg;
+    meas::summarizeColumns(arr, taken, tt);
+    meas::summarizeColumns(arr, meas::decimalColumns(arr), given, tg);
+    for (const Tcalcarr* s : {&taken, &given}) {
+      EXPECT_NEAR(static_cast<double>(s->sum[1] / sum), 1.0, 1e-18);
+      EXPECT_NEAR(static_cast<double>(s->ss[1] / ss), 1.0, 1e-15);
+    }
+    EXPECT_EQ(taken.sum[1], given.sum[1]);
+    EXPECT_EQ(taken.ss[1], given.ss[1]);
+  }
+}
