@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 std::string selectionText(const SheetStore& s, const CellRect& sel) {
   std::string out;
   if (sel.empty()) return out;
@@ -82,7 +86,11 @@ TextTable parseTabText(std::string_view text) {
   return t;
 }
 
-void pasteTable(SheetStore& s, int col, int row, const TextTable& t, bool grow) {
+namespace {
+// pasteTable's work; with `kMove` the fields are moved into the sheet and
+// each line of `t` is released once written.
+template <bool kMove, class Table>
+void pasteRows(SheetStore& s, int col, int row, Table& t, bool grow) {
   if (t.empty()) return;
   if (grow) {
     size_t w = 0;
@@ -101,11 +109,35 @@ void pasteTable(SheetStore& s, int col, int row, const TextTable& t, bool grow) 
     for (size_t j = 0; j < t[i].size(); ++j) {
       const int c = col + static_cast<int>(j);
       if (c >= s.colCount()) break;
-      s.setCellRaw(c, r, t[i][j]);
+      if constexpr (kMove)
+        s.setCellRaw(c, r, std::move(t[i][j]));
+      else
+        s.setCellRaw(c, r, t[i][j]);
       maxC = std::max(maxC, c);
     }
+    if constexpr (kMove) std::vector<std::string>().swap(t[i]);
   }
   for (int c = col; c <= maxC; ++c) s.tidyColumn(c);
+}
+
+// Hands the memory freed by a large paste's text table back to the system:
+// the table's many small blocks would otherwise stay resident beside the
+// sheet that now holds the cells.
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+}  // namespace
+
+void pasteTable(SheetStore& s, int col, int row, const TextTable& t, bool grow) {
+  pasteRows<false>(s, col, row, t, grow);
+}
+
+void pasteTable(SheetStore& s, int col, int row, TextTable&& t, bool grow) {
+  pasteRows<true>(s, col, row, t, grow);
+  TextTable().swap(t);
+  releaseFreedMemory();
 }
 
 void ctrlVPaste(SheetStore& s, const CellRect& sel, const TextTable& t) {
@@ -135,6 +167,20 @@ void ctrlVPaste(SheetStore& s, const CellRect& sel, const TextTable& t) {
     return;
   }
   pasteTable(s, left, top, t, true);
+}
+
+void ctrlVPaste(SheetStore& s, const CellRect& sel, TextTable&& t) {
+  size_t fields = 0;
+  for (const auto& l : t) fields += l.size();
+  const bool oneColumn = sel.right == sel.left && sel.bottom > sel.top;
+  if (t.empty() || sel.empty() || oneColumn || fields == 1) {
+    ctrlVPaste(s, sel, static_cast<const TextTable&>(t));
+    return;
+  }
+  const int L = static_cast<int>(t.size());
+  const int top = std::max(sel.top, 0);
+  if (s.rowCount() < top + L) s.setRowCount(top + L);
+  pasteTable(s, std::max(sel.left, 0), top, std::move(t), true);
 }
 
 void deleteSelection(SheetStore& s, const CellRect& sel, ColumnChooser* chooser) {

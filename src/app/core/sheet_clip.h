@@ -24,6 +24,9 @@ TextTable parseTabText(std::string_view text);
 // grows to hold every field; without it fields beyond the last row or column
 // are dropped.  The cursor does not move.
 void pasteTable(SheetStore& s, int col, int row, const TextTable& t, bool grow);
+// The same taking the fields out of `t` (left empty), which holds no more
+// than one line's texts twice.
+void pasteTable(SheetStore& s, int col, int row, TextTable&& t, bool grow);
 
 // The data sheet's Ctrl+V over the selection `sel` (the range that holds the
 // cursor):
@@ -33,6 +36,8 @@ void pasteTable(SheetStore& s, int col, int row, const TextTable& t, bool grow);
 //  - otherwise the table is written from the selection's top-left cell,
 //    growing the sheet's rows and columns to hold it.
 void ctrlVPaste(SheetStore& s, const CellRect& sel, const TextTable& t);
+// The same taking the fields out of `t` (left empty or as it was).
+void ctrlVPaste(SheetStore& s, const CellRect& sel, TextTable&& t);
 
 // Empties the selected cells.  On a grid with the sheet rules the columns
 // concerned are tidied afterwards: "*" marks of a column left without data are

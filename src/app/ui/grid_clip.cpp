@@ -123,8 +123,8 @@ void pasteText(QTableView* grid, const QString& text, bool grow) {
   if (!m) return;
   const QModelIndex cur = grid->currentIndex();
   if (!cur.isValid()) return;
-  const TextTable t = parseTabText(text.toStdString());
-  m->edit([&](SheetStore& s) { pasteTable(s, cur.column() + 1, cur.row() + 1, t, grow); });
+  TextTable t = parseTabText(text.toStdString());
+  m->edit([&](SheetStore& s) { pasteTable(s, cur.column() + 1, cur.row() + 1, std::move(t), grow); });
 }
 
 void pasteCtrlV(QTableView* grid, const QString& text) {
@@ -132,8 +132,8 @@ void pasteCtrlV(QTableView* grid, const QString& text) {
   if (!m) return;
   const CellRect sel = selection(grid);
   if (sel.empty()) return;
-  const TextTable t = parseTabText(text.toStdString());
-  m->edit([&](SheetStore& s) { ctrlVPaste(s, sel, t); });
+  TextTable t = parseTabText(text.toStdString());
+  m->edit([&](SheetStore& s) { ctrlVPaste(s, sel, std::move(t)); });
 }
 
 void deleteSelection(QTableView* grid) {

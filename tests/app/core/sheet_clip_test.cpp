@@ -96,13 +96,22 @@ TEST(CtrlV, Cases) {
       {"block selection starts at its top-left", {3, 5, 4, 6}, "a\tb\nc\td\n",
        {{3, 5, "a"}, {4, 6, "d"}}, 152, 101},
   };
-  for (const auto& c : cases) {
-    Sheet sh;
-    ctrlVPaste(sh.s, c.sel, parseTabText(c.clip));
-    for (const auto& [col, row, text] : c.cells)
-      EXPECT_EQ(sh.s.cell(col, row), text) << c.what << " (" << col << "," << row << ")";
-    EXPECT_EQ(sh.s.rowCount(), c.rows) << c.what;
-    EXPECT_EQ(sh.s.colCount(), c.cols) << c.what;
+  // the table kept by the caller, and handed over (its texts moved out)
+  for (const bool handOver : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(handOver ? "handed over" : "kept");
+      Sheet sh;
+      const TextTable kept = parseTabText(c.clip);
+      if (handOver)
+        ctrlVPaste(sh.s, c.sel, parseTabText(c.clip));
+      else
+        ctrlVPaste(sh.s, c.sel, kept);
+      for (const auto& [col, row, text] : c.cells)
+        EXPECT_EQ(sh.s.cell(col, row), text) << c.what << " (" << col << "," << row << ")";
+      EXPECT_EQ(sh.s.rowCount(), c.rows) << c.what;
+      EXPECT_EQ(sh.s.colCount(), c.cols) << c.what;
+      EXPECT_EQ(kept, parseTabText(c.clip)) << c.what;
+    }
   }
 }
 
