@@ -113,6 +113,23 @@ void BM_BarChart50Statistics(benchmark::State& state) {
 }
 BENCHMARK(BM_BarChart50Statistics)->Unit(benchmark::kMillisecond)->MinTime(1);
 
+// Raw values of one column of 100,000 as bars and as a line with marks.
+void BM_RawBars100000(benchmark::State& state) {
+  chart::BuildInput in;
+  in.kind = chart::kBarChart;
+  in.columns = columns(1, 100000, 4);
+  buildAndDraw(state, in);
+}
+BENCHMARK(BM_RawBars100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Line100000(benchmark::State& state) {
+  chart::BuildInput in;
+  in.kind = chart::kLineChart;
+  in.columns = columns(2, 100000, 5);
+  buildAndDraw(state, in);
+}
+BENCHMARK(BM_Line100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The scatter chart of 100,000 points resized and painted again (what a
 // user dragging the window's edge waits for at each step).
 void BM_Scatter100000Resize(benchmark::State& state) {

@@ -32,6 +32,8 @@ using namespace chart;
 
 namespace {
 
+constexpr size_t kMaxAxisLabels = 200;
+
 QColor qc(const Rgb& c) { return QColor(c.r, c.g, c.b); }
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
@@ -107,8 +109,11 @@ QAbstractAxis* labelledValueAxis(const ChartModel& m, double lo, double hi) {
   std::vector<std::string> sorted;
   for (size_t i : order) sorted.push_back(texts[i]);
   const std::vector<std::string> shown = distinctAxisTexts(sorted);
+  // An axis shows a few hundred labels at most (more could not be read and
+  // make the axis slow): then every k-th one.
+  const size_t every = order.size() > kMaxAxisLabels ? (order.size() + kMaxAxisLabels - 1) / kMaxAxisLabels : 1;
   double last = -std::numeric_limits<double>::infinity();
-  for (size_t j = 0; j < order.size(); ++j) {
+  for (size_t j = 0; j < order.size(); j += every) {
     const double x = xs[order[j]];
     if (x <= last) continue;   // one label per position
     a->append(qs(shown[j]), x);

@@ -274,6 +274,18 @@ class ChartRenderTest : public QObject {
     QVERIFY(ax);
     QCOMPARE(ax->count(), 3);
     QCOMPARE(ax->endValue(ax->categoriesLabels().at(1)), 2.0);
+    // A long line keeps a readable number of labels, from the first one on.
+    m.clearSeries();
+    m[kLine1].active = true;
+    for (int i = 1; i <= 1000; ++i) {
+      m[kLine1].add(i, i % 10);
+      m.addLabel(i, "第" + std::to_string(i) + "天");
+    }
+    show(m);
+    ax = qobject_cast<QCategoryAxis*>(r_->bottomAxis());
+    QVERIFY(ax);
+    QVERIFY(ax->count() >= 100 && ax->count() <= 200);
+    QCOMPARE(ax->categoriesLabels().at(0), QString("第1天"));
   }
 };
 
