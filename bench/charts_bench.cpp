@@ -19,20 +19,11 @@
 
 #include "charts/chart_builder.h"
 #include "charts/ui/chart_render.h"
+#include "bench_support.h"
 
 namespace {
 
-QApplication* app() {
-  static QApplication* a = nullptr;
-  if (!a) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "charts_bench";
-    static char* argv[] = {name, nullptr};
-    a = new QApplication(argc, argv);
-  }
-  return a;
-}
+QApplication* app() { return benchApp(); }
 
 // A chart view like the main window's, 1000 x 650 pixels, with its renderer.
 struct View {

@@ -15,24 +15,14 @@
 #include "app/ui/tform1.h"
 #include "design/random_sample.h"
 #include "design/ui/tform4.h"
+#include "bench_support.h"
 
 namespace {
 
-// The application and the main window live until the process ends (they are
-// not destroyed during static destruction).
-QApplication* app() {
-  static QApplication* a = nullptr;
-  if (!a) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "design_bench";
-    static char* argv[] = {name, nullptr};
-    a = new QApplication(argc, argv);
-  }
-  return a;
-}
+QApplication* app() { return benchApp(); }
 
-// The main window on a fresh settings file; questions answered Yes.
+// The main window on a fresh settings file; questions answered Yes.  Like
+// the application, it lives until the process ends.
 TForm1& window() {
   static TForm1* f = nullptr;
   if (!f) {

@@ -6,26 +6,11 @@
 
 #include "analyses/relations/correlation.h"
 #include "analyses/relations/regression.h"
+#include "bench_support.h"
 
 namespace {
 
-Tcolarr pairs(int n) {
-  std::mt19937 gen(7);
-  std::normal_distribution<double> d(0, 1);
-  Tcolarr arr(2);
-  for (int g = 0; g < 2; ++g) {
-    arr[g].col = g + 1;
-    arr[g].n = arr[g].nonempty = n;
-    arr[g].v.resize(n);
-  }
-  for (int i = 0; i < n; ++i) {
-    const double x = d(gen);
-    // two decimals, as typed data: many tied values
-    arr[0].v[i] = std::round(x * 100) / 100;
-    arr[1].v[i] = std::round((0.6 * x + 0.8 * d(gen)) * 1000) / 1000;
-  }
-  return arr;
-}
+Tcolarr pairs(int n) { return correlatedPairs(n); }
 
 const Tcolarr& data() {
   static const Tcolarr arr = pairs(100000);

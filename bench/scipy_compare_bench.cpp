@@ -18,6 +18,7 @@
 #include "analyses/measurement/anova.h"
 #include "analyses/measurement/ttest.h"
 #include "analyses/relations/correlation.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -34,22 +35,7 @@ Tcolarr normalColumns(int k, int n, unsigned seed, double shift) {
   return a;
 }
 
-Tcolarr pairs(int n) {
-  std::mt19937 gen(7);
-  std::normal_distribution<double> d(0, 1);
-  Tcolarr arr(2);
-  for (int g = 0; g < 2; ++g) {
-    arr[g].col = g + 1;
-    arr[g].n = arr[g].nonempty = n;
-    arr[g].v.resize(n);
-  }
-  for (int i = 0; i < n; ++i) {
-    const double x = d(gen);
-    arr[0].v[i] = std::round(x * 100) / 100;
-    arr[1].v[i] = std::round((0.6 * x + 0.8 * d(gen)) * 1000) / 1000;
-  }
-  return arr;
-}
+Tcolarr pairs(int n) { return correlatedPairs(n); }
 
 void BM_IndependentT_2x1000000(benchmark::State& state) {
   const Tcolarr a = normalColumns(2, 1000000, 1, 0.5);

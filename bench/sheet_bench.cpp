@@ -18,23 +18,14 @@
 #include "app/ui/grid_clip.h"
 #include "app/ui/sheet_model.h"
 #include "numeric/calcarr.h"
+#include "bench_support.h"
 
 namespace {
 
 constexpr int kRows = 100000;
 constexpr int kCols = 10;
 
-QApplication* app() {
-  static std::unique_ptr<QApplication> a;
-  if (!a) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "sheet_bench";
-    static char* argv[] = {name, nullptr};
-    a = std::make_unique<QApplication>(argc, argv);
-  }
-  return a.get();
-}
+QApplication* app() { return benchApp(); }
 
 // 100,000 lines of ten values such as "1234.56" or "-12.50" (about 8 MB).
 const std::string& tsv() {

@@ -25,6 +25,7 @@
 #include "app/ui/sheet_model.h"
 #include "app/ui/sheet_view.h"
 #include "app/ui/tform1.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -124,18 +125,7 @@ void BM_HostileFile(benchmark::State& state) {
 }
 BENCHMARK(BM_HostileFile)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The application lives until the process ends (never destroyed among the
-// static objects, whose order of destruction it cannot rely on).
-QApplication* app() {
-  static QApplication* a = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "sheet_files_bench";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  return a;
-}
+QApplication* app() { return benchApp(); }
 
 std::string wideCsv() {
   const std::string path = tmp("wide.csv");

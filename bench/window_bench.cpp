@@ -27,24 +27,13 @@
 
 #include "app/ui/msgbox.h"
 #include "app/ui/tform1.h"
+#include "bench_support.h"
 
 namespace {
 
 constexpr int kCols = 10;
 
-// The application and the windows live until the process ends (closing them
-// after the benchmark library's own teardown only risks the order of statics).
-QApplication* app() {
-  static QApplication* a = nullptr;
-  if (!a) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "window_bench";
-    static char* argv[] = {name, nullptr};
-    a = new QApplication(argc, argv);
-  }
-  return a;
-}
+QApplication* app() { return benchApp(); }
 
 // `rows` lines of ten values with two decimals; column j is centred on
 // 100 + 2j, so that the groups differ and the paired differences are mostly
