@@ -122,6 +122,21 @@ QAbstractAxis* labelledValueAxis(const ChartModel& m, double lo, double hi) {
   return a;
 }
 
+// The slots of many bars: their names on an axis of positions 0 .. n-1,
+// every k-th one, as on a labelled value axis.  (The library's category axis
+// checks each new name against all earlier ones: 100,000 bars took 20 s.)
+QAbstractAxis* manySlotsAxis(const std::vector<std::string>& texts) {
+  auto* a = new QCategoryAxis;
+  a->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  a->setTruncateLabels(false);
+  a->setRange(-0.5, static_cast<double>(texts.size()) - 0.5);
+  const std::vector<std::string> shown = distinctAxisTexts(texts);
+  constexpr size_t kSlotLabels = 20;   // upright names side by side that stay readable
+  const size_t every = (texts.size() + kSlotLabels - 1) / kSlotLabels;
+  for (size_t j = 0; j < texts.size(); j += every) a->append(qs(shown[j]), static_cast<double>(j));
+  return a;
+}
+
 // An axis given both ends spans exactly that range, with marks at round
 // steps (1, 2 or 5 times a power of ten, about five of them) from its start.
 void fixRange(QValueAxis* v, const Axis& spec) {
@@ -339,7 +354,9 @@ void ChartRenderer::render(const ChartModel& m) {
       auto* set = new QBarSet(qs(s.title));
       set->setColor(qc(s.style.colour));
       set->setBorderColor(Qt::black);
-      set->setPen(s.style.outline ? QPen(Qt::black) : QPen(Qt::NoPen));
+      // Outlines of thousands of bars are wider than the bars: left out there.
+      const bool manyBars = s.points.size() > 10 * kMaxAxisLabels;
+      set->setPen(s.style.outline && !manyBars ? QPen(Qt::black) : QPen(Qt::NoPen));
       set->setLabelColor(Qt::black);
       QList<qreal> values;
       values.reserve(static_cast<qsizetype>(s.points.size()));
@@ -356,7 +373,9 @@ void ChartRenderer::render(const ChartModel& m) {
       marks = marks || s.style.marks;
     }
     qbar->setBarWidth(std::min(1.0, widthSum / 100.0));
-    qbar->setLabelsVisible(marks);
+    // Value marks over thousands of bars overlap into a band no one can read,
+    // and cost a text item each: they are left out there.
+    qbar->setLabelsVisible(marks && nSlots <= 10 * kMaxAxisLabels);
     qbar->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     qbar->setLabelsPrecision(9);
     qbar->setName(qs(sets == 1 ? (shown(kBar1) ? m[kBar1].title : m[kBar2].title) : std::string()));
@@ -576,14 +595,20 @@ void ChartRenderer::render(const ChartModel& m) {
           texts[i] = markText(x).toStdString();
         }
       }
-      QStringList cats;
-      cats.reserve(static_cast<qsizetype>(nSlots));
-      for (const std::string& t : distinctAxisTexts(texts)) cats << qs(t);
-      cat->append(cats);
-      // Many labels do not fit side by side: turn them upright so they stay
-      // readable instead of being cut short.
-      if (cats.size() > 5) cat->setLabelsAngle(-90);
-      ax = cat;
+      if (nSlots > 10 * kMaxAxisLabels) {
+        delete cat;
+        ax = manySlotsAxis(texts);
+        ax->setLabelsAngle(-90);
+      } else {
+        QStringList cats;
+        cats.reserve(static_cast<qsizetype>(nSlots));
+        for (const std::string& t : distinctAxisTexts(texts)) cats << qs(t);
+        cat->append(cats);
+        // Many labels do not fit side by side: turn them upright so they stay
+        // readable instead of being cut short.
+        if (cats.size() > 5) cat->setLabelsAngle(-90);
+        ax = cat;
+      }
     } else {
       Range x = xr;
       if (bubbles && !x.empty()) {

@@ -133,6 +133,41 @@ class ChartRenderTest : public QObject {
     QVERIFY(ay && ay->min() <= 0 && ay->max() >= 9);
   }
 
+  // Thousands of raw bars: every value is drawn, the slots' names stand on
+  // an axis of positions (the library's category axis compares each new name
+  // with all earlier ones and took 20 s for 100,000 bars), a readable number
+  // of them, each at its own bar; the value marks and outlines, which would
+  // only blacken the chart, are left out.
+  void thousandsOfBarsKeepEveryValue() {
+    ChartModel m;
+    m.clearSeries();
+    m.bottom.labelsFromList = true;
+    m[kBar1].active = true;
+    m[kBar1].style.marks = true;
+    m[kBar1].style.outline = true;
+    const int n = 5000;
+    for (int i = 1; i <= n; ++i) {
+      m[kBar1].add(i, i % 97);
+      m.addLabel(i, "第" + std::to_string(i) + "例");
+    }
+    show(m);
+    auto* bars = named<QBarSeries>(kBar1);
+    QCOMPARE(bars->barSets().at(0)->count(), n);
+    QCOMPARE(bars->barSets().at(0)->at(n - 1), static_cast<double>(n % 97));
+    QVERIFY(!bars->isLabelsVisible());
+    QCOMPARE(bars->barSets().at(0)->pen().style(), Qt::NoPen);
+    auto* ax = qobject_cast<QCategoryAxis*>(r_->bottomAxis());
+    QVERIFY(ax);
+    QVERIFY(ax->count() >= 10 && ax->count() <= 20);
+    QCOMPARE(ax->categoriesLabels().at(0), QString("第1例"));
+    QCOMPARE(ax->endValue(ax->categoriesLabels().at(0)), 0.0);   // the first bar stands at 0
+    const QString second = ax->categoriesLabels().at(1);
+    const int k = static_cast<int>(ax->endValue(second));
+    QCOMPARE(second, QString("第%1例").arg(k + 1));
+    QCOMPARE(ax->min(), -0.5);
+    QCOMPARE(ax->max(), n - 0.5);
+  }
+
   // Bubble radii are in X-axis units: the marker is 2r times the pixels per
   // unit, before and after the view is resized, and the X range leaves room
   // for the largest bubble.
