@@ -9,90 +9,7 @@
 
 namespace survival {
 
-// ---- Fast rounding and number text ------------------------------------------
-//
-// RoundFloat writes the value with 15 significant digits and rounds that
-// text half away from zero.  For 10^(E-1) <= |x| < 10^E the 15-digit text
-// moves the value by at most half of 10^(E - 15).  With E + digits <= 14,
-// unless |x| * 10^digits lies that close to a half, its direct rounding
-// gives the same integer k, and the correctly rounded quotient
-// k / 10^digits is the very number that reading the rounded text back
-// gives.  Near a half, and for other magnitudes, the general routines decide.
-
 namespace {
-
-constexpr long double kPow10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
-                                  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
-                                  1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
-constexpr unsigned long long kPow10u[] = {1ULL,
-                                          10ULL,
-                                          100ULL,
-                                          1000ULL,
-                                          10000ULL,
-                                          100000ULL,
-                                          1000000ULL,
-                                          10000000ULL,
-                                          100000000ULL,
-                                          1000000000ULL,
-                                          10000000000ULL,
-                                          100000000000ULL,
-                                          1000000000000ULL,
-                                          10000000000000ULL,
-                                          100000000000000ULL,
-                                          1000000000000000ULL,
-                                          10000000000000000ULL,
-                                          100000000000000000ULL,
-                                          1000000000000000000ULL};
-
-// The plain decimal text of units / 10^places, trailing zeros dropped.
-std::string unitsText(bool negative, unsigned long long units, int places) {
-  const unsigned long long scale = kPow10u[places];
-  const unsigned long long whole = units / scale;
-  unsigned long long frac = units % scale;
-  std::string s = negative ? "-" : "";
-  s += std::to_string(whole);
-  if (frac != 0) {
-    while (frac % 10 == 0) {
-      frac /= 10;
-      --places;
-    }
-    const std::string f = std::to_string(frac);
-    s += '.';
-    s.append(static_cast<size_t>(places) - f.size(), '0');
-    s += f;
-  }
-  return s;
-}
-
-// E with 10^(E-1) <= a < 10^E for 0 < a, kept within lo..hi.
-int decadeOf(long double a, int lo, int hi) {
-  static constexpr long double kNeg[] = {1e0L,  1e-1L, 1e-2L, 1e-3L, 1e-4L,
-                                         1e-5L, 1e-6L, 1e-7L, 1e-8L};
-  auto p10 = [](int n) { return n >= 0 ? kPow10[n] : kNeg[-n]; };
-  int e = std::clamp(static_cast<int>(std::floor(std::ilogb(static_cast<double>(a)) * 0.30103)) + 1,
-                     lo, hi);
-  while (e < hi && a >= p10(e)) ++e;
-  while (e > lo && a < p10(e - 1)) --e;
-  return e;
-}
-
-// k = |x| rounded to `digits` decimals as RoundFloat does, or -1 when the
-// fast way cannot decide.
-long double fastUnits(int digits, long double x) {
-  const long double a = std::fabs(x);
-  if (digits < 0 || digits > 10 || !(a < kPow10[14 - digits])) return -1;
-  if (a == 0) return 0;
-  // E with a < 10^E (a tinier a only widens the margin, so E >= -6 will do).
-  const int e = decadeOf(a, -6, 14 - digits);
-  // 10^(E - 15 + digits): twice the largest move of the 15-digit text.
-  const int shift = e - 15 + digits;
-  const long double move = 1 / kPow10[std::min(-shift, 14)];
-  const long double y = a * kPow10[digits];
-  const long double fl = std::floor(y);
-  const long double frac = y - fl;
-  if (std::fabs(frac - 0.5L) <= move + y * 1e-18L + 1e-12L) return -1;
-  return frac > 0.5L ? fl + 1 : fl;
-}
 
 std::string td(const std::string& s) { return "<td>" + s + "</td>"; }
 
@@ -126,14 +43,9 @@ Key10 key10(long double x) {
     k.units = static_cast<long long>(x) * 10000000000LL;
     return k;
   }
-  long double u = fastUnits(10, x);
-  if (u >= 0 && u < 1e14L) {
-    k.units = static_cast<long long>(u) * (x < 0 ? -1 : 1);
-    return k;
-  }
   const long double r = RoundFloat(10, x);
   if (std::fabs(r) < 1e4L) {
-    k.units = std::llround(r * kPow10[10]);
+    k.units = std::llround(r * 1e10L);
     return k;
   }
   k.wide = true;
@@ -177,45 +89,6 @@ class SlotsAt10 {
 };
 
 }  // namespace
-
-bool zeroAt10(long double x) { return zeroAt10Inline(x); }
-
-long double round10(long double x) {
-  const long double k = fastUnits(10, x);
-  if (k < 0) return RoundFloat(10, x);
-  if (k == 0) return 0.0L;
-  const long double r = k / kPow10[10];
-  return x < 0 ? -r : r;
-}
-
-std::string fmtFast(int digits, long double x) {
-  const long double k = fastUnits(digits, x);
-  if (k < 0) return fmtr(digits, x);
-  if (k == 0) return "0";
-  // Values below 1e-5 print in exponent form: leave them to numtext.
-  if (k < kPow10[digits] * 1e-5L) return fmtr(digits, x);
-  return unitsText(x < 0, static_cast<unsigned long long>(k), digits);
-}
-
-// numtext writes 15 significant digits.  From 1e-4 to 1e15 it uses the plain
-// form; there |x| * 10^(15 - E) lies below 1e15 and is exact enough in
-// extended precision to round directly, away from a half.
-std::string textFast(long double x) {
-  const long double a = std::fabs(x);
-  if (a < 1e15L && x == std::floor(x)) {
-    if (x == 0) return "0";
-    return std::to_string(static_cast<long long>(x));
-  }
-  if (!(a >= 1e-4L && a < 1e15L)) return numtext(x);
-  const int places = 15 - decadeOf(a, -3, 15);
-  const long double y = a * kPow10[places];
-  const long double fl = std::floor(y);
-  const long double frac = y - fl;
-  if (std::fabs(frac - 0.5L) < 1e-3L) return numtext(x);
-  const long double k = frac > 0.5L ? fl + 1 : fl;
-  if (k >= 1e15L) return numtext(x);
-  return unitsText(x < 0, static_cast<unsigned long long>(k), places);
-}
 
 // ---- The estimate ------------------------------------------------------------
 
@@ -385,15 +258,15 @@ Result refused(std::string msg) {
 // q, p, S, SE rounded and the interval as lower-upper.
 void estimateCells(std::string& s, const EstimateRow& e, int dec) {
   if (e.defined) {
-    cell(s, fmtFast(dec, e.q));
-    cell(s, fmtFast(dec, e.p));
+    cell(s, fmtr(dec, e.q));
+    cell(s, fmtr(dec, e.p));
   } else {
     cell(s, "-");
     cell(s, "-");
   }
-  cell(s, fmtFast(dec, e.S));
-  cell(s, fmtFast(dec, e.SE));
-  cell(s, fmtFast(dec, e.lower) + "-" + fmtFast(dec, e.upper));
+  cell(s, fmtr(dec, e.S));
+  cell(s, fmtr(dec, e.SE));
+  cell(s, fmtr(dec, e.lower) + "-" + fmtr(dec, e.upper));
 }
 
 const char* const kNegativeCounts = ")死亡数和删失数不能为负数";
@@ -469,14 +342,14 @@ Result kaplanMeier(const Tcolarr& arr, bool summarised, bool curve, ReportEnv& e
   h += titleRow("生存分析汇总表", 5);
   h += headerRow({"序号", "时间", "死亡数", "删失数", "期初例数"});
   std::vector<std::string> timeText(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) timeText[i] = textFast(rows[i].t);
+  for (size_t i = 0; i < rows.size(); ++i) timeText[i] = numtext(rows[i].t);
   for (size_t i = 0; i < rows.size(); ++i) {
     h += "<tr>";
     cell(h, std::to_string(i + 1));
     cell(h, timeText[i]);
-    cell(h, textFast(d[i]));
-    cell(h, textFast(c[i]));
-    cell(h, textFast(static_cast<double>(est[i].n)));
+    cell(h, numtext(d[i]));
+    cell(h, numtext(c[i]));
+    cell(h, numtext(static_cast<double>(est[i].n)));
     h += "</tr>";
   }
   h += "</table><br></table><br>";
@@ -553,9 +426,9 @@ Result lifeTable(const Tcolarrs& arr, bool curve, ReportEnv& env, const RowOfVal
   h += titleRow("生存分析汇总表", 7);
   h += headerRow({"序号", "时间范围", "期内死亡数", "期内删失数", "期初例数", "有效期初例数"});
   for (size_t i = 0; i < r; ++i) {
-    h += "<tr>" + td(std::to_string(i + 1)) + td(htmlEscape(arr[0].v[i])) + td(textFast(d[i])) +
-         td(textFast(c[i])) + td(textFast(static_cast<double>(est[i].n))) +
-         td(textFast(static_cast<double>(est[i].nEff))) + "</tr>";
+    h += "<tr>" + td(std::to_string(i + 1)) + td(htmlEscape(arr[0].v[i])) + td(numtext(d[i])) +
+         td(numtext(c[i])) + td(numtext(static_cast<double>(est[i].n))) +
+         td(numtext(static_cast<double>(est[i].nEff))) + "</tr>";
   }
   h += "</table><br></table><br>";
   h += titleRow("生存分析计算表", 7);
@@ -682,7 +555,7 @@ Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env) {
     for (int kind = 0; kind < 2; ++kind) {
       const long double* src = (kind == 0 ? dSum.data() : cSum.data()) + i * G;
       long double rounded = 0;
-      for (size_t g = 0; g < G; ++g) rounded += zeroAt10Inline(src[g]) ? 0 : round10(src[g]);
+      for (size_t g = 0; g < G; ++g) rounded += zeroAt10Inline(src[g]) ? 0 : RoundFloat(10, src[g]);
       if (rounded == 0) continue;
       EventRow e;
       e.t = times[order[i]];
@@ -732,15 +605,15 @@ Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env) {
     const EventRow& e = ev[q];
     h += "<tr>";
     cell(h, std::to_string(q + 1));
-    cell(h, fmtFast(dec, e.t));
+    cell(h, fmtr(dec, e.t));
     for (size_t g = 0; g < G; ++g) {
-      cell(h, fmtFast(dec, e.n[g]));
-      cell(h, fmtFast(dec, e.d[g]));
-      cell(h, fmtFast(dec, e.c[g]));
-      cell(h, fmtFast(dec, e.E[g]));
+      cell(h, fmtr(dec, e.n[g]));
+      cell(h, fmtr(dec, e.d[g]));
+      cell(h, fmtr(dec, e.c[g]));
+      cell(h, fmtr(dec, e.E[g]));
     }
-    cell(h, fmtFast(dec, e.N));
-    cell(h, fmtFast(dec, e.D));
+    cell(h, fmtr(dec, e.N));
+    cell(h, fmtr(dec, e.D));
     h += "</tr>";
   }
   h += "</table><br>";

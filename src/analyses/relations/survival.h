@@ -91,12 +91,4 @@ struct GroupTest {
 GroupTest groupTest(const std::vector<std::vector<long double>>& atRisk,
                     const std::vector<std::vector<long double>>& deaths, bool breslow);
 
-// RoundFloat(10, x), fast for the usual magnitudes.
-long double round10(long double x);
-// RoundFloat(10, x) == 0.
-bool zeroAt10(long double x);
-// fmtr(digits, x) and numtext(x), fast for the usual magnitudes.
-std::string fmtFast(int digits, long double x);
-std::string textFast(long double x);
-
 }  // namespace survival

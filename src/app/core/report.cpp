@@ -64,19 +64,131 @@ std::string roundDecText(const Dec15& d, int decimals) {
   return s;
 }
 
+// RoundFloat writes the value with 15 significant digits and rounds that
+// text half away from zero.  For 10^(E-1) <= |x| < 10^E the 15-digit text
+// moves the value by at most half of 10^(E - 15).  With E + digits <= 14,
+// unless |x| * 10^digits lies that close to a half, its direct rounding
+// gives the same integer k, and the correctly rounded quotient
+// k / 10^digits is the very number that reading the rounded text back
+// gives.  Near a half, and for other magnitudes, the general routines decide.
+
+constexpr long double kPow10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                  1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
+constexpr unsigned long long kPow10u[] = {1ULL,
+                                          10ULL,
+                                          100ULL,
+                                          1000ULL,
+                                          10000ULL,
+                                          100000ULL,
+                                          1000000ULL,
+                                          10000000ULL,
+                                          100000000ULL,
+                                          1000000000ULL,
+                                          10000000000ULL,
+                                          100000000000ULL,
+                                          1000000000000ULL,
+                                          10000000000000ULL,
+                                          100000000000000ULL,
+                                          1000000000000000ULL,
+                                          10000000000000000ULL,
+                                          100000000000000000ULL,
+                                          1000000000000000000ULL};
+
+// The plain decimal text of units / 10^places, trailing zeros dropped.
+std::string unitsText(bool negative, unsigned long long units, int places) {
+  const unsigned long long scale = kPow10u[places];
+  const unsigned long long whole = units / scale;
+  unsigned long long frac = units % scale;
+  std::string s = negative ? "-" : "";
+  s += std::to_string(whole);
+  if (frac != 0) {
+    while (frac % 10 == 0) {
+      frac /= 10;
+      --places;
+    }
+    const std::string f = std::to_string(frac);
+    s += '.';
+    s.append(static_cast<size_t>(places) - f.size(), '0');
+    s += f;
+  }
+  return s;
+}
+
+// E with 10^(E-1) <= a < 10^E for 0 < a, kept within lo..hi.
+int decadeOf(long double a, int lo, int hi) {
+  static constexpr long double kNeg[] = {1e0L,  1e-1L, 1e-2L, 1e-3L, 1e-4L,
+                                         1e-5L, 1e-6L, 1e-7L, 1e-8L};
+  auto p10 = [](int n) { return n >= 0 ? kPow10[n] : kNeg[-n]; };
+  int e = std::clamp(static_cast<int>(std::floor(std::ilogb(static_cast<double>(a)) * 0.30103)) + 1,
+                     lo, hi);
+  while (e < hi && a >= p10(e)) ++e;
+  while (e > lo && a < p10(e - 1)) --e;
+  return e;
+}
+
+// k = |x| rounded to `digits` decimals as RoundFloat does, or -1 when the
+// fast way cannot decide.
+long double fastUnits(int digits, long double x) {
+  const long double a = std::fabs(x);
+  if (digits < 0 || digits > 10 || !(a < kPow10[14 - digits])) return -1;
+  if (a == 0) return 0;
+  // E with a < 10^E (a tinier a only widens the margin, so E >= -6 will do).
+  const int e = decadeOf(a, -6, 14 - digits);
+  // 10^(E - 15 + digits): twice the largest move of the 15-digit text.
+  const int shift = e - 15 + digits;
+  const long double move = 1 / kPow10[std::min(-shift, 14)];
+  const long double y = a * kPow10[digits];
+  const long double fl = std::floor(y);
+  const long double frac = y - fl;
+  if (std::fabs(frac - 0.5L) <= move + y * 1e-18L + 1e-12L) return -1;
+  return frac > 0.5L ? fl + 1 : fl;
+}
+
 }  // namespace
 
 long double RoundFloat(int digits, long double x) {
   if (!std::isfinite(x)) return x;
+  const long double k = fastUnits(digits, x);
+  if (k == 0) return 0.0L;
+  if (k > 0) {
+    const long double r = k / kPow10[digits];
+    return x < 0 ? -r : r;
+  }
   // No decimals means the nearest integer.  Like every other count of
   // decimals it is taken from the 15-digit text, so a half that binary
   // arithmetic left just below (4.4999999999999999 for 4.5) still rounds up.
+  return RoundFloatByText(digits, x);
+}
+
+long double RoundFloatByText(int digits, long double x) {
+  if (!std::isfinite(x)) return x;
   const long double r =
       std::strtold(roundDecText(toDec15(x), std::max(digits, 0)).c_str(), nullptr);
   return r == 0 ? 0.0L : r;
 }
 
+// numtext writes 15 significant digits.  From 1e-4 to 1e15 it uses the plain
+// form; there |x| * 10^(15 - E) lies below 1e15 and is exact enough in
+// extended precision to round directly, away from a half.
 std::string numtext(long double x) {
+  if (!std::isfinite(x)) return "-";
+  if (x == 0) return "0";
+  const long double a = std::fabs(x);
+  if (a < 1e15L && x == std::floor(x)) return std::to_string(static_cast<long long>(x));
+  if (a >= 1e-4L && a < 1e15L) {
+    const int places = 15 - decadeOf(a, -3, 15);
+    const long double y = a * kPow10[places];
+    const long double fl = std::floor(y);
+    const long double frac = y - fl;
+    const long double k = frac > 0.5L ? fl + 1 : fl;
+    if (std::fabs(frac - 0.5L) >= 1e-3L && k < 1e15L)
+      return unitsText(x < 0, static_cast<unsigned long long>(k), places);
+  }
+  return numtextByText(x);
+}
+
+std::string numtextByText(long double x) {
   if (!std::isfinite(x)) return "-";
   if (x == 0) return "0";
   Dec15 d = toDec15(x);
@@ -104,7 +216,15 @@ std::string numtext(long double x) {
   return s;
 }
 
-std::string fmtr(int digits, long double x) { return numtext(RoundFloat(digits, x)); }
+std::string fmtr(int digits, long double x) {
+  const long double k = fastUnits(digits, x);
+  if (k == 0) return "0";
+  // Rounded values of 1e-5 and more print in the plain form: straight from
+  // the units.  Smaller ones print in exponent form, left to numtext.
+  if (k > 0 && k >= kPow10[digits] * 1e-5L)
+    return unitsText(x < 0, static_cast<unsigned long long>(k), digits);
+  return numtext(RoundFloat(digits, x));
+}
 
 long double kf2p(int df, long double chi2, int p_dec) {
   return RoundFloat(p_dec, ChiSquareUpperTail(df, chi2));

@@ -26,6 +26,13 @@ std::string numtext(long double x);
 // numtext(RoundFloat(digits, x)).
 std::string fmtr(int digits, long double x);
 
+// The three above take a direct route for the usual magnitudes (values away
+// from a rounding half, plain notation) and the decimal-text route for the
+// rest.  The text routes on their own, which the direct ones must always
+// agree with:
+long double RoundFloatByText(int digits, long double x);
+std::string numtextByText(long double x);
+
 // Chi-square upper-tail P of `chi2` with `df` degrees of freedom, rounded to
 // p_dec decimals.
 long double kf2p(int df, long double chi2, int p_dec);

@@ -570,28 +570,4 @@ TEST(SurvivalInput, TextAmongNumbersIsNamed) {
   EXPECT_EQ(survival::nonNumericCell(arr, 3, roles, cell, 10), "");
 }
 
-// ---- Fast number text -----------------------------------------------------
-
-TEST(SurvivalNumbers, FastRoundingAgreesWithTheReportRoutines) {
-  std::mt19937_64 gen(11);
-  std::uniform_real_distribution<double> u(0, 1);
-  std::vector<long double> xs{0, 0.5, 1.5, 2.5e-5, 0.00005, 0.000049999, 1e-5, 9999.99995,
-                              123.45, 0.125, 0.0625, -0.125, 1e4, 1e15, 1e16, 3.3e-11, 5e-11, -5e-11, 4.99999999e-11,
-                              5.00000001e-11, 1e-10, 9.9999e-11, 4e-11};
-  for (int i = 0; i < 20000; ++i) {
-    const double m = std::pow(10.0, std::floor(u(gen) * 20) - 8);
-    double x = u(gen) * m;
-    if (i % 3 == 0) x = std::round(x * 1e4) / 1e4 + 0.00005;   // near a half
-    if (i % 7 == 0) x = -x;
-    xs.push_back(x);
-  }
-  for (long double x : xs) {
-    EXPECT_EQ(survival::round10(x), RoundFloat(10, x)) << static_cast<double>(x);
-    EXPECT_EQ(survival::zeroAt10(x), RoundFloat(10, x) == 0) << static_cast<double>(x);
-    EXPECT_EQ(survival::textFast(x), numtext(x)) << static_cast<double>(x);
-    for (int d : {0, 1, 2, 4, 6, 10})
-      EXPECT_EQ(survival::fmtFast(d, x), fmtr(d, x)) << static_cast<double>(x) << " " << d;
-  }
-}
-
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <vector>
+
 #include <limits>
 
 #include "app/core/report.h"
@@ -151,4 +155,31 @@ TEST(ReportRows, TailTakesTheExampleNoteOnce) {
   env.example_note = "note";
   EXPECT_EQ(rep::tail(env), "</table><br><br>note</table></body></html>");
   EXPECT_EQ(rep::tail(env), "</table><br><br></table></body></html>");
+}
+
+// The direct routes of RoundFloat, numtext and fmtr (for the usual
+// magnitudes, away from a rounding half) give exactly what the decimal-text
+// routes give: over values of every magnitude from 1e-8 to 1e12, many of
+// them next to a half, and the edges of each route.
+TEST(ReportNumbers, DirectRoutesAgreeWithTheTextRoutes) {
+  std::mt19937_64 gen(11);
+  std::uniform_real_distribution<double> u(0, 1);
+  std::vector<long double> xs{0, 0.5, 1.5, 2.5e-5, 0.00005, 0.000049999, 1e-5, 9999.99995,
+                              123.45, 0.125, 0.0625, -0.125, 1e4, 1e15, 1e16, 3.3e-11, 5e-11,
+                              -5e-11, 4.99999999e-11, 5.00000001e-11, 1e-10, 9.9999e-11, 4e-11,
+                              -2.5, 4.4999999999999999L, 1.005, 999999999999999, 1e-4, 9.99999e-5};
+  for (int i = 0; i < 20000; ++i) {
+    const double m = std::pow(10.0, std::floor(u(gen) * 20) - 8);
+    double x = u(gen) * m;
+    if (i % 3 == 0) x = std::round(x * 1e4) / 1e4 + 0.00005;   // near a half
+    if (i % 7 == 0) x = -x;
+    xs.push_back(x);
+  }
+  for (long double x : xs) {
+    EXPECT_EQ(numtext(x), numtextByText(x)) << static_cast<double>(x);
+    for (int d : {0, 1, 2, 4, 6, 10}) {
+      EXPECT_EQ(RoundFloat(d, x), RoundFloatByText(d, x)) << static_cast<double>(x) << " " << d;
+      EXPECT_EQ(fmtr(d, x), numtextByText(RoundFloatByText(d, x))) << static_cast<double>(x) << " " << d;
+    }
+  }
 }
