@@ -66,13 +66,8 @@ void calcarr1(const Tcolarr& arr, int k, Tcalcarr& stats, Tcalctotal& totals,
     stats.variance[g] = sd * sd;
     stats.ss[g] = (n - 1) * stats.variance[g];
     if (n < 2) stats.ss[g] = 0;
-    // MinOfRange and MaxOfRange in one pass (the first of equal extremes wins).
-    double lo = n > 0 ? col.v[0] : 0.0, hi = lo;
-    for (int i = 1; i < n; ++i) {
-      const double x = col.v[i];
-      if (x < lo) lo = x;
-      if (x > hi) hi = x;
-    }
+    double lo, hi;
+    columnExtremes(col, n, lo, hi);
     stats.minval[g] = lo;
     stats.maxval[g] = hi;
     totalcount += n;

@@ -682,13 +682,8 @@ void summarizeWith(const Tcolarr& arr, const Decimals& decimals, Tcalcarr& s, Tc
     s.coltitle[g] = std::move(title);
     const int n = std::max(0, std::min<int>(col.n, static_cast<int>(col.v.size())));
     s.valcount[g] = n;
-    // the first of equal extremes wins, as in calcarr1
-    double lo = n > 0 ? col.v[0] : 0.0, hi = lo;
-    for (int i = 1; i < n; ++i) {
-      const double x = col.v[i];
-      if (x < lo) lo = x;
-      if (x > hi) hi = x;
-    }
+    double lo, hi;
+    columnExtremes(col, n, lo, hi);
     s.minval[g] = lo;
     s.maxval[g] = hi;
     s.sum[g] = s.mean[g] = s.ss[g] = s.variance[g] = s.sd[g] = 0;
