@@ -399,23 +399,29 @@ std::string csvField(const std::string& f) {
   o += '"';
   return o;
 }
+
+// Appends one line of `count` fields, field(j) for j = 0 .. count - 1.  An
+// empty first field of the first line is written quoted, so the file can
+// never be taken for the older layout when read back; so is the empty field
+// of a one-field line, which would otherwise be a blank line.
+template <class Field>
+void appendCsvLine(std::string& o, size_t count, bool firstLine, Field field) {
+  for (size_t j = 0; j < count; ++j) {
+    if (j) o += ',';
+    const std::string& f = field(j);
+    if (f.empty() && ((firstLine && j == 0) || count == 1))
+      o += "\"\"";
+    else
+      o += csvField(f);
+  }
+  o += "\r\n";
+}
 }  // namespace
 
 std::string csvText(const TextTable& t) {
   std::string o = "\xEF\xBB\xBF";
-  for (size_t i = 0; i < t.size(); ++i) {
-    for (size_t j = 0; j < t[i].size(); ++j) {
-      if (j) o += ',';
-      // An empty first field of the first line is written quoted, so the file
-      // can never be taken for the older layout when read back; so is the
-      // empty field of a one-field line, which would otherwise be a blank line.
-      if (t[i][j].empty() && ((i == 0 && j == 0) || t[i].size() == 1))
-        o += "\"\"";
-      else
-        o += csvField(t[i][j]);
-    }
-    o += "\r\n";
-  }
+  for (size_t i = 0; i < t.size(); ++i)
+    appendCsvLine(o, t[i].size(), i == 0, [&](size_t j) -> const std::string& { return t[i][j]; });
   return o;
 }
 
@@ -488,20 +494,10 @@ bool writeCsvFile(const SheetStore& s, const std::string& path, std::string& err
   // Written row by row from the sheet: the table is never copied.
   const int lastR = s.lastUsedRow(), lastC = s.lastUsedCol();
   std::string o = "\xEF\xBB\xBF";
-  for (int r = 1; r <= lastR; ++r) {
-    for (int c = 1; c <= lastC; ++c) {
-      if (c > 1) o += ',';
-      const std::string& f = s.cell(c, r);
-      // An empty first field of the first line is written quoted, so the file
-      // can never be taken for the older layout when read back; so is the
-      // empty field of a one-field line, which would otherwise be a blank line.
-      if (f.empty() && ((r == 1 && c == 1) || lastC == 1))
-        o += "\"\"";
-      else
-        o += csvField(f);
-    }
-    o += "\r\n";
-  }
+  for (int r = 1; r <= lastR; ++r)
+    appendCsvLine(o, static_cast<size_t>(std::max(lastC, 0)), r == 1, [&](size_t j) -> const std::string& {
+      return s.cell(static_cast<int>(j) + 1, r);
+    });
   return writeBytes(path, o, err);
 }
 
