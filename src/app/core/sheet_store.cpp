@@ -255,6 +255,18 @@ void SheetStore::replaceColumn(int c, std::vector<std::string>&& cells) {
   }
 }
 
+void SheetStore::replaceColumn(int c, TextColumn&& cells) {
+  std::vector<std::string> v(cells.size());
+  for (size_t r = 0; r < v.size(); ++r) v[r] = std::string(cells.at(r));
+  cells.clear();
+  replaceColumn(c, std::move(v));
+}
+
+void SheetStore::replaceColumn(int c, TextColumn&& cells, ColumnNumbers&& numbers) {
+  replaceColumn(c, std::move(cells));
+  (void)numbers;   // worked out again on demand
+}
+
 void SheetStore::reserveColumn(int c, int rows) {
   if (c >= 0 && c < colCount_ && rows > 0) cols_[c].reserve(static_cast<size_t>(rows));
 }

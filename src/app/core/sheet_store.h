@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/text_column.h"
+
 // The list of ticked data columns.  Items are captioned "C" + column number
 // and are always found by that number, never by their position, so a column
 // is listed at most once.
@@ -95,6 +97,12 @@ class SheetStore {
   // without the sheet rules; the grid grows to hold them.  Bulk writers use
   // it to hand over a whole column without copying its texts.
   void replaceColumn(int c, std::vector<std::string>&& cells);
+  // The same from a compact column (what the file readers build).  With
+  // `numbers`, the caller hands over what numbers(c) would work out for these
+  // cells (after the sheet rules), so that nothing is parsed twice.
+  struct ColumnNumbers;
+  void replaceColumn(int c, TextColumn&& cells);
+  void replaceColumn(int c, TextColumn&& cells, ColumnNumbers&& numbers);
   // Prepares column c to hold rows up to `rows` - 1 without reallocating.
   void reserveColumn(int c, int rows);
   // Grows to at least the given size.
