@@ -74,7 +74,7 @@ int importChild(const char* path) {
   loadCellsIntoSheet(sheet, cells);
   const Tcolarr arr = readTickedColumns(sheet, chooser.tickedColumns(), kReadColumns);
   std::vector<std::string> names;
-  for (const auto& c : arr) names.push_back(sheet.cell(c.col, 1));
+  for (const auto& c : arr) names.emplace_back(sheet.cell(c.col, 1));
   ReportEnv env;
   const AnalysisResult r = descriptiveStats(arr, names, DescriptiveOptions{}, env);
   std::fwrite(r.html.data(), 1, r.html.size(), stdout);

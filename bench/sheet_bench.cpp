@@ -119,6 +119,24 @@ void BM_Grid3toarrTenColumns(benchmark::State& state) {
 }
 BENCHMARK(BM_Grid3toarrTenColumns)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The first read after a change: `changed` of the ten columns had a cell
+// rewritten (with the same text) since the last read.
+void BM_ReadTickedAfterChange(benchmark::State& state) {
+  SheetStore& s = filledStore();
+  const std::vector<int> ticked = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  const int changed = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int c = 1; c <= changed; ++c) s.setCell(c, 2, std::string(s.cell(c, 2)));
+    state.ResumeTiming();
+    int n = 0;
+    Tcolarr a = readTickedColumns(s, ticked, 1, 0, 0, &n);
+    if (n != kRows || a.size() != 10u) state.SkipWithError("wrong shape");
+    benchmark::DoNotOptimize(a);
+  }
+}
+BENCHMARK(BM_ReadTickedAfterChange)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
 // The per-group summary of the ten columns read column-wise.
 void BM_Calcarr1TenColumns(benchmark::State& state) {
   int n = 0;

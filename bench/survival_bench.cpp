@@ -79,7 +79,7 @@ const SheetStore& groupSheet() {
 }
 
 auto cellOf(const SheetStore& s) {
-  return [&s](int c, int r) { return s.cell(c, r); };
+  return [&s](int c, int r) { return std::string(s.cell(c, r)); };
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ void readSubjects(const SheetStore& sheet, int lastRow, const std::vector<int>& 
     x = num.value[r];
     return true;
   };
-  readSubjectsFrom([&sheet](int c, int r) -> const std::string& { return sheet.cell(c, r); },
+  readSubjectsFrom([&sheet](int c, int r) -> std::string_view { return sheet.cell(c, r); },
                    number, lastRow, ticked, groupCol, subjectCol, in);
 }
 

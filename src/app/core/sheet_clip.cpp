@@ -193,7 +193,7 @@ void deleteSelection(SheetStore& s, const CellRect& sel, ColumnChooser* chooser)
     int k = 0, l = 0;
     const int last = std::min(s.lastRowOf(c), s.rowCount() - 1);
     for (int r = 2; r <= last; ++r) {
-      const std::string& t = s.cell(c, r);
+      const std::string_view t = s.cell(c, r);
       if (t.empty()) continue;
       ++k;
       if (t != "*") ++l;

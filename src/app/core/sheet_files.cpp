@@ -380,7 +380,7 @@ bool parseCsv(std::string_view bytes, TextTable& out, std::string& err) {
 }
 
 namespace {
-std::string csvField(const std::string& f) {
+std::string csvField(std::string_view f) {
   bool q = false;
   for (unsigned char ch : f)
     if (ch == ',' || ch == '"' || ch == '\r' || ch == '\n') {
@@ -390,7 +390,7 @@ std::string csvField(const std::string& f) {
   if (!f.empty() && (static_cast<unsigned char>(f.front()) <= 32 ||
                      static_cast<unsigned char>(f.back()) <= 32))
     q = true;
-  if (!q) return f;
+  if (!q) return std::string(f);
   std::string o = "\"";
   for (char ch : f) {
     if (ch == '"') o += '"';
@@ -408,7 +408,7 @@ template <class Field>
 void appendCsvLine(std::string& o, size_t count, bool firstLine, Field field) {
   for (size_t j = 0; j < count; ++j) {
     if (j) o += ',';
-    const std::string& f = field(j);
+    const std::string_view f = field(j);
     if (f.empty() && ((firstLine && j == 0) || count == 1))
       o += "\"\"";
     else
@@ -473,7 +473,7 @@ bool findCell(const SheetStore& s, Bad bad, std::string& where) {
   const int lastR = s.lastUsedRow(), lastC = s.lastUsedCol();
   for (int c = 1; c <= lastC; ++c)
     for (int r = 1; r <= lastR; ++r) {
-      const std::string& t = s.cell(c, r);
+      const std::string_view t = s.cell(c, r);
       for (unsigned char ch : t)
         if (bad(ch)) {
           where = cellPlace(c, r);
@@ -495,7 +495,7 @@ bool writeCsvFile(const SheetStore& s, const std::string& path, std::string& err
   const int lastR = s.lastUsedRow(), lastC = s.lastUsedCol();
   std::string o = "\xEF\xBB\xBF";
   for (int r = 1; r <= lastR; ++r)
-    appendCsvLine(o, static_cast<size_t>(std::max(lastC, 0)), r == 1, [&](size_t j) -> const std::string& {
+    appendCsvLine(o, static_cast<size_t>(std::max(lastC, 0)), r == 1, [&](size_t j) -> std::string_view {
       return s.cell(static_cast<int>(j) + 1, r);
     });
   return writeBytes(path, o, err);
@@ -530,12 +530,12 @@ bool writeXmlFile(const SheetStore& s, const std::string& path, std::string& err
   int k = 0;
   for (int r = 1; r <= lastR; ++r)
     for (int c = 1; c <= lastC; ++c) {
-      const std::string& t = s.cell(c, r);
+      const std::string_view t = s.cell(c, r);
       if (t.empty()) continue;
       w.writeEmptyElement(QString("cell%1").arg(++k));
       w.writeAttribute("column", QString::number(c));
       w.writeAttribute("row", QString::number(r));
-      w.writeAttribute("text", QString::fromStdString(t));
+      w.writeAttribute("text", QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
     }
   w.writeEndDocument();
   if (w.hasError()) {
@@ -1579,7 +1579,7 @@ bool writeXlsxFile(const SheetStore& s, const std::string& path, std::string& er
   int decimals = 0;
   for (int r = 1; ok && r <= lastR; ++r)
     for (int c = 1; c <= lastC; ++c) {
-      const std::string& t = s.cell(c, r);
+      const std::string t(s.cell(c, r));
       if (t.empty()) continue;
       lxw_error e;
       if (workbookNumber(t, v, decimals)) {

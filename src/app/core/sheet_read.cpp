@@ -105,7 +105,7 @@ Tcolarrs readTickedColumnTexts(const SheetStore& s, const std::vector<int>& tick
       col.col = c;
       const int last = std::min(s.lastRowOf(c), s.rowCount() - 1);
       for (int r = 2; r <= last; ++r) {
-        const std::string& t = s.cell(c, r);
+        const std::string_view t = s.cell(c, r);
         if (t.empty()) continue;
         ++col.nonempty;
         auto tt = trim32(t);

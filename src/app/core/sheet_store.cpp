@@ -1,6 +1,7 @@
 #include "app/core/sheet_store.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "app/core/sheet_numtest.h"
 
@@ -98,19 +99,37 @@ std::vector<int> ColumnChooser::tickedColumns() const {
 // ---------------------------------------------------------------- store
 
 namespace {
-const std::string kEmpty;
-const std::string kStar = "*";
+constexpr std::string_view kStar = "*";
+
+// What numbers() works out for a column.
+SheetStore::ColumnNumbers computeNumbers(const TextColumn& v, size_t rows) {
+  SheetStore::ColumnNumbers n;
+  n.kind.assign(rows, SheetStore::kCellEmpty);
+  n.value.assign(rows, 0.0);
+  for (size_t r = 0; r < rows; ++r) {
+    if (v.emptyAt(r)) continue;
+    n.kind[r] = isNumberText(v.at(r), &n.value[r]) ? SheetStore::kCellNumber : SheetStore::kCellText;
+  }
+  return n;
+}
 }  // namespace
 
 SheetStore::SheetStore(int cols, int rows, bool sheetRules)
     : colCount_(std::max(cols, 0)), rowCount_(std::max(rows, 0)), sheetRules_(sheetRules) {
-  cols_.resize(colCount_);
+  cols_.resize(static_cast<size_t>(colCount_));
+  numCache_.resize(static_cast<size_t>(colCount_));
+  numBuilt_.resize(static_cast<size_t>(colCount_), 0);
 }
 
-const std::string& SheetStore::cell(int c, int r) const {
-  if (c < 0 || c >= colCount_ || r < 0 || r >= rowCount_) return kEmpty;
-  const auto& v = cols_[c];
-  return r < static_cast<int>(v.size()) ? v[r] : kEmpty;
+std::string_view SheetStore::cell(int c, int r) const {
+  if (c < 0 || c >= colCount_ || r < 0 || r >= rowCount_) return {};
+  return cols_[static_cast<size_t>(c)].at(static_cast<size_t>(r));
+}
+
+const TextColumn& SheetStore::column(int c) const {
+  static const TextColumn kNoColumn;
+  if (c < 0 || c >= colCount_) return kNoColumn;
+  return cols_[static_cast<size_t>(c)];
 }
 
 void SheetStore::touch(int c, int r) {
@@ -127,22 +146,13 @@ void SheetStore::touch(int c, int r) {
 const SheetStore::ColumnNumbers& SheetStore::numbers(int c) const {
   static const ColumnNumbers kNone;
   if (c < 0 || c >= colCount_) return kNone;
-  if (numBuilt_.size() != static_cast<size_t>(colCount_)) {
-    numBuilt_.assign(static_cast<size_t>(colCount_), 0);
-    numCache_.assign(static_cast<size_t>(colCount_), ColumnNumbers());
+  const auto i = static_cast<size_t>(c);
+  if (!numBuilt_[i]) {
+    const TextColumn& v = cols_[i];
+    numCache_[i] = computeNumbers(v, std::min(v.size(), static_cast<size_t>(rowCount_)));
+    numBuilt_[i] = 1;
   }
-  ColumnNumbers& n = numCache_[static_cast<size_t>(c)];
-  if (numBuilt_[static_cast<size_t>(c)]) return n;
-  const auto& v = cols_[static_cast<size_t>(c)];
-  const size_t rows = std::min(v.size(), static_cast<size_t>(rowCount_));
-  n.kind.assign(rows, kCellEmpty);
-  n.value.assign(rows, 0.0);
-  for (size_t r = 0; r < rows; ++r) {
-    if (v[r].empty()) continue;
-    n.kind[r] = isNumberText(v[r], &n.value[r]) ? kCellNumber : kCellText;
-  }
-  numBuilt_[static_cast<size_t>(c)] = 1;
-  return n;
+  return numCache_[i];
 }
 
 CellRect SheetStore::takeDirty() {
@@ -151,87 +161,101 @@ CellRect SheetStore::takeDirty() {
   return d;
 }
 
-void SheetStore::ensureCol(int c) {
-  if (c >= colCount_) setColCount(c + 1);
-}
-
-void SheetStore::setCellRaw(int c, int r, std::string text) {
-  cellsChanged();
+void SheetStore::setCellRaw(int c, int r, std::string_view text) {
   if (c < 0 || r < 0) return;
+  // Growing the column list moves the columns' blocks, and with them the
+  // bytes of a text that is a view of a cell.
+  std::string keep;
+  if (c >= colCount_ && !text.empty()) {
+    keep.assign(text);
+    text = keep;
+  }
   ensureSize(c + 1, r + 1);
-  auto& v = cols_[c];
+  auto& v = cols_[static_cast<size_t>(c)];
   if (text.empty()) {
     if (r < static_cast<int>(v.size())) {
-      v[r].clear();
-      while (!v.empty() && v.back().empty()) v.pop_back();
+      v.set(static_cast<size_t>(r), {});
+      v.trimTrailingEmpty();
+      forget(c);
       touch(c, r);
     }
     return;
   }
-  if (r >= static_cast<int>(v.size())) v.resize(r + 1);
-  v[r] = std::move(text);
+  v.set(static_cast<size_t>(r), text);
+  forget(c);
   touch(c, r);
 }
 
-void SheetStore::setCell(int c, int r, std::string text) {
-  cellsChanged();
+void SheetStore::setCell(int c, int r, std::string_view text) {
   if (c < 0 || r < 0) return;
   if (!sheetRules_ || c < 1 || r < 2) {
-    setCellRaw(c, r, std::move(text));
+    setCellRaw(c, r, text);
     return;
   }
+  std::string keep;
+  if (c >= colCount_ && !text.empty()) {
+    keep.assign(text);
+    text = keep;
+  }
   ensureSize(c + 1, r + 1);
-  auto& v = cols_[c];
+  auto& v = cols_[static_cast<size_t>(c)];
   const int last = static_cast<int>(v.size()) - 1;   // last non-empty row, any row
   const int lastData = last >= 2 ? last : 1;
+  forget(c);
   if (!text.empty()) {
+    // The text first: it may be a view of another cell of this column.
+    v.set(static_cast<size_t>(r), text);
     if (r > lastData) {
-      v.resize(r + 1);
-      for (int rr = lastData + 1; rr < r; ++rr) v[rr] = kStar;
+      for (int rr = lastData + 1; rr < r; ++rr) v.set(static_cast<size_t>(rr), kStar);
       if (lastData + 1 < r) touch(c, lastData + 1);
     }
-    v[r] = std::move(text);
     touch(c, r);
     if (chooser) chooser->tick(c);
     return;
   }
   if (r < lastData) {
-    v[r] = kStar;   // a gap above the column's lowest value
+    v.set(static_cast<size_t>(r), kStar);   // a gap above the column's lowest value
     touch(c, r);
   } else if (r == lastData) {
-    setCellRaw(c, r, std::string());
+    setCellRaw(c, r, {});
   }
 }
 
 void SheetStore::tidyColumn(int c) {
-  cellsChanged();
   if (!sheetRules_ || c < 1 || c >= colCount_) return;
-  auto& v = cols_[c];
+  auto& v = cols_[static_cast<size_t>(c)];
   const int last = static_cast<int>(v.size()) - 1;
   if (last < 2) return;
+  bool changed = false;
   for (int r = 2; r < last; ++r)
-    if (v[r].empty()) {
-      v[r] = kStar;
+    if (v.emptyAt(static_cast<size_t>(r))) {
+      v.set(static_cast<size_t>(r), kStar);
       touch(c, r);
+      changed = true;
     }
+  if (changed) forget(c);
   if (chooser) chooser->tick(c);
 }
 
 void SheetStore::setColCount(int n) {
-  cellsChanged();
   n = std::max(n, 0);
   if (n == colCount_) return;
-  cols_.resize(n);
+  cols_.resize(static_cast<size_t>(n));
+  numCache_.resize(static_cast<size_t>(n));
+  numBuilt_.resize(static_cast<size_t>(n), 0);
   colCount_ = n;
 }
 
 void SheetStore::setRowCount(int n) {
-  cellsChanged();
   n = std::max(n, 0);
   if (n < rowCount_) {
-    for (auto& v : cols_) {
-      if (static_cast<int>(v.size()) > n) v.resize(n);
-      while (!v.empty() && v.back().empty()) v.pop_back();
+    for (int c = 0; c < colCount_; ++c) {
+      auto& v = cols_[static_cast<size_t>(c)];
+      if (static_cast<int>(v.size()) > n) {
+        v.resize(static_cast<size_t>(n));
+        v.trimTrailingEmpty();
+        forget(c);
+      }
     }
   }
   rowCount_ = n;
@@ -242,33 +266,55 @@ void SheetStore::setDataRowCount(int rowNum) {
 }
 
 void SheetStore::replaceColumn(int c, std::vector<std::string>&& cells) {
-  cellsChanged();
-  if (c < 1) return;
   while (!cells.empty() && cells.back().empty()) cells.pop_back();
+  TextColumn col;
+  size_t bytes = 0;
+  for (const auto& t : cells) bytes += t.size();
+  col.reserve(cells.size(), bytes);
+  for (const auto& t : cells) col.push_back(t);
+  std::vector<std::string>().swap(cells);
+  replaceColumn(c, std::move(col));
+}
+
+void SheetStore::replaceColumn(int c, TextColumn&& cells) {
+  if (c < 1) return;
+  cells.trimTrailingEmpty();
   ensureSize(c + 1, static_cast<int>(cells.size()));
-  auto& v = cols_[c];
+  auto& v = cols_[static_cast<size_t>(c)];
   const int rows = static_cast<int>(std::max(v.size(), cells.size()));
   v = std::move(cells);
+  cells = TextColumn();
+  forget(c);
   if (rows > 0) {
     touch(c, 0);
     touch(c, rows - 1);
   }
 }
 
-void SheetStore::replaceColumn(int c, TextColumn&& cells) {
-  std::vector<std::string> v(cells.size());
-  for (size_t r = 0; r < v.size(); ++r) v[r] = std::string(cells.at(r));
-  cells.clear();
-  replaceColumn(c, std::move(v));
-}
-
 void SheetStore::replaceColumn(int c, TextColumn&& cells, ColumnNumbers&& numbers) {
   replaceColumn(c, std::move(cells));
-  (void)numbers;   // worked out again on demand
+  if (c < 1) return;
+  const auto i = static_cast<size_t>(c);
+  const size_t rows = cols_[i].size();
+  // Numbers that do not cover the column are not taken: worked out on demand.
+  if (numbers.kind.size() < rows || numbers.value.size() < rows) return;
+  numbers.kind.resize(rows);
+  numbers.value.resize(rows);
+#ifndef NDEBUG
+  {
+    const ColumnNumbers fresh = computeNumbers(cols_[i], rows);
+    bool same = fresh.kind == numbers.kind;
+    for (size_t r = 0; same && r < rows; ++r)
+      if (fresh.kind[r] == kCellNumber && fresh.value[r] != numbers.value[r]) same = false;
+    assert(same && "the numbers handed over differ from the column's own");
+  }
+#endif
+  numCache_[i] = std::move(numbers);
+  numBuilt_[i] = 1;
 }
 
 void SheetStore::reserveColumn(int c, int rows) {
-  if (c >= 0 && c < colCount_ && rows > 0) cols_[c].reserve(static_cast<size_t>(rows));
+  if (c >= 0 && c < colCount_ && rows > 0) cols_[static_cast<size_t>(c)].reserve(static_cast<size_t>(rows), 0);
 }
 
 void SheetStore::ensureSize(int cols, int rows) {
@@ -296,37 +342,38 @@ int SheetStore::lastRowOf(int c) const {
 void SheetStore::clearCells() { clearFrom(1, 0); }
 
 void SheetStore::clearFrom(int firstCol, int firstRow) {
-  cellsChanged();
-  for (int c = std::max(firstCol, 0); c < colCount_; ++c) {
-    auto& v = cols_[c];
-    if (static_cast<int>(v.size()) > firstRow) {
-      touch(c, firstRow);
-      touch(c, static_cast<int>(v.size()) - 1);
-      v.resize(std::max(firstRow, 0));
-      while (!v.empty() && v.back().empty()) v.pop_back();
-    }
-  }
+  for (int c = std::max(firstCol, 0); c < colCount_; ++c) clearColumn(c, firstRow);
 }
 
 void SheetStore::clearColumn(int c, int firstRow) {
-  cellsChanged();
   if (c < 0 || c >= colCount_) return;
-  auto& v = cols_[c];
+  auto& v = cols_[static_cast<size_t>(c)];
   firstRow = std::max(firstRow, 0);
   if (static_cast<int>(v.size()) > firstRow) {
     touch(c, firstRow);
     touch(c, static_cast<int>(v.size()) - 1);
-    v.resize(firstRow);
-    while (!v.empty() && v.back().empty()) v.pop_back();
+    v.resize(static_cast<size_t>(firstRow));
+    v.trimTrailingEmpty();
+    forget(c);
   }
 }
 
+namespace {
+// Moves element `from` of v to position `to`, the others shift.
+template <class V>
+void moveItem(V& v, int from, int to) {
+  auto b = v.begin();
+  if (from < to) std::rotate(b + from, b + from + 1, b + to + 1);
+  else std::rotate(b + to, b + from, b + from + 1);
+}
+}  // namespace
+
 void SheetStore::moveColumn(int from, int to) {
-  cellsChanged();
   if (from < 0 || to < 0 || from >= colCount_ || to >= colCount_ || from == to) return;
-  auto tmp = std::move(cols_[from]);
-  cols_.erase(cols_.begin() + from);
-  cols_.insert(cols_.begin() + to, std::move(tmp));
+  // A column's kept numbers travel with it.
+  moveItem(cols_, from, to);
+  moveItem(numCache_, from, to);
+  moveItem(numBuilt_, from, to);
   touch(std::min(from, to), 0);
   touch(std::max(from, to), std::max(rowCount_ - 1, 0));
   if (sheetRules_)
@@ -334,19 +381,13 @@ void SheetStore::moveColumn(int from, int to) {
 }
 
 void SheetStore::moveRow(int from, int to) {
-  cellsChanged();
   if (from < 0 || to < 0 || from >= rowCount_ || to >= rowCount_ || from == to) return;
   for (int c = 0; c < colCount_; ++c) {
-    auto& v = cols_[c];
-    const int need = std::max(from, to) + 1;
-    if (static_cast<int>(v.size()) < need) {
-      if (static_cast<int>(v.size()) <= std::min(from, to)) continue;   // both empty
-      v.resize(need);
-    }
-    auto tmp = std::move(v[from]);
-    v.erase(v.begin() + from);
-    v.insert(v.begin() + to, std::move(tmp));
-    while (!v.empty() && v.back().empty()) v.pop_back();
+    auto& v = cols_[static_cast<size_t>(c)];
+    if (static_cast<int>(v.size()) <= std::min(from, to)) continue;   // both empty
+    v.moveRow(static_cast<size_t>(from), static_cast<size_t>(to));
+    v.trimTrailingEmpty();
+    forget(c);
   }
   touch(1, std::min(from, to));
   touch(std::max(colCount_ - 1, 1), std::max(from, to));

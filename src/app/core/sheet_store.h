@@ -7,6 +7,7 @@
 // names and data start at row 2.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/core/text_column.h"
@@ -76,13 +77,18 @@ class SheetStore {
   int rowCount() const { return rowCount_; }
   bool sheetRules() const { return sheetRules_; }
 
-  // Text of a cell; the empty text outside the grid.
-  const std::string& cell(int c, int r) const;
-  // Writes a cell, growing the grid when the cell lies outside it.
-  void setCell(int c, int r, std::string text);
+  // Text of a cell; the empty text outside the grid.  The view stays valid
+  // until the sheet next changes.
+  std::string_view cell(int c, int r) const;
+  // The cells of column c (row r at(r)); an empty column outside the grid.
+  // A column holds no empty rows at its end.
+  const TextColumn& column(int c) const;
+  // Writes a cell, growing the grid when the cell lies outside it.  The text
+  // may be a view of a cell of this sheet.
+  void setCell(int c, int r, std::string_view text);
   // Writes without the sheet rules (used by bulk operations that tidy the
   // columns afterwards with `tidyColumn`).
-  void setCellRaw(int c, int r, std::string text);
+  void setCellRaw(int c, int r, std::string_view text);
   // Applies the sheet rules to a whole column: "*" into every empty cell
   // above the lowest non-empty data cell, and ticks it when it holds data.
   void tidyColumn(int c);
@@ -94,12 +100,14 @@ class SheetStore {
   // rowNum + 2), but never fewer rows than the data need.
   void setDataRowCount(int rowNum);
   // Replaces every cell of column c (c >= 1) by `cells` (row r = cells[r]),
-  // without the sheet rules; the grid grows to hold them.  Bulk writers use
-  // it to hand over a whole column without copying its texts.
+  // without the sheet rules; the grid grows to hold them.
   void replaceColumn(int c, std::vector<std::string>&& cells);
-  // The same from a compact column (what the file readers build).  With
-  // `numbers`, the caller hands over what numbers(c) would work out for these
-  // cells (after the sheet rules), so that nothing is parsed twice.
+  // The same from a compact column, taken over without copying its texts
+  // (what the file readers and the paste build).  With `numbers`, the caller
+  // hands over what numbers(c) would work out for these cells (after the
+  // sheet rules), so that nothing is parsed twice; they are kept as the
+  // column's numbers.  Rows of `numbers` beyond the column's last non-empty
+  // cell are dropped.
   struct ColumnNumbers;
   void replaceColumn(int c, TextColumn&& cells);
   void replaceColumn(int c, TextColumn&& cells, ColumnNumbers&& numbers);
@@ -135,7 +143,8 @@ class SheetStore {
   // What the cells of a column hold, for the readers of the analyses: for
   // every row up to the column's last non-empty cell, whether the cell is
   // empty, a number (isNumberText) or other text, and the number.  Worked out
-  // once and kept until the sheet next changes, so that the analyses run on
+  // once and kept until the column next changes (a change of one cell or
+  // column forgets only that column's numbers), so that the analyses run on
   // the same data read no cell text twice.
   enum CellKind : unsigned char { kCellEmpty = 0, kCellNumber = 1, kCellText = 2 };
   struct ColumnNumbers {
@@ -146,17 +155,17 @@ class SheetStore {
 
  private:
   void touch(int c, int r);
-  void ensureCol(int c);
-  // Forgets the kept column numbers (every change of cells or size).
-  void cellsChanged() {
-    if (!numBuilt_.empty()) {
-      numBuilt_.clear();
-      numCache_.clear();
+  // Forgets the kept numbers of column c (any change of its cells).
+  void forget(int c) {
+    if (c >= 0 && static_cast<size_t>(c) < numBuilt_.size() && numBuilt_[static_cast<size_t>(c)]) {
+      numBuilt_[static_cast<size_t>(c)] = 0;
+      numCache_[static_cast<size_t>(c)] = ColumnNumbers();
     }
   }
+  // numCache_ and numBuilt_ have one entry per column.
   mutable std::vector<ColumnNumbers> numCache_;
   mutable std::vector<char> numBuilt_;
-  std::vector<std::vector<std::string>> cols_;
+  std::vector<TextColumn> cols_;
   int colCount_;
   int rowCount_;
   bool sheetRules_;

@@ -15,7 +15,7 @@ StringGridModel::StringGridModel(int colCount, int rowCount, Kind kind, QObject*
       shownRows_(store_.rowCount()) {}
 
 QString StringGridModel::cellText(int col, int row) const {
-  return QString::fromStdString(store_.cell(col, row));
+  return cellQString(store_.cell(col, row));
 }
 
 void StringGridModel::setCellText(int col, int row, const QString& text) {

@@ -14,6 +14,12 @@
 
 #include "app/core/sheet_store.h"
 
+// A cell's text as a QString (an empty cell gives an empty, not a null,
+// string, as QString::fromStdString does).
+inline QString cellQString(std::string_view t) {
+  return QString::fromUtf8(t.empty() ? "" : t.data(), static_cast<qsizetype>(t.size()));
+}
+
 class StringGridModel : public QAbstractTableModel {
   Q_OBJECT
  public:

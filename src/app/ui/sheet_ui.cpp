@@ -108,7 +108,7 @@ bool TForm1::sheetHoldsData() const {
   const int lastCol = st.lastUsedCol();
   for (int c = 1; c <= lastCol; ++c)
     for (int r = 1; r <= st.lastRowOf(c); ++r) {
-      const std::string& t = st.cell(c, r);
+      const std::string_view t = st.cell(c, r);
       if (!t.empty() && t != "*") return true;
     }
   return false;

@@ -4,6 +4,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "app/ui/sheet_model.h"
+
 Txzjslform1::Txzjslform1(const SheetStore* sheet, ColumnChooser* chooser, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), sheet_(sheet), chooser_(chooser) {
   setObjectName("xzjslform1");
@@ -38,9 +40,9 @@ void Txzjslform1::FormShow() {
   xzjslCheckListBox1->clear();
   const int cols = sheet_->colCount();
   for (int i = 1; i < cols; ++i) {
-    const std::string& name = sheet_->cell(i, 1);
+    const std::string_view name = sheet_->cell(i, 1);
     QString text = QString("C%1").arg(i);
-    if (!name.empty()) text += "(" + QString::fromStdString(name) + ")";
+    if (!name.empty()) text += "(" + cellQString(name) + ")";
     auto* it = new QListWidgetItem(text, xzjslCheckListBox1);
     it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
     it->setData(Qt::UserRole, i);
