@@ -59,7 +59,7 @@ SheetStore& filledStore() {
   static SheetStore s(101, 152, true);
   static bool done = false;
   if (!done) {
-    ctrlVPaste(s, {1, 2, 1, 2}, parseTabText(tsv()));
+    ctrlVPaste(s, {1, 2, 1, 2}, parseTabColumns(tsv()));
     done = true;
   }
   return s;
@@ -72,7 +72,7 @@ void BM_SheetMemory(benchmark::State& state) {
     const long before = rssKb();
     const size_t heapBefore = mallinfo2().uordblks;
     auto s = std::make_unique<SheetStore>(101, 152, true);
-    ctrlVPaste(*s, {1, 2, 1, 2}, parseTabText(tsv()));
+    ctrlVPaste(*s, {1, 2, 1, 2}, parseTabColumns(tsv()));
     const long after = rssKb();
     state.counters["sheet_heap_MB"] = (mallinfo2().uordblks - heapBefore) / 1048576.0;
     state.counters["rss_growth_MB"] = (after - before) / 1024.0;

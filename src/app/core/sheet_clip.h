@@ -1,6 +1,7 @@
 #pragma once
 // Clipboard text of the string grids and the editing operations on a
 // selection: copy, paste (menu and Ctrl+V forms), delete.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,17 @@ std::string selectionText(const SheetStore& s, const CellRect& sel);
 // TABs and line breaks, and "" stands for one quote.
 TextTable parseTabText(std::string_view text);
 
+// The same text split into columns, as the sheet keeps them: cols[j] row i
+// holds field j of line i (empty where line i has fewer fields), and width[i]
+// the number of fields of line i (at least 1).
+struct TabColumns {
+  std::vector<TextColumn> cols;
+  std::vector<uint32_t> width;
+  size_t fields = 0;
+  size_t lines() const { return width.size(); }
+};
+TabColumns parseTabColumns(std::string_view text);
+
 // Menu paste: writes the table from cell (col, row) on.  With `grow` the grid
 // grows to hold every field; without it fields beyond the last row or column
 // are dropped.  The cursor does not move.
@@ -27,6 +39,9 @@ void pasteTable(SheetStore& s, int col, int row, const TextTable& t, bool grow);
 // The same taking the fields out of `t` (left empty), which holds no more
 // than one line's texts twice.
 void pasteTable(SheetStore& s, int col, int row, TextTable&& t, bool grow);
+// The same from columns: each sheet column is built whole and handed over,
+// so a large paste costs one pass over its texts.
+void pasteColumns(SheetStore& s, int col, int row, TabColumns&& t, bool grow);
 
 // The data sheet's Ctrl+V over the selection `sel` (the range that holds the
 // cursor):
@@ -38,6 +53,7 @@ void pasteTable(SheetStore& s, int col, int row, TextTable&& t, bool grow);
 void ctrlVPaste(SheetStore& s, const CellRect& sel, const TextTable& t);
 // The same taking the fields out of `t` (left empty or as it was).
 void ctrlVPaste(SheetStore& s, const CellRect& sel, TextTable&& t);
+void ctrlVPaste(SheetStore& s, const CellRect& sel, TabColumns&& t);
 
 // Empties the selected cells.  On a grid with the sheet rules the columns
 // concerned are tidied afterwards: "*" marks of a column left without data are

@@ -99,6 +99,22 @@ void TextColumn::moveRow(size_t from, size_t to) {
                 refs_.begin() + static_cast<std::ptrdiff_t>(from) + 1);
 }
 
+void TextColumn::insertEmptyRows(size_t at, size_t count) {
+  if (count == 0) return;
+  at = std::min(at, refs_.size());
+  if (refs_.capacity() < refs_.size() + count) {
+    // grown to the exact size: a column of a pasted block is full already
+    std::vector<Ref> grown;
+    grown.reserve(refs_.size() + count);
+    grown.insert(grown.end(), refs_.begin(), refs_.begin() + static_cast<std::ptrdiff_t>(at));
+    grown.insert(grown.end(), count, Ref{});
+    grown.insert(grown.end(), refs_.begin() + static_cast<std::ptrdiff_t>(at), refs_.end());
+    refs_.swap(grown);
+    return;
+  }
+  refs_.insert(refs_.begin() + static_cast<std::ptrdiff_t>(at), count, Ref{});
+}
+
 void TextColumn::compact(size_t extra) {
   std::string fresh;
   fresh.reserve(block_.size() - dead_ + extra);

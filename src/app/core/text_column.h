@@ -40,6 +40,9 @@ class TextColumn {
   void clear();
   // Moves row `from` to `to`, the rows between shift by one.
   void moveRow(size_t from, size_t to);
+  // Inserts `count` empty rows before row `at` (at most size()); the texts
+  // stay where they are in the block.
+  void insertEmptyRows(size_t at, size_t count);
 
   // Bytes of text held by the rows (not counting unused block bytes).
   size_t textBytes() const { return block_.size() - dead_; }

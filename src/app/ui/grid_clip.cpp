@@ -123,8 +123,8 @@ void pasteText(QTableView* grid, const QString& text, bool grow) {
   if (!m) return;
   const QModelIndex cur = grid->currentIndex();
   if (!cur.isValid()) return;
-  TextTable t = parseTabText(text.toStdString());
-  m->edit([&](SheetStore& s) { pasteTable(s, cur.column() + 1, cur.row() + 1, std::move(t), grow); });
+  TabColumns t = parseTabColumns(text.toStdString());
+  m->edit([&](SheetStore& s) { pasteColumns(s, cur.column() + 1, cur.row() + 1, std::move(t), grow); });
 }
 
 void pasteCtrlV(QTableView* grid, const QString& text) {
@@ -132,7 +132,7 @@ void pasteCtrlV(QTableView* grid, const QString& text) {
   if (!m) return;
   const CellRect sel = selection(grid);
   if (sel.empty()) return;
-  TextTable t = parseTabText(text.toStdString());
+  TabColumns t = parseTabColumns(text.toStdString());
   m->edit([&](SheetStore& s) { ctrlVPaste(s, sel, std::move(t)); });
 }
 

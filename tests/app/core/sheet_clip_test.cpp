@@ -2,6 +2,7 @@
 // cells follow from the clipboard texts by hand.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,85 @@ TEST(CtrlV, EmptyClipboardWritesNothing) {
   sh.s.setCell(2, 2, "x");
   ctrlVPaste(sh.s, {2, 2, 2, 5}, parseTabText(""));
   EXPECT_EQ(sh.s.cell(2, 2), "x");
+}
+
+// The lines of a clipboard split into columns, read back line by line.
+TextTable linesOf(const TabColumns& t) {
+  TextTable out(t.lines());
+  for (size_t i = 0; i < t.lines(); ++i)
+    for (size_t j = 0; j < t.width[i]; ++j) out[i].emplace_back(t.cols[j].at(i));
+  return out;
+}
+
+// Random clipboard texts of lines of uneven width, quotes and every kind of
+// line break.
+std::string randomClip(std::mt19937& g) {
+  static const std::vector<std::string> bits = {"1", "-2.5", "ab", "\t", "\t", "\r\n", "\n", "\r",
+                                                "\"", "\"q\t\"\"x\"", "", "中文", "a long text of many bytes"};
+  std::string t;
+  const int n = static_cast<int>(g() % 30);
+  for (int i = 0; i < n; ++i) t += bits[g() % bits.size()];
+  return t;
+}
+
+TEST(ClipText, ColumnsSplitLikeTheTable) {
+  std::mt19937 g(5);
+  for (int k = 0; k < 3000; ++k) {
+    const std::string text = randomClip(g);
+    const TabColumns t = parseTabColumns(text);
+    const TextTable want = parseTabText(text);
+    ASSERT_EQ(linesOf(t), want) << "[" << text << "]";
+    size_t fields = 0;
+    for (const auto& l : want) fields += l.size();
+    ASSERT_EQ(t.fields, fields) << "[" << text << "]";
+  }
+}
+
+// The paste from columns leaves the sheet exactly as the paste of the table:
+// the same cells, size and ticks, on the data sheet and on plain grids,
+// over random cells, clipboards, places and selections.
+TEST(CtrlV, ColumnsPasteLikeTheTable) {
+  std::mt19937 g(9);
+  auto pick = [&](int n) { return n <= 0 ? 0 : static_cast<int>(g() % static_cast<unsigned>(n)); };
+  static const std::vector<std::string> texts = {"", "*", "5", "x", "a long text of many bytes"};
+  for (int k = 0; k < 3000; ++k) {
+    const bool rules = k % 3 != 0;
+    ColumnChooser ca, cb;
+    SheetStore a(6 + pick(4), 8 + pick(6), rules), b(a.colCount(), a.rowCount(), rules);
+    a.chooser = &ca;
+    b.chooser = &cb;
+    for (int i = pick(25); i > 0; --i) {
+      const int c = pick(a.colCount()), r = pick(a.rowCount());
+      const std::string& t = texts[static_cast<size_t>(pick(static_cast<int>(texts.size())))];
+      a.setCell(c, r, t);
+      b.setCell(c, r, t);
+    }
+    const std::string clip = randomClip(g);
+    const int how = pick(3);
+    if (how == 0) {
+      // the menu paste at a cell, growing the grid or not
+      const int c = pick(a.colCount() + 1), r = 1 + pick(a.rowCount());
+      const bool grow = pick(2) == 0;
+      pasteTable(a, c, r, parseTabText(clip), grow);
+      pasteColumns(b, c, r, parseTabColumns(clip), grow);
+    } else {
+      CellRect sel;
+      sel.left = pick(a.colCount());
+      sel.top = 1 + pick(a.rowCount());
+      sel.right = how == 1 ? sel.left : sel.left + pick(3);
+      sel.bottom = sel.top + pick(4);
+      ctrlVPaste(a, sel, parseTabText(clip));
+      ctrlVPaste(b, sel, parseTabColumns(clip));
+    }
+    ASSERT_EQ(a.colCount(), b.colCount()) << k << " [" << clip << "]";
+    ASSERT_EQ(a.rowCount(), b.rowCount()) << k << " [" << clip << "]";
+    for (int c = 0; c < a.colCount(); ++c) {
+      ASSERT_EQ(a.lastRowOf(c), b.lastRowOf(c)) << k << " column " << c;
+      for (int r = 0; r < a.rowCount(); ++r)
+        ASSERT_EQ(a.cell(c, r), b.cell(c, r)) << k << " cell " << c << "," << r << " [" << clip << "]";
+    }
+    ASSERT_EQ(ca.items(), cb.items()) << k << " [" << clip << "]";
+  }
 }
 
 TEST(DeleteSelection, TidiesStarsAndTicks) {

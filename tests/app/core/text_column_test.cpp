@@ -65,6 +65,36 @@ TEST(TextColumn, RandomEditsReadLikeAVectorOfStrings) {
   expectSame(col, ref);
 }
 
+// Empty rows inserted in front of or between texts (what a paste below the
+// names row does) shift the rows without touching their texts.
+TEST(TextColumn, InsertedEmptyRowsShiftTheRowsBelow) {
+  std::mt19937 g(11);
+  TextColumn col;
+  std::vector<std::string> ref;
+  const std::vector<std::string> texts = {"", "7", "-0.5", "变量", "a longer text of many bytes"};
+  for (int step = 0; step < 5000; ++step) {
+    const size_t r = g() % 60;
+    if (g() % 3 == 0) {
+      const size_t at = g() % (ref.size() + 1), count = g() % 4;
+      col.insertEmptyRows(at, count);
+      ref.insert(ref.begin() + static_cast<long>(at), count, std::string());
+    } else {
+      const std::string& t = texts[g() % texts.size()];
+      col.set(r, t);
+      if (r >= ref.size() && !t.empty()) ref.resize(r + 1);
+      if (r < ref.size()) ref[r] = t;
+    }
+    if (ref.size() > 200) {
+      col.resize(50);
+      ref.resize(50);
+    }
+    ASSERT_EQ(col.size(), ref.size()) << "step " << step;
+  }
+  expectSame(col, ref);
+  col.insertEmptyRows(col.size() + 10, 2);   // beyond the end: appended
+  EXPECT_EQ(col.size(), ref.size() + 2);
+}
+
 TEST(TextColumn, RewritingOneCellKeepsTheBlockSmall) {
   TextColumn col;
   for (int i = 0; i < 1000; ++i) col.push_back("100.25");
