@@ -2,19 +2,28 @@
 // report, as a whole process (start, read, sheet, report, exit), against a
 // process that only reads the same file and parses its numbers into doubles
 // with fast_float: the least any importer has to do.  Both children are this
-// program started again; the figures are wall time and peak resident memory.
+// program started again; the figures are wall time and peak resident memory,
+// and BM_ImportOverFastFloat runs the two in turn and gives the ratio of the
+// pair medians.
 //
 //   build/bench/import_bench
+//
+// Either child alone (e.g. under farm-bench):
+//   env IMPORT_BENCH_CHILD=import|fastfloat IMPORT_BENCH_FILE=file.csv build/bench/import_bench
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -62,7 +71,7 @@ const std::string& csvPath() {
 // ---- the two children --------------------------------------------------------
 
 int importChild(const char* path) {
-  FileCells cells;
+  FileColumns cells;
   std::string err;
   if (!readCsvFile(path, cells, err)) {
     std::fprintf(stderr, "%s\n", err.c_str());
@@ -71,22 +80,31 @@ int importChild(const char* path) {
   SheetStore sheet(11, 152, true);
   ColumnChooser chooser;
   sheet.chooser = &chooser;
-  loadCellsIntoSheet(sheet, cells);
+  loadCellsIntoSheet(sheet, std::move(cells));
   const Tcolarr arr = readTickedColumns(sheet, chooser.tickedColumns(), kReadColumns);
   std::vector<std::string> names;
   for (const auto& c : arr) names.emplace_back(sheet.cell(c.col, 1));
   ReportEnv env;
   const AnalysisResult r = descriptiveStats(arr, names, DescriptiveOptions{}, env);
   std::fwrite(r.html.data(), 1, r.html.size(), stdout);
+  std::fflush(stdout);
   return r.ok ? 0 : 1;
 }
 
+// The yardstick, kept as lean as a reader can be: the file comes in with one
+// read call into a buffer that is never cleared first, and fast_float turns
+// every field after the names line into a double.
 int fastFloatChild(const char* path) {
 #ifdef HAVE_FAST_FLOAT
-  std::ifstream in(path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const char* p = text.data();
-  const char* end = p + text.size();
+  const int fd = open(path, O_RDONLY);
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0) return 1;
+  const size_t size = static_cast<size_t>(st.st_size);
+  std::unique_ptr<char[]> text(new char[size]);
+  if (read(fd, text.get(), size) != static_cast<ssize_t>(size)) return 1;
+  close(fd);
+  const char* p = text.get();
+  const char* end = p + size;
   while (p < end && *p != '\n') ++p;   // the names line
   std::vector<double> values;
   values.reserve(static_cast<size_t>(kRows) * kCols);
@@ -104,6 +122,7 @@ int fastFloatChild(const char* path) {
   double sum = 0;
   for (double v : values) sum += v;
   std::printf("%zu %.17g\n", values.size(), sum);
+  std::fflush(stdout);
   return 0;
 #else
   (void)path;
@@ -163,9 +182,36 @@ void BM_Process(benchmark::State& state, const char* mode) {
   state.counters["peak_rss_MB"] = static_cast<double>(rss) / 1024.0;
 }
 
+// The two processes in turn, A B A B ...: the ratio of import to yardstick,
+// pair by pair, so that a drift of the machine's speed does not move it.
+void BM_ImportOverFastFloat(benchmark::State& state) {
+  csvPath();
+  std::vector<double> a, b, ratio;
+  for (auto _ : state) {
+    const ChildRun ra = runChild("import");
+    const ChildRun rb = runChild("fastfloat");
+    if (ra.status != 0 || rb.status != 0) {
+      state.SkipWithError(rb.status == 2 ? "fast_float not available" : "child failed");
+      return;
+    }
+    a.push_back(ra.ms);
+    b.push_back(rb.ms);
+    ratio.push_back(ra.ms / rb.ms);
+    state.SetIterationTime((ra.ms + rb.ms) / 1000.0);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["import_ms"] = median(a);
+  state.counters["fastfloat_ms"] = median(b);
+  state.counters["ratio"] = median(ratio);
+}
+
 void BM_ImportCsvAndDescriptiveReport(benchmark::State& s) { BM_Process(s, "import"); }
 void BM_FastFloatParseOnly(benchmark::State& s) { BM_Process(s, "fastfloat"); }
 BENCHMARK(BM_ImportCsvAndDescriptiveReport)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FastFloatParseOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ImportOverFastFloat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -102,7 +102,7 @@ void BM_HostileFile(benchmark::State& state) {
     if (pid == 0) {   // the child reads the file and reports time and peak memory
       close(fds[0]);
       const auto t0 = std::chrono::steady_clock::now();
-      FileCells fc;
+      FileColumns fc;
       std::string err;
       const bool ok = k == 5 ? readXmlFile(path, fc, err) : readXlsxFile(path, fc, err);
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -166,13 +166,13 @@ BENCHMARK(BM_OpenWideCsvInTheWindow)->Unit(benchmark::kMillisecond)->Iterations(
 // Ticking 1,000 of the 16,384 columns and reading them.
 void BM_TickAndRead1000WideColumns(benchmark::State& state) {
   const std::string csv = wideCsv();
-  FileCells fc;
+  FileColumns fc;
   std::string err;
   if (!readCsvFile(csv, fc, err)) state.SkipWithError(err.c_str());
   SheetStore s(101, 152, true);
   ColumnChooser chooser;
   s.chooser = &chooser;
-  loadCellsIntoSheet(s, fc);
+  loadCellsIntoSheet(s, std::move(fc));
   for (auto _ : state) {
     for (int c = 1; c <= kMaxSheetCols; ++c) chooser.untick(c);
     for (int c = 1; c <= kMaxSheetCols; c += 16) chooser.tick(c);

@@ -14,7 +14,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,23 +45,47 @@ bool fileExists(const std::string& path) {
   return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
 }
 
+// The whole file in one read where its size is known (the bytes are read
+// once, never copied through a stream).
 bool readWholeFile(const std::string& path, std::string& bytes, std::string& err) {
+  bytes.clear();
   if (!fileExists(path)) {
     err = "文件不存在：" + path;
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     err = "无法打开文件：" + path;
     return false;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.resize(static_cast<size_t>(st.st_size));
+  size_t have = 0;
+  bool ok = true;
+  for (;;) {
+    ssize_t k;
+    if (have < bytes.size()) {
+      k = ::read(fd, bytes.data() + have, bytes.size() - have);
+    } else {   // the file is longer than announced (or of unknown size)
+      char buf[1 << 16];
+      k = ::read(fd, buf, sizeof buf);
+      if (k > 0) bytes.append(buf, static_cast<size_t>(k));
+    }
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0) {
+      ok = false;
+      break;
+    }
+    if (k == 0) break;
+    have += static_cast<size_t>(k);
+  }
+  ::close(fd);
+  if (!ok) {
+    bytes.clear();
     err = "读取文件失败：" + path;
     return false;
   }
-  bytes = ss.str();
+  bytes.resize(have);
   return true;
 }
 
@@ -64,6 +94,15 @@ bool validUtf8(std::string_view s) {
   const size_t n = s.size();
   size_t i = 0;
   while (i < n) {
+    // Eight ASCII bytes at a time, the usual case.
+    if (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if ((w & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const unsigned char c = p[i];
     if (c < 0x80) {
       ++i;
@@ -131,7 +170,61 @@ std::string cellPlace(int col, int row) {
   return row <= 1 ? c + "的变量名" : c + "第" + std::to_string(row - 1) + "行";
 }
 
-void loadCellsIntoSheet(SheetStore& s, const FileCells& fc) {
+namespace {
+using Numbers = SheetStore::ColumnNumbers;
+
+// Cells that come in any order (the XML and workbook readers).  Once the
+// cells read so far span more than the import area the file will be refused,
+// so nothing more is stored (a few far cells must not make the columns
+// tall); counting goes on, so that the reader's messages stay the same.
+struct CellSink {
+  FileColumns& out;
+  bool storing = true;
+  void add(int row, int col, std::string_view text) {
+    ++out.cells;
+    out.textBytes += static_cast<long long>(text.size());
+    out.rows = std::max(out.rows, row);
+    out.cols = std::max(out.cols, col);
+    if (!storing) return;
+    if (static_cast<long long>(out.rows) * out.cols > kMaxImportArea) {
+      storing = false;
+      std::vector<TextColumn>().swap(out.columns);
+      return;
+    }
+    if (out.columns.size() <= static_cast<size_t>(col)) out.columns.resize(static_cast<size_t>(col) + 1);
+    out.columns[static_cast<size_t>(col)].set(static_cast<size_t>(row), text);
+  }
+};
+
+FileColumns columnsOfCells(const FileCells& fc) {
+  FileColumns out;
+  for (const auto& c : fc.cells) {
+    if (c.text.empty() || c.row < 0 || c.col < 1) continue;
+    if (out.columns.size() <= static_cast<size_t>(c.col)) out.columns.resize(static_cast<size_t>(c.col) + 1);
+    out.columns[static_cast<size_t>(c.col)].set(static_cast<size_t>(c.row), c.text);
+    ++out.cells;
+    out.textBytes += static_cast<long long>(c.text.size());
+  }
+  out.rows = fc.rows;
+  out.cols = fc.cols;
+  return out;
+}
+}  // namespace
+
+FileCells fileCellsOf(const FileColumns& fc) {
+  FileCells out;
+  out.cells.reserve(static_cast<size_t>(std::max(fc.cells, 0LL)));
+  for (size_t c = 1; c < fc.columns.size(); ++c) {
+    const TextColumn& col = fc.columns[c];
+    for (size_t r = 0; r < col.size(); ++r)
+      if (!col.emptyAt(r)) out.cells.push_back({static_cast<int>(r), static_cast<int>(c), std::string(col.at(r))});
+  }
+  out.rows = fc.rows;
+  out.cols = fc.cols;
+  return out;
+}
+
+void loadCellsIntoSheet(SheetStore& s, FileColumns&& fc) {
   // Columns that hold data now: those the file leaves empty are unticked
   // afterwards (from C3 on, as a deletion does), so a stale tick cannot make
   // every row incomplete for the row-wise reading.
@@ -140,57 +233,55 @@ void loadCellsIntoSheet(SheetStore& s, const FileCells& fc) {
     if (s.lastRowOf(c) >= 2) hadData.push_back(c);
   s.clearCells();
   s.ensureSize(fc.cols + 1, fc.rows + 2);
-  // Each column holds the rows down to its own last cell, nothing more.
-  std::vector<int> last(static_cast<size_t>(fc.cols) + 1, 0);
-  for (const auto& c : fc.cells)
-    if (!c.text.empty()) last[static_cast<size_t>(c.col)] = std::max(last[static_cast<size_t>(c.col)], c.row);
-  for (int c = 1; c <= fc.cols; ++c)
-    if (last[static_cast<size_t>(c)] > 0) s.reserveColumn(c, last[static_cast<size_t>(c)] + 1);
-  for (const auto& c : fc.cells)
-    if (!c.text.empty()) s.setCellRaw(c.col, c.row, c.text);
-  for (int c = 1; c <= fc.cols; ++c)
-    if (last[static_cast<size_t>(c)] > 0) s.tidyColumn(c);
-  if (s.chooser)
+  const bool rules = s.sheetRules();
+  std::vector<int> dataCols;
+  const size_t last = std::min(fc.columns.size(), static_cast<size_t>(std::max(fc.cols, 0)) + 1);
+  for (size_t c = 1; c < last; ++c) {
+    TextColumn& col = fc.columns[c];
+    col.trimTrailingEmpty();
+    if (col.size() == 0) continue;
+    Numbers* nums = c < fc.numbers.size() && fc.numbers[c].kind.size() == col.size() &&
+                            fc.numbers[c].value.size() == col.size()
+                        ? &fc.numbers[c]
+                        : nullptr;
+    const size_t lastRow = col.size() - 1;
+    if (rules && lastRow >= 2) {
+      // The sheet rules: "*" in every gap above the column's last value, and
+      // the column is ticked (below, once every column is in place).
+      for (size_t r = 2; r < lastRow; ++r)
+        if (col.emptyAt(r)) {
+          col.set(r, "*");
+          if (nums) {
+            nums->kind[r] = SheetStore::kCellText;
+            nums->value[r] = 0.0;
+          }
+        }
+      dataCols.push_back(static_cast<int>(c));
+    }
+    if (nums)
+      s.replaceColumn(static_cast<int>(c), std::move(col), std::move(*nums));
+    else
+      s.replaceColumn(static_cast<int>(c), std::move(col));
+  }
+  fc = FileColumns{};
+  if (s.chooser) {
+    for (int c : dataCols) s.chooser->tick(c);
     for (int c : hadData)
       if (c >= 3 && s.lastRowOf(c) < 2) s.chooser->untick(c);
+  }
 }
+
+void loadCellsIntoSheet(SheetStore& s, const FileCells& fc) { loadCellsIntoSheet(s, columnsOfCells(fc)); }
 
 namespace {
-FileCells cellsOfTable(const TextTable& t) {
-  FileCells fc;
-  for (size_t i = 0; i < t.size(); ++i)
-    for (size_t j = 0; j < t[i].size(); ++j)
-      if (!t[i][j].empty()) fc.add(static_cast<int>(i) + 1, static_cast<int>(j) + 1, t[i][j]);
-  return fc;
-}
-
-// The same from a table that is no longer needed: the list is sized once,
-// the texts are moved, and each row of the table is released as soon as its
-// cells are listed, so the file's texts are not held twice at any time.
-FileCells cellsOfTable(TextTable&& t) {
-  FileCells fc;
-  size_t count = 0;
-  for (const auto& row : t)
-    for (const auto& cell : row)
-      if (!cell.empty()) ++count;
-  fc.cells.reserve(count);
-  for (size_t i = 0; i < t.size(); ++i) {
-    for (size_t j = 0; j < t[i].size(); ++j)
-      if (!t[i][j].empty())
-        fc.add(static_cast<int>(i) + 1, static_cast<int>(j) + 1, std::move(t[i][j]));
-    std::vector<std::string>().swap(t[i]);
-  }
-  return fc;
-}
-
 std::string tooManyCells() {
   return "文件中的数据超过" + std::to_string(kMaxImportCells / 10000) +
          "万个单元格，超出本程序可导入的上限，表格保持不变。";
 }
 
 // The used range and the number of cells against the import limits.
-bool withinImportLimits(const FileCells& fc, std::string& err) {
-  if (static_cast<long long>(fc.cells.size()) > kMaxImportCells) {
+bool withinImportLimits(const FileColumns& fc, std::string& err) {
+  if (fc.cells > kMaxImportCells) {
     err = tooManyCells();
     return false;
   }
@@ -203,15 +294,38 @@ bool withinImportLimits(const FileCells& fc, std::string& err) {
   }
   return true;
 }
+
+// The dense table of a file's columns.
+TextTable denseTable(const FileColumns& fc) {
+  TextTable t(static_cast<size_t>(std::max(fc.rows, 0)));
+  for (size_t c = 1; c < fc.columns.size(); ++c) {
+    const TextColumn& col = fc.columns[c];
+    for (size_t r = 1; r < col.size() && r <= t.size(); ++r) {
+      if (col.emptyAt(r)) continue;
+      auto& line = t[r - 1];
+      if (line.size() < c) line.resize(c);
+      line[c - 1] = std::string(col.at(r));
+    }
+  }
+  return t;
+}
 }  // namespace
 
 void loadTableIntoSheet(SheetStore& s, const TextTable& t) {
-  FileCells fc = cellsOfTable(t);
+  FileColumns fc;
   size_t w = 0;
-  for (const auto& row : t) w = std::max(w, row.size());
-  fc.rows = std::max(fc.rows, static_cast<int>(t.size()));
-  fc.cols = std::max(fc.cols, static_cast<int>(w));
-  loadCellsIntoSheet(s, fc);
+  for (size_t i = 0; i < t.size(); ++i) {
+    w = std::max(w, t[i].size());
+    for (size_t j = 0; j < t[i].size(); ++j) {
+      if (t[i][j].empty()) continue;
+      if (fc.columns.size() <= j + 1) fc.columns.resize(j + 2);
+      fc.columns[j + 1].set(i + 1, t[i][j]);
+      ++fc.cells;
+    }
+  }
+  fc.rows = static_cast<int>(t.size());
+  fc.cols = static_cast<int>(w);
+  loadCellsIntoSheet(s, std::move(fc));
 }
 
 bool tableHasCells(const TextTable& t) {
@@ -245,20 +359,45 @@ const char* const kCsvBadUtf8 =
     "无法读取CSV文件：文件标明为UTF-8编码，但其中含有无效的UTF-8文本，文件可能已损坏。";
 const char* const kCsvTruncated = "无法读取CSV文件：引号没有闭合，文件可能不完整或已损坏。";
 
-bool isOldHeaderLine(const std::vector<std::string>& line, bool firstQuoted) {
-  if (line.size() < 2 || firstQuoted || !line[0].empty()) return false;
-  bool allEmpty = true, captions = true;
-  for (size_t j = 1; j < line.size(); ++j) {
-    if (!line[j].empty()) allEmpty = false;
-    if (line[j] != "C" + std::to_string(j)) captions = false;
+// The number a cell text stands for, by the sheet's one rule (isNumberText).
+// The plain decimals that fill most data files ([+-]digits[.digits], at most
+// 15 digits) are read here directly: for them isNumberText multiplies the
+// same exact integer mantissa by the same exact power of ten, so the value
+// is the same double.
+inline bool cellNumber(std::string_view f, double& v) {
+  static const double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* p = f.data();
+  const char* const e = p + f.size();
+  bool neg = false;
+  if (p < e && (*p == '-' || *p == '+')) neg = *p++ == '-';
+  uint64_t m = 0;
+  const char* const d0 = p;
+  while (p < e && static_cast<unsigned char>(*p - '0') < 10) m = m * 10 + static_cast<unsigned>(*p++ - '0');
+  const ptrdiff_t intDigits = p - d0;
+  ptrdiff_t fracDigits = 0;
+  if (p < e && *p == '.') {
+    const char* const f0 = ++p;
+    while (p < e && static_cast<unsigned char>(*p - '0') < 10) m = m * 10 + static_cast<unsigned>(*p++ - '0');
+    fracDigits = p - f0;
   }
-  return allEmpty || captions;
+  if (p == e && intDigits + fracDigits > 0 && intDigits + fracDigits <= 15) {
+    double x = static_cast<double>(m);
+    if (fracDigits > 0 && m != 0) x /= kPow10[fracDigits];
+    v = neg ? -x : x;
+    return true;
+  }
+  return isNumberText(f, &v);
 }
 
-}  // namespace
+inline bool csvStop(char ch) { return ch == ',' || ch == '\r' || ch == '\n'; }
 
-bool parseCsv(std::string_view bytes, TextTable& out, std::string& err) {
-  out.clear();
+// Reads CSV bytes into columns in one pass.  `widths`, when given, receives
+// the number of fields of every line of the table (for the table form).
+bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint32_t>* widths,
+                     std::string& err) {
+  out = FileColumns{};
+  if (widths) widths->clear();
   const bool bom = bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
   if (bom) bytes.remove_prefix(3);
   // Binary content: a NUL byte (text never holds one).  Other control
@@ -268,13 +407,14 @@ bool parseCsv(std::string_view bytes, TextTable& out, std::string& err) {
     return false;
   }
   std::string converted;
+  const bool utf8 = validUtf8(bytes);
   // A file that starts with the UTF-8 mark (as this program writes it) is
   // UTF-8: text that is not is refused, never read in another encoding.
-  if (bom && !validUtf8(bytes)) {
+  if (bom && !utf8) {
     err = kCsvBadUtf8;
     return false;
   }
-  if (!validUtf8(bytes)) {
+  if (!utf8) {
     QStringDecoder dec("GB18030");
     if (!dec.isValid()) {
       err = kCsvJunk;
@@ -288,94 +428,216 @@ bool parseCsv(std::string_view bytes, TextTable& out, std::string& err) {
     converted = text.toStdString();
     bytes = converted;
   }
+  const char* const b0 = bytes.data();
   const size_t n = bytes.size();
+
+  // Room for the columns of the first line, when the file looks like a
+  // table of that width (each cell takes at least its separator).
+  const size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  const std::string_view firstLine = bytes.substr(0, bytes.find('\n'));
+  const size_t width0Guess = static_cast<size_t>(std::count(firstLine.begin(), firstLine.end(), ',')) + 1;
+  const bool reserve = lines <= static_cast<size_t>(kMaxRows) && lines * width0Guess <= 2 * n + 2;
+
+  auto& cols = out.columns;
+  auto& nums = out.numbers;
+  cols.resize(1);
+  nums.resize(1);
+  std::string quotedText;
+  size_t fr = 0;                 // line of the file, from 0 (sheet row fr + 1)
+  size_t j = 0;                  // field of the line, from 0 (sheet column j + 1)
+  bool firstQuoted = false;      // the first field of the first line was quoted
+  bool firstEmpty = false;       // the line's first field is empty
+  bool firstEmpty0 = false;
+  bool captionEmpty = true;      // the first line's other fields: all empty,
+  bool captionNames = true;      // or "C1", "C2", ... (the older layout)
+  size_t width0 = 0, widthRest = 0;
+  long long lastKept = -1;       // the last line that is not one empty field
+
+  // A field's text.  Fields that would make the table too tall or too wide
+  // for any layout are not kept: the file is refused below.
+  auto field = [&](std::string_view f, bool quoted) {
+    if (fr == 0) {
+      if (j == 0) {
+        firstQuoted = quoted;
+      } else {
+        if (!f.empty()) captionEmpty = false;
+        if (captionNames && f != "C" + std::to_string(j)) captionNames = false;
+      }
+    }
+    if (j == 0) firstEmpty = f.empty();
+    if (!f.empty() && j <= static_cast<size_t>(kMaxCols) && fr + 2 <= static_cast<size_t>(kMaxRows)) {
+      const size_t c = j + 1, r = fr + 1;
+      if (c >= cols.size()) {
+        cols.resize(c + 1);
+        nums.resize(c + 1);
+        if (reserve && c <= width0Guess) {
+          cols[c].reserve(lines + 2, n / width0Guess + 16);
+          nums[c].kind.reserve(lines + 2);
+          nums[c].value.reserve(lines + 2);
+        }
+      }
+      // Lines come in order and write a column at most once each: the row
+      // is appended, after empty rows for the lines that had no field here.
+      TextColumn& col = cols[c];
+      if (col.size() < r) col.resize(r);
+      col.push_back(f);
+      Numbers& nm = nums[c];
+      if (nm.kind.size() < r) {
+        nm.kind.resize(r, SheetStore::kCellEmpty);
+        nm.value.resize(r, 0.0);
+      }
+      double v = 0;
+      const bool number = cellNumber(f, v);
+      nm.kind.push_back(number ? SheetStore::kCellNumber : SheetStore::kCellText);
+      nm.value.push_back(number ? v : 0.0);
+    }
+    ++j;
+  };
+  auto endLine = [&] {
+    if (widths) widths->push_back(static_cast<uint32_t>(std::min<size_t>(j, UINT32_MAX)));
+    if (fr == 0) {
+      width0 = j;
+      firstEmpty0 = firstEmpty;
+    } else {
+      widthRest = std::max(widthRest, j);
+    }
+    if (!(j == 1 && firstEmpty)) lastKept = static_cast<long long>(fr);
+    ++fr;
+    j = 0;
+  };
+
   size_t i = 0;
-  std::vector<std::string> line;
-  bool firstQuoted = false;   // first field of the first line was quoted
-  std::string field;
   while (i < n) {
-    field.clear();
-    bool quoted = false;
-    if (bytes[i] == '"') {
-      quoted = true;
+    if (b0[i] == '"') {
       ++i;
+      quotedText.clear();
       bool closed = false;
       while (i < n) {
-        const char ch = bytes[i];
-        if (ch == '"') {
-          if (i + 1 < n && bytes[i + 1] == '"') {
-            field += '"';
-            i += 2;
-            continue;
-          }
-          closed = true;
-          ++i;
-          break;
+        const auto* q = static_cast<const char*>(std::memchr(b0 + i, '"', n - i));
+        if (!q) break;
+        quotedText.append(b0 + i, q);
+        i = static_cast<size_t>(q - b0);
+        if (i + 1 < n && b0[i + 1] == '"') {
+          quotedText += '"';
+          i += 2;
+          continue;
         }
-        field += ch;
+        closed = true;
         ++i;
+        break;
       }
       if (!closed) {
-        out.clear();
+        out = FileColumns{};
+        if (widths) widths->clear();
         err = kCsvTruncated;
         return false;
       }
       // Text after the closing quote (not standard) is kept as it stands.
-      while (i < n && bytes[i] != ',' && bytes[i] != '\r' && bytes[i] != '\n') field += bytes[i++];
+      const size_t b = i;
+      while (i < n && !csvStop(b0[i])) ++i;
+      quotedText.append(b0 + b, i - b);
+      field(quotedText, true);
     } else {
       const size_t b = i;
-      while (i < n && bytes[i] != ',' && bytes[i] != '\r' && bytes[i] != '\n') ++i;
-      field.assign(bytes.substr(b, i - b));
+      while (i < n && !csvStop(b0[i])) ++i;
+      field(std::string_view(b0 + b, i - b), false);
     }
-    if (out.empty() && line.empty()) firstQuoted = quoted;
-    line.push_back(field);
-    if (i < n && bytes[i] == ',') {
+    if (i < n && b0[i] == ',') {
       ++i;
-      if (i == n) line.emplace_back();   // a trailing comma ends with an empty field
+      if (i == n) field({}, false);   // a trailing comma ends with an empty field
       continue;
     }
     // end of record
-    if (i < n && bytes[i] == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
+    endLine();
+    if (i < n && b0[i] == '\r' && i + 1 < n && b0[i + 1] == '\n') ++i;
     if (i < n) ++i;
-    out.push_back(std::move(line));
-    line.clear();
   }
-  if (!line.empty()) out.push_back(std::move(line));
+  if (j > 0) endLine();
+
   // Records of one empty field at the end are blank lines: dropped.
-  while (!out.empty() && out.back().size() == 1 && out.back()[0].empty()) out.pop_back();
+  size_t tableRows = static_cast<size_t>(lastKept + 1);
+  if (widths) widths->resize(tableRows);
+  size_t widest = std::max(width0, widthRest);
 
   // The older layout: caption line, then every line led by the row header.
-  if (out.size() >= 2 && isOldHeaderLine(out[0], firstQuoted)) {
-    bool old = true;
-    for (size_t k = 1; k < out.size() && old; ++k) {
-      const std::string& f = out[k].empty() ? std::string() : out[k][0];
-      const bool rowNo = k >= 2 && f == std::to_string(k - 1);
-      if (!(f.empty() || f == "变量" || rowNo)) old = false;
+  bool old = tableRows >= 2 && width0 >= 2 && !firstQuoted && firstEmpty0 && (captionEmpty || captionNames);
+  if (old && cols.size() > 1) {
+    const TextColumn& heads = cols[1];
+    for (size_t k = 1; k < tableRows && old; ++k) {
+      const std::string_view f = heads.at(k + 1);
+      old = f.empty() || f == "变量" || (k >= 2 && f == std::to_string(k - 1));
     }
-    if (old) {
-      TextTable t;
-      t.reserve(out.size() - 1);
-      for (size_t k = 1; k < out.size(); ++k) {
-        auto& src = out[k];
-        std::vector<std::string> row;
-        if (src.size() > 1) row.assign(std::make_move_iterator(src.begin() + 1),
-                                       std::make_move_iterator(src.end()));
-        t.push_back(std::move(row));
+  }
+  if (old) {
+    // Without the row headers and the caption line: every column moves one
+    // place left and every line one row up.
+    if (cols.size() > 1) {
+      cols.erase(cols.begin() + 1);
+      nums.erase(nums.begin() + 1);
+    }
+    for (size_t c = 1; c < cols.size(); ++c) {
+      TextColumn& col = cols[c];
+      if (col.size() == 0) continue;
+      col.set(1, {});
+      col.moveRow(0, col.size() - 1);
+      col.trimTrailingEmpty();
+      Numbers& nm = nums[c];
+      nm.kind.erase(nm.kind.begin());
+      nm.value.erase(nm.value.begin());
+      nm.kind.resize(col.size());
+      nm.value.resize(col.size());
+      if (!nm.kind.empty()) {
+        nm.kind[0] = SheetStore::kCellEmpty;
+        nm.value[0] = 0.0;
       }
-      out.swap(t);
+    }
+    --tableRows;
+    widest = widthRest > 0 ? widthRest - 1 : 0;
+    if (widths) {
+      widths->erase(widths->begin());
+      for (auto& w : *widths) w = w > 0 ? w - 1 : 0;
     }
   }
-  if (out.size() + 2 > static_cast<size_t>(kMaxRows)) {
-    err = "CSV文件行数太多，无法导入。";
-    out.clear();
+  auto refuse = [&](const char* msg) {
+    err = msg;
+    out = FileColumns{};
+    if (widths) widths->clear();
     return false;
+  };
+  if (tableRows + 2 > static_cast<size_t>(kMaxRows)) return refuse("CSV文件行数太多，无法导入。");
+  if (widest > static_cast<size_t>(kMaxCols)) return refuse("CSV文件列数太多，无法导入。");
+
+  for (size_t c = 1; c < cols.size(); ++c) {
+    const TextColumn& col = cols[c];
+    if (col.size() == 0) continue;
+    out.cols = static_cast<int>(c);
+    out.rows = std::max(out.rows, static_cast<int>(col.size()) - 1);
+    for (unsigned char k : nums[c].kind) out.cells += k != SheetStore::kCellEmpty;
+    out.textBytes += static_cast<long long>(col.textBytes());
   }
-  for (const auto& row : out)
-    if (row.size() > static_cast<size_t>(kMaxCols)) {
-      err = "CSV文件列数太多，无法导入。";
-      out.clear();
-      return false;
-    }
+  cols.resize(static_cast<size_t>(out.cols) + 1);
+  nums.resize(static_cast<size_t>(out.cols) + 1);
+  return true;
+}
+
+}  // namespace
+
+bool parseCsv(std::string_view bytes, FileColumns& out, std::string& err) {
+  return parseCsvColumns(bytes, out, nullptr, err);
+}
+
+bool parseCsv(std::string_view bytes, TextTable& out, std::string& err) {
+  out.clear();
+  FileColumns fc;
+  std::vector<uint32_t> widths;
+  if (!parseCsvColumns(bytes, fc, &widths, err)) return false;
+  out.resize(widths.size());
+  for (size_t i = 0; i < widths.size(); ++i) {
+    auto& line = out[i];
+    line.resize(widths[i]);
+    for (size_t j = 0; j < line.size() && j + 1 < fc.columns.size(); ++j)
+      line[j] = std::string(fc.columns[j + 1].at(i + 1));
+  }
   return true;
 }
 
@@ -437,15 +699,28 @@ bool readCsvFile(const std::string& path, TextTable& out, std::string& err) {
   return true;
 }
 
-bool readCsvFile(const std::string& path, FileCells& out, std::string& err) {
-  out = FileCells{};
-  TextTable t;
-  if (!readCsvFile(path, t, err)) return false;
-  out = cellsOfTable(std::move(t));
-  if (!withinImportLimits(out, err)) {
-    out = FileCells{};
+bool readCsvFile(const std::string& path, FileColumns& out, std::string& err) {
+  out = FileColumns{};
+  std::string bytes;
+  if (!readWholeFile(path, bytes, err)) return false;
+  if (!parseCsv(bytes, out, err)) return false;
+  if (out.cells == 0) {
+    out = FileColumns{};
+    err = kNoDataInFile;
     return false;
   }
+  if (!withinImportLimits(out, err)) {
+    out = FileColumns{};
+    return false;
+  }
+  return true;
+}
+
+bool readCsvFile(const std::string& path, FileCells& out, std::string& err) {
+  out = FileCells{};
+  FileColumns fc;
+  if (!readCsvFile(path, fc, err)) return false;
+  out = fileCellsOf(fc);
   return true;
 }
 
@@ -588,16 +863,17 @@ bool strictIndex(QStringView t, long long& v) {
 
 }  // namespace
 
-bool readXmlFile(const std::string& path, FileCells& out, std::string& err) {
-  out = FileCells{};
+bool readXmlFile(const std::string& path, FileColumns& out, std::string& err) {
+  out = FileColumns{};
   std::string bytes;
   if (!readWholeFile(path, bytes, err)) return false;
   const char* bad = "无法读取XML文件：文件不是本程序保存的表格数据。";
   auto fail = [&](const std::string& msg) {
     err = msg;
-    out = FileCells{};
+    out = FileColumns{};
     return false;
   };
+  CellSink sink{out};
   if (hasDoctype(bytes)) return fail(kXmlDtd);
   QXmlStreamReader x(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
   bool haveVersion = false;
@@ -626,21 +902,29 @@ bool readXmlFile(const std::string& path, FileCells& out, std::string& err) {
                   "的文本含有无效字符。");
     std::string text = textView.toString().toStdString();
     if (text.empty()) continue;
-    if (static_cast<long long>(out.cells.size()) >= kMaxImportCells) return fail(tooManyCells());
-    out.add(static_cast<int>(r), static_cast<int>(c), std::move(text));
+    if (out.cells >= kMaxImportCells) return fail(tooManyCells());
+    sink.add(static_cast<int>(r), static_cast<int>(c), text);
   }
   if (x.hasError()) return fail("无法读取XML文件：" + x.errorString().toStdString());
   if (!haveVersion) return fail(bad);
-  if (out.cells.empty()) return fail(kNoDataInFile);
+  if (out.cells == 0) return fail(kNoDataInFile);
   if (!withinImportLimits(out, err)) {
-    out = FileCells{};
+    out = FileColumns{};
     return false;
   }
   return true;
 }
 
+bool readXmlFile(const std::string& path, FileCells& out, std::string& err) {
+  out = FileCells{};
+  FileColumns fc;
+  if (!readXmlFile(path, fc, err)) return false;
+  out = fileCellsOf(fc);
+  return true;
+}
+
 bool readXmlFile(const std::string& path, TextTable& out, std::string& err) {
-  FileCells fc;
+  FileColumns fc;
   out.clear();
   if (!readXmlFile(path, fc, err)) return false;
   out = denseTable(fc);
@@ -1244,8 +1528,8 @@ bool readPart(const QByteArray& part, std::string& err, F&& each) {
 
 }  // namespace
 
-bool readXlsxFile(const std::string& path, FileCells& out, std::string& err) {
-  out = FileCells{};
+bool readXlsxFile(const std::string& path, FileColumns& out, std::string& err) {
+  out = FileColumns{};
   err.clear();
   if (!fileExists(path)) {
     err = "文件不存在：" + path;
@@ -1264,9 +1548,10 @@ bool readXlsxFile(const std::string& path, FileCells& out, std::string& err) {
   auto fail = [&](const std::string& msg) {
     if (!msg.empty()) err = msg;
     if (err.empty()) err = kNotXlsx;
-    out = FileCells{};
+    out = FileColumns{};
     return false;
   };
+  CellSink sink{out};
 
   long long budget = kMaxInflatedBytes;
   QByteArray wb, rels, sst, styles, sheet;
@@ -1440,7 +1725,7 @@ bool readXlsxFile(const std::string& path, FileCells& out, std::string& err) {
           return false;
         }
         if (text.empty()) return true;
-        if (static_cast<long long>(out.cells.size()) >= kMaxImportCells) {
+        if (out.cells >= kMaxImportCells) {
           err = tooManyCells();
           return false;
         }
@@ -1450,18 +1735,26 @@ bool readXlsxFile(const std::string& path, FileCells& out, std::string& err) {
                 " MB，超出本程序可导入的上限，表格保持不变。";
           return false;
         }
-        out.add(c.row, c.col, std::move(text));
+        sink.add(c.row, c.col, text);
         return true;
       },
       err);
   if (!scanned) return fail({});
-  if (out.cells.empty()) return fail(kNoDataInFile);
+  if (out.cells == 0) return fail(kNoDataInFile);
   if (!withinImportLimits(out, err)) return fail({});
   return true;
 }
 
+bool readXlsxFile(const std::string& path, FileCells& out, std::string& err) {
+  out = FileCells{};
+  FileColumns fc;
+  if (!readXlsxFile(path, fc, err)) return false;
+  out = fileCellsOf(fc);
+  return true;
+}
+
 bool readXlsxFile(const std::string& path, TextTable& out, std::string& err) {
-  FileCells fc;
+  FileColumns fc;
   out.clear();
   if (!readXlsxFile(path, fc, err)) return false;
   out = denseTable(fc);

@@ -19,8 +19,8 @@ enum class SheetFileKind { None, Xlsx, Csv, Xml };
 // The format chosen by a file name's extension (ASCII letters in any case).
 SheetFileKind sheetFileKindOf(const std::string& path);
 
-// The non-empty cells of a file, in file order (a later cell at the same
-// place replaces an earlier one), addressed as on the sheet: row 1 is the
+// The non-empty cells of a file as a list (a later cell at the same place
+// replaces an earlier one), addressed as on the sheet: row 1 is the
 // names row, column 1 is C1.  `rows` and `cols` are the last row and column
 // holding a cell.  Readers work in time and memory proportional to the cells
 // that hold data, never to the rectangle they span.
@@ -35,6 +35,27 @@ struct FileCells {
   int cols = 0;
   void add(int row, int col, std::string text);
 };
+
+// The cells of a file column by column, as the readers build them:
+// columns[c] holds sheet column c (columns[0] is never used), row r of it is
+// sheet row r (row 1 the names row, row 0 empty).  `numbers[c]`, when the
+// reader worked it out (its kinds as long as the column), holds what
+// SheetStore::numbers(c) would find in the column once it is loaded, apart
+// from the "*" the sheet rules put into its gaps (their rows are kCellEmpty
+// here and turn into text when loaded).  `rows` and `cols` are the last row
+// and column holding a cell; `cells` counts the non-empty cells read (a place
+// written twice counts twice) and `textBytes` their text.
+struct FileColumns {
+  std::vector<TextColumn> columns;
+  std::vector<SheetStore::ColumnNumbers> numbers;
+  int rows = 0;
+  int cols = 0;
+  long long cells = 0;
+  long long textBytes = 0;
+};
+
+// The cells of `columns`, column by column, each column from the top.
+FileCells fileCellsOf(const FileColumns& columns);
 
 // Limits of what a file may bring into the sheet.  Addresses up to a
 // workbook's own last cell (XFD1048576) are legal, but the rectangle from A1
@@ -60,7 +81,9 @@ TextTable denseTable(const FileCells& cells);
 std::string cellPlace(int col, int row);
 
 // Replaces the sheet's cells (columns >= 1) by the file's cells, as
-// loadTableIntoSheet does.
+// loadTableIntoSheet does.  The columns are handed to the sheet whole (with
+// their numbers when the reader worked them out) and `cells` is left empty.
+void loadCellsIntoSheet(SheetStore& sheet, FileColumns&& cells);
 void loadCellsIntoSheet(SheetStore& sheet, const FileCells& cells);
 
 // Replaces the sheet's cells (columns >= 1) by the table.  The sheet grows to
@@ -86,8 +109,13 @@ TextTable sheetUsedTable(const SheetStore& sheet);
 // layout of this program (a caption line of empty fields or "C1", "C2", ...,
 // and a first field that is empty, "变量" or the row number on every line) is
 // recognised and read with that layout.
+// The columnar reader reads the bytes in one pass, working out each cell's
+// number as it goes; parseCsv gives the same cells as a table whose lines
+// hold the fields of the file's lines.
+bool parseCsv(std::string_view bytes, FileColumns& out, std::string& err);
 bool parseCsv(std::string_view bytes, TextTable& out, std::string& err);
 std::string csvText(const TextTable& table);
+bool readCsvFile(const std::string& path, FileColumns& out, std::string& err);
 bool readCsvFile(const std::string& path, TextTable& out, std::string& err);
 bool readCsvFile(const std::string& path, FileCells& out, std::string& err);
 bool writeCsvFile(const SheetStore& sheet, const std::string& path, std::string& err);
@@ -95,6 +123,7 @@ bool writeCsvFile(const SheetStore& sheet, const std::string& path, std::string&
 // XML: a document with a format version and the column, row and text of
 // every non-empty cell.  A document type declaration, an invalid position or
 // text is refused; writing refuses a control character, naming the cell.
+bool readXmlFile(const std::string& path, FileColumns& out, std::string& err);
 bool readXmlFile(const std::string& path, TextTable& out, std::string& err);
 bool readXmlFile(const std::string& path, FileCells& out, std::string& err);
 bool writeXmlFile(const SheetStore& sheet, const std::string& path, std::string& err);
@@ -106,6 +135,7 @@ bool writeXmlFile(const SheetStore& sheet, const std::string& path, std::string&
 // numbers as numbers when they read back as the same text (trailing zeros
 // through a fixed-decimals format) and every other text as an escaped
 // string, never as a formula.
+bool readXlsxFile(const std::string& path, FileColumns& out, std::string& err);
 bool readXlsxFile(const std::string& path, TextTable& out, std::string& err);
 bool readXlsxFile(const std::string& path, FileCells& out, std::string& err);
 bool writeXlsxFile(const SheetStore& sheet, const std::string& path, std::string& err);

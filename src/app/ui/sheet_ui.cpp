@@ -422,7 +422,7 @@ bool mayReplaceSheet(TForm1* f) {
 
 bool TForm1::importSheetFile(const QString& path) {
   const std::string p = path.toStdString();
-  FileCells table;
+  FileColumns table;
   std::string err;
   bool ok = false;
   switch (sheetFileKindOf(p)) {
@@ -438,7 +438,7 @@ bool TForm1::importSheetFile(const QString& path) {
     return false;
   }
   if (!mayReplaceSheet(this)) return false;
-  SGrid3Model->edit([&](SheetStore& s) { loadCellsIntoSheet(s, table); });
+  SGrid3Model->edit([&](SheetStore& s) { loadCellsIntoSheet(s, std::move(table)); });
   sheet_modified_ = false;
   xzjslCheck1->refresh();
   return true;
@@ -447,14 +447,14 @@ bool TForm1::importSheetFile(const QString& path) {
 bool TForm1::OpenExcelFile(QTableView* grid, const QString& name) {
   auto* m = gridclip::modelOf(grid);
   if (!m) return false;
-  FileCells table;
+  FileColumns table;
   std::string err;
   if (!readXlsxFile(name.toStdString(), table, err)) {
     zmsg::show(this, QString::fromStdString(err), zmsg::Kind::Error, QMessageBox::Ok);
     return false;
   }
   if (m == SGrid3Model && !mayReplaceSheet(this)) return false;
-  m->edit([&](SheetStore& s) { loadCellsIntoSheet(s, table); });
+  m->edit([&](SheetStore& s) { loadCellsIntoSheet(s, std::move(table)); });
   if (m == SGrid3Model) sheet_modified_ = false;
   xzjslCheck1->refresh();
   return true;

@@ -1,0 +1,295 @@
+// The columnar CSV reader against a plain reference reader (the table reader
+// this program used before, field by field into strings) on random files:
+// quotes, doubled quotes, CR, LF and CR LF in any mix, empty fields, trailing
+// commas and blank lines, the older layout with its caption line and row
+// headers, a byte-order mark, GB18030 text.  Every cell, every line's width,
+// every cell's number kind and value, and the sheet the file is loaded into
+// must be the same.
+#include <gtest/gtest.h>
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "app/core/sheet_files.h"
+#include "app/core/sheet_numtest.h"
+
+namespace {
+
+// ---- the reference: the reader as it was, kept simple -----------------------
+
+bool refOldHeaderLine(const std::vector<std::string>& line, bool firstQuoted) {
+  if (line.size() < 2 || firstQuoted || !line[0].empty()) return false;
+  bool allEmpty = true, captions = true;
+  for (size_t j = 1; j < line.size(); ++j) {
+    if (!line[j].empty()) allEmpty = false;
+    if (line[j] != "C" + std::to_string(j)) captions = false;
+  }
+  return allEmpty || captions;
+}
+
+bool refValidUtf8(std::string_view s) {
+  QStringDecoder dec(QStringDecoder::Utf8);
+  const QString text = dec.decode(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
+  return !dec.hasError();
+}
+
+// False for an unclosed quote or text in no encoding the reader knows (the
+// refusals the random files can meet).
+bool refParse(std::string_view bytes, TextTable& out, bool& oldLayout) {
+  out.clear();
+  oldLayout = false;
+  const bool bom = bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
+  if (bom) bytes.remove_prefix(3);
+  std::string converted;
+  if (!bom && !refValidUtf8(bytes)) {
+    QStringDecoder dec("GB18030");
+    const QString text = dec.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (dec.hasError()) return false;   // neither UTF-8 nor GB18030
+    converted = text.toStdString();
+    bytes = converted;
+  }
+  const size_t n = bytes.size();
+  size_t i = 0;
+  std::vector<std::string> line;
+  bool firstQuoted = false;
+  std::string field;
+  while (i < n) {
+    field.clear();
+    bool quoted = false;
+    if (bytes[i] == '"') {
+      quoted = true;
+      ++i;
+      bool closed = false;
+      while (i < n) {
+        const char ch = bytes[i];
+        if (ch == '"') {
+          if (i + 1 < n && bytes[i + 1] == '"') {
+            field += '"';
+            i += 2;
+            continue;
+          }
+          closed = true;
+          ++i;
+          break;
+        }
+        field += ch;
+        ++i;
+      }
+      if (!closed) {
+        out.clear();
+        return false;
+      }
+      while (i < n && bytes[i] != ',' && bytes[i] != '\r' && bytes[i] != '\n') field += bytes[i++];
+    } else {
+      const size_t b = i;
+      while (i < n && bytes[i] != ',' && bytes[i] != '\r' && bytes[i] != '\n') ++i;
+      field.assign(bytes.substr(b, i - b));
+    }
+    if (out.empty() && line.empty()) firstQuoted = quoted;
+    line.push_back(field);
+    if (i < n && bytes[i] == ',') {
+      ++i;
+      if (i == n) line.emplace_back();
+      continue;
+    }
+    if (i < n && bytes[i] == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
+    if (i < n) ++i;
+    out.push_back(std::move(line));
+    line.clear();
+  }
+  if (!line.empty()) out.push_back(std::move(line));
+  while (!out.empty() && out.back().size() == 1 && out.back()[0].empty()) out.pop_back();
+  if (out.size() >= 2 && refOldHeaderLine(out[0], firstQuoted)) {
+    bool old = true;
+    for (size_t k = 1; k < out.size() && old; ++k) {
+      const std::string f = out[k].empty() ? std::string() : out[k][0];
+      const bool rowNo = k >= 2 && f == std::to_string(k - 1);
+      if (!(f.empty() || f == "变量" || rowNo)) old = false;
+    }
+    if (old) {
+      oldLayout = true;
+      TextTable t;
+      for (size_t k = 1; k < out.size(); ++k)
+        t.emplace_back(out[k].size() > 1 ? std::vector<std::string>(out[k].begin() + 1, out[k].end())
+                                         : std::vector<std::string>());
+      out.swap(t);
+    }
+  }
+  return true;
+}
+
+// ---- random files --------------------------------------------------------------
+
+const char* const kFields[] = {
+    "1.5",   "-0",   "+3",    ".5",      "5.",     "007",    "0.000", "1e5",  "-2.5E-3",
+    "12345678901234567",    "123456789012345",  "0.1234567890123456", "1e400", "1e-400",
+    " 7 ",   "\t8",  "abc",   "身高",    "体重（kg）", "*",   "C1",    "变量", "-",    "+",
+    ".",     "1.2.3", "inf",  "nan",     "0x1A",   "1,5",    "say \"hi\"", "two\r\nlines",
+    "cr\ronly", "lf\nonly", "",  "",      "",       "3",      "42",    "-17.25", "1000000"};
+
+std::string quoteField(const std::string& f) {
+  std::string o = "\"";
+  for (char ch : f) {
+    if (ch == '"') o += '"';
+    o += ch;
+  }
+  return o + "\"";
+}
+
+// A field as a file may hold it: quoted when it must be, sometimes when not.
+std::string spell(const std::string& f, std::mt19937& rng) {
+  const bool must = f.find_first_of(",\"\r\n") != std::string::npos;
+  if (must || rng() % 6 == 0) return quoteField(f);
+  return f;
+}
+
+std::string lineBreak(std::mt19937& rng) {
+  switch (rng() % 4) {
+    case 0: return "\n";
+    case 1: return "\r";
+    default: return "\r\n";
+  }
+}
+
+std::string randomCsv(std::mt19937& rng, int variant) {
+  std::string o;
+  if (variant == 1) o += "\xEF\xBB\xBF";
+  const bool oldLayout = variant == 2 || variant == 3;
+  const int lines = 1 + static_cast<int>(rng() % 25);
+  const int width = 1 + static_cast<int>(rng() % 7);
+  if (oldLayout) {   // caption line: empty fields or C1, C2, ...
+    const bool captions = variant == 3;
+    for (int j = 0; j <= width; ++j) {
+      if (j) o += ',';
+      if (captions && j) o += "C" + std::to_string(j);
+    }
+    o += lineBreak(rng);
+  }
+  for (int k = 0; k < lines; ++k) {
+    int w = rng() % 5 == 0 ? static_cast<int>(rng() % (width + 3)) : width;
+    if (w == 0) w = 1;
+    if (oldLayout) {
+      // The row header: empty, "变量" or the row number (now and then wrong,
+      // so that the layout is not taken).
+      const int pick = static_cast<int>(rng() % 40);
+      if (pick == 0) o += "x";
+      else if (k == 0 || pick < 10) o += pick % 2 ? "变量" : "";
+      else o += std::to_string(k);
+      o += ',';
+    }
+    for (int j = 0; j < w; ++j) {
+      if (j) o += ',';
+      o += spell(kFields[rng() % std::size(kFields)], rng);
+    }
+    if (rng() % 8 == 0) o += ',';   // a trailing comma
+    if (k + 1 < lines || rng() % 3) o += lineBreak(rng);
+  }
+  for (int b = static_cast<int>(rng() % 3); b > 0; --b) o += lineBreak(rng);   // blank lines at the end
+  if (variant == 4) {   // the whole text in GB18030
+    QStringEncoder enc("GB18030");
+    const QByteArray g = enc.encode(QString::fromStdString(o));
+    o.assign(g.constData(), static_cast<size_t>(g.size()));
+  }
+  if (variant == 5 && !o.empty()) o.insert(rng() % o.size(), "\"");   // maybe an unclosed quote
+  return o;
+}
+
+bool sameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(CsvColumns, RandomFilesReadAsTheReferenceReaderReadsThem) {
+  std::mt19937 rng(20261213);
+  int oldSeen = 0, refusedSeen = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const int variant = round % 6;
+    const std::string bytes = randomCsv(rng, variant);
+    TextTable want;
+    bool oldLayout = false;
+    const bool refOk = refParse(bytes, want, oldLayout);
+    TextTable got;
+    std::string err;
+    const bool ok = parseCsv(bytes, got, err);
+    ASSERT_EQ(ok, refOk) << "round " << round << ": " << err;
+    FileColumns fc;
+    ASSERT_EQ(parseCsv(bytes, fc, err), refOk) << "round " << round;
+    if (!refOk) {
+      ++refusedSeen;
+      EXPECT_TRUE(got.empty());
+      EXPECT_TRUE(fc.columns.empty());
+      continue;
+    }
+    ASSERT_EQ(got, want) << "round " << round;
+    oldSeen += oldLayout;
+
+    // The columns: every cell where the table has it, nothing elsewhere,
+    // and the number of every cell by the sheet's rule.
+    int rows = 0, cols = 0;
+    long long cells = 0;
+    for (size_t i = 0; i < want.size(); ++i)
+      for (size_t j = 0; j < want[i].size(); ++j)
+        if (!want[i][j].empty()) {
+          rows = std::max(rows, static_cast<int>(i) + 1);
+          cols = std::max(cols, static_cast<int>(j) + 1);
+          ++cells;
+        }
+    ASSERT_EQ(fc.rows, rows) << "round " << round;
+    ASSERT_EQ(fc.cols, cols) << "round " << round;
+    ASSERT_EQ(fc.cells, cells) << "round " << round;
+    for (int c = 1; c <= cols; ++c) {
+      const TextColumn& col = fc.columns[static_cast<size_t>(c)];
+      const SheetStore::ColumnNumbers& nm = fc.numbers[static_cast<size_t>(c)];
+      ASSERT_EQ(nm.kind.size(), col.size()) << "round " << round << " C" << c;
+      ASSERT_EQ(nm.value.size(), col.size()) << "round " << round << " C" << c;
+      for (int r = 0; r <= rows + 1; ++r) {
+        const std::string text = r >= 1 && static_cast<size_t>(r) <= want.size() &&
+                                         static_cast<size_t>(c) <= want[static_cast<size_t>(r) - 1].size()
+                                     ? want[static_cast<size_t>(r) - 1][static_cast<size_t>(c) - 1]
+                                     : std::string();
+        ASSERT_EQ(col.at(static_cast<size_t>(r)), text) << "round " << round << " C" << c << " row " << r;
+        if (static_cast<size_t>(r) >= col.size()) continue;
+        double v = 0;
+        const unsigned char kind = text.empty() ? SheetStore::kCellEmpty
+                                   : isNumberText(text, &v) ? SheetStore::kCellNumber
+                                                            : SheetStore::kCellText;
+        ASSERT_EQ(nm.kind[static_cast<size_t>(r)], kind) << "round " << round << " '" << text << "'";
+        ASSERT_TRUE(sameDouble(nm.value[static_cast<size_t>(r)], kind == SheetStore::kCellNumber ? v : 0.0))
+            << "round " << round << " '" << text << "' " << nm.value[static_cast<size_t>(r)] << " vs " << v;
+      }
+    }
+
+    // Loaded into a sheet that held other data: the same cells, ticks and
+    // numbers as the reference table loaded cell by cell.
+    if (cells == 0) continue;
+    auto prepared = [](SheetStore& s) {
+      for (int c = 1; c <= 9; ++c)
+        for (int r = 1; r <= 4; ++r) s.setCell(c, r, std::to_string(c + r));
+    };
+    ColumnChooser ca, cb;
+    SheetStore a(11, 20, true), b(11, 20, true);
+    a.chooser = &ca;
+    b.chooser = &cb;
+    prepared(a);
+    prepared(b);
+    loadCellsIntoSheet(a, std::move(fc));
+    loadTableIntoSheet(b, want);
+    // (The table's loader also grows the sheet to the table's empty fields.)
+    ASSERT_EQ(ca.items(), cb.items()) << "round " << round;
+    for (int c = 0; c < std::max(a.colCount(), b.colCount()); ++c) {
+      for (int r = 0; r < std::max(a.rowCount(), b.rowCount()); ++r)
+        ASSERT_EQ(a.cell(c, r), b.cell(c, r)) << "round " << round << " C" << c << " row " << r;
+      const auto& na = a.numbers(c);
+      const auto& nb = b.numbers(c);
+      ASSERT_EQ(na.kind, nb.kind) << "round " << round << " C" << c;
+      ASSERT_EQ(na.value.size(), nb.value.size());
+      for (size_t r = 0; r < na.value.size(); ++r) ASSERT_TRUE(sameDouble(na.value[r], nb.value[r]));
+    }
+  }
+  EXPECT_GT(oldSeen, 100);       // the older layout was met often
+  EXPECT_GT(refusedSeen, 20);    // and so were unclosed quotes
+}
+
+}  // namespace
