@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,6 +48,26 @@ void BM_DescriptiveFromSheet(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DescriptiveFromSheet)->Unit(benchmark::kMillisecond);
+
+// The descriptive report alone (every option on) of 10 columns x 100,000
+// two-decimal values, as the columns come from the sheet.
+void BM_DescriptiveStats(benchmark::State& state) {
+  const int cols = 10, rows = 100000;
+  Tcolarr arr(cols);
+  for (int c = 0; c < cols; ++c) {
+    arr[c].col = c + 1;
+    arr[c].v = normalValues(rows, 40 + c, 100, 15);
+    for (auto& x : arr[c].v) x = std::strtod(cellText(x).c_str(), nullptr);
+    arr[c].n = arr[c].nonempty = rows;
+  }
+  const std::vector<std::string> names(cols);
+  for (auto _ : state) {
+    ReportEnv env;
+    AnalysisResult r = descriptiveStats(arr, names, {}, env);
+    benchmark::DoNotOptimize(r.html.data());
+  }
+}
+BENCHMARK(BM_DescriptiveStats)->Unit(benchmark::kMillisecond);
 
 Tcolarr twoColumns(int n) {
   Tcolarr arr(2);

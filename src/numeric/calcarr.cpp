@@ -5,7 +5,47 @@
 #include <cmath>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "numeric/arraystat.h"
+
+void columnExtremes(const TColumn& col, int n, double& lo, double& hi) {
+  lo = hi = n > 0 ? col.v[0] : 0.0;
+  const double* v = col.v.data();
+  int i = 1;
+#if defined(__SSE2__)
+  // Four lanes; min_pd(x, m) keeps m on equality (and when x is a NaN), as
+  // the comparisons below do.  Equal values are the same number except 0 and
+  // -0, and which of those came first the lanes cannot tell: a zero extreme
+  // (or a NaN first value) is looked for again one value at a time.
+  if (n >= 64) {
+    __m128d mn0 = _mm_set1_pd(v[0]), mn1 = mn0, mx0 = mn0, mx1 = mn0;
+    for (; i + 4 <= n; i += 4) {
+      const __m128d a = _mm_loadu_pd(v + i), b = _mm_loadu_pd(v + i + 2);
+      mn0 = _mm_min_pd(a, mn0);
+      mn1 = _mm_min_pd(b, mn1);
+      mx0 = _mm_max_pd(a, mx0);
+      mx1 = _mm_max_pd(b, mx1);
+    }
+    double m[2], x[2];
+    _mm_storeu_pd(m, _mm_min_pd(mn0, mn1));
+    _mm_storeu_pd(x, _mm_max_pd(mx0, mx1));
+    lo = m[0] < m[1] ? m[0] : m[1];
+    hi = x[0] > x[1] ? x[0] : x[1];
+    if (lo == 0 || hi == 0 || !(lo == lo)) {
+      lo = hi = v[0];
+      i = 1;
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    const double x = v[i];
+    if (x < lo) lo = x;
+    if (x > hi) hi = x;
+  }
+}
 
 namespace {
 template <class T>

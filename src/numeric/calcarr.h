@@ -38,14 +38,7 @@ using ColumnTitleFn = std::function<std::string(int col)>;
 
 // The smallest and largest of the first n values of a column in one pass
 // (the first of equal extremes wins); 0 and 0 without values.
-inline void columnExtremes(const TColumn& col, int n, double& lo, double& hi) {
-  lo = hi = n > 0 ? col.v[0] : 0.0;
-  for (int i = 1; i < n; ++i) {
-    const double x = col.v[i];
-    if (x < lo) lo = x;
-    if (x > hi) hi = x;
-  }
-}
+void columnExtremes(const TColumn& col, int n, double& lo, double& hi);
 
 // Fills stats entries 1..k (group g = arr[g-1]) of colno, coltitle, valcount,
 // sum, mean, ss, variance, sd, minval, maxval and both totals. Title: the

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <vector>
 
 namespace {
 TColumn column(int col, std::vector<double> v, int nonempty = -1) {
@@ -82,4 +84,56 @@ TEST(Calcarr1, EdgeCases) {
   calcarr1({c}, 1, st, tot);
   EXPECT_EQ(st.valcount[1], 3);
   EXPECT_EQ(st.sum[1], 6);
+}
+
+// The extremes of long columns (taken in lanes) are those of one comparison
+// after another: the first of equal extremes (0 before -0 or the reverse),
+// NaN values passed over, and only the first n values looked at.
+TEST(ColumnExtremes, LongColumnsAsOneByOne) {
+  auto oneByOne = [](const std::vector<double>& v, int n, double& lo, double& hi) {
+    lo = hi = n > 0 ? v[0] : 0.0;
+    for (int i = 1; i < n; ++i) {
+      if (v[i] < lo) lo = v[i];
+      if (v[i] > hi) hi = v[i];
+    }
+  };
+  std::vector<std::vector<double>> cases;
+  std::vector<double> v(1000);
+  for (int i = 0; i < 1000; ++i) v[i] = (i * 7919) % 997 - 500.5;
+  cases.push_back(v);
+  v[123] = std::nan("");
+  cases.push_back(v);
+  v[0] = std::nan("");   // a NaN first: every comparison fails
+  cases.push_back(v);
+  std::vector<double> zeros(300, 0.0);
+  for (int i = 0; i < 300; i += 3) zeros[i] = -0.0;
+  cases.push_back(zeros);
+  zeros[0] = 0.0;
+  cases.push_back(zeros);
+  std::vector<double> low(200, 5.0);
+  low[77] = -0.0;
+  low[150] = 0.0;
+  cases.push_back(low);
+  for (auto& z : low) z = -z;
+  cases.push_back(low);
+  for (const auto& c : cases) {
+    for (int n : {0, 1, 63, 64, 67, static_cast<int>(c.size())}) {
+      TColumn col = column(1, c);
+      double lo, hi, elo, ehi;
+      columnExtremes(col, n, lo, hi);
+      oneByOne(c, n, elo, ehi);
+      if (std::isnan(elo)) {
+        EXPECT_TRUE(std::isnan(lo));
+      } else {
+        EXPECT_EQ(lo, elo) << n;
+        EXPECT_EQ(std::signbit(lo), std::signbit(elo)) << n;
+      }
+      if (std::isnan(ehi)) {
+        EXPECT_TRUE(std::isnan(hi));
+      } else {
+        EXPECT_EQ(hi, ehi) << n;
+        EXPECT_EQ(std::signbit(hi), std::signbit(ehi)) << n;
+      }
+    }
+  }
 }

@@ -1,6 +1,8 @@
 #include "analyses/measurement/descriptive.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "analyses/measurement/measurement_common.h"
 #include "numeric/arraystat.h"
@@ -26,25 +28,25 @@ void quartilesOfSorted(const std::vector<double>& s, long double& q1, long doubl
 
 namespace {
 
-// Mode text of values sorted ascending: the most frequent values (count > 1)
-// in ascending order, each followed by ",", then "个数" and the count.
-std::string modeOfSorted(const std::vector<double>& s) {
-  size_t best = 1;
-  for (size_t i = 0; i < s.size();) {
-    size_t j = i + 1;
-    while (j < s.size() && s[j] == s[i]) ++j;
-    if (j - i > best) best = j - i;
-    i = j;
-  }
+long double decimalAt(const meas::SortedRuns& r, size_t k) { return meas::decimalValue(r.nth(k)); }
+
+// medianOfSorted of positions lo..hi of the runs' order.
+long double medianOfRuns(const meas::SortedRuns& r, size_t lo, size_t hi) {
+  const size_t n = hi - lo + 1;
+  if (n % 2 == 1) return decimalAt(r, lo + n / 2);
+  return (decimalAt(r, lo + n / 2) + decimalAt(r, lo + n / 2 - 1)) * 0.5L;
+}
+
+// Mode text of the runs: the most frequent values (count > 1) in ascending
+// order, each followed by ",", then "个数" and the count.
+std::string modeOfRuns(const meas::SortedRuns& r) {
+  uint32_t best = 1;
+  for (uint32_t c : r.count) best = std::max(best, c);
   if (best < 2) return "";
-  std::string r;
-  for (size_t i = 0; i < s.size();) {
-    size_t j = i + 1;
-    while (j < s.size() && s[j] == s[i]) ++j;
-    if (j - i == best) r += numtext(s[i]) + ",";
-    i = j;
-  }
-  return r + "个数" + std::to_string(best);
+  std::string text;
+  for (size_t b = 0; b < r.count.size(); ++b)
+    if (r.count[b] == best) text += numtext(r.value[b]) + ",";
+  return text + "个数" + std::to_string(best);
 }
 
 }  // namespace
@@ -67,6 +69,7 @@ AnalysisResult descriptiveStats(const Tcolarr& arr, const std::vector<std::strin
   enum Row { N, SUM, MIN, MAX, MEAN, CI, GEO, HARM, TRIM, VAR, SD, RANGE, SE, CV, MED, Q1, Q3, IQR,
              MODE, NROWS };
   std::vector<std::vector<std::string>> cells(NROWS);
+  meas::SortedRuns runs;   // one column's values at a time
 
   for (int g = 1; g <= k; ++g) {
     const std::vector<double>& v = arr[g - 1].v;
@@ -88,10 +91,12 @@ AnalysisResult descriptiveStats(const Tcolarr& arr, const std::vector<std::strin
       const long double t = n > 1 ? std::fabs(InverseStudentT(n - 1, 0.025)) : 0.0L;
       cells[CI].push_back("(" + fmtr(pd, m - t * se) + "," + fmtr(pd, m + t * se) + ")");
     }
+    const bool needSort = opt.trimmed || opt.median || opt.quartiles || opt.mode;
+    if (needSort || opt.basic) meas::sortedRuns(v, runs);
     if (opt.basic) {
       long double gm = 0, hm = 0;
       cells[GEO].push_back(meas::geometricMean(v, gm) ? fmtr(pd, gm) : std::string("-"));
-      cells[HARM].push_back(meas::harmonicMean(v, hm) ? fmtr(pd, hm) : std::string("-"));
+      cells[HARM].push_back(meas::harmonicMean(runs, hm) ? fmtr(pd, hm) : std::string("-"));
     }
     cells[VAR].push_back(fmtr(pd, st.variance[g]));
     cells[SD].push_back(fmtr(pd, s));
@@ -100,33 +105,40 @@ AnalysisResult descriptiveStats(const Tcolarr& arr, const std::vector<std::strin
     cells[SE].push_back(fmtr(pd, se));
     // A mean that is zero up to the binary rounding of the data has no
     // coefficient of variation (it would print as some 1E+18).
-    cells[CV].push_back(m == 0 || meas::sumIsZero(v, st.sum[g]) ? std::string("-")
-                                                                 : fmtr(2, s * 100 / m));
+    const double largest = std::max(std::fabs(static_cast<double>(st.minval[g])),
+                                    std::fabs(static_cast<double>(st.maxval[g])));
+    cells[CV].push_back(m == 0 || meas::sumIsZero(v, st.sum[g], largest) ? std::string("-")
+                                                                          : fmtr(2, s * 100 / m));
 
-    const bool needSort = opt.trimmed || opt.median || opt.quartiles || opt.mode;
     if (!needSort) continue;
-    const std::vector<double> sorted = meas::sortedAscending(v);
+    const size_t nv = runs.n;
     if (opt.trimmed) {
       if (n <= 2) {
         cells[TRIM].push_back("-");
       } else {
         const int c = n < 40 ? 1 : n / 20;
-        long double midSum = 0;
-        for (int i = c; i < n - c; ++i) midSum += meas::decimalValue(sorted[i]);
+        const long double midSum = meas::decimalSumOfRange(runs, c, n - c);
         std::string cell = fmtr(pd, midSum / (n - 2 * c));
         if (n >= 40) cell += "(前后截5%)";
         cells[TRIM].push_back(cell);
       }
     }
-    if (opt.median) cells[MED].push_back(fmtr(pd, medianOfSorted(sorted, 0, sorted.size() - 1)));
+    if (opt.median) cells[MED].push_back(fmtr(pd, medianOfRuns(runs, 0, nv - 1)));
     if (opt.quartiles) {
-      long double q1 = 0, q3 = 0;
-      quartilesOfSorted(sorted, q1, q3);
+      // the halves rule of quartilesOfSorted
+      const size_t h = nv / 2;
+      long double q1, q3;
+      if (h == 0) {
+        q1 = q3 = runs.nth(0);
+      } else {
+        q1 = medianOfRuns(runs, 0, h - 1);
+        q3 = medianOfRuns(runs, nv - h, nv - 1);
+      }
       cells[Q1].push_back(fmtr(pd, q1));
       cells[Q3].push_back(fmtr(pd, q3));
       cells[IQR].push_back(fmtr(pd, q3 - q1));
     }
-    if (opt.mode) cells[MODE].push_back(modeOfSorted(sorted));
+    if (opt.mode) cells[MODE].push_back(modeOfRuns(runs));
   }
 
   std::string html = env.html_head() + ReportEnv::table_open_99() +

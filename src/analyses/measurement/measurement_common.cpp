@@ -123,12 +123,152 @@ bool parseInt(const std::string& text, long long& n) {
   return true;
 }
 
+namespace {
+// Values that are all the doubles nearest to decimals r / 10^s of one scale s
+// (at most 12 places, |r| < 10^15) over a range of r not much wider than their
+// count: a counting sort of r.  r grows with the value (x 10^s and its
+// rounding are monotone), so bucket order is value order, and the double of
+// each bucket is r / 10^s again.  False for any other column (0.1 + 0.2, -0,
+// 1e-20, a NaN): the caller sorts the doubles themselves.
+constexpr double kDigitShift = 0x1.8p52;   // adding and taking away rounds |y| < 2^51
+
+// Whether every value x is within the rounding of a decimal r / p (r = x p
+// rounded, |x p| < 10^15); `lo` and `hi` the smallest and largest value.
+bool nearDecimals(const double* v, size_t n, double p, double& lo, double& hi) {
+  constexpr double kTolerance = 0x1.0001p-52;
+  size_t i = 0;
+  lo = hi = v[0];
+#if defined(__SSE2__)
+  if (n >= 2) {
+    const __m128d pv = _mm_set1_pd(p), shift = _mm_set1_pd(kDigitShift);
+    const __m128d lim = _mm_set1_pd(1e15), eps = _mm_set1_pd(kTolerance);
+    const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+    __m128d mn = _mm_loadu_pd(v), mx = mn, bad = _mm_setzero_pd();
+    for (; i + 2 <= n; i += 2) {
+      const __m128d x = _mm_loadu_pd(v + i);
+      const __m128d y = _mm_mul_pd(x, pv);
+      const __m128d r = _mm_sub_pd(_mm_add_pd(y, shift), shift);
+      const __m128d ar = _mm_and_pd(r, absMask);
+      const __m128d ady = _mm_and_pd(_mm_sub_pd(y, r), absMask);
+      // "not" comparisons are true for a NaN too
+      bad = _mm_or_pd(bad, _mm_or_pd(_mm_cmpnle_pd(ady, _mm_mul_pd(ar, eps)),
+                                     _mm_cmpnlt_pd(_mm_and_pd(y, absMask), lim)));
+      mn = _mm_min_pd(x, mn);
+      mx = _mm_max_pd(x, mx);
+      // a column of more places usually shows it in its first values
+      if ((i & 510) == 0 && _mm_movemask_pd(bad) != 0) return false;
+    }
+    if (_mm_movemask_pd(bad) != 0) return false;
+    double a[2], b[2];
+    _mm_storeu_pd(a, mn);
+    _mm_storeu_pd(b, mx);
+    lo = std::min(a[0], a[1]);
+    hi = std::max(b[0], b[1]);
+  }
+#endif
+  for (; i < n; ++i) {
+    const double x = v[i];
+    const double y = x * p;
+    const double r = (y + kDigitShift) - kDigitShift;
+    if (!(std::fabs(y) < 1e15) || !(std::fabs(y - r) <= std::fabs(r) * kTolerance)) return false;
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  }
+  return true;
+}
+
+bool countingSortOfDecimals(const std::vector<double>& v, SortedRuns& runs) {
+  const size_t n = v.size();
+  double p = 1, lo = 0, hi = 0;
+  int scale = 0;
+  for (;; ++scale, p *= 10) {
+    if (scale > 12) return false;
+    if (nearDecimals(v.data(), n, p, lo, hi)) break;
+  }
+  // integers below 10^15: their difference is exact
+  const double rlo = (lo * p + kDigitShift) - kDigitShift;
+  const double rhi = (hi * p + kDigitShift) - kDigitShift;
+  if (rhi - rlo >= 2.0 * static_cast<double>(n) + 4096) return false;
+  const size_t buckets = static_cast<size_t>(rhi - rlo) + 1;
+  // the double of each bucket, and every value must be that double itself
+  std::vector<uint64_t> bits(buckets);
+  for (size_t b = 0; b < buckets; ++b) {
+    const double q = (rlo + static_cast<double>(b)) / p;
+    std::memcpy(&bits[b], &q, sizeof q);
+  }
+  std::vector<uint32_t> count(buckets, 0);
+  uint64_t differ = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t b = static_cast<size_t>(((v[i] * p + kDigitShift) - kDigitShift) - rlo);
+    uint64_t u;
+    std::memcpy(&u, &v[i], sizeof u);
+    ++count[b];
+    differ |= u ^ bits[b];
+  }
+  if (differ != 0) return false;
+  runs.value.clear();
+  runs.count.clear();
+  runs.digits.clear();
+  for (size_t b = 0; b < buckets; ++b) {
+    if (count[b] == 0) continue;
+    double x;
+    std::memcpy(&x, &bits[b], sizeof x);
+    runs.value.push_back(x);
+    runs.count.push_back(count[b]);
+    runs.digits.push_back(static_cast<int64_t>(rlo) + static_cast<int64_t>(b));
+  }
+  runs.n = n;
+  runs.scale = scale;
+  return true;
+}
+}  // namespace
+
+double SortedRuns::nth(size_t k) const {
+  for (size_t b = 0; b < count.size(); ++b) {
+    if (k < count[b]) return value[b];
+    k -= count[b];
+  }
+  return value.back();
+}
+
+void sortedRuns(const std::vector<double>& v, SortedRuns& runs) {
+  if (v.size() >= 256 && v.size() < (size_t{1} << 31) && countingSortOfDecimals(v, runs)) return;
+  std::vector<double> s;
+  sortAscending(v, s);
+  runs.value.clear();
+  runs.count.clear();
+  runs.digits.clear();
+  runs.scale = -1;
+  runs.n = s.size();
+  for (size_t i = 0; i < s.size();) {
+    size_t j = i + 1;
+    while (j < s.size() && s[j] == s[i]) ++j;
+    runs.value.push_back(s[i]);
+    runs.count.push_back(static_cast<uint32_t>(j - i));
+    i = j;
+  }
+}
+
 std::vector<double> sortedAscending(const std::vector<double>& v) {
+  std::vector<double> s;
+  sortAscending(v, s);
+  return s;
+}
+
+void sortAscending(const std::vector<double>& v, std::vector<double>& out) {
   const size_t n = v.size();
   if (n < 256) {
-    std::vector<double> s(v);
-    std::stable_sort(s.begin(), s.end());
-    return s;
+    out.assign(v.begin(), v.end());
+    std::stable_sort(out.begin(), out.end());
+    return;
+  }
+  SortedRuns runs;
+  if (n < (size_t{1} << 31) && countingSortOfDecimals(v, runs)) {
+    out.resize(n);
+    double* o = out.data();
+    for (size_t b = 0; b < runs.value.size(); ++b)
+      for (uint32_t j = 0; j < runs.count[b]; ++j) *o++ = runs.value[b];
+    return;
   }
   // Map every double to an unsigned key with the same order, sort the keys by
   // 16-bit digits (four stable counting passes), map back.
@@ -153,35 +293,76 @@ std::vector<double> sortedAscending(const std::vector<double>& v) {
     for (uint64_t k : a) b[count[(k >> shift) & 0xFFFF]++] = k;
     a.swap(b);
   }
-  std::vector<double> s(n);
+  out.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const uint64_t k = a[i];
     const uint64_t u = (k & 0x8000000000000000ULL) ? (k & ~0x8000000000000000ULL) : ~k;
-    std::memcpy(&s[i], &u, sizeof u);
+    std::memcpy(&out[i], &u, sizeof u);
   }
-  return s;
 }
+
 
 bool geometricMean(const std::vector<double>& v, long double& g) {
   if (v.empty()) return false;
-  long double m = 1.0L;   // product of the mantissas, kept near 1 below
-  long long e2 = 0;       // sum of the binary exponents
-  size_t k = 0;
-  for (double x : v) {
-    if (!(x > 0) || std::isinf(x)) return false;
-    int e = 0;
-    const double f = std::frexp(x, &e);   // x = f * 2^e, f in [0.5, 1)
-    m *= f;
-    e2 += e;
-    if (++k == 512) {   // 0.5^512 stays far inside the range of m
-      int em = 0;
-      m = std::frexp(m, &em);
-      e2 += em;
-      k = 0;
+  // Four products of mantissas (independent, so that the multiplications
+  // overlap), each brought back near 1 every 512 factors or so, and the sum
+  // of the binary exponents.  Every product rounds by at most 2^-64
+  // relatively: ln of the whole product is off by at most n 2^-64, its mean
+  // by 2^-64.
+  long double m0 = 1.0L, m1 = 1.0L, m2 = 1.0L, m3 = 1.0L;
+  long long e2 = 0;
+  const size_t n = v.size();
+  constexpr uint64_t kMant = 0x000FFFFFFFFFFFFFULL, kHalf = 0x3FE0000000000000ULL;
+  constexpr uint64_t kMinNormal = 0x0010000000000000ULL, kInf = 0x7FF0000000000000ULL;
+  size_t i = 0;
+  while (i < n) {
+    const size_t end = std::min(n, i + 4 * 512);
+    while (i < end) {
+      while (i + 4 <= end) {
+        uint64_t u[4];
+        std::memcpy(u, &v[i], sizeof u);
+        // positive normal numbers: bits in [kMinNormal, kInf)
+        bool normal = true;
+        for (uint64_t x : u) normal &= x - kMinNormal < kInf - kMinNormal;
+        if (!normal) break;
+        e2 += static_cast<long long>((u[0] >> 52) + (u[1] >> 52) + (u[2] >> 52) + (u[3] >> 52)) -
+              4 * 1022;
+        double f[4];
+        for (int l = 0; l < 4; ++l) {
+          const uint64_t w = (u[l] & kMant) | kHalf;
+          std::memcpy(&f[l], &w, sizeof w);
+        }
+        m0 *= f[0];
+        m1 *= f[1];
+        m2 *= f[2];
+        m3 *= f[3];
+        i += 4;
+      }
+      // the last values of the block, or four with a subnormal or a value
+      // that fails, one at a time (m0 takes at most 2,048 factors a block)
+      for (const size_t stop = std::min(i + 4, end); i < stop; ++i) {
+        const double x = v[i];
+        if (!(x > 0) || std::isinf(x)) return false;
+        int e = 0;
+        m0 *= std::frexp(x, &e);   // x = f 2^e, f in [0.5, 1)
+        e2 += e;
+      }
     }
+    int em = 0;
+    m0 = std::frexp(m0, &em);
+    e2 += em;
+    m1 = std::frexp(m1, &em);
+    e2 += em;
+    m2 = std::frexp(m2, &em);
+    e2 += em;
+    m3 = std::frexp(m3, &em);
+    e2 += em;
   }
-  const long double lnp = std::log(m) + static_cast<long double>(e2) * 0.693147180559945309417232121458176568L;
-  g = std::exp(lnp / static_cast<long double>(v.size()));
+  int em = 0;
+  const long double prod = std::frexp((m0 * m1) * (m2 * m3), &em);
+  e2 += em;
+  const long double lnp = std::log(prod) + static_cast<long double>(e2) * 0.693147180559945309417232121458176568L;
+  g = std::exp(lnp / static_cast<long double>(n));
   return true;
 }
 
@@ -200,6 +381,14 @@ bool harmonicMean(const std::vector<double>& v, long double& h) {
   if (!std::isfinite(s) || std::fabs(s) <= n * DBL_EPSILON * a) return false;
   h = n / s;
   return true;
+}
+
+bool sumIsZero(const std::vector<double>& v, long double sum, double largest) {
+  // sum|x| <= n max|x|: a sum beyond twice that bound is not zero.
+  const long double n = static_cast<long double>(v.size());
+  if (std::fabs(sum) > 2 * n * n * DBL_EPSILON * static_cast<long double>(largest))
+    return false;
+  return sumIsZero(v, sum);
 }
 
 bool sumIsZero(const std::vector<double>& v, long double sum) {
@@ -721,6 +910,42 @@ void summarizeColumns(const Tcolarr& arr, Tcalcarr& s, Tcalctotal& t, const Colu
   summarizeWith(arr, ColumnDecimals{arr}, s, t, title_of);
 }
 
+long double decimalSumOfRange(const SortedRuns& runs, size_t from, size_t to) {
+  Wide exact = 0;
+  long double sum = 0;
+  size_t pos = 0;
+  for (size_t b = 0; b < runs.count.size() && pos < to; ++b) {
+    const size_t next = pos + runs.count[b];
+    const size_t a = std::max(pos, from), e = std::min(next, to);
+    pos = next;
+    if (a >= e) continue;
+    const size_t k = e - a;
+    if (runs.scale >= 0)
+      exact += static_cast<Wide>(runs.digits[b]) * static_cast<Wide>(k);
+    else
+      sum += static_cast<long double>(k) * decimalOf(runs.value[b]);
+  }
+  if (runs.scale < 0) return sum;
+  // |exact| < 2^31 10^15: one rounding to extended precision, one division
+  return static_cast<long double>(exact) / pow10Exact(runs.scale);
+}
+
+bool harmonicMean(const SortedRuns& runs, long double& h) {
+  if (runs.n == 0) return false;
+  long double s = 0.0L, a = 0.0L;
+  for (size_t b = 0; b < runs.value.size(); ++b) {
+    const double x = runs.value[b];
+    if (x == 0 || !std::isfinite(x)) return false;
+    const long double r = static_cast<long double>(runs.count[b]) / static_cast<long double>(x);
+    s += r;
+    a += std::fabs(r);
+  }
+  const long double n = static_cast<long double>(runs.n);
+  // as harmonicMean of the values
+  if (!std::isfinite(s) || std::fabs(s) <= n * DBL_EPSILON * a) return false;
+  h = n / s;
+  return true;
+}
 
 std::string tailNoNote() { return "</table><br><br></table></body></html>"; }
 

@@ -2,6 +2,7 @@
 // Helpers shared by the descriptive, frequency, normality, t and Z analyses:
 // column titles, per-column summaries, reading typed numbers and the common
 // report pieces.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,36 @@ bool parseNumber(const std::string& text, long double& x);
 bool parseInt(const std::string& text, long long& n);
 
 // Ascending copy of finite values, the same order of values as a comparison
-// sort gives (radix sort on the bit patterns: linear time for the large
-// columns of the descriptive statistics).
+// sort gives, in linear time for large columns: a counting sort of the
+// decimal digits for decimals of a narrow range (see sortedRuns), else a
+// radix sort on the bit patterns.
 std::vector<double> sortedAscending(const std::vector<double>& v);
+// The same into `out`, whose memory is reused from call to call.
+void sortAscending(const std::vector<double>& v, std::vector<double>& out);
+
+// A column's values in ascending order, each value once with the number of
+// times it occurs.  Values that compare equal make one entry (0 and -0: the
+// one a sort puts first).
+struct SortedRuns {
+  std::vector<double> value;
+  std::vector<uint32_t> count;
+  size_t n = 0;   // the number of values, the sum of count
+  // When every value is the double nearest to a decimal r / 10^scale of one
+  // scale (0 to 12, |r| < 10^15), r of each entry; scale is -1 otherwise.
+  int scale = -1;
+  std::vector<int64_t> digits;
+  // The value at position k (0-based) of the ascending order.
+  double nth(size_t k) const;
+};
+// The sorted runs of finite values `v` (fewer than 2^31 of them): a counting
+// sort of the decimal digits where the values are decimals of a narrow range,
+// else a sort of the doubles.
+void sortedRuns(const std::vector<double>& v, SortedRuns& runs);
+
+// The sum of the decimal values (decimalValue) of the values at positions
+// [from, to) of the ascending order: an exact integer sum when `runs` carries
+// the digits, else an extended-precision sum of value times count.
+long double decimalSumOfRange(const SortedRuns& runs, size_t from, size_t to);
 
 // Geometric mean of positive finite values as exp(mean(ln x)), with the
 // logarithm of the product taken from its binary exponent and mantissa
@@ -64,11 +92,16 @@ bool geometricMean(const std::vector<double>& v, long double& g);
 // finite, or when the reciprocals add up to zero within the rounding of the
 // values (2, 3, -1.2 has no harmonic mean, whatever the binary digits say).
 bool harmonicMean(const std::vector<double>& v, long double& h);
+// The same from the sorted runs of the values.
+bool harmonicMean(const SortedRuns& runs, long double& h);
 
 // True when `sum`, the double sum of `v`, cannot be told apart from zero: it
 // lies within the rounding error of the values and of their summation
 // (-0.1, -0.2, 0.3 sums to 5.6e-17 in binary, but its mean is 0).
 bool sumIsZero(const std::vector<double>& v, long double sum);
+// The same knowing the largest magnitude of the values (max |x|), which
+// settles most columns without a pass over them.
+bool sumIsZero(const std::vector<double>& v, long double sum, double largest);
 
 // a - b, rounded to the decimal places that 15 significant digits of the
 // larger of |a| and |b| reach: the difference of the decimal numbers typed

@@ -5,6 +5,8 @@
 //   CI: mean(x) +- qt(0.975, n-1)*sd(x)/sqrt(n); geometric exp(mean(log(x))); harmonic n/sum(1/x)
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,68 @@ TEST(Descriptive, GeometricMeanOfHugeProduct) {
   ASSERT_NE(at, std::string::npos);
   const double g = std::stod(r.html.substr(at + key.size()));
   EXPECT_NEAR(g / 1e250, 1.0, 1e-12);
+}
+
+// 100,000 values 2.345: every mean, the trimmed mean, the median and the
+// quartiles are the half 2.345 itself, and a half rounds away from zero.
+TEST(Descriptive, LongColumnOfAHalfRoundsUp) {
+  ReportEnv env;
+  AnalysisResult r = descriptiveStats({col(1, std::vector<double>(100000, 2.345))}, {""}, {}, env);
+  ASSERT_TRUE(r.ok);
+  expectRows(r.html, {"<tr><td>平均数</td><td>2.35</td></tr>",
+                      "<tr><td>几何平均数</td><td>2.35</td></tr>",
+                      "<tr><td>调和平均数</td><td>2.35</td></tr>",
+                      "<tr><td>截尾均值</td><td>2.35(前后截5%)</td></tr>",
+                      "<tr><td>中位数</td><td>2.35</td></tr>",
+                      "<tr><td>下四分位数</td><td>2.35</td></tr>",
+                      "<tr><td>上四分位数</td><td>2.35</td></tr>",
+                      "<tr><td>众数</td><td>2.345,个数100000</td></tr>"});
+}
+
+// A trimmed mean of exactly 1.235 (100,000 values: 5,000 low ones cut, then
+// 89,999 x 1.23 and 451.23, whose sum is 90,000 x 1.235, then 5,000 high ones
+// cut) prints as the half rounded up, both for a column of a narrow range of
+// cents (its digits are added as integers) and for one too wide for that.
+TEST(Descriptive, TrimmedMeanAtAHalfOfALongColumn) {
+  for (double high : {999.99, 1e9}) {
+    std::vector<double> v(5000, 0.01);
+    v.insert(v.end(), 89999, 1.23);
+    v.push_back(451.23);
+    v.insert(v.end(), 5000, high);
+    std::mt19937_64 g(3);
+    std::shuffle(v.begin(), v.end(), g);
+    for (const auto& [pd, cell] : {std::pair{2, "1.24"}, std::pair{3, "1.235"}, std::pair{4, "1.235"}}) {
+      ReportEnv env;
+      env.dec.proc_dec = pd;
+      AnalysisResult r = descriptiveStats({col(1, v)}, {""}, {}, env);
+      ASSERT_TRUE(r.ok);
+      expectRows(r.html, {std::string("<tr><td>截尾均值</td><td>") + cell + "(前后截5%)</td></tr>"});
+    }
+  }
+}
+
+// 100,000 two-decimal values (50.00 to 149.72, each about ten times):
+// x = (5000 + (i*7919) % 9973) / 100.  References, Python (the typed
+// decimals, exact fractions; mpmath with 50 digits for the logarithms):
+//   geometric  exp(fsum(log(mpf(r)/100))/n)   95.456994318888186
+//   harmonic   n / sum(Fraction(100, r))       90.922361717237342
+//   trimmed    sum(sorted(r)[5000:95000]) / 100 / 90000 = 99.860748
+//   median 99.86, quartiles (halves rule) 74.93 and 124.79
+TEST(Descriptive, LongColumnAgainstExactReferences) {
+  std::vector<double> v(100000);
+  for (int i = 0; i < 100000; ++i)
+    v[i] = (5000 + (static_cast<long long>(i) * 7919) % 9973) / 100.0;
+  ReportEnv env;
+  env.dec.proc_dec = 4;
+  AnalysisResult r = descriptiveStats({col(1, v)}, {""}, {}, env);
+  ASSERT_TRUE(r.ok);
+  expectRows(r.html, {"<tr><td>几何平均数</td><td>95.457</td></tr>",
+                      "<tr><td>调和平均数</td><td>90.9224</td></tr>",
+                      "<tr><td>截尾均值</td><td>99.8607(前后截5%)</td></tr>",
+                      "<tr><td>中位数</td><td>99.86</td></tr>",
+                      "<tr><td>下四分位数</td><td>74.93</td></tr>",
+                      "<tr><td>上四分位数</td><td>124.79</td></tr>",
+                      "<tr><td>四分位间距</td><td>49.86</td></tr>"});
 }
 
 }  // namespace

@@ -88,6 +88,140 @@ TEST(MeasCommon, SortedAscendingMatchesComparisonSort) {
   }
 }
 
+// Two-decimal values 50.00 to 149.72 (each about ten times) in a scrambled
+// order, plus `offset` on every tenth value; the same columns in the Python
+// references below: r = 5000 + (i*7919) % 9973 (+ offset*100), x = r / 100.
+std::vector<double> scrambledDecimals(int n, double offset = 0) {
+  std::vector<double> v(n);
+  for (int i = 0; i < n; ++i)
+    v[i] = (5000 + (static_cast<long long>(i) * 7919) % 9973 + (i % 10 == 0 ? offset * 100 : 0)) /
+           100.0;
+  return v;
+}
+
+// The runs, written out, are the values sorted; columns of decimals of one
+// scale over a narrow range carry their digits (the counting sort), every
+// other column is sorted as doubles.
+TEST(MeasCommon, SortedRunsAreTheSortedValues) {
+  std::mt19937_64 g(9);
+  auto column = [&](int n, auto make) {
+    std::vector<double> v(n);
+    for (int i = 0; i < n; ++i) v[i] = make(i);
+    return v;
+  };
+  const struct {
+    const char* name;
+    std::vector<double> v;
+    int scale;   // expected, -1 for a column sorted as doubles
+  } cases[] = {
+      {"two_decimals", scrambledDecimals(100000), 2},
+      {"ages", column(5000, [&](int) { return static_cast<double>(g() % 100); }), 0},
+      {"negative_one_decimal",
+       column(3000, [&](int) { return static_cast<double>(-static_cast<int>(g() % 500)) / 10; }), 1},
+      {"large_with_cents",
+       column(3000, [&](int) { return (1e10 + static_cast<double>(g() % 5000)) / 100; }), 2},
+      {"twelve_places",
+       column(2000, [&](int) { return (1e12 + static_cast<double>(g() % 999)) / 1e12; }), 12},
+      {"thirteen_places",
+       column(2000, [&](int) { return (1e13 + static_cast<double>(g() % 999)) / 1e13; }), -1},
+      // 0.1 + 0.2 is not the double of 0.3: both kept apart
+      {"sum_beside_its_decimal",
+       column(1000, [&](int i) { return i % 3 == 0 ? 0.1 + 0.2 : (i % 3 == 1 ? 0.3 : 0.5); }), -1},
+      {"signed_zeros", column(1000, [&](int i) { return i % 4 == 0 ? -0.0 : (i % 4 == 1 ? 0.0 : 1.0 * (i % 7)); }), -1},
+      {"wide_range", scrambledDecimals(100000, 1e7), -1},
+      {"binary_values", column(1000, [&](int) { return std::ldexp(static_cast<double>(g() % 1000), -30); }), -1},
+      {"short", column(200, [&](int) { return static_cast<double>(g() % 10); }), -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> expect = c.v;
+    std::stable_sort(expect.begin(), expect.end());
+    meas::SortedRuns runs;
+    meas::sortedRuns(c.v, runs);
+    EXPECT_EQ(runs.scale, c.scale);
+    ASSERT_EQ(runs.n, c.v.size());
+    ASSERT_EQ(runs.value.size(), runs.count.size());
+    size_t at = 0;
+    for (size_t b = 0; b < runs.value.size(); ++b) {
+      ASSERT_GT(runs.count[b], 0u);
+      if (b > 0) ASSERT_LT(runs.value[b - 1], runs.value[b]);
+      for (uint32_t j = 0; j < runs.count[b]; ++j, ++at) {
+        ASSERT_LT(at, expect.size());
+        ASSERT_EQ(runs.value[b], expect[at]) << at;
+        if (runs.scale >= 0)   // the same double, not only an equal one
+          ASSERT_EQ(std::signbit(runs.value[b]), std::signbit(expect[at]));
+      }
+      if (runs.scale >= 0)
+        ASSERT_EQ(static_cast<double>(runs.digits[b]) / std::pow(10.0, runs.scale), runs.value[b]);
+      EXPECT_EQ(runs.nth(at - 1), expect[at - 1]);
+    }
+    EXPECT_EQ(at, expect.size());
+    const std::vector<double> sorted = meas::sortedAscending(c.v);
+    ASSERT_EQ(sorted.size(), expect.size());
+    for (size_t i = 0; i < sorted.size(); ++i) {
+      ASSERT_EQ(sorted[i], expect[i]) << i;
+      if (expect[i] != 0) ASSERT_EQ(std::signbit(sorted[i]), std::signbit(expect[i])) << i;
+    }
+  }
+}
+
+// The sum of the middle values (positions 5,000 to 94,999) of a sorted
+// column of 100,000 two-decimal values.  Python, exact integers:
+//   r = sorted(5000 + (i*7919) % 9973 + (10**9 if i % 10 == 0 and wide else 0) for i in range(100000))
+//   sum(r[5000:95000])  ->  898746732 (narrow), 5000909820775 (wide)
+TEST(MeasCommon, DecimalSumOfRangeIsTheDecimalSum) {
+  meas::SortedRuns runs;
+  meas::sortedRuns(scrambledDecimals(100000), runs);
+  ASSERT_EQ(runs.scale, 2);
+  // exact integer sum, one rounding and one exact division
+  EXPECT_EQ(meas::decimalSumOfRange(runs, 5000, 95000), 898746732.0L / 100.0L);
+  EXPECT_EQ(meas::decimalSumOfRange(runs, 0, 0), 0.0L);
+  EXPECT_EQ(meas::decimalSumOfRange(runs, 0, 1), 50.0L);   // the smallest value, 50.00
+
+  // the same range of a column too wide for digits: extended-precision sums
+  meas::sortedRuns(scrambledDecimals(100000, 1e7), runs);
+  ASSERT_EQ(runs.scale, -1);
+  const long double exact = 5000909820775.0L / 100.0L;
+  EXPECT_NEAR(static_cast<double>(meas::decimalSumOfRange(runs, 5000, 95000) / exact - 1), 0.0, 1e-17);
+}
+
+// Means of 100,000 values against exact or 50-digit references (Python):
+//   A: x = (5000 + (i*7919) % 9973) / 100
+//      mpmath (mp.dps = 50): exp(fsum(log(mpf(r)/100)) / n)  -> 95.45699431888818614244848
+//      fractions: n / sum(Fraction(100, r))                  -> 90.92236171723734195486251
+//   B: x = ldexp((i*7919) % 9973 + 1, (i % 7)*100 - 300)   (1e-91 to 2e94)
+//      mpmath: exp(fsum(log(k) + e*log(2)) / n)             -> 3658.184599708502808346198
+//      fractions: n / sum(1 / (k * 2^e))                      -> 3.470045239008827687353392e-87
+TEST(MeasCommon, MeansOfLongColumnsAgainstHighPrecision) {
+  std::vector<double> b(100000);
+  for (int i = 0; i < 100000; ++i)
+    b[i] = std::ldexp(static_cast<double>((static_cast<long long>(i) * 7919) % 9973 + 1),
+                      (i % 7) * 100 - 300);
+  const struct {
+    const char* name;
+    std::vector<double> v;
+    long double gm, hm;
+  } cases[] = {
+      {"two_decimals", scrambledDecimals(100000), 95.45699431888818614244848L,
+       90.92236171723734195486251L},
+      {"wide_exponents", b, 3658.184599708502808346198L, 3.470045239008827687353392e-87L},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    long double g = 0, h = 0, hv = 0;
+    ASSERT_TRUE(meas::geometricMean(c.v, g));
+    meas::SortedRuns runs;
+    meas::sortedRuns(c.v, runs);
+    ASSERT_TRUE(meas::harmonicMean(runs, h));
+    ASSERT_TRUE(meas::harmonicMean(c.v, hv));
+    // within a few hundred units of the 64-bit mantissa (2^-64 = 5.4e-20):
+    // far inside the 15 digits a report shows
+    EXPECT_NEAR(static_cast<double>(g / c.gm - 1), 0.0, 1e-18);
+    EXPECT_NEAR(static_cast<double>(h / c.hm - 1), 0.0, 2e-17);
+    EXPECT_NEAR(static_cast<double>(hv / c.hm - 1), 0.0, 2e-17);
+  }
+}
+
 // R: exp(mean(log(x))) printed with 17 digits.
 TEST(MeasCommon, GeometricMean) {
   std::vector<double> seq1000;
