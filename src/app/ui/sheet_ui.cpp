@@ -209,6 +209,17 @@ void TForm1::axzjslExecute() {
 
 QString TForm1::sheetCell(int col, int row) const { return SGrid3Model->cellText(col, row); }
 
+std::string TForm1::sheetText(int col, int row) const {
+  const std::string_view t = SGrid3Model->store().cell(col, row);
+  // Plain ASCII reads as it is; other text goes through QString as
+  // sheetCell does, so a malformed byte becomes the same replacement mark.
+  for (unsigned char ch : t)
+    if (ch >= 0x80) return cellQString(t).toStdString();
+  return std::string(t);
+}
+
+const SheetStore& TForm1::sheetStore() const { return SGrid3Model->store(); }
+
 void TForm1::setSheetCell(int col, int row, const QString& text) {
   SGrid3Model->setCellText(col, row, text);
 }

@@ -97,8 +97,8 @@ void TForm1::jstjtExecute() {
   chart::BuildInput in;
   in.kind = tjt_mode >= chart::kBarChart && tjt_mode <= chart::kPieChart ? tjt_mode : chart::kBarChart;
   in.columns = grid3toarr(1);
-  for (const TColumn& c : in.columns) in.titles.push_back(sheetCell(c.col, 1).toStdString());
-  in.cell = [this](int col, int row) { return sheetCell(col, row).toStdString(); };
+  for (const TColumn& c : in.columns) in.titles.push_back(sheetText(c.col, 1));
+  in.cell = [this](int col, int row) { return sheetText(col, row); };
   in.procDec = env.dec.proc_dec;
   in.page.colour = buttonColour(this, "chart1ColorButton1", chart::kWhite);
   in.page.backColour = buttonColour(this, "chart1ColorButton2", chart::kWhite);

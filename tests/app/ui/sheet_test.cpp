@@ -420,6 +420,20 @@ class SheetTest : public QObject {
     QCOMPARE(rec.count(), 1);
   }
 
+  // The handlers' direct cell text reads exactly as the QString route, a
+  // malformed byte included.
+  void cellTextReadDirectlyMatchesTheQStringRoute() {
+    zmsg::Recorder rec;
+    TForm1 f(ini_);
+    const std::string texts[] = {"", "12.5", " x ", "中文", std::string("a\0b", 3), "bad\xff\xfe byte",
+                                 "\xef\xbb\xbfmark"};
+    int r = 2;
+    for (const auto& t : texts) f.SGrid3Model->edit([&](SheetStore& s) { s.setCell(1, r++, t); });
+    for (int row = 1; row <= r + 1; ++row)
+      QCOMPARE(f.sheetText(1, row), f.sheetCell(1, row).toStdString());
+    QCOMPARE(f.sheetText(1, 3), std::string("12.5"));
+  }
+
   void rowCountHooks() {
     zmsg::Recorder rec;
     TForm1 f(ini_);

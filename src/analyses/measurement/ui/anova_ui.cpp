@@ -42,7 +42,7 @@ void TForm1::anovaInit() {
 }
 
 std::string TForm1::anovaColumnName(int col) const {
-  return sheetCell(col, 1).toStdString();
+  return sheetText(col, 1);
 }
 
 void TForm1::anovaShow(const AnalysisResult& r) {

@@ -54,7 +54,7 @@ void TForm1::measurementInit() {
 std::vector<std::string> TForm1::measColumnNames(const std::vector<TColumn>& arr) const {
   std::vector<std::string> names;
   names.reserve(arr.size());
-  for (const auto& c : arr) names.push_back(sheetCell(c.col, 1).toStdString());
+  for (const auto& c : arr) names.push_back(sheetText(c.col, 1));
   return names;
 }
 

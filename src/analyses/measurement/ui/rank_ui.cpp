@@ -32,7 +32,7 @@ template <class Col>
 std::vector<std::string> columnNames(const TForm1* f, const std::vector<Col>& arr) {
   std::vector<std::string> names;
   names.reserve(arr.size());
-  for (const auto& c : arr) names.push_back(f->sheetCell(c.col, 1).toStdString());
+  for (const auto& c : arr) names.push_back(f->sheetText(c.col, 1));
   return names;
 }
 

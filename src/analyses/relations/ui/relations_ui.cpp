@@ -10,6 +10,7 @@
 #include "analyses/relations/correlation.h"
 #include "analyses/relations/regression.h"
 #include "app/core/sheet_numtest.h"
+#include "app/core/sheet_store.h"
 #include "app/ui/msgbox.h"
 #include "app/ui/tform1.h"
 
@@ -39,7 +40,7 @@ void TForm1::jsxgfxExecute() {
     default: return;
   }
   const Tcolarr arr = grid3toarr(1);
-  const ColumnTitleFn title = [this](int col) { return sheetCell(col, 1).toStdString(); };
+  const ColumnTitleFn title = [this](int col) { return sheetText(col, 1); };
   showResult(this, correlation(arr, title, m, ticked(this, "xgfxCheckBox1"), env));
 }
 
@@ -47,7 +48,7 @@ void TForm1::jshgfxExecute() {
   clearjg();
   if (hgfx_mode != 1 && hgfx_mode != 2) return;
   const Tcolarr arr = grid3toarr(1);
-  const ColumnTitleFn title = [this](int col) { return sheetCell(col, 1).toStdString(); };
+  const ColumnTitleFn title = [this](int col) { return sheetText(col, 1); };
   if (hgfx_mode == 2)
     showResult(this, multipleRegression(arr, title, env));
   else
@@ -76,14 +77,16 @@ void TForm1::jsjlfxExecute() {
   std::vector<int> rows;
   for (size_t j = 0; j < arr.size(); ++j) {
     std::vector<int> r;
-    for (int row = 2; row < sheetRowCount() && static_cast<int>(r.size()) < n; ++row)
-      if (isNumberText(sheetCell(arr[j].col, row).toStdString())) r.push_back(row);
+    const auto& kind = sheetStore().numbers(arr[j].col).kind;
+    const int last = std::min(sheetRowCount(), static_cast<int>(kind.size()));
+    for (int row = 2; row < last && static_cast<int>(r.size()) < n; ++row)
+      if (kind[row] == SheetStore::kCellNumber) r.push_back(row);
     if (j == 0) rows = r;
     else if (r != rows) return say("各列数值不在相同的行，不能计算。");
   }
   std::vector<std::string> names;
   for (int row : rows) {
-    const std::string t = trim32s(sheetCell(1, row).toStdString());
+    const std::string t = trim32s(sheetText(1, row));
     if (t.empty() || t == "*") say("名称列有空值，请修改。");
     names.push_back(t == "*" ? std::string() : t);
   }
@@ -99,7 +102,7 @@ void TForm1::jsjlfxExecute() {
       !cluster::linkageFromText(text("jlfxComboBox3"), o.linkage))
     return;
   o.details = ticked(this, "jlfxCheckBox2");
-  const ColumnTitleFn title = [this](int col) { return sheetCell(col, 1).toStdString(); };
+  const ColumnTitleFn title = [this](int col) { return sheetText(col, 1); };
   const cluster::Result r = cluster::analyse(arr, names, title, o, env);
   if (!r.report.ok) {
     if (!r.report.message.empty()) say(QString::fromStdString(r.report.message));

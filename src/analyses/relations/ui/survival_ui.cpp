@@ -8,6 +8,7 @@
 
 #include "analyses/relations/survival.h"
 #include "app/core/sheet_numtest.h"
+#include "app/core/sheet_store.h"
 #include "app/ui/msgbox.h"
 #include "app/ui/tform1.h"
 
@@ -20,10 +21,12 @@ bool isChecked(TForm1* f, const char* name) {
 
 // The data row (1 = sheet row 2) of the pos-th non-blank cell of a column.
 int rowOfValue(TForm1* f, int col, int pos) {
-  const int rows = f->sheetRowCount();
+  const SheetStore& s = f->sheetStore();
+  // cells below the column's last text are empty
+  const int rows = std::min(f->sheetRowCount(), s.lastRowOf(col) + 1);
   int seen = 0;
   for (int r = 2; r < rows; ++r) {
-    if (trim32(f->sheetCell(col, r).toStdString()).empty()) continue;
+    if (trim32(s.cell(col, r)).empty()) continue;
     if (++seen == pos) return r - 1;
   }
   return pos;
@@ -81,7 +84,7 @@ void TForm1::jsscfxExecute() {
   auto textAmongNumbers = [this](const Tcolarr& arr, size_t used,
                                  const std::vector<std::string>& roles) {
     const std::string bad = survival::nonNumericCell(
-        arr, used, roles, [this](int col, int row) { return sheetCell(col, row).toStdString(); },
+        arr, used, roles, [this](int col, int row) { return sheetText(col, row); },
         sheetRowCount() - 1);
     if (!bad.empty()) zmsg::show(this, QString::fromStdString(bad), zmsg::Kind::Warning);
     return !bad.empty();
