@@ -364,27 +364,36 @@ const char* const kCsvTruncated = "无法读取CSV文件：引号没有闭合，
 // 15 digits) are read here directly: for them isNumberText multiplies the
 // same exact integer mantissa by the same exact power of ten, so the value
 // is the same double.
+constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+inline bool csvDigit(char ch) { return static_cast<unsigned char>(ch - '0') < 10; }
+
+// The value of a plain decimal of at most 15 digits: its digits as an integer
+// `m`, `fracDigits` of them after the point.
+inline double plainDecimal(uint64_t m, size_t fracDigits, bool neg) {
+  double x = static_cast<double>(m);
+  if (fracDigits > 0 && m != 0) x /= kPow10[fracDigits];
+  return neg ? -x : x;
+}
+
 inline bool cellNumber(std::string_view f, double& v) {
-  static const double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const char* p = f.data();
   const char* const e = p + f.size();
   bool neg = false;
   if (p < e && (*p == '-' || *p == '+')) neg = *p++ == '-';
   uint64_t m = 0;
   const char* const d0 = p;
-  while (p < e && static_cast<unsigned char>(*p - '0') < 10) m = m * 10 + static_cast<unsigned>(*p++ - '0');
+  while (p < e && csvDigit(*p)) m = m * 10 + static_cast<unsigned>(*p++ - '0');
   const ptrdiff_t intDigits = p - d0;
   ptrdiff_t fracDigits = 0;
   if (p < e && *p == '.') {
     const char* const f0 = ++p;
-    while (p < e && static_cast<unsigned char>(*p - '0') < 10) m = m * 10 + static_cast<unsigned>(*p++ - '0');
+    while (p < e && csvDigit(*p)) m = m * 10 + static_cast<unsigned>(*p++ - '0');
     fracDigits = p - f0;
   }
   if (p == e && intDigits + fracDigits > 0 && intDigits + fracDigits <= 15) {
-    double x = static_cast<double>(m);
-    if (fracDigits > 0 && m != 0) x /= kPow10[fracDigits];
-    v = neg ? -x : x;
+    v = plainDecimal(m, static_cast<size_t>(fracDigits), neg);
     return true;
   }
   return isNumberText(f, &v);
@@ -433,7 +442,10 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
 
   // Room for the columns of the first line, when the file looks like a
   // table of that width (each cell takes at least its separator).
-  const size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  size_t lines = 1;
+  for (const char* p = b0; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(b0 + n - p))));
+       ++p)
+    ++lines;
   const std::string_view firstLine = bytes.substr(0, bytes.find('\n'));
   const size_t width0Guess = static_cast<size_t>(std::count(firstLine.begin(), firstLine.end(), ',')) + 1;
   const bool reserve = lines <= static_cast<size_t>(kMaxRows) && lines * width0Guess <= 2 * n + 2;
@@ -453,9 +465,10 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
   size_t width0 = 0, widthRest = 0;
   long long lastKept = -1;       // the last line that is not one empty field
 
-  // A field's text.  Fields that would make the table too tall or too wide
-  // for any layout are not kept: the file is refused below.
-  auto field = [&](std::string_view f, bool quoted) {
+  // A field's text, and its number when the scan read it already.  Fields
+  // that would make the table too tall or too wide for any layout are not
+  // kept: the file is refused below.
+  auto field = [&](std::string_view f, bool quoted, const double* plain) {
     if (fr == 0) {
       if (j == 0) {
         firstQuoted = quoted;
@@ -486,8 +499,8 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
         nm.kind.resize(r, SheetStore::kCellEmpty);
         nm.value.resize(r, 0.0);
       }
-      double v = 0;
-      const bool number = cellNumber(f, v);
+      double v = plain ? *plain : 0.0;
+      const bool number = plain || cellNumber(f, v);
       nm.kind.push_back(number ? SheetStore::kCellNumber : SheetStore::kCellText);
       nm.value.push_back(number ? v : 0.0);
     }
@@ -536,15 +549,35 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
       const size_t b = i;
       while (i < n && !csvStop(b0[i])) ++i;
       quotedText.append(b0 + b, i - b);
-      field(quotedText, true);
+      field(quotedText, true, nullptr);
     } else {
+      // The field's end, reading it as a plain decimal on the way (most
+      // data fields are one); any other text is read by the sheet's rule.
       const size_t b = i;
-      while (i < n && !csvStop(b0[i])) ++i;
-      field(std::string_view(b0 + b, i - b), false);
+      bool neg = false;
+      if (i < n && (b0[i] == '-' || b0[i] == '+')) neg = b0[i++] == '-';
+      uint64_t m = 0;
+      const size_t d0 = i;
+      while (i < n && csvDigit(b0[i])) m = m * 10 + static_cast<unsigned>(b0[i++] - '0');
+      size_t digits = i - d0, fracDigits = 0;
+      if (i < n && b0[i] == '.') {
+        const size_t f0 = ++i;
+        while (i < n && csvDigit(b0[i])) m = m * 10 + static_cast<unsigned>(b0[i++] - '0');
+        fracDigits = i - f0;
+        digits += fracDigits;
+      }
+      const bool plain = (i == n || csvStop(b0[i])) && digits > 0 && digits <= 15;
+      if (plain) {
+        const double v = plainDecimal(m, fracDigits, neg);
+        field(std::string_view(b0 + b, i - b), false, &v);
+      } else {
+        while (i < n && !csvStop(b0[i])) ++i;
+        field(std::string_view(b0 + b, i - b), false, nullptr);
+      }
     }
     if (i < n && b0[i] == ',') {
       ++i;
-      if (i == n) field({}, false);   // a trailing comma ends with an empty field
+      if (i == n) field({}, false, nullptr);   // a trailing comma ends with an empty field
       continue;
     }
     // end of record
