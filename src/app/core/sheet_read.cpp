@@ -35,6 +35,7 @@ Tcolarr readTickedColumns(const SheetStore& s, const std::vector<int>& ticked, i
   Tcolarr out;
   int n = 0;
   const auto cols = usable(ticked, ex1, ex2);
+  if (mode == kReadColumns || mode == kReadRows) s.prepareNumbers(cols);
   if (mode == kReadColumns) {
     for (int c : cols) {
       TColumn col;

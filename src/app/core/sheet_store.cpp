@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <thread>
 
 #include "app/core/sheet_numtest.h"
 
@@ -153,6 +154,42 @@ const SheetStore::ColumnNumbers& SheetStore::numbers(int c) const {
     numBuilt_[i] = 1;
   }
   return numCache_[i];
+}
+
+void SheetStore::prepareNumbers(const std::vector<int>& cols) const {
+  std::vector<size_t> todo;
+  size_t cells = 0;
+  for (int c : cols)
+    if (c >= 0 && c < colCount_ && !numBuilt_[static_cast<size_t>(c)] &&
+        std::find(todo.begin(), todo.end(), static_cast<size_t>(c)) == todo.end()) {
+      todo.push_back(static_cast<size_t>(c));
+      cells += cols_[static_cast<size_t>(c)].size();
+    }
+  const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+  const size_t workers = std::min<size_t>({todo.size(), hw, 8, cells / 50000});
+  if (workers <= 1) {
+    for (size_t c : todo) numbers(static_cast<int>(c));
+    return;
+  }
+  // Each worker reads its own columns (the sheet does not change meanwhile)
+  // and fills its own results; they are kept once all are done.
+  std::vector<ColumnNumbers> out(todo.size());
+  const size_t rows = static_cast<size_t>(rowCount_);
+  auto work = [&](size_t first) {
+    for (size_t k = first; k < todo.size(); k += workers) {
+      const TextColumn& v = cols_[todo[k]];
+      out[k] = computeNumbers(v, std::min(v.size(), rows));
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(workers - 1);
+  for (size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
+  work(0);
+  for (auto& t : threads) t.join();
+  for (size_t k = 0; k < todo.size(); ++k) {
+    numCache_[todo[k]] = std::move(out[k]);
+    numBuilt_[todo[k]] = 1;
+  }
 }
 
 CellRect SheetStore::takeDirty() {

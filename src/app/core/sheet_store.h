@@ -152,6 +152,10 @@ class SheetStore {
     std::vector<double> value;         // the number where kind is kCellNumber
   };
   const ColumnNumbers& numbers(int c) const;
+  // Works out the numbers of the listed columns not yet kept, several
+  // columns at once on a large sheet, so that a read of many long columns
+  // after a change waits for the longest column rather than for all.
+  void prepareNumbers(const std::vector<int>& cols) const;
 
  private:
   void touch(int c, int r);

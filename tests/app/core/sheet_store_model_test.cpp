@@ -345,4 +345,30 @@ TEST(SheetStoreModel, NumbersOfUntouchedColumnsAreKept) {
   EXPECT_EQ(s.numbers(4).value[2], 12.0);
 }
 
+// Numbers worked out for many long columns at once equal those of each
+// column worked out alone.
+TEST(SheetStoreModel, NumbersPreparedTogetherEqualEachAlone) {
+  SheetStore a(8, 60010, true), b(8, 60010, true);
+  std::mt19937 g(3);
+  for (int c = 1; c <= 6; ++c) {
+    TextColumn col;
+    col.push_back("");
+    col.push_back("name");
+    for (int r = 2; r < 60000; ++r) {
+      const unsigned k = g() % 10;
+      col.push_back(k == 0 ? std::string("*") : k == 1 ? std::string("x") : std::to_string(g() % 100000) + ".25");
+    }
+    b.replaceColumn(c, TextColumn(col));
+    a.replaceColumn(c, std::move(col));
+  }
+  a.numbers(3);   // one kept already
+  a.prepareNumbers({1, 2, 3, 4, 5, 6, 2, 0, 99});
+  for (int c = 0; c < 8; ++c) {
+    const auto& na = a.numbers(c);
+    const auto& nb = b.numbers(c);
+    ASSERT_EQ(na.kind, nb.kind) << c;
+    ASSERT_EQ(na.value, nb.value) << c;
+  }
+}
+
 }  // namespace
