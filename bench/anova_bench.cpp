@@ -1,6 +1,7 @@
 // Timings of the analysis of variance on large inputs.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 
 #include "analyses/measurement/anova.h"
@@ -9,7 +10,9 @@
 
 namespace {
 
-Tcolarr groups(int k, int n, unsigned seed) {
+// Groups of normal values; with `cents`, the values as typed with two
+// decimals (the doubles of 50.37 and the like), as a sheet gives them.
+Tcolarr groups(int k, int n, unsigned seed, bool cents = false) {
   std::mt19937 gen(seed);
   std::normal_distribution<double> z(50.0, 10.0);
   Tcolarr a(k);
@@ -17,6 +20,8 @@ Tcolarr groups(int k, int n, unsigned seed) {
     a[j].col = j + 1;
     a[j].v.resize(n);
     for (auto& x : a[j].v) x = z(gen) + 0.01 * j;
+    if (cents)
+      for (auto& x : a[j].v) x = std::nearbyint(x * 100) / 100;
     a[j].n = a[j].nonempty = n;
   }
   return a;
@@ -79,3 +84,23 @@ static void BM_RepeatedMeasures10kx10(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RepeatedMeasures10kx10)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same procedures on two-decimal values (10 x 100,000).
+static void BM_TwoDecimals10x100k(benchmark::State& state) {
+  const Tcolarr a = groups(10, 100000, 5, true);
+  posthoc::Options ph;
+  ph.lsd = ph.dunnett = ph.snk = true;
+  ph.control = "C1";
+  for (auto _ : state) {
+    ReportEnv env;
+    AnalysisResult r;
+    switch (state.range(0)) {
+      case 0: r = anova::oneWay(a, nullptr, ph, env); break;
+      case 1: r = anova::randomizedBlock(a, nullptr, ph, env); break;
+      default: r = homog::run(homog::kLevene, a, nullptr, env); break;
+    }
+    benchmark::DoNotOptimize(r.html.data());
+  }
+}
+BENCHMARK(BM_TwoDecimals10x100k)->ArgName("oneway_blocks_levene")->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond);

@@ -138,19 +138,20 @@ AnalysisResult randomizedBlock(const Tcolarr& arr, const ColumnTitleFn& title_of
   summarize(arr, dv, title_of, s, tot);
   const int bigN = tot.totalcount;
   const long double T = tot.totalsum;
-  // the values as decimals (column j, block i at x[j * n + i]), then the
-  // column and block means in extended precision
-  std::vector<long double> xs(static_cast<size_t>(k) * n);
+  // the values as decimals (dv[j][i]: column j, block i), then the column
+  // and block means in extended precision
   std::vector<long double> cm(k, 0.0L), bm(n, 0.0L);
   long double maxAbs = 0;
   for (int j = 0; j < k; ++j) {
+    const long double* x = dv[j].data();
+    long double sum = 0, big = maxAbs;
     for (int i = 0; i < n; ++i) {
-      const long double x = xs[static_cast<size_t>(j) * n + i] = dv[j][i];
-      cm[j] += x;
-      bm[i] += x;
-      maxAbs = std::max(maxAbs, std::fabs(x));
+      sum += x[i];
+      bm[i] += x[i];
+      big = std::max(big, std::fabs(x[i]));
     }
-    cm[j] /= n;
+    maxAbs = big;
+    cm[j] = sum / n;
   }
   for (int i = 0; i < n; ++i) bm[i] /= k;
   long double M = 0;
@@ -162,12 +163,17 @@ AnalysisResult randomizedBlock(const Tcolarr& arr, const ColumnTitleFn& title_of
   for (int j = 0; j < k; ++j) ssa += n * (cm[j] - M) * (cm[j] - M);
   for (int i = 0; i < n; ++i) ssb += k * (bm[i] - M) * (bm[i] - M);
   for (int j = 0; j < k; ++j) {
+    const long double* xj = dv[j].data();
+    const long double c = cm[j];
+    long double t = sst, r = sse;
     for (int i = 0; i < n; ++i) {
-      const long double x = xs[static_cast<size_t>(j) * n + i];
-      sst += (x - M) * (x - M);
-      const long double e = x - cm[j] - bm[i] + M;
-      sse += e * e;
+      const long double x = xj[i];
+      t += (x - M) * (x - M);
+      const long double e = x - c - bm[i] + M;
+      r += e * e;
     }
+    sst = t;
+    sse = r;
   }
   const int dfA = k - 1, dfB = n - 1, dfE = (n - 1) * (k - 1);
   // residual spread at the level of rounding noise counts as none

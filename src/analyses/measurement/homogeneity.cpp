@@ -117,20 +117,23 @@ AnalysisResult levene(const Tcolarr& arr, const meas::DecimalColumns& xs, const 
   const Decimals& d = env.dec;
   const char* kBadData = "计算出错，请检查数据合理性。";
   // absolute deviations from each column's own mean (taken in extended
-  // precision, so that equal deviations come out equal)
-  std::vector<std::vector<long double>> z(k + 1);
+  // precision, so that equal deviations come out equal), formed again where
+  // they are needed rather than kept
+  auto deviation = [&](int g, int j) { return std::fabs(xs[g - 1][j] - s.mean[g]); };
   long double zsum = 0, zsq = 0, maxAbs = 0;
   for (int g = 1; g <= k; ++g) {
     const TColumn& c = arr[g - 1];
     const int n = s.valcount[g];
-    z[g].resize(n);
-    const long double mean = s.mean[g];
-    for (int j = 0; j < n; ++j) maxAbs = std::max<long double>(maxAbs, std::fabs(c.v[j]));
+    long double big = maxAbs, sum = zsum, sq = zsq;
+    for (int j = 0; j < n; ++j) big = std::max<long double>(big, std::fabs(c.v[j]));
     for (int j = 0; j < n; ++j) {
-      z[g][j] = std::fabs(xs[g - 1][j] - mean);
-      zsum += z[g][j];
-      zsq += z[g][j] * z[g][j];
+      const long double z = deviation(g, j);
+      sum += z;
+      sq += z * z;
     }
+    maxAbs = big;
+    zsum = sum;
+    zsq = sq;
   }
   const long double zbar = zsum / bigN;
   long double ssw = 0, ssb = 0;
@@ -138,9 +141,14 @@ AnalysisResult levene(const Tcolarr& arr, const meas::DecimalColumns& xs, const 
     if (noSpread(s, g)) return refuse(zeroVarianceText(g));
     const int n = s.valcount[g];
     long double zg = 0;
-    for (int j = 0; j < n; ++j) zg += z[g][j];
+    for (int j = 0; j < n; ++j) zg += deviation(g, j);
     zg /= n;
-    for (int j = 0; j < n; ++j) ssw += (z[g][j] - zg) * (z[g][j] - zg);
+    long double w = ssw;
+    for (int j = 0; j < n; ++j) {
+      const long double z = deviation(g, j);
+      w += (z - zg) * (z - zg);
+    }
+    ssw = w;
     ssb += n * (zg - zbar) * (zg - zbar);
   }
   if (bigN - k <= 0) return refuse(kBadData);

@@ -519,11 +519,38 @@ namespace {
 
 long double decimalValue(double x) { return decimalOf(x); }
 
+namespace {
+// The decimal values of a column whose values all lie within the rounding of
+// decimals r / 10^s of one scale s (0 to 12, |r| < 10^15): decimalOf(x) is
+// then r / 10^s, one division of exact numbers (x 10^k, k = 15 - e10 >= s,
+// lies within 0.33 of r 10^(k-s), so decimalOf's rounding finds that integer
+// and its quotient by 10^k is the same number, rounded once).  False, with
+// nothing written, for any other column.
+bool decimalsOfOneScale(const std::vector<double>& v, long double* out) {
+  const size_t n = v.size();
+  if (n == 0) return false;
+  double p = 1, lo, hi;
+  int scale = 0;
+  for (;; ++scale, p *= 10) {
+    if (scale > 12) return false;
+    if (nearDecimals(v.data(), n, p, lo, hi)) break;
+  }
+  const long double pl = pow10Exact(scale);
+  for (size_t i = 0; i < n; ++i) {
+    const double r = (v[i] * p + kDigitShift) - kDigitShift;
+    // r = 0 only for x = 0, which keeps its sign
+    out[i] = r == 0 ? static_cast<long double>(v[i]) : static_cast<long double>(r) / pl;
+  }
+  return true;
+}
+}  // namespace
+
 DecimalColumns decimalColumns(const Tcolarr& arr) {
   DecimalColumns x(arr.size());
   for (size_t j = 0; j < arr.size(); ++j) {
     const std::vector<double>& v = arr[j].v;
     x[j].resize(v.size());
+    if (v.size() >= 64 && decimalsOfOneScale(v, x[j].data())) continue;
     for (size_t i = 0; i < v.size(); ++i) x[j][i] = decimalOf(v[i]);
   }
   return x;
