@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,10 +46,35 @@ bool fileExists(const std::string& path) {
   return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
 }
 
-// The whole file in one read where its size is known (the bytes are read
-// once, never copied through a stream).
-bool readWholeFile(const std::string& path, std::string& bytes, std::string& err) {
-  bytes.clear();
+// The bytes of a whole file, read with one read call where the size is known
+// (never copied through a stream).  A large file goes into memory mapped for
+// it with its pages in place at once, rather than a string whose pages are
+// cleared and then faulted in one by one.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  ~FileBytes() { unmap(); }
+  std::string_view view() const {
+    return map_ ? std::string_view(map_, size_) : std::string_view(str_);
+  }
+  bool read(const std::string& path, std::string& err);
+
+ private:
+  void unmap() {
+    if (map_) ::munmap(map_, cap_);
+    map_ = nullptr;
+  }
+  std::string str_;
+  char* map_ = nullptr;
+  size_t size_ = 0, cap_ = 0;
+};
+
+bool FileBytes::read(const std::string& path, std::string& err) {
+  unmap();
+  str_.clear();
+  size_ = 0;
   if (!fileExists(path)) {
     err = "文件不存在：" + path;
     return false;
@@ -59,17 +85,28 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string& err
     return false;
   }
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.resize(static_cast<size_t>(st.st_size));
-  size_t have = 0;
+  const size_t announced = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  if (announced >= (size_t{1} << 20)) {
+    cap_ = announced + 1;   // one byte more tells a file that has grown since
+    void* m = ::mmap(nullptr, cap_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (m != MAP_FAILED) map_ = static_cast<char*>(m);
+  }
+  if (!map_) str_.resize(announced);
   bool ok = true;
   for (;;) {
     ssize_t k;
-    if (have < bytes.size()) {
-      k = ::read(fd, bytes.data() + have, bytes.size() - have);
+    if (map_ && size_ == cap_) {   // grown: carry on in a string
+      str_.assign(map_, size_);
+      unmap();
+    }
+    if (map_) {
+      k = ::read(fd, map_ + size_, cap_ - size_);
+    } else if (size_ < str_.size()) {
+      k = ::read(fd, str_.data() + size_, str_.size() - size_);
     } else {   // the file is longer than announced (or of unknown size)
       char buf[1 << 16];
       k = ::read(fd, buf, sizeof buf);
-      if (k > 0) bytes.append(buf, static_cast<size_t>(k));
+      if (k > 0) str_.append(buf, static_cast<size_t>(k));
     }
     if (k < 0 && errno == EINTR) continue;
     if (k < 0) {
@@ -77,15 +114,17 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string& err
       break;
     }
     if (k == 0) break;
-    have += static_cast<size_t>(k);
+    size_ += static_cast<size_t>(k);
   }
   ::close(fd);
   if (!ok) {
-    bytes.clear();
+    unmap();
+    str_.clear();
+    size_ = 0;
     err = "读取文件失败：" + path;
     return false;
   }
-  bytes.resize(have);
+  if (!map_) str_.resize(size_);
   return true;
 }
 
@@ -367,6 +406,36 @@ const char* const kCsvTruncated = "无法读取CSV文件：引号没有闭合，
 constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
+constexpr uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+inline uint64_t load8(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// 0x80 in every byte of w (in memory order from the lowest) that is not an
+// ASCII digit, 0 in the others.
+inline uint64_t nonDigits(uint64_t w) {
+  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL, kThrees = 0x3030303030303030ULL;
+  const uint64_t a = (w & kHigh) ^ kThrees;                                        // not 0x3_
+  const uint64_t c = (((w & 0x7F7F7F7F7F7F7F7FULL) + 0x0606060606060606ULL) & kHigh) ^ kThrees;   // above 0x39
+  const uint64_t t = a | c;
+  return (((t & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | t) & 0x8080808080808080ULL;
+}
+
+// The number written by the first `count` (0 to 7) bytes of w, all digits.
+inline uint64_t digitsValue(uint64_t w, size_t count) {
+  if (count == 0) return 0;
+  // The digits' values, moved up so that the bytes below them read as
+  // leading zeros; then eight digits are combined in three multiplications.
+  uint64_t v = (w - 0x3030303030303030ULL) << (8 * (8 - count));
+  v = (v * 10) + (v >> 8);
+  v = (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+       (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32;
+  return v & 0xFFFFFFFFULL;
+}
+
 inline bool csvDigit(char ch) { return static_cast<unsigned char>(ch - '0') < 10; }
 
 // The value of a plain decimal of at most 15 digits: its digits as an integer
@@ -556,6 +625,36 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
       const size_t b = i;
       bool neg = false;
       if (i < n && (b0[i] == '-' || b0[i] == '+')) neg = b0[i++] == '-';
+      // Up to 7 digits before and after the point, eight bytes at a time.
+      if (i + 24 <= n) {
+        size_t k = i;
+        uint64_t w = load8(b0 + k);
+        uint64_t nd = nonDigits(w);
+        if (nd != 0) {
+          const size_t intDigits = static_cast<size_t>(__builtin_ctzll(nd)) >> 3;
+          uint64_t m = digitsValue(w, intDigits);
+          size_t fracDigits = 0;
+          k += intDigits;
+          bool ok = true;
+          if (b0[k] == '.') {
+            w = load8(b0 + ++k);
+            nd = nonDigits(w);
+            ok = nd != 0;
+            if (ok) {
+              fracDigits = static_cast<size_t>(__builtin_ctzll(nd)) >> 3;
+              m = m * kPow10Int[fracDigits] + digitsValue(w, fracDigits);
+              k += fracDigits;
+            }
+          }
+          if (ok && intDigits + fracDigits > 0 && csvStop(b0[k])) {
+            i = k;
+            const double v = plainDecimal(m, fracDigits, neg);
+            field(std::string_view(b0 + b, i - b), false, &v);
+            goto fieldDone;
+          }
+        }
+      }
+      {
       uint64_t m = 0;
       const size_t d0 = i;
       while (i < n && csvDigit(b0[i])) m = m * 10 + static_cast<unsigned>(b0[i++] - '0');
@@ -574,7 +673,9 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
         while (i < n && !csvStop(b0[i])) ++i;
         field(std::string_view(b0 + b, i - b), false, nullptr);
       }
+      }
     }
+  fieldDone:
     if (i < n && b0[i] == ',') {
       ++i;
       if (i == n) field({}, false, nullptr);   // a trailing comma ends with an empty field
@@ -721,9 +822,9 @@ std::string csvText(const TextTable& t) {
 }
 
 bool readCsvFile(const std::string& path, TextTable& out, std::string& err) {
-  std::string bytes;
-  if (!readWholeFile(path, bytes, err)) return false;
-  if (!parseCsv(bytes, out, err)) return false;
+  FileBytes bytes;
+  if (!bytes.read(path, err)) return false;
+  if (!parseCsv(bytes.view(), out, err)) return false;
   if (!tableHasCells(out)) {
     out.clear();
     err = kNoDataInFile;
@@ -734,9 +835,9 @@ bool readCsvFile(const std::string& path, TextTable& out, std::string& err) {
 
 bool readCsvFile(const std::string& path, FileColumns& out, std::string& err) {
   out = FileColumns{};
-  std::string bytes;
-  if (!readWholeFile(path, bytes, err)) return false;
-  if (!parseCsv(bytes, out, err)) return false;
+  FileBytes bytes;
+  if (!bytes.read(path, err)) return false;
+  if (!parseCsv(bytes.view(), out, err)) return false;
   if (out.cells == 0) {
     out = FileColumns{};
     err = kNoDataInFile;
@@ -898,8 +999,9 @@ bool strictIndex(QStringView t, long long& v) {
 
 bool readXmlFile(const std::string& path, FileColumns& out, std::string& err) {
   out = FileColumns{};
-  std::string bytes;
-  if (!readWholeFile(path, bytes, err)) return false;
+  FileBytes file;
+  if (!file.read(path, err)) return false;
+  const std::string_view bytes = file.view();
   const char* bad = "无法读取XML文件：文件不是本程序保存的表格数据。";
   auto fail = [&](const std::string& msg) {
     err = msg;

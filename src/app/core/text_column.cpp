@@ -49,7 +49,7 @@ void TextColumn::set(size_t r, std::string_view text) {
   if (dead_ > 4096 && dead_ * 2 > block_.size()) compact(0);
 }
 
-void TextColumn::push_back(std::string_view text) {
+void TextColumn::pushBackSlow(std::string_view text) {
   const uint32_t off = store(text);
   refs_.push_back({off, static_cast<uint32_t>(text.size())});
 }

@@ -29,8 +29,20 @@ class TextColumn {
 
   // Writes row r, growing the column with empty rows when needed.
   void set(size_t r, std::string_view text);
-  // Appends a row.
-  void push_back(std::string_view text);
+  // Appends a row.  (The usual case, a text from outside the block with room
+  // left for it, is handled here, inline, for the readers that fill a column
+  // cell by cell.)
+  void push_back(std::string_view text) {
+    const size_t off = block_.size();
+    if (text.size() <= block_.capacity() - off && off + text.size() <= UINT32_MAX &&
+        (text.data() + text.size() <= block_.data() || text.data() >= block_.data() + block_.capacity()) &&
+        refs_.size() < refs_.capacity()) {
+      block_.append(text.data(), text.size());
+      refs_.push_back({text.empty() ? 0u : static_cast<uint32_t>(off), static_cast<uint32_t>(text.size())});
+      return;
+    }
+    pushBackSlow(text);
+  }
   // Cuts or grows (with empty rows) to `rows` rows.
   void resize(size_t rows);
   // Drops the empty rows at the end.
@@ -56,6 +68,7 @@ class TextColumn {
     uint32_t off = 0;
     uint32_t len = 0;
   };
+  void pushBackSlow(std::string_view text);
   // Appends text to the block and returns its offset.
   uint32_t store(std::string_view text);
   void compact(size_t extra);

@@ -292,4 +292,44 @@ TEST(CsvColumns, RandomFilesReadAsTheReferenceReaderReadsThem) {
   EXPECT_GT(refusedSeen, 20);    // and so were unclosed quotes
 }
 
+// Plain decimals of every length around the reader's eight-byte steps, each
+// followed by every kind of field end: the same number as the sheet's rule.
+TEST(CsvColumns, PlainDecimalsOfEveryLength) {
+  std::mt19937 rng(7);
+  std::vector<std::string> texts;
+  const char* ends[] = {",", "\r\n", "\n", "\r", "x,", ".5,", "e3,", " ,"};
+  std::string bytes = "name\r\n";
+  for (int intDigits = 0; intDigits <= 17; ++intDigits)
+    for (int fracDigits = -1; fracDigits <= 17; ++fracDigits)
+      for (const char* sign : {"", "-", "+"})
+        for (const char* end : ends) {
+          std::string t = sign;
+          for (int d = 0; d < intDigits; ++d) t += static_cast<char>('0' + (d == 0 ? 1 + rng() % 9 : rng() % 10));
+          if (fracDigits >= 0) t += '.';
+          for (int d = 0; d < fracDigits; ++d) t += static_cast<char>('0' + rng() % 10);
+          const std::string e = end;
+          const size_t cut = e.find_first_of(",\r\n");
+          texts.push_back(t + e.substr(0, cut));
+          bytes += texts.back() + e.substr(cut);
+          if (e.back() == ',') bytes += "\r\n";
+        }
+  FileColumns fc;
+  std::string err;
+  ASSERT_TRUE(parseCsv(bytes, fc, err)) << err;
+  const TextColumn& col = fc.columns[1];
+  const SheetStore::ColumnNumbers& nm = fc.numbers[1];
+  ASSERT_EQ(col.size(), texts.size() + 2);
+  for (size_t k = 0; k < texts.size(); ++k) {
+    const size_t r = k + 2;
+    ASSERT_EQ(col.at(r), texts[k]);
+    double v = 0;
+    const bool number = isNumberText(texts[k], &v);
+    EXPECT_EQ(nm.kind[r], texts[k].empty() ? SheetStore::kCellEmpty
+                          : number        ? SheetStore::kCellNumber
+                                          : SheetStore::kCellText)
+        << texts[k];
+    EXPECT_TRUE(sameDouble(nm.value[r], number ? v : 0.0)) << texts[k];
+  }
+}
+
 }  // namespace
