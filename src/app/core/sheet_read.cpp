@@ -43,12 +43,20 @@ Tcolarr readTickedColumns(const SheetStore& s, const std::vector<int>& ticked, i
       // every cell's kind and number, worked out once per sheet state
       const SheetStore::ColumnNumbers& num = s.numbers(c);
       const int last = std::min(s.lastRowOf(c), static_cast<int>(num.kind.size()) - 1);
+      // Without branches: every value is written and the count moves on
+      // past the numbers only.
+      col.v.resize(static_cast<size_t>(std::max(last - 1, 0)));
+      double* dst = col.v.data();
+      size_t m = 0;
+      int nonempty = 0;
       for (int r = 2; r <= last; ++r) {
         const unsigned char k = num.kind[r];
-        if (k == SheetStore::kCellEmpty) continue;
-        ++col.nonempty;
-        if (k == SheetStore::kCellNumber) col.v.push_back(num.value[r]);
+        nonempty += k != SheetStore::kCellEmpty;
+        dst[m] = num.value[r];
+        m += k == SheetStore::kCellNumber;
       }
+      col.v.resize(m);
+      col.nonempty = nonempty;
       col.n = static_cast<int>(col.v.size());
       if (col.n >= 2) {
         n = std::max(n, col.n);
@@ -59,33 +67,35 @@ Tcolarr readTickedColumns(const SheetStore& s, const std::vector<int>& ticked, i
     if (cols.empty()) {
       n = std::max(s.rowCount() - 2, 0);
     } else {
-      // Parse each column once; a row is complete when all columns hold a
-      // number in it.
+      // A row is complete when all columns hold a number in it (the kept
+      // numbers of each column, worked out once).
       int lastRow = s.rowCount() - 1;
       for (int c : cols) lastRow = std::min(lastRow, s.lastRowOf(c));
       const int rows = std::max(lastRow - 1, 0);   // rows 2 .. lastRow
-      std::vector<std::vector<double>> vals(cols.size(), std::vector<double>(rows));
-      std::vector<char> complete(rows, 1);
-      for (size_t j = 0; j < cols.size(); ++j) {
-        const SheetStore::ColumnNumbers& num = s.numbers(cols[j]);
-        const int have = static_cast<int>(num.kind.size());
-        for (int i = 0; i < rows; ++i) {
-          if (!complete[i]) continue;
-          const int r = i + 2;
-          if (r < have && num.kind[r] == SheetStore::kCellNumber) vals[j][i] = num.value[r];
-          else complete[i] = 0;
-        }
+      std::vector<unsigned char> complete(static_cast<size_t>(rows), 1);
+      for (int c : cols) {
+        const auto& kind = s.numbers(c).kind;
+        const int have = std::min(rows, static_cast<int>(kind.size()) - 2);
+        for (int i = 0; i < have; ++i) complete[i] &= kind[i + 2] == SheetStore::kCellNumber;
+        for (int i = std::max(have, 0); i < rows; ++i) complete[i] = 0;
       }
       n = static_cast<int>(std::count(complete.begin(), complete.end(), 1));
       if (n > 0) {
-        for (size_t j = 0; j < cols.size(); ++j) {
+        for (int c : cols) {
+          const SheetStore::ColumnNumbers& num = s.numbers(c);
           TColumn col;
-          col.col = cols[j];
+          col.col = c;
           col.n = n;
-          col.nonempty = nonEmptyData(s, cols[j]);
-          col.v.reserve(n);
-          for (int i = 0; i < rows; ++i)
-            if (complete[i]) col.v.push_back(vals[j][i]);
+          col.nonempty = nonEmptyData(s, c);
+          // every row of a complete row's column holds a number, so the
+          // rows up to the last complete one lie within the column
+          col.v.resize(static_cast<size_t>(n));
+          double* dst = col.v.data();
+          size_t m = 0;
+          for (int i = 0; i < rows && m < static_cast<size_t>(n); ++i) {
+            dst[m] = num.value[static_cast<size_t>(i) + 2];
+            m += complete[i];
+          }
           out.push_back(std::move(col));
         }
       }

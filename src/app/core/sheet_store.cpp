@@ -102,15 +102,19 @@ std::vector<int> ColumnChooser::tickedColumns() const {
 namespace {
 constexpr std::string_view kStar = "*";
 
-// What numbers() works out for a column.
-SheetStore::ColumnNumbers computeNumbers(const TextColumn& v, size_t rows) {
-  SheetStore::ColumnNumbers n;
+// What numbers() works out for a column, into n (its memory reused).
+void computeNumbers(const TextColumn& v, size_t rows, SheetStore::ColumnNumbers& n) {
   n.kind.assign(rows, SheetStore::kCellEmpty);
   n.value.assign(rows, 0.0);
   for (size_t r = 0; r < rows; ++r) {
     if (v.emptyAt(r)) continue;
     n.kind[r] = isNumberText(v.at(r), &n.value[r]) ? SheetStore::kCellNumber : SheetStore::kCellText;
   }
+}
+
+SheetStore::ColumnNumbers computeNumbers(const TextColumn& v, size_t rows) {
+  SheetStore::ColumnNumbers n;
+  computeNumbers(v, rows, n);
   return n;
 }
 }  // namespace
@@ -165,7 +169,8 @@ void SheetStore::prepareNumbers(const std::vector<int>& cols) const {
       todo.push_back(static_cast<size_t>(c));
       cells += cols_[static_cast<size_t>(c)].size();
     }
-  const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+  if (todo.empty()) return;
+  static const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
   const size_t workers = std::min<size_t>({todo.size(), hw, 8, cells / 50000});
   if (workers <= 1) {
     for (size_t c : todo) numbers(static_cast<int>(c));
@@ -173,12 +178,18 @@ void SheetStore::prepareNumbers(const std::vector<int>& cols) const {
   }
   // Each worker reads its own columns (the sheet does not change meanwhile)
   // and fills its own results; they are kept once all are done.
+  // Their memory comes from this thread, as it would without the workers.
   std::vector<ColumnNumbers> out(todo.size());
   const size_t rows = static_cast<size_t>(rowCount_);
+  for (size_t k = 0; k < todo.size(); ++k) {
+    const size_t n = std::min(cols_[todo[k]].size(), rows);
+    out[k].kind.reserve(n);
+    out[k].value.reserve(n);
+  }
   auto work = [&](size_t first) {
     for (size_t k = first; k < todo.size(); k += workers) {
       const TextColumn& v = cols_[todo[k]];
-      out[k] = computeNumbers(v, std::min(v.size(), rows));
+      computeNumbers(v, std::min(v.size(), rows), out[k]);
     }
   };
   std::vector<std::thread> threads;

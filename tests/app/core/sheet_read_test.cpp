@@ -3,9 +3,12 @@
 // cell tables below; jsps counts agree with R's table().
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "app/core/sheet_numtest.h"
 #include "app/core/sheet_read.h"
 
 namespace {
@@ -122,6 +125,82 @@ TEST(Grid3toarr, ReadingsFollowEveryChangeOfTheSheet) {
     else EXPECT_TRUE(byCols.empty()) << c.change;
     const Tcolarr byRows = readTickedColumns(s, {1}, kReadRows);
     EXPECT_EQ(byRows.empty() ? std::vector<double>() : byRows[0].v, c.c1) << c.change;
+  }
+}
+
+// Both modes against the plain reading of every cell with isNumberText, on
+// random sheets of numbers, texts, stars and gaps of uneven lengths, with
+// repeated and excluded columns.
+TEST(Grid3toarr, RandomSheetsReadAsCellByCell) {
+  std::mt19937 g(41);
+  const char* texts[] = {"", "*", "x", "1", "-2.5", " 7 ", "1e3", "0", "3.25"};
+  for (int round = 0; round < 400; ++round) {
+    SheetStore s(9, 40, true);
+    for (int c = 1; c <= 8; ++c) {
+      const int len = static_cast<int>(g() % 30);
+      for (int r = 2; r < 2 + len; ++r) s.setCell(c, r, texts[g() % 9]);
+    }
+    std::vector<int> ticked;
+    for (int k = static_cast<int>(g() % 6); k > 0; --k) ticked.push_back(1 + static_cast<int>(g() % 8));
+    const int ex = static_cast<int>(g() % 4);
+    std::vector<int> cols;
+    for (int c : ticked)
+      if (c != ex && std::find(cols.begin(), cols.end(), c) == cols.end()) cols.push_back(c);
+    auto numberAt = [&](int c, int r, double* v) { return isNumberText(s.cell(c, r), v); };
+    // column-wise
+    {
+      int n = -1;
+      const Tcolarr a = readTickedColumns(s, ticked, kReadColumns, ex, 0, &n);
+      Tcolarr want;
+      int wn = 0;
+      for (int c : cols) {
+        TColumn col;
+        col.col = c;
+        for (int r = 2; r <= s.lastRowOf(c); ++r) {
+          if (s.cell(c, r).empty()) continue;
+          ++col.nonempty;
+          double v = 0;
+          if (numberAt(c, r, &v)) col.v.push_back(v);
+        }
+        col.n = static_cast<int>(col.v.size());
+        if (col.n >= 2) {
+          wn = std::max(wn, col.n);
+          want.push_back(col);
+        }
+      }
+      ASSERT_EQ(n, wn) << round;
+      ASSERT_EQ(a.size(), want.size()) << round;
+      for (size_t j = 0; j < a.size(); ++j) {
+        EXPECT_EQ(a[j].col, want[j].col) << round;
+        EXPECT_EQ(a[j].n, want[j].n) << round;
+        EXPECT_EQ(a[j].nonempty, want[j].nonempty) << round;
+        EXPECT_EQ(a[j].v, want[j].v) << round;
+      }
+    }
+    // row-wise
+    if (!cols.empty()) {
+      int n = -1;
+      const Tcolarr a = readTickedColumns(s, ticked, kReadRows, ex, 0, &n);
+      std::vector<int> rows;
+      for (int r = 2; r < s.rowCount(); ++r) {
+        bool all = true;
+        for (int c : cols) all = all && numberAt(c, r, nullptr);
+        if (all) rows.push_back(r);
+      }
+      ASSERT_EQ(n, static_cast<int>(rows.size())) << round;
+      ASSERT_EQ(a.size(), rows.empty() ? 0u : cols.size()) << round;
+      for (size_t j = 0; j < a.size(); ++j) {
+        std::vector<double> v;
+        for (int r : rows) {
+          double x = 0;
+          numberAt(cols[j], r, &x);
+          v.push_back(x);
+        }
+        EXPECT_EQ(a[j].col, cols[j]) << round;
+        EXPECT_EQ(a[j].n, n) << round;
+        EXPECT_EQ(a[j].v, v) << round;
+      }
+    }
   }
 }
 
