@@ -79,3 +79,19 @@ void BM_TwoSample2x1MDistinct(benchmark::State& st) {
 BENCHMARK(BM_TwoSample2x1MDistinct)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Friedman's test on 100,000 blocks of 10 treatments (one-decimal values).
+void BM_Friedman10x100k(benchmark::State& st) {
+  RankSumOptions o;
+  o.code = kRankFriedman;
+  run(st, randomColumns(10, 100000, 5), o);
+}
+BENCHMARK(BM_Friedman10x100k)->Unit(benchmark::kMillisecond);
+
+// The paired signed-rank test on two columns of 1,000,000 one-decimal values.
+void BM_PairedSignedRank2x1M(benchmark::State& st) {
+  RankSumOptions o;
+  o.code = kRankPaired;
+  run(st, randomColumns(2, 1000000, 6), o);
+}
+BENCHMARK(BM_PairedSignedRank2x1M)->Unit(benchmark::kMillisecond);

@@ -177,13 +177,22 @@ bool nearDecimals(const double* v, size_t n, double p, double& lo, double& hi) {
   return true;
 }
 
-bool countingSortOfDecimals(const std::vector<double>& v, SortedRuns& runs) {
-  const size_t n = v.size();
+// The counting itself: `count` and `bits` per bucket of digits from rlo up,
+// at 10^scale.
+struct DigitCounts {
+  int scale = 0;
+  double rlo = 0;
+  std::vector<uint32_t> count;
+  std::vector<uint64_t> bits;   // the double of each bucket
+};
+
+bool countDigits(const double* v, size_t n, DigitCounts& dc) {
+  if (n == 0 || n >= (size_t{1} << 31)) return false;
   double p = 1, lo = 0, hi = 0;
   int scale = 0;
   for (;; ++scale, p *= 10) {
     if (scale > 12) return false;
-    if (nearDecimals(v.data(), n, p, lo, hi)) break;
+    if (nearDecimals(v, n, p, lo, hi)) break;
   }
   // integers below 10^15: their difference is exact
   const double rlo = (lo * p + kDigitShift) - kDigitShift;
@@ -191,12 +200,14 @@ bool countingSortOfDecimals(const std::vector<double>& v, SortedRuns& runs) {
   if (rhi - rlo >= 2.0 * static_cast<double>(n) + 4096) return false;
   const size_t buckets = static_cast<size_t>(rhi - rlo) + 1;
   // the double of each bucket, and every value must be that double itself
-  std::vector<uint64_t> bits(buckets);
+  dc.bits.resize(buckets);
   for (size_t b = 0; b < buckets; ++b) {
     const double q = (rlo + static_cast<double>(b)) / p;
-    std::memcpy(&bits[b], &q, sizeof q);
+    std::memcpy(&dc.bits[b], &q, sizeof q);
   }
-  std::vector<uint32_t> count(buckets, 0);
+  dc.count.assign(buckets, 0);
+  uint32_t* count = dc.count.data();
+  const uint64_t* bits = dc.bits.data();
   uint64_t differ = 0;
   for (size_t i = 0; i < n; ++i) {
     const size_t b = static_cast<size_t>(((v[i] * p + kDigitShift) - kDigitShift) - rlo);
@@ -206,19 +217,27 @@ bool countingSortOfDecimals(const std::vector<double>& v, SortedRuns& runs) {
     differ |= u ^ bits[b];
   }
   if (differ != 0) return false;
+  dc.scale = scale;
+  dc.rlo = rlo;
+  return true;
+}
+
+bool countingSortOfDecimals(const std::vector<double>& v, SortedRuns& runs) {
+  DigitCounts dc;
+  if (!countDigits(v.data(), v.size(), dc)) return false;
   runs.value.clear();
   runs.count.clear();
   runs.digits.clear();
-  for (size_t b = 0; b < buckets; ++b) {
-    if (count[b] == 0) continue;
+  for (size_t b = 0; b < dc.count.size(); ++b) {
+    if (dc.count[b] == 0) continue;
     double x;
-    std::memcpy(&x, &bits[b], sizeof x);
+    std::memcpy(&x, &dc.bits[b], sizeof x);
     runs.value.push_back(x);
-    runs.count.push_back(count[b]);
-    runs.digits.push_back(static_cast<int64_t>(rlo) + static_cast<int64_t>(b));
+    runs.count.push_back(dc.count[b]);
+    runs.digits.push_back(static_cast<int64_t>(dc.rlo) + static_cast<int64_t>(b));
   }
-  runs.n = n;
-  runs.scale = scale;
+  runs.n = v.size();
+  runs.scale = dc.scale;
   return true;
 }
 }  // namespace
@@ -232,7 +251,7 @@ double SortedRuns::nth(size_t k) const {
 }
 
 void sortedRuns(const std::vector<double>& v, SortedRuns& runs) {
-  if (v.size() >= 256 && v.size() < (size_t{1} << 31) && countingSortOfDecimals(v, runs)) return;
+  if (v.size() >= 256 && countingSortOfDecimals(v, runs)) return;
   std::vector<double> s;
   sortAscending(v, s);
   runs.value.clear();
@@ -249,6 +268,19 @@ void sortedRuns(const std::vector<double>& v, SortedRuns& runs) {
   }
 }
 
+bool sortDecimalsInto(const double* v, size_t n, double* out) {
+  DigitCounts dc;
+  if (n < 256 || !countDigits(v, n, dc)) return false;
+  for (size_t b = 0; b < dc.count.size(); ++b) {
+    const uint32_t c = dc.count[b];
+    if (c == 0) continue;
+    double x;
+    std::memcpy(&x, &dc.bits[b], sizeof x);
+    for (uint32_t j = 0; j < c; ++j) *out++ = x;
+  }
+  return true;
+}
+
 std::vector<double> sortedAscending(const std::vector<double>& v) {
   std::vector<double> s;
   sortAscending(v, s);
@@ -262,14 +294,8 @@ void sortAscending(const std::vector<double>& v, std::vector<double>& out) {
     std::stable_sort(out.begin(), out.end());
     return;
   }
-  SortedRuns runs;
-  if (n < (size_t{1} << 31) && countingSortOfDecimals(v, runs)) {
-    out.resize(n);
-    double* o = out.data();
-    for (size_t b = 0; b < runs.value.size(); ++b)
-      for (uint32_t j = 0; j < runs.count[b]; ++j) *o++ = runs.value[b];
-    return;
-  }
+  out.resize(n);
+  if (sortDecimalsInto(v.data(), n, out.data())) return;
   // Map every double to an unsigned key with the same order, sort the keys by
   // 16-bit digits (four stable counting passes), map back.
   std::vector<uint64_t> a(n), b(n);
@@ -862,12 +888,29 @@ bool shownDigits(double x, long long& digits, int& decimals) {
   constexpr long double kShift = 0x1p63L;
   const long double r = (y + kShift) - kShift;
   if (std::fabs(y - r) > 0.5L - 0x1p-8L) return false;
-  long long n = static_cast<long long>(r);
-  while (k > 0 && n % 10 == 0) {
-    n /= 10;
-    --k;
+  // an integer from 10^14 to 10^15: exact as a double, whose conversion
+  // leaves the FPU's rounding mode alone
+  uint64_t n = static_cast<uint64_t>(static_cast<double>(r));
+  // the trailing zeros among the decimals, at most 14 of them: 8, 4, 2, 1
+  // (constant divisors: multiplications)
+  if (k >= 8 && n % 100000000 == 0) {
+    n /= 100000000;
+    k -= 8;
   }
-  digits = x < 0 ? -n : n;
+  if (k >= 4 && n % 10000 == 0) {
+    n /= 10000;
+    k -= 4;
+  }
+  if (k >= 2 && n % 100 == 0) {
+    n /= 100;
+    k -= 2;
+  }
+  if (k >= 1 && n % 10 == 0) {
+    n /= 10;
+    k -= 1;
+  }
+  const long long sn = static_cast<long long>(n);
+  digits = x < 0 ? -sn : sn;
   decimals = k;
   return true;
 }

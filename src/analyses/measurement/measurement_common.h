@@ -57,6 +57,11 @@ bool parseInt(const std::string& text, long long& n);
 std::vector<double> sortedAscending(const std::vector<double>& v);
 // The same into `out`, whose memory is reused from call to call.
 void sortAscending(const std::vector<double>& v, std::vector<double>& out);
+// v[0..n) sorted ascending into out[0..n) by the counting sort of decimal
+// digits (see sortedRuns), when the values allow it: 256 values or more, all
+// the doubles of decimals of one scale over a narrow range (no -0, no NaN).
+// False, with nothing written, otherwise.
+bool sortDecimalsInto(const double* v, size_t n, double* out);
 
 // A column's values in ascending order, each value once with the number of
 // times it occurs.  Values that compare equal make one entry (0 and -0: the

@@ -5,11 +5,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
 #include <numeric>
+#include <utility>
+#include <vector>
+
+#include "analyses/measurement/measurement_common.h"
 
 namespace rankc {
 
@@ -142,6 +147,8 @@ void sortInto(const double* in, size_t n, double* a, double* scratch) {
     std::sort(a, a + n);
     return;
   }
+  // decimals of a narrow range (none of them -0): a counting sort of digits
+  if (meas::sortDecimalsInto(in, n, a)) return;
   static_assert(sizeof(double) == sizeof(uint64_t));
   // each double becomes an unsigned key of the same order (-0 as 0)
   for (size_t i = 0; i < n; ++i) {
@@ -267,9 +274,94 @@ long double rankBlock(const std::vector<double>& values, std::vector<long double
   return tie;
 }
 
+namespace {
+// A nonzero difference's magnitude as a key of the same order (the binary
+// exponent above the 64-bit mantissa of the extended format) and its sign.
+struct MagKey {
+  uint64_t mant;
+  uint32_t exp;        // biased exponent of |d|
+  uint32_t positive;
+};
+
+MagKey magKey(long double x) {
+  static_assert(std::numeric_limits<long double>::digits == 64, "x87 extended format");
+  const long double a = std::fabs(x);
+  unsigned char b[sizeof(long double)];
+  std::memcpy(b, &a, sizeof a);
+  MagKey k;
+  std::memcpy(&k.mant, b, 8);
+  uint16_t e;
+  std::memcpy(&e, b + 8, 2);
+  k.exp = e;
+  k.positive = x > 0;
+  return k;
+}
+
+// The keys ascending by (exp, mant): stable counting passes over six 11-bit
+// digits of the mantissa and then the exponent (all counted in one reading),
+// the passes whose digit is the same for every key left out.
+void sortMagKeys(std::vector<MagKey>& m) {
+  const size_t n = m.size();
+  constexpr int kBits = 11, kMantPasses = 6, kBuckets = 1 << kBits, kExpBuckets = 1 << 15;
+  std::vector<size_t> count(kMantPasses * kBuckets + kExpBuckets, 0);
+  for (const MagKey& k : m) {
+    for (int p = 0; p < kMantPasses; ++p) ++count[p * kBuckets + ((k.mant >> (p * kBits)) & (kBuckets - 1))];
+    ++count[kMantPasses * kBuckets + (k.exp & (kExpBuckets - 1))];
+  }
+  std::vector<MagKey> tmp(n);
+  for (int p = 0; p <= kMantPasses; ++p) {
+    size_t* c = count.data() + p * kBuckets;
+    const size_t buckets = p < kMantPasses ? kBuckets : kExpBuckets;
+    auto digit = [p](const MagKey& k) -> size_t {
+      return p < kMantPasses ? (k.mant >> (p * kBits)) & (kBuckets - 1) : k.exp & (kExpBuckets - 1);
+    };
+    if (c[digit(m[0])] == n) continue;
+    size_t sum = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+      const size_t t = c[b];
+      c[b] = sum;
+      sum += t;
+    }
+    for (const MagKey& k : m) tmp[c[digit(k)]++] = k;
+    m.swap(tmp);
+  }
+}
+}  // namespace
+
 SignedRanking signedRank(const std::vector<long double>& d) {
   // The magnitudes with their signs, sorted; equal magnitudes share their
   // mean rank, so their order among themselves does not matter.
+  SignedRanking r;
+  auto rankRuns = [&r](size_t size, auto magnitudeAt, auto positiveAt) {
+    r.nprime = static_cast<long long>(size);
+    size_t i = 0;
+    while (i < size) {
+      size_t j = i;
+      while (j < size && magnitudeAt(j) == magnitudeAt(i)) ++j;
+      const long double t = static_cast<long double>(j - i);
+      const long double rank = static_cast<long double>(i) + (t + 1) / 2;
+      for (size_t p = i; p < j; ++p) {
+        if (positiveAt(p)) r.tplus += rank;
+        else r.tminus += rank;
+      }
+      if (j - i > 1) r.tieSum += t * t * t - t;
+      i = j;
+    }
+  };
+  if (d.size() >= 4096) {
+    // long columns: a radix sort of the magnitudes' bits (finite values; the
+    // bits of equal magnitudes are equal)
+    std::vector<MagKey> m;
+    m.reserve(d.size());
+    for (long double x : d)
+      if (x != 0) m.push_back(magKey(x));
+    if (!m.empty()) sortMagKeys(m);
+    rankRuns(
+        m.size(),
+        [&m](size_t p) { return std::pair<uint32_t, uint64_t>(m[p].exp, m[p].mant); },
+        [&m](size_t p) { return m[p].positive != 0; });
+    return r;
+  }
   struct Mag {
     long double a;
     bool positive;
@@ -279,22 +371,8 @@ SignedRanking signedRank(const std::vector<long double>& d) {
   for (long double x : d)
     if (x != 0) m.push_back({std::fabs(x), x > 0});
   std::sort(m.begin(), m.end(), [](const Mag& p, const Mag& q) { return p.a < q.a; });
-  SignedRanking r;
-  r.nprime = static_cast<long long>(m.size());
-  size_t i = 0;
-  while (i < m.size()) {
-    const long double a = m[i].a;
-    size_t j = i;
-    while (j < m.size() && m[j].a == a) ++j;
-    const long double t = static_cast<long double>(j - i);
-    const long double rank = static_cast<long double>(i) + (t + 1) / 2;
-    for (size_t p = i; p < j; ++p) {
-      if (m[p].positive) r.tplus += rank;
-      else r.tminus += rank;
-    }
-    if (j - i > 1) r.tieSum += t * t * t - t;
-    i = j;
-  }
+  rankRuns(
+      m.size(), [&m](size_t p) { return m[p].a; }, [&m](size_t p) { return m[p].positive; });
   return r;
 }
 

@@ -45,7 +45,8 @@ class SortedGroups {
   std::vector<Span> spans_;
 };
 
-// Sorts finite values ascending (a radix sort on the bit patterns, -0 taken
+// Sorts finite values ascending (a counting sort of the decimal digits for
+// decimals of a narrow range, else a radix sort on the bit patterns; -0 taken
 // as 0); O(n).
 void sortValues(std::vector<double>& v);
 // `out` := `in` sorted the same way; `scratch` is working space that may be

@@ -3,6 +3,7 @@
 // procedures compute with.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -497,6 +498,33 @@ TEST(MeasCommon, ShownDigitsAsPrinted) {
   EXPECT_FALSE(meas::shownDigits(12345678901234.25, digits, decimals));   // a tie: printed
   EXPECT_FALSE(meas::shownDigits(1e16, digits, decimals));
   EXPECT_EQ(digits, 7);
+
+  // Many values, as "%.14Le" prints them: 15 digits and an exponent, the
+  // trailing zeros of the decimals taken off.
+  std::mt19937_64 g(31);
+  for (int i = 0; i < 200000; ++i) {
+    const long long m = static_cast<long long>(g() % 1000000000000000ULL) / (1LL << (g() % 50));
+    const int places = static_cast<int>(g() % 16);
+    double x = static_cast<double>(i % 2 ? -m : m) / std::pow(10.0, places);
+    if (i % 10 == 0) x = std::ldexp(static_cast<double>(g() >> 11), static_cast<int>(g() % 80) - 90);
+    long long n = 0;
+    int k = 0;
+    if (!meas::shownDigits(x, n, k)) continue;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14Le", static_cast<long double>(std::fabs(x)));
+    long long want = 0;
+    for (const char* c = buf; *c != 'e'; ++c)
+      if (*c != '.') want = want * 10 + (*c - '0');
+    int wantK = 14 - std::atoi(std::strchr(buf, 'e') + 1);
+    while (wantK > 0 && want % 10 == 0) {
+      want /= 10;
+      --wantK;
+    }
+    for (; wantK < 0; ++wantK) want *= 10;
+    if (want == 0) wantK = 0;
+    ASSERT_EQ(n, x < 0 ? -want : want) << buf;
+    ASSERT_EQ(k, wantK) << buf;
+  }
 }
 
 // Values near 1e8 typed with two decimals: as doubles each carries an error

@@ -28,6 +28,35 @@ TEST(RankCommon, SortedCopyMatchesStdSort) {
   }
 }
 
+// Columns of typed decimals (sorted by their digits) sort to the same values,
+// bit for bit, as std::sort gives them with -0 taken as 0; a column with a -0
+// or a sum of decimals among its values is still sorted right.
+TEST(RankCommon, SortedCopyOfDecimalColumns) {
+  std::mt19937_64 rng(17);
+  std::normal_distribution<double> nd(50, 10);
+  for (int kind = 0; kind < 5; ++kind) {
+    for (size_t n : {256u, 1000u, 100000u}) {
+      std::vector<double> v(n);
+      for (size_t i = 0; i < n; ++i) {
+        const double cents = std::round(nd(rng) * 100);
+        v[i] = kind == 1 ? std::round(cents / 10) / 10 : cents / 100;   // two or one decimal
+        if (kind == 2) v[i] = -v[i];
+        if (kind == 3 && i % 100 == 7) v[i] = -0.0;
+        if (kind == 4 && i % 100 == 7) v[i] = 0.1 + 0.2;
+      }
+      std::vector<double> expect = v, out, scratch;
+      for (double& x : expect) x = x == 0 ? 0.0 : x;
+      std::sort(expect.begin(), expect.end());
+      rankc::sortedCopy(v, out, scratch);
+      ASSERT_EQ(out.size(), n);
+      for (size_t i = 0; i < n; ++i) {
+        ASSERT_EQ(out[i], expect[i]) << kind << " " << n << " at " << i;
+        ASSERT_EQ(std::signbit(out[i]), std::signbit(expect[i])) << kind << " " << n << " at " << i;
+      }
+    }
+  }
+}
+
 TEST(RankCommon, PoolRankByHand) {
   struct Case {
     std::vector<std::vector<double>> groups;
@@ -119,6 +148,42 @@ TEST(RankCommon, BlockAndSignedRanks) {
   EXPECT_EQ(s.tplus, 4.5L);
   EXPECT_EQ(s.tminus, 1.5L);
   EXPECT_EQ(s.tieSum, 6);
+}
+
+// Long columns of differences (ranked by the bits of their magnitudes):
+// the same rank sums as ranks counted by hand, with ties, zeros, both signs
+// and magnitudes from the smallest extended numbers to the largest.
+TEST(RankCommon, SignedRanksOfLongColumns) {
+  std::mt19937_64 rng(41);
+  for (int kind = 0; kind < 3; ++kind) {
+    std::vector<long double> d(20000);
+    for (auto& x : d) {
+      const long double m = kind == 0   ? static_cast<long double>(rng() % 500) / 10
+                            : kind == 1 ? std::ldexp(static_cast<long double>(rng() % 50 + 1),
+                                                     static_cast<int>(rng() % 32000) - 16400)
+                                        : static_cast<long double>(rng()) / 3;
+      x = rng() % 2 ? m : -m;
+    }
+    // by hand: sort the magnitudes, give each run of equal ones its mean rank
+    std::vector<std::pair<long double, bool>> m;
+    for (long double x : d)
+      if (x != 0) m.push_back({std::fabs(x), x > 0});
+    std::sort(m.begin(), m.end());
+    long double plus = 0, minus = 0, ties = 0;
+    for (size_t i = 0; i < m.size();) {
+      size_t j = i;
+      while (j < m.size() && m[j].first == m[i].first) ++j;
+      const long double t = static_cast<long double>(j - i);
+      for (size_t p = i; p < j; ++p) (m[p].second ? plus : minus) += static_cast<long double>(i) + (t + 1) / 2;
+      if (j - i > 1) ties += t * t * t - t;
+      i = j;
+    }
+    const auto s = rankc::signedRank(d);
+    EXPECT_EQ(s.nprime, static_cast<long long>(m.size())) << kind;
+    EXPECT_EQ(s.tplus, plus) << kind;
+    EXPECT_EQ(s.tminus, minus) << kind;
+    EXPECT_EQ(s.tieSum, ties) << kind;
+  }
 }
 
 TEST(RankCommon, ParseNumber) {
