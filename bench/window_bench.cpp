@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,7 +64,16 @@ struct Window {
   std::unique_ptr<zmsg::Recorder> rec;
   std::unique_ptr<TForm1> form;
   double pasteMs = 0;
+  double pasteRssMB = 0;   // resident memory the paste added to the shown window
 };
+
+long rssKb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
 
 Window& windowFor(int rows) {
   static auto* windows = new std::map<int, std::unique_ptr<Window>>;
@@ -82,10 +92,12 @@ Window& windowFor(int rows) {
   QApplication::clipboard()->setText(sheetText(rows));
   w->form->setSheetCursor(1, 2);
   auto* paste = w->form->w<QAction>("apaste_grid3");
+  const long rss0 = rssKb();
   const auto t0 = std::chrono::steady_clock::now();
   paste->trigger();
   QApplication::processEvents();
   w->pasteMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  w->pasteRssMB = (rssKb() - rss0) / 1024.0;
   return *w;
 }
 
@@ -179,6 +191,7 @@ void BM_Window(benchmark::State& state, const Procedure& p, int rows) {
   if (w.rec->count() > 0) state.SetLabel(("message: " + w.rec->last()).toStdString());
   else if (f.currentReport().empty()) state.SetLabel("no report");
   state.counters["paste_ms"] = w.pasteMs;
+  state.counters["paste_rss_MB"] = w.pasteRssMB;
 }
 
 const bool registered = [] {
