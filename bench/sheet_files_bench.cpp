@@ -5,6 +5,7 @@
 // Then the widest legitimate sheet: a CSV of 2 data rows x 16,384 columns opened
 // through the real main window until the sheet and the chooser are shown
 // (goal 0.5 s), and ticking and reading 1,000 of its columns (goal 50 ms).
+// Last, 100,000 x 10 values imported from a CSV file and from a workbook.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "app/core/sheet_files.h"
@@ -187,5 +189,60 @@ void BM_TickAndRead1000WideColumns(benchmark::State& state) {
   fs::remove(csv);
 }
 BENCHMARK(BM_TickAndRead1000WideColumns)->Unit(benchmark::kMillisecond);
+
+// 100,000 rows x 10 columns of two-decimal values (and a names row): read
+// from a CSV file and from a workbook into the sheet.  Goal for the
+// workbook: under 0.5 s.
+std::string dataCsv() {
+  static std::string path;
+  if (path.empty()) {
+    path = tmp("data_100k.csv");
+    std::ofstream out(path, std::ios::binary);
+    std::mt19937_64 g(5);
+    std::normal_distribution<double> d(100, 15);
+    for (int c = 1; c <= 10; ++c) out << (c > 1 ? "," : "") << "x" << c;
+    out << "\r\n";
+    char buf[32];
+    for (int r = 0; r < 100000; ++r) {
+      for (int c = 0; c < 10; ++c) {
+        std::snprintf(buf, sizeof buf, "%s%.2f", c ? "," : "", d(g));
+        out << buf;
+      }
+      out << "\r\n";
+    }
+  }
+  return path;
+}
+
+void importData(benchmark::State& state, bool xlsx) {
+  std::string path = dataCsv(), err;
+  if (xlsx) {
+    FileColumns fc;
+    if (!readCsvFile(path, fc, err)) state.SkipWithError(err.c_str());
+    SheetStore s(101, 152, true);
+    loadCellsIntoSheet(s, std::move(fc));
+    path = tmp("data_100k.xlsx");
+    if (!writeXlsxFile(s, path, err)) state.SkipWithError(err.c_str());
+  }
+  state.counters["file_MB"] = fs::file_size(path) / 1e6;
+  for (auto _ : state) {
+    FileColumns fc;
+    const bool ok = xlsx ? readXlsxFile(path, fc, err) : readCsvFile(path, fc, err);
+    if (!ok) {
+      state.SkipWithError(err.c_str());
+      break;
+    }
+    SheetStore s(101, 152, true);
+    ColumnChooser chooser;
+    s.chooser = &chooser;
+    loadCellsIntoSheet(s, std::move(fc));
+    if (s.cell(10, 100001).empty()) state.SkipWithError("import incomplete");
+  }
+  if (xlsx) fs::remove(path);
+}
+void BM_ImportCsv100kx10(benchmark::State& state) { importData(state, false); }
+void BM_ImportXlsx100kx10(benchmark::State& state) { importData(state, true); }
+BENCHMARK(BM_ImportCsv100kx10)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportXlsx100kx10)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

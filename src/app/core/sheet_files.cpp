@@ -319,19 +319,22 @@ std::string tooManyCells() {
 }
 
 // The used range and the number of cells against the import limits.
-bool withinImportLimits(const FileColumns& fc, std::string& err) {
-  if (fc.cells > kMaxImportCells) {
+bool withinImportLimits(long long cells, long long rows, long long cols, std::string& err) {
+  if (cells > kMaxImportCells) {
     err = tooManyCells();
     return false;
   }
-  const long long area = static_cast<long long>(fc.rows) * fc.cols;
-  if (area > kMaxImportArea) {
-    err = "文件的数据范围为" + std::to_string(fc.rows) + "行×" + std::to_string(fc.cols) +
+  if (rows * cols > kMaxImportArea) {
+    err = "文件的数据范围为" + std::to_string(rows) + "行×" + std::to_string(cols) +
           "列，超出本程序可导入的上限（" + std::to_string(kMaxImportArea / 10000) +
           "万个单元格），表格保持不变。";
     return false;
   }
   return true;
+}
+
+bool withinImportLimits(const FileColumns& fc, std::string& err) {
+  return withinImportLimits(fc.cells, fc.rows, fc.cols, err);
 }
 
 // The dense table of a file's columns.
@@ -533,6 +536,15 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
   bool captionNames = true;      // or "C1", "C2", ... (the older layout)
   size_t width0 = 0, widthRest = 0;
   long long lastKept = -1;       // the last line that is not one empty field
+  // The non-empty fields, and how far they reach, in either layout: all of
+  // them, and those that stay in the older layout (beyond the first line and
+  // the first field), whose row and column there are fr and j.
+  long long cellsAll = 0, cellsOld = 0;
+  size_t reachRow = 0, reachCol = 0, reachRowOld = 0, reachColOld = 0;
+  // Once the fields that stay in either layout span more than the import
+  // area, the file is refused: the fields beyond the first are no longer
+  // kept (a few far cells must not make the columns tall).
+  bool overArea = false;
 
   // A field's text, and its number when the scan read it already.  Fields
   // that would make the table too tall or too wide for any layout are not
@@ -547,7 +559,22 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
       }
     }
     if (j == 0) firstEmpty = f.empty();
-    if (!f.empty() && j <= static_cast<size_t>(kMaxCols) && fr + 2 <= static_cast<size_t>(kMaxRows)) {
+    if (!f.empty()) {
+      ++cellsAll;
+      reachRow = std::max(reachRow, fr + 1);
+      reachCol = std::max(reachCol, j + 1);
+      if (fr >= 1 && j >= 1) {
+        ++cellsOld;
+        if (fr > reachRowOld || j > reachColOld) {
+          reachRowOld = std::max(reachRowOld, fr);
+          reachColOld = std::max(reachColOld, j);
+          if (static_cast<long long>(reachRowOld) * static_cast<long long>(reachColOld) > kMaxImportArea)
+            overArea = true;
+        }
+      }
+    }
+    if (!f.empty() && j <= static_cast<size_t>(kMaxCols) && fr + 2 <= static_cast<size_t>(kMaxRows) &&
+        (!overArea || j == 0)) {
       const size_t c = j + 1, r = fr + 1;
       if (c >= cols.size()) {
         cols.resize(c + 1);
@@ -740,6 +767,18 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
   };
   if (tableRows + 2 > static_cast<size_t>(kMaxRows)) return refuse("CSV文件行数太多，无法导入。");
   if (widest > static_cast<size_t>(kMaxCols)) return refuse("CSV文件列数太多，无法导入。");
+  if (overArea) {
+    // Refused as the import limits refuse it (the columns are incomplete).
+    std::string why;
+    if (old)
+      withinImportLimits(cellsOld, static_cast<long long>(reachRowOld), static_cast<long long>(reachColOld), why);
+    else
+      withinImportLimits(cellsAll, static_cast<long long>(reachRow), static_cast<long long>(reachCol), why);
+    err = why;
+    out = FileColumns{};
+    if (widths) widths->clear();
+    return false;
+  }
 
   for (size_t c = 1; c < cols.size(); ++c) {
     const TextColumn& col = cols[c];

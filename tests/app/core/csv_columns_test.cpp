@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -330,6 +332,28 @@ TEST(CsvColumns, PlainDecimalsOfEveryLength) {
         << texts[k];
     EXPECT_TRUE(sameDouble(nm.value[r], number ? v : 0.0)) << texts[k];
   }
+}
+
+// Two full-width lines a million blank lines apart: a file of 1 MB whose
+// cells span far more than the import area.  Refused for its range, as it
+// always was, without building columns a million rows tall.
+TEST(CsvColumns, FarApartWideLinesAreRefusedForTheirRange) {
+  std::string wide;
+  for (int j = 0; j < kMaxSheetCols; ++j) wide += j ? ",1" : "1";
+  const std::string bytes = wide + "\n" + std::string(1000000, '\n') + wide + "\n";
+  const std::string path = ::testing::TempDir() + "zcsv_far_apart.csv";
+  {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  FileColumns fc;
+  std::string err;
+  EXPECT_FALSE(readCsvFile(path, fc, err));
+  EXPECT_NE(err.find("数据范围"), std::string::npos) << err;
+  EXPECT_TRUE(fc.columns.empty());
+  TextTable t;
+  EXPECT_FALSE(parseCsv(bytes, t, err));
+  EXPECT_NE(err.find("数据范围"), std::string::npos) << err;
+  std::remove(path.c_str());
 }
 
 }  // namespace
