@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabBar>
@@ -29,6 +30,7 @@
 #include "app/core/settings.h"
 #include "app/ui/msgbox.h"
 #include "app/ui/openurl.h"
+#include "app/ui/report_grid.h"
 #include "app/ui/tform1.h"
 #include "app/ui/tform2.h"
 #include "app/ui/tform7.h"
@@ -379,10 +381,23 @@ bool TForm1::tabMarked(int page) const {
 // page after the layout and have every table laid out a second time.  A report
 // that fits is laid out again without the scroll bar, which is cheap for a
 // short text, and looks as it always did.
+//
+// The text is set and the tables' grids redrawn the cheap way
+// (drawGridsWithSeparateBorders) inside one edit block, which holds the layout
+// back until both are done.  A new report starts at its top left corner.
 void TForm1::showInViewer(const std::string& report) {
+  QTextDocument* doc = jg1->document();
   jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  jg1->setHtml(QString::fromStdString(viewerHtml(report, kViewerPointSize)));
-  if (jg1->document()->size().height() <= jg1->viewport()->height())
+  {
+    QTextCursor batch(doc);
+    batch.beginEditBlock();
+    doc->setHtml(QString::fromStdString(viewerHtml(report, kViewerPointSize)));
+    drawGridsWithSeparateBorders(doc);
+    batch.endEditBlock();
+  }
+  jg1->horizontalScrollBar()->setValue(0);
+  jg1->verticalScrollBar()->setValue(0);
+  if (doc->size().height() <= jg1->viewport()->height())
     jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 

@@ -1,0 +1,132 @@
+// The report tables' grid drawn with separate borders looks exactly as the
+// collapsed grid: every pixel of the rendered document is the same, at narrow
+// and wide viewer widths, for spanning titles, a corner covering two rows and
+// two columns, cells covering rows, text wider than its column and the long
+// tables of a comparison report.  Tables of another look are left alone.
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QtTest>
+#include <functional>
+
+#include "app/core/htmlcopy.h"
+#include "app/core/report.h"
+#include "app/ui/report_grid.h"
+
+namespace {
+
+QString viewerText(const std::string& report) {
+  return QString::fromStdString(viewerHtml(report, 12.0));
+}
+
+// The document as the viewer holds it, with or without the separate borders.
+void load(QTextDocument& doc, const QString& html, bool separate) {
+  QFont f = doc.defaultFont();
+  f.setPointSize(12);
+  doc.setDefaultFont(f);
+  QTextCursor batch(&doc);
+  batch.beginEditBlock();
+  doc.setHtml(html);
+  if (separate) drawGridsWithSeparateBorders(&doc);
+  batch.endEditBlock();
+}
+
+QImage render(const QString& html, qreal width, bool separate) {
+  QTextDocument doc;
+  load(doc, html, separate);
+  doc.setTextWidth(width);
+  QImage img(doc.size().toSize(), QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  doc.drawContents(&p);
+  p.end();
+  return img;
+}
+
+// Whether each table of the document (in text order) still collapses its
+// borders.
+QList<bool> collapsed(const QString& html) {
+  QTextDocument doc;
+  load(doc, html, true);
+  QList<bool> out;
+  std::function<void(QTextFrame*)> walk = [&](QTextFrame* frame) {
+    for (QTextFrame* child : frame->childFrames()) {
+      if (auto* t = qobject_cast<QTextTable*>(child)) out << t->format().borderCollapse();
+      walk(child);
+    }
+  };
+  walk(doc.rootFrame());
+  return out;
+}
+
+std::string comparisonReport() {
+  ReportEnv env;
+  env.font_name = "Noto Sans CJK SC";
+  std::string r = env.html_head() + ReportEnv::table_open_99() + rep::title("描述性统计量", 6);
+  r += rep::heading({"C1", "C2", "C3", "C4", "C5", "C6"});
+  r += rep::row("样本量", std::vector<std::string>(6, "1000"));
+  r += rep::row("合计", std::vector<std::string>{"99361.1", "101590.05", "103596.8", "105944.65",
+                                                 "107885.23", "109688.96"});
+  r += rep::row("95%CI", std::vector<std::string>{"(97.1,101.6)", "(99.2,104)", "(101.3,105.9)",
+                                                  "(103.6,108.3)", "(105.6,110.1)", "(107.4,112)"});
+  r += "</table><br>" + ReportEnv::table_open_99() + rep::title("方差分析", 2);
+  r += rep::row("组间离均差平方和SSA", "339874.63") + rep::row("F(9,9990)", "284.7026");
+  r += rep::prow(0, true) + rep::decisionRows(0);
+  r += "</table><br><br>" + ReportEnv::table_open_99() + rep::title("LSD-t检验", 4);
+  r += "<tr><td>分组</td><td>LSD-t</td><td>P</td><td>α=0.05</td></tr>";
+  for (int a = 1; a <= 6; ++a)
+    for (int b = a + 1; b <= 6; ++b)
+      r += rep::row("C" + std::to_string(a) + "-C" + std::to_string(b),
+                    std::vector<std::string>{"-4.3276", "0", rep::decision(0, 0.05L)});
+  // a corner covering two rows and two columns, a label covering four rows
+  r += "</table><br>" + ReportEnv::table_open_99();
+  r += "<tr><td colspan=\"2\" rowspan=\"2\">&nbsp;</td><td colspan=\"4\">Ⅰ类错误概率-α</td></tr>";
+  r += "<tr><td>0.01</td><td>0.02</td><td>0.05</td><td>0.1</td></tr>";
+  for (int b = 0; b < 4; ++b) {
+    r += "<tr>";
+    if (b == 0) r += "<td rowspan=\"4\">Ⅱ类错误概率-β</td>";
+    r += "<td>0." + std::to_string(b + 1) + "</td><td>12</td><td>9</td><td>7</td><td>5</td></tr>";
+  }
+  return r + rep::tail(env);
+}
+
+}  // namespace
+
+class ReportGridTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void samePixelsAsTheCollapsedGrid_data() {
+    QTest::addColumn<qreal>("width");
+    for (qreal w : {260.0, 490.0, 800.0, 1300.0}) QTest::newRow(QByteArray::number(w).constData()) << w;
+  }
+  void samePixelsAsTheCollapsedGrid() {
+    QFETCH(qreal, width);
+    const QString html = viewerText(comparisonReport());
+    QCOMPARE(collapsed(html), QList<bool>({false, false, false, false}));
+    const QImage before = render(html, width, false);
+    const QImage after = render(html, width, true);
+    QCOMPARE(after.size(), before.size());
+    QVERIFY(after == before);
+  }
+
+  void otherTablesAreLeftAlone() {
+    ReportEnv env;
+    // a report table with one cell of a colour of its own
+    const std::string own = ReportEnv::table_open_99() +
+                            "<tr><td>a</td><td style=\"background-color:#FFFF00\">b</td></tr></table>";
+    const std::string plain = "<table><tr><td>x</td><td>y</td></tr></table>";
+    const std::string thick = "<table border=\"2\" style=\"border-collapse:collapse\"><tr><td>c</td></tr></table>";
+    const QString html = viewerText(env.html_head() + ReportEnv::table_open_99() + rep::row("P", "0.05") +
+                                    "</table>" + own + plain + thick + rep::tail(env));
+    QCOMPARE(collapsed(html), QList<bool>({false, true, false, true}));
+    QVERIFY(render(html, 490, true) == render(html, 490, false));
+  }
+};
+
+QTEST_MAIN(ReportGridTest)
+#include "report_grid_test.moc"
