@@ -243,22 +243,40 @@ PooledRanking poolRank(const std::vector<std::vector<double>>& groups) {
 
 long double rankBlock(const std::vector<double>& values, std::vector<long double>& ranks) {
   const size_t k = values.size();
+  if (k <= 32) {
+    // the few treatments of a block: insertion sort of (value, column) pairs
+    // on the stack
+    struct Cell {
+      double v;
+      size_t j;
+    } c[32];
+    for (size_t a = 0; a < k; ++a) {
+      const Cell x{values[a], a};
+      size_t b = a;
+      for (; b > 0 && x.v < c[b - 1].v; --b) c[b] = c[b - 1];
+      c[b] = x;
+    }
+    ranks.resize(k);
+    long double tie = 0;
+    size_t i = 0;
+    while (i < k) {
+      size_t j = i + 1;
+      while (j < k && c[j].v == c[i].v) ++j;
+      const long double t = static_cast<long double>(j - i);
+      const long double rank = static_cast<long double>(i) + (t + 1) / 2;
+      for (size_t p = i; p < j; ++p) ranks[c[p].j] = rank;
+      if (j - i > 1) tie += t * t * t - t;
+      i = j;
+    }
+    return tie;
+  }
   // The order within a run of equal values does not matter (they share their
-  // mean rank), so any sort will do: insertion sort for the few treatments of
-  // a block, in a buffer kept between the blocks of a test.
+  // mean rank), so any sort will do; an index buffer kept between the blocks
+  // of a test.
   thread_local std::vector<size_t> idx;
   idx.resize(k);
   std::iota(idx.begin(), idx.end(), 0);
-  if (k <= 32) {
-    for (size_t a = 1; a < k; ++a) {
-      const size_t v = idx[a];
-      size_t b = a;
-      for (; b > 0 && values[v] < values[idx[b - 1]]; --b) idx[b] = idx[b - 1];
-      idx[b] = v;
-    }
-  } else {
-    std::sort(idx.begin(), idx.end(), [&](size_t a, size_t b) { return values[a] < values[b]; });
-  }
+  std::sort(idx.begin(), idx.end(), [&](size_t a, size_t b) { return values[a] < values[b]; });
   ranks.resize(k);
   long double tie = 0;
   size_t i = 0;
