@@ -104,3 +104,16 @@ static void BM_TwoDecimals10x100k(benchmark::State& state) {
 }
 BENCHMARK(BM_TwoDecimals10x100k)->ArgName("oneway_blocks_levene")->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond);
+
+// Repeated measures on 100,000 subjects x 10 time points of two-decimal
+// values, without groups.
+static void BM_RepeatedMeasures100kx10(benchmark::State& state) {
+  anova::RepeatedInput in;
+  in.meas = groups(10, 100000, 6, true);
+  for (auto _ : state) {
+    ReportEnv env;
+    auto r = anova::repeatedMeasures(in, env);
+    benchmark::DoNotOptimize(r.html.data());
+  }
+}
+BENCHMARK(BM_RepeatedMeasures100kx10)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 
 #include "analyses/measurement/descriptive.h"
 #include "analyses/measurement/frequency.h"
+#include "analyses/measurement/normality.h"
 #include "analyses/measurement/ttest.h"
 #include "app/core/sheet_read.h"
 #include "app/core/sheet_store.h"
@@ -157,5 +158,22 @@ void BM_PairedT(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PairedT)->Unit(benchmark::kMillisecond);
+
+// The moment test of normality on 10 columns x 100,000 two-decimal values.
+void BM_Normality(benchmark::State& state) {
+  Tcolarr arr(10);
+  for (int c = 0; c < 10; ++c) {
+    arr[c].col = c + 1;
+    arr[c].v = normalValues(100000, 60 + c, 100, 15);
+    for (auto& x : arr[c].v) x = std::strtod(cellText(x).c_str(), nullptr);
+    arr[c].n = arr[c].nonempty = 100000;
+  }
+  for (auto _ : state) {
+    ReportEnv env;
+    AnalysisResult r = normalityCheck(arr, std::vector<std::string>(10), {}, env);
+    benchmark::DoNotOptimize(r.html.data());
+  }
+}
+BENCHMARK(BM_Normality)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -111,13 +111,36 @@ bool CovarianceMatrix(const Matrix& data, int lo, int hi, int m, Matrix& c) {
     for (int t = lo; t <= hi; ++t) s += data[i][t];
     mean[i] = s / cnt;
   }
+  auto store = [&](int i, int j, long double s) {
+    const double v = static_cast<double>(s / (cnt - 1));
+    c[j][i] = v;
+    c[i][j] = v;
+  };
   for (int i = 1; i <= m; ++i) {
-    for (int j = i; j <= m; ++j) {
+    const double* a = data[i].data();
+    const long double ma = mean[i];
+    int j = i;
+    // two columns at a time: two independent sums (each added in the same
+    // order as alone) that the processor overlaps
+    for (; j + 1 <= m; j += 2) {
+      const double* b = data[j].data();
+      const double* d = data[j + 1].data();
+      const long double mb = mean[j], md = mean[j + 1];
+      long double s = 0.0L, u = 0.0L;
+      for (int t = lo; t <= hi; ++t) {
+        const long double x = a[t] - ma;
+        s += x * (b[t] - mb);
+        u += x * (d[t] - md);
+      }
+      store(i, j, s);
+      store(i, j + 1, u);
+    }
+    for (; j <= m; ++j) {
+      const double* b = data[j].data();
+      const long double mb = mean[j];
       long double s = 0.0L;
-      for (int t = lo; t <= hi; ++t) s += (data[i][t] - mean[i]) * (data[j][t] - mean[j]);
-      const double v = static_cast<double>(s / (cnt - 1));
-      c[j][i] = v;
-      c[i][j] = v;
+      for (int t = lo; t <= hi; ++t) s += (a[t] - ma) * (b[t] - mb);
+      store(i, j, s);
     }
   }
   return true;

@@ -181,13 +181,24 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
   std::vector<long double> colMean(k, 0), subjMean(n, 0), gMean(G, 0);
   std::vector<std::vector<long double>> cellMean(G, std::vector<long double>(k, 0));
   for (int j = 0; j < k; ++j) {
-    for (int i = 0; i < n; ++i) {
-      const long double x = Xd[j][i];
-      colMean[j] += x;
-      subjMean[i] += x;
-      cellMean[gof[i]][j] += x;
+    const long double* xj = Xd[j].data();
+    long double sum = 0;   // the column's sum, kept in a register
+    if (G == 1) {
+      // one group: its cell sum is the column's sum
+      for (int i = 0; i < n; ++i) {
+        sum += xj[i];
+        subjMean[i] += xj[i];
+      }
+      cellMean[0][j] = sum;
+    } else {
+      for (int i = 0; i < n; ++i) {
+        const long double x = xj[i];
+        sum += x;
+        subjMean[i] += x;
+        cellMean[gof[i]][j] += x;
+      }
     }
-    colMean[j] /= n;
+    colMean[j] = sum / n;
   }
   for (int i = 0; i < n; ++i) {
     gMean[gof[i]] += subjMean[i];
@@ -230,7 +241,7 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
   const int dfA = k - 1, dfAG = (G - 1) * (k - 1), dfEW = nu * (k - 1);
   long double maxAbs = 0;
   for (const auto& c : X)
-    for (double x : c.v) maxAbs = std::max<long double>(maxAbs, std::fabs(x));
+    maxAbs = std::max<long double>(maxAbs, meas::largestMagnitude(c.v.data(), c.v.size()));
   if (sst == 0 || ssErrW <= 1e-24L * sst || residualIsNoise(ssErrW, N, maxAbs))
     return refuse("组内误差均方为0，不能计算重复测量方差分析。");
   const bool betweenErrZero = ssErrB <= 1e-24L * sst || residualIsNoise(ssErrB, N, maxAbs);
@@ -243,9 +254,19 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
   Matrix S(k + 1, std::vector<double>(k + 1, 0.0));
   {
     long double scale = 0;
-    for (int j = 0; j < k; ++j)
-      for (int i = 0; i < n; ++i)
-        scale = std::max<long double>(scale, std::fabs(Xd[j][i] - colMean[j]));
+    for (int j = 0; j < k; ++j) {
+      // the largest in two halves (a maximum does not depend on the order)
+      const long double* xj = Xd[j].data();
+      const long double cj = colMean[j];
+      long double a = scale, b = scale;
+      int i = 0;
+      for (; i + 2 <= n; i += 2) {
+        a = std::max<long double>(a, std::fabs(xj[i] - cj));
+        b = std::max<long double>(b, std::fabs(xj[i + 1] - cj));
+      }
+      for (; i < n; ++i) a = std::max<long double>(a, std::fabs(xj[i] - cj));
+      scale = std::max(a, b);
+    }
     if (scale == 0) scale = 1;
     for (int g = 0; g < G; ++g) {
       Matrix data(k + 1);

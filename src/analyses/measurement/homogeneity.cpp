@@ -125,7 +125,7 @@ AnalysisResult levene(const Tcolarr& arr, const meas::DecimalColumns& xs, const 
     const TColumn& c = arr[g - 1];
     const int n = s.valcount[g];
     long double big = maxAbs, sum = zsum, sq = zsq;
-    for (int j = 0; j < n; ++j) big = std::max<long double>(big, std::fabs(c.v[j]));
+    big = std::max<long double>(big, meas::largestMagnitude(c.v.data(), static_cast<size_t>(n)));
     for (int j = 0; j < n; ++j) {
       const long double z = deviation(g, j);
       sum += z;

@@ -328,6 +328,26 @@ void sortAscending(const std::vector<double>& v, std::vector<double>& out) {
 }
 
 
+double largestMagnitude(const double* v, size_t n) {
+  double m = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  // four lanes; max_pd(x, m) keeps m when x is a NaN
+  const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+  __m128d m0 = _mm_setzero_pd(), m1 = m0;
+  for (; i + 4 <= n; i += 4) {
+    m0 = _mm_max_pd(_mm_and_pd(_mm_loadu_pd(v + i), absMask), m0);
+    m1 = _mm_max_pd(_mm_and_pd(_mm_loadu_pd(v + i + 2), absMask), m1);
+  }
+  double lanes[2];
+  _mm_storeu_pd(lanes, _mm_max_pd(m0, m1));
+  m = std::max(lanes[0], lanes[1]);
+#endif
+  for (; i < n; ++i)
+    if (std::fabs(v[i]) > m) m = std::fabs(v[i]);
+  return m;
+}
+
 bool geometricMean(const std::vector<double>& v, long double& g) {
   if (v.empty()) return false;
   // Four products of mantissas (independent, so that the multiplications

@@ -87,6 +87,9 @@ void sortedRuns(const std::vector<double>& v, SortedRuns& runs);
 // the digits, else an extended-precision sum of value times count.
 long double decimalSumOfRange(const SortedRuns& runs, size_t from, size_t to);
 
+// The largest |v[i]| of v[0..n) (NaN values passed over), 0 for none.
+double largestMagnitude(const double* v, size_t n);
+
 // Geometric mean of positive finite values as exp(mean(ln x)), with the
 // logarithm of the product taken from its binary exponent and mantissa
 // (one logarithm per column instead of one per value).  False (g unchanged)

@@ -654,3 +654,22 @@ TEST(MeasCommon, LongColumnSumsAreThoseOfTheTypedDecimals) {
     EXPECT_EQ(taken.ss[1], given.ss[1]);
   }
 }
+
+namespace {
+// The largest magnitude, taken in lanes, is that of one comparison after
+// another: any length, the largest anywhere, negative values, NaN passed over.
+TEST(MeasCommon, LargestMagnitude) {
+  for (size_t n : {0u, 1u, 3u, 4u, 5u, 9u, 1000u}) {
+    for (size_t at = 0; at < std::max<size_t>(n, 1); at += 1 + n / 7) {
+      std::vector<double> v(n);
+      for (size_t i = 0; i < n; ++i) v[i] = std::sin(static_cast<double>(i)) * 10;
+      if (n > 0) v[at] = (at % 2 ? -1 : 1) * 123.5;
+      if (n > 2) v[(at + 1) % n] = std::nan("");
+      double want = 0;
+      for (double x : v)
+        if (std::fabs(x) > want) want = std::fabs(x);
+      EXPECT_EQ(meas::largestMagnitude(v.data(), n), want) << n << " " << at;
+    }
+  }
+}
+}  // namespace
