@@ -12,10 +12,12 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -25,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/core/report.h"
 #include "app/core/sheet_numtest.h"
@@ -473,6 +476,241 @@ inline bool cellNumber(std::string_view f, double& v) {
 
 inline bool csvStop(char ch) { return ch == ',' || ch == '\r' || ch == '\n'; }
 
+// One pass over a run of whole lines of CSV text (the whole file, or one of
+// the pieces a large file is read in at once).  Its lines are counted from 0
+// and stored from row 1 of its columns; field j goes to column j + 1.  Only
+// the piece holding the file's first line (`first`) looks at that line's
+// layout; everything else is kept per piece and put together afterwards.
+struct CsvScan {
+  const char* b0 = nullptr;
+  bool first = true;
+  std::vector<uint32_t>* widths = nullptr;
+  size_t reserveRows = 0;        // rows and bytes to reserve per column of
+  size_t reserveBytes = 0;       // the first line's width (0: none)
+  size_t reserveCols = 0;
+
+  std::vector<TextColumn> cols;
+  std::vector<Numbers> nums;
+  bool truncated = false;        // a quote that is never closed
+  size_t fr = 0;                 // line, from 0 (row fr + 1 of the columns)
+  size_t j = 0;                  // field of the line, from 0 (column j + 1)
+  bool firstQuoted = false;      // the first field of the first line was quoted
+  bool firstEmpty = false;       // the line's first field is empty
+  bool firstEmpty0 = false;
+  bool captionEmpty = true;      // the first line's other fields: all empty,
+  bool captionNames = true;      // or "C1", "C2", ... (the older layout)
+  size_t width0 = 0, widthRest = 0;
+  long long lastKept = -1;       // the last line that is not one empty field
+  // The non-empty fields, and how far they reach, in either layout: all of
+  // them, and those that stay in the older layout (beyond the file's first
+  // line and the first field).  Reaches are lines + 1 (0: none) and fields.
+  long long cellsAll = 0, cellsOld = 0;
+  size_t reachLine = 0, reachCol = 0, reachLineOld = 0, reachColOld = 0;
+  // Once the fields that stay in either layout span more than the import
+  // area, the file is refused: the fields beyond the first are no longer
+  // kept (a few far cells must not make the columns tall).
+  bool overArea = false;
+  std::string quotedText;
+
+  // A field's text, and its number when the scan read it already.  Fields
+  // that would make the table too tall or too wide for any layout are not
+  // kept: the file is refused afterwards.
+  void field(std::string_view f, bool quoted, const double* plain) {
+    if (first && fr == 0) {
+      if (j == 0) {
+        firstQuoted = quoted;
+      } else {
+        if (!f.empty()) captionEmpty = false;
+        if (captionNames && f != "C" + std::to_string(j)) captionNames = false;
+      }
+    }
+    if (j == 0) firstEmpty = f.empty();
+    if (f.empty()) {
+      ++j;
+      return;
+    }
+    ++cellsAll;
+    reachLine = std::max(reachLine, fr + 1);
+    reachCol = std::max(reachCol, j + 1);
+    if (j >= 1 && (fr >= 1 || !first)) {
+      ++cellsOld;
+      if (fr + 1 > reachLineOld || j > reachColOld) {
+        reachLineOld = std::max(reachLineOld, fr + 1);
+        reachColOld = std::max(reachColOld, j);
+        if (static_cast<long long>(reachLineOld - 1) * static_cast<long long>(reachColOld) > kMaxImportArea)
+          overArea = true;
+      }
+    }
+    if (j <= static_cast<size_t>(kMaxCols) && fr + 2 <= static_cast<size_t>(kMaxRows) && (!overArea || j == 0)) {
+      const size_t c = j + 1, r = fr + 1;
+      if (c >= cols.size()) {
+        cols.resize(c + 1);
+        nums.resize(c + 1);
+        if (reserveRows > 0 && c <= reserveCols) {
+          cols[c].reserve(reserveRows, reserveBytes);
+          nums[c].kind.reserve(reserveRows);
+          nums[c].value.reserve(reserveRows);
+        }
+      }
+      // Lines come in order and write a column at most once each: the row
+      // is appended, after empty rows for the lines that had no field here.
+      TextColumn& col = cols[c];
+      if (col.size() < r) col.resize(r);
+      col.push_back(f);
+      Numbers& nm = nums[c];
+      if (nm.kind.size() < r) {
+        nm.kind.resize(r, SheetStore::kCellEmpty);
+        nm.value.resize(r, 0.0);
+      }
+      double v = plain ? *plain : 0.0;
+      const bool number = plain || cellNumber(f, v);
+      nm.kind.push_back(number ? SheetStore::kCellNumber : SheetStore::kCellText);
+      nm.value.push_back(number ? v : 0.0);
+    }
+    ++j;
+  }
+
+  void endLine() {
+    if (widths) widths->push_back(static_cast<uint32_t>(std::min<size_t>(j, UINT32_MAX)));
+    if (first && fr == 0) {
+      width0 = j;
+      firstEmpty0 = firstEmpty;
+    } else {
+      widthRest = std::max(widthRest, j);
+    }
+    if (!(j == 1 && firstEmpty)) lastKept = static_cast<long long>(fr);
+    ++fr;
+    j = 0;
+  }
+
+  // Reads the bytes from `begin` to `n` (the end of the piece).
+  void run(size_t begin, size_t n) {
+    size_t i = begin;
+    while (i < n) {
+      if (b0[i] == '"') {
+        ++i;
+        quotedText.clear();
+        bool closed = false;
+        while (i < n) {
+          const auto* q = static_cast<const char*>(std::memchr(b0 + i, '"', n - i));
+          if (!q) break;
+          quotedText.append(b0 + i, q);
+          i = static_cast<size_t>(q - b0);
+          if (i + 1 < n && b0[i + 1] == '"') {
+            quotedText += '"';
+            i += 2;
+            continue;
+          }
+          closed = true;
+          ++i;
+          break;
+        }
+        if (!closed) {
+          truncated = true;
+          return;
+        }
+        // Text after the closing quote (not standard) is kept as it stands.
+        const size_t b = i;
+        while (i < n && !csvStop(b0[i])) ++i;
+        quotedText.append(b0 + b, i - b);
+        field(quotedText, true, nullptr);
+      } else {
+        plainField(i, n);
+      }
+      if (i < n && b0[i] == ',') {
+        ++i;
+        if (i == n) field({}, false, nullptr);   // a trailing comma ends with an empty field
+        continue;
+      }
+      // end of record
+      endLine();
+      if (i < n && b0[i] == '\r' && i + 1 < n && b0[i + 1] == '\n') ++i;
+      if (i < n) ++i;
+    }
+    if (j > 0) endLine();
+  }
+
+  // An unquoted field from i: its end, reading it as a plain decimal on the
+  // way (most data fields are one); any other text is read by the sheet's
+  // rule.
+  void plainField(size_t& i, size_t n) {
+    const size_t b = i;
+    bool neg = false;
+    if (i < n && (b0[i] == '-' || b0[i] == '+')) neg = b0[i++] == '-';
+    // Up to 7 digits before and after the point, eight bytes at a time.
+    if (i + 24 <= n) {
+      size_t k = i;
+      uint64_t w = load8(b0 + k);
+      uint64_t nd = nonDigits(w);
+      if (nd != 0) {
+        const size_t intDigits = static_cast<size_t>(__builtin_ctzll(nd)) >> 3;
+        uint64_t m = digitsValue(w, intDigits);
+        size_t fracDigits = 0;
+        k += intDigits;
+        bool ok = true;
+        if (b0[k] == '.') {
+          w = load8(b0 + ++k);
+          nd = nonDigits(w);
+          ok = nd != 0;
+          if (ok) {
+            fracDigits = static_cast<size_t>(__builtin_ctzll(nd)) >> 3;
+            m = m * kPow10Int[fracDigits] + digitsValue(w, fracDigits);
+            k += fracDigits;
+          }
+        }
+        if (ok && intDigits + fracDigits > 0 && csvStop(b0[k])) {
+          i = k;
+          const double v = plainDecimal(m, fracDigits, neg);
+          field(std::string_view(b0 + b, i - b), false, &v);
+          return;
+        }
+      }
+    }
+    uint64_t m = 0;
+    const size_t d0 = i;
+    while (i < n && csvDigit(b0[i])) m = m * 10 + static_cast<unsigned>(b0[i++] - '0');
+    size_t digits = i - d0, fracDigits = 0;
+    if (i < n && b0[i] == '.') {
+      const size_t f0 = ++i;
+      while (i < n && csvDigit(b0[i])) m = m * 10 + static_cast<unsigned>(b0[i++] - '0');
+      fracDigits = i - f0;
+      digits += fracDigits;
+    }
+    const bool plain = (i == n || csvStop(b0[i])) && digits > 0 && digits <= 15;
+    if (plain) {
+      const double v = plainDecimal(m, fracDigits, neg);
+      field(std::string_view(b0 + b, i - b), false, &v);
+    } else {
+      while (i < n && !csvStop(b0[i])) ++i;
+      field(std::string_view(b0 + b, i - b), false, nullptr);
+    }
+  }
+
+  // Takes over the counts of piece `p`, whose lines follow this one's.
+  void addCounts(const CsvScan& p) {
+    const size_t base = fr;
+    widthRest = std::max(widthRest, p.widthRest);
+    if (p.lastKept >= 0) lastKept = static_cast<long long>(base) + p.lastKept;
+    cellsAll += p.cellsAll;
+    cellsOld += p.cellsOld;
+    if (p.reachLine) reachLine = std::max(reachLine, base + p.reachLine);
+    reachCol = std::max(reachCol, p.reachCol);
+    if (p.reachLineOld) reachLineOld = std::max(reachLineOld, base + p.reachLineOld);
+    reachColOld = std::max(reachColOld, p.reachColOld);
+    if (p.overArea || (reachLineOld > 0 && static_cast<long long>(reachLineOld - 1) *
+                                                   static_cast<long long>(reachColOld) >
+                                               kMaxImportArea))
+      overArea = true;
+    truncated = truncated || p.truncated;
+    fr += p.fr;
+  }
+};
+
+// Large files without quotes are read in pieces at once, one per processor
+// (up to 4): every line ends at a line break there, so a piece starts after
+// any line feed.
+constexpr size_t kCsvPieceBytes = size_t{1} << 19;
+
 // Reads CSV bytes into columns in one pass.  `widths`, when given, receives
 // the number of fields of every line of the table (for the table form).
 bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint32_t>* widths,
@@ -512,6 +750,21 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
   const char* const b0 = bytes.data();
   const size_t n = bytes.size();
 
+  // The pieces: their starts, after a line feed each.
+  std::vector<size_t> starts = {0};
+  if (!widths && n >= 2 * kCsvPieceBytes && std::memchr(b0, '"', n) == nullptr) {
+    const size_t want = std::min<size_t>(
+        {size_t{4}, size_t{std::max(1u, std::thread::hardware_concurrency())}, n / kCsvPieceBytes});
+    for (size_t k = 1; k < want; ++k) {
+      const size_t at = std::max(starts.back(), k * n / want);
+      const auto* q = static_cast<const char*>(std::memchr(b0 + at, '\n', n - at));
+      if (!q || static_cast<size_t>(q - b0) + 1 >= n) break;
+      starts.push_back(static_cast<size_t>(q - b0) + 1);
+    }
+  }
+  const size_t pieces = starts.size();
+  starts.push_back(n);
+
   // Room for the columns of the first line, when the file looks like a
   // table of that width (each cell takes at least its separator).
   size_t lines = 1;
@@ -520,208 +773,108 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
     ++lines;
   const std::string_view firstLine = bytes.substr(0, bytes.find('\n'));
   const size_t width0Guess = static_cast<size_t>(std::count(firstLine.begin(), firstLine.end(), ',')) + 1;
-  const bool reserve = lines <= static_cast<size_t>(kMaxRows) && lines * width0Guess <= 2 * n + 2;
+  const bool reserve = n > 0 && lines <= static_cast<size_t>(kMaxRows) && lines * width0Guess <= 2 * n + 2;
 
-  auto& cols = out.columns;
-  auto& nums = out.numbers;
-  cols.resize(1);
-  nums.resize(1);
-  std::string quotedText;
-  size_t fr = 0;                 // line of the file, from 0 (sheet row fr + 1)
-  size_t j = 0;                  // field of the line, from 0 (sheet column j + 1)
-  bool firstQuoted = false;      // the first field of the first line was quoted
-  bool firstEmpty = false;       // the line's first field is empty
-  bool firstEmpty0 = false;
-  bool captionEmpty = true;      // the first line's other fields: all empty,
-  bool captionNames = true;      // or "C1", "C2", ... (the older layout)
-  size_t width0 = 0, widthRest = 0;
-  long long lastKept = -1;       // the last line that is not one empty field
-  // The non-empty fields, and how far they reach, in either layout: all of
-  // them, and those that stay in the older layout (beyond the first line and
-  // the first field), whose row and column there are fr and j.
-  long long cellsAll = 0, cellsOld = 0;
-  size_t reachRow = 0, reachCol = 0, reachRowOld = 0, reachColOld = 0;
-  // Once the fields that stay in either layout span more than the import
-  // area, the file is refused: the fields beyond the first are no longer
-  // kept (a few far cells must not make the columns tall).
-  bool overArea = false;
-
-  // A field's text, and its number when the scan read it already.  Fields
-  // that would make the table too tall or too wide for any layout are not
-  // kept: the file is refused below.
-  auto field = [&](std::string_view f, bool quoted, const double* plain) {
-    if (fr == 0) {
-      if (j == 0) {
-        firstQuoted = quoted;
-      } else {
-        if (!f.empty()) captionEmpty = false;
-        if (captionNames && f != "C" + std::to_string(j)) captionNames = false;
-      }
+  std::vector<CsvScan> scans(pieces);
+  for (size_t k = 0; k < pieces; ++k) {
+    CsvScan& sc = scans[k];
+    sc.b0 = b0;
+    sc.first = k == 0;
+    sc.widths = widths;
+    sc.cols.resize(1);
+    sc.nums.resize(1);
+    if (reserve) {
+      // The first piece's columns become the file's: room for all of it.
+      const size_t share = k == 0 ? n : starts[k + 1] - starts[k];
+      sc.reserveRows = lines * share / n + 16;
+      sc.reserveBytes = share / width0Guess + 16;
+      sc.reserveCols = width0Guess;
     }
-    if (j == 0) firstEmpty = f.empty();
-    if (!f.empty()) {
-      ++cellsAll;
-      reachRow = std::max(reachRow, fr + 1);
-      reachCol = std::max(reachCol, j + 1);
-      if (fr >= 1 && j >= 1) {
-        ++cellsOld;
-        if (fr > reachRowOld || j > reachColOld) {
-          reachRowOld = std::max(reachRowOld, fr);
-          reachColOld = std::max(reachColOld, j);
-          if (static_cast<long long>(reachRowOld) * static_cast<long long>(reachColOld) > kMaxImportArea)
-            overArea = true;
-        }
-      }
-    }
-    if (!f.empty() && j <= static_cast<size_t>(kMaxCols) && fr + 2 <= static_cast<size_t>(kMaxRows) &&
-        (!overArea || j == 0)) {
-      const size_t c = j + 1, r = fr + 1;
-      if (c >= cols.size()) {
-        cols.resize(c + 1);
-        nums.resize(c + 1);
-        if (reserve && c <= width0Guess) {
-          cols[c].reserve(lines + 2, n / width0Guess + 16);
-          nums[c].kind.reserve(lines + 2);
-          nums[c].value.reserve(lines + 2);
-        }
-      }
-      // Lines come in order and write a column at most once each: the row
-      // is appended, after empty rows for the lines that had no field here.
-      TextColumn& col = cols[c];
-      if (col.size() < r) col.resize(r);
-      col.push_back(f);
-      Numbers& nm = nums[c];
-      if (nm.kind.size() < r) {
-        nm.kind.resize(r, SheetStore::kCellEmpty);
-        nm.value.resize(r, 0.0);
-      }
-      double v = plain ? *plain : 0.0;
-      const bool number = plain || cellNumber(f, v);
-      nm.kind.push_back(number ? SheetStore::kCellNumber : SheetStore::kCellText);
-      nm.value.push_back(number ? v : 0.0);
-    }
-    ++j;
-  };
-  auto endLine = [&] {
-    if (widths) widths->push_back(static_cast<uint32_t>(std::min<size_t>(j, UINT32_MAX)));
-    if (fr == 0) {
-      width0 = j;
-      firstEmpty0 = firstEmpty;
-    } else {
-      widthRest = std::max(widthRest, j);
-    }
-    if (!(j == 1 && firstEmpty)) lastKept = static_cast<long long>(fr);
-    ++fr;
-    j = 0;
-  };
-
-  size_t i = 0;
-  while (i < n) {
-    if (b0[i] == '"') {
-      ++i;
-      quotedText.clear();
-      bool closed = false;
-      while (i < n) {
-        const auto* q = static_cast<const char*>(std::memchr(b0 + i, '"', n - i));
-        if (!q) break;
-        quotedText.append(b0 + i, q);
-        i = static_cast<size_t>(q - b0);
-        if (i + 1 < n && b0[i + 1] == '"') {
-          quotedText += '"';
-          i += 2;
-          continue;
-        }
-        closed = true;
-        ++i;
-        break;
-      }
-      if (!closed) {
-        out = FileColumns{};
-        if (widths) widths->clear();
-        err = kCsvTruncated;
-        return false;
-      }
-      // Text after the closing quote (not standard) is kept as it stands.
-      const size_t b = i;
-      while (i < n && !csvStop(b0[i])) ++i;
-      quotedText.append(b0 + b, i - b);
-      field(quotedText, true, nullptr);
-    } else {
-      // The field's end, reading it as a plain decimal on the way (most
-      // data fields are one); any other text is read by the sheet's rule.
-      const size_t b = i;
-      bool neg = false;
-      if (i < n && (b0[i] == '-' || b0[i] == '+')) neg = b0[i++] == '-';
-      // Up to 7 digits before and after the point, eight bytes at a time.
-      if (i + 24 <= n) {
-        size_t k = i;
-        uint64_t w = load8(b0 + k);
-        uint64_t nd = nonDigits(w);
-        if (nd != 0) {
-          const size_t intDigits = static_cast<size_t>(__builtin_ctzll(nd)) >> 3;
-          uint64_t m = digitsValue(w, intDigits);
-          size_t fracDigits = 0;
-          k += intDigits;
-          bool ok = true;
-          if (b0[k] == '.') {
-            w = load8(b0 + ++k);
-            nd = nonDigits(w);
-            ok = nd != 0;
-            if (ok) {
-              fracDigits = static_cast<size_t>(__builtin_ctzll(nd)) >> 3;
-              m = m * kPow10Int[fracDigits] + digitsValue(w, fracDigits);
-              k += fracDigits;
-            }
-          }
-          if (ok && intDigits + fracDigits > 0 && csvStop(b0[k])) {
-            i = k;
-            const double v = plainDecimal(m, fracDigits, neg);
-            field(std::string_view(b0 + b, i - b), false, &v);
-            goto fieldDone;
-          }
-        }
-      }
-      {
-      uint64_t m = 0;
-      const size_t d0 = i;
-      while (i < n && csvDigit(b0[i])) m = m * 10 + static_cast<unsigned>(b0[i++] - '0');
-      size_t digits = i - d0, fracDigits = 0;
-      if (i < n && b0[i] == '.') {
-        const size_t f0 = ++i;
-        while (i < n && csvDigit(b0[i])) m = m * 10 + static_cast<unsigned>(b0[i++] - '0');
-        fracDigits = i - f0;
-        digits += fracDigits;
-      }
-      const bool plain = (i == n || csvStop(b0[i])) && digits > 0 && digits <= 15;
-      if (plain) {
-        const double v = plainDecimal(m, fracDigits, neg);
-        field(std::string_view(b0 + b, i - b), false, &v);
-      } else {
-        while (i < n && !csvStop(b0[i])) ++i;
-        field(std::string_view(b0 + b, i - b), false, nullptr);
-      }
-      }
-    }
-  fieldDone:
-    if (i < n && b0[i] == ',') {
-      ++i;
-      if (i == n) field({}, false, nullptr);   // a trailing comma ends with an empty field
-      continue;
-    }
-    // end of record
-    endLine();
-    if (i < n && b0[i] == '\r' && i + 1 < n && b0[i + 1] == '\n') ++i;
-    if (i < n) ++i;
   }
-  if (j > 0) endLine();
+  // Runs `work(k)` for k = 0 .. count - 1, on other threads too when there
+  // are several; an exception (no memory) is passed on here.
+  auto together = [](size_t count, const auto& work) {
+    if (count <= 1) {
+      for (size_t k = 0; k < count; ++k) work(k);
+      return;
+    }
+    std::vector<std::exception_ptr> failed(count);
+    auto guarded = [&](size_t k) {
+      try {
+        work(k);
+      } catch (...) {
+        failed[k] = std::current_exception();
+      }
+    };
+    std::vector<std::thread> threads;
+    size_t started = 1;   // work 1 .. started - 1 runs on threads of its own
+    try {
+      threads.reserve(count - 1);
+      for (; started < count; ++started) threads.emplace_back(guarded, started);
+    } catch (...) {
+      // No more threads: the rest is done here.
+    }
+    guarded(0);
+    for (size_t k = started; k < count; ++k) guarded(k);
+    for (auto& t : threads) t.join();
+    for (auto& e : failed)
+      if (e) std::rethrow_exception(e);
+  };
+  together(pieces, [&](size_t k) { scans[k].run(starts[k], starts[k + 1]); });
+
+  CsvScan& sc = scans[0];
+  if (pieces > 1) {
+    // The pieces' lines follow each other: their columns are appended to
+    // the first piece's, a column per thread.
+    size_t width = 0;
+    for (const auto& p : scans) width = std::max(width, p.cols.size());
+    sc.cols.resize(width);
+    sc.nums.resize(width);
+    std::vector<size_t> base(pieces, 0);
+    for (size_t k = 1; k < pieces; ++k) base[k] = base[k - 1] + scans[k - 1].fr;
+    std::atomic<size_t> nextCol{1};
+    together(std::min<size_t>(pieces, width), [&](size_t) {
+      for (size_t c; (c = nextCol.fetch_add(1)) < width;)
+        for (size_t k = 1; k < pieces; ++k) {
+          CsvScan& p = scans[k];
+          if (c >= p.cols.size() || p.cols[c].size() == 0) continue;
+          TextColumn& src = p.cols[c];
+          TextColumn& dst = sc.cols[c];
+          Numbers& sn = p.nums[c];
+          Numbers& dn = sc.nums[c];
+          for (size_t r = 1; r < src.size(); ++r) {
+            if (src.emptyAt(r)) continue;
+            if (dst.size() < base[k] + r) dst.resize(base[k] + r);
+            dst.push_back(src.at(r));
+          }
+          dn.kind.resize(base[k] + 1, SheetStore::kCellEmpty);
+          dn.value.resize(base[k] + 1, 0.0);
+          dn.kind.insert(dn.kind.end(), sn.kind.begin() + 1, sn.kind.end());
+          dn.value.insert(dn.value.end(), sn.value.begin() + 1, sn.value.end());
+          src = TextColumn();
+          sn = Numbers();
+        }
+    });
+    for (size_t k = 1; k < pieces; ++k) sc.addCounts(scans[k]);
+    scans.resize(1);
+  }
+  if (sc.truncated) {
+    out = FileColumns{};
+    if (widths) widths->clear();
+    err = kCsvTruncated;
+    return false;
+  }
+  auto& cols = sc.cols;
+  auto& nums = sc.nums;
 
   // Records of one empty field at the end are blank lines: dropped.
-  size_t tableRows = static_cast<size_t>(lastKept + 1);
+  size_t tableRows = static_cast<size_t>(sc.lastKept + 1);
   if (widths) widths->resize(tableRows);
-  size_t widest = std::max(width0, widthRest);
+  size_t widest = std::max(sc.width0, sc.widthRest);
 
   // The older layout: caption line, then every line led by the row header.
-  bool old = tableRows >= 2 && width0 >= 2 && !firstQuoted && firstEmpty0 && (captionEmpty || captionNames);
+  bool old = tableRows >= 2 && sc.width0 >= 2 && !sc.firstQuoted && sc.firstEmpty0 &&
+             (sc.captionEmpty || sc.captionNames);
   if (old && cols.size() > 1) {
     const TextColumn& heads = cols[1];
     for (size_t k = 1; k < tableRows && old; ++k) {
@@ -753,13 +906,13 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
       }
     }
     --tableRows;
-    widest = widthRest > 0 ? widthRest - 1 : 0;
+    widest = sc.widthRest > 0 ? sc.widthRest - 1 : 0;
     if (widths) {
       widths->erase(widths->begin());
       for (auto& w : *widths) w = w > 0 ? w - 1 : 0;
     }
   }
-  auto refuse = [&](const char* msg) {
+  auto refuse = [&](const std::string& msg) {
     err = msg;
     out = FileColumns{};
     if (widths) widths->clear();
@@ -767,17 +920,16 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
   };
   if (tableRows + 2 > static_cast<size_t>(kMaxRows)) return refuse("CSV文件行数太多，无法导入。");
   if (widest > static_cast<size_t>(kMaxCols)) return refuse("CSV文件列数太多，无法导入。");
-  if (overArea) {
+  if (sc.overArea) {
     // Refused as the import limits refuse it (the columns are incomplete).
     std::string why;
     if (old)
-      withinImportLimits(cellsOld, static_cast<long long>(reachRowOld), static_cast<long long>(reachColOld), why);
+      withinImportLimits(sc.cellsOld, static_cast<long long>(sc.reachLineOld) - 1,
+                         static_cast<long long>(sc.reachColOld), why);
     else
-      withinImportLimits(cellsAll, static_cast<long long>(reachRow), static_cast<long long>(reachCol), why);
-    err = why;
-    out = FileColumns{};
-    if (widths) widths->clear();
-    return false;
+      withinImportLimits(sc.cellsAll, static_cast<long long>(sc.reachLine), static_cast<long long>(sc.reachCol),
+                         why);
+    return refuse(why);
   }
 
   for (size_t c = 1; c < cols.size(); ++c) {
@@ -790,6 +942,8 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
   }
   cols.resize(static_cast<size_t>(out.cols) + 1);
   nums.resize(static_cast<size_t>(out.cols) + 1);
+  out.columns = std::move(cols);
+  out.numbers = std::move(nums);
   return true;
 }
 

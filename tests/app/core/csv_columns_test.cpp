@@ -203,6 +203,54 @@ std::string randomCsv(std::mt19937& rng, int variant) {
 
 bool sameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// Holds the columns to the table: every cell where the table has it, nothing
+// elsewhere, the number of every cell by the sheet's rule, and the counts.
+// Returns the number of cells.
+long long expectColumnsOfTable(const FileColumns& fc, const TextTable& want, const std::string& where) {
+  int rows = 0, cols = 0;
+  long long cells = 0;
+  for (size_t i = 0; i < want.size(); ++i)
+    for (size_t j = 0; j < want[i].size(); ++j)
+      if (!want[i][j].empty()) {
+        rows = std::max(rows, static_cast<int>(i) + 1);
+        cols = std::max(cols, static_cast<int>(j) + 1);
+        ++cells;
+      }
+  EXPECT_EQ(fc.rows, rows) << where;
+  EXPECT_EQ(fc.cols, cols) << where;
+  EXPECT_EQ(fc.cells, cells) << where;
+  for (int c = 1; c <= cols; ++c) {
+    const TextColumn& col = fc.columns[static_cast<size_t>(c)];
+    const SheetStore::ColumnNumbers& nm = fc.numbers[static_cast<size_t>(c)];
+    EXPECT_EQ(nm.kind.size(), col.size()) << where << " C" << c;
+    EXPECT_EQ(nm.value.size(), col.size()) << where << " C" << c;
+    if (nm.kind.size() != col.size() || nm.value.size() != col.size()) return cells;
+    for (int r = 0; r <= rows + 1; ++r) {
+      const std::string text = r >= 1 && static_cast<size_t>(r) <= want.size() &&
+                                       static_cast<size_t>(c) <= want[static_cast<size_t>(r) - 1].size()
+                                   ? want[static_cast<size_t>(r) - 1][static_cast<size_t>(c) - 1]
+                                   : std::string();
+      if (col.at(static_cast<size_t>(r)) != text) {
+        ADD_FAILURE() << where << " C" << c << " row " << r << ": '" << col.at(static_cast<size_t>(r))
+                      << "' instead of '" << text << "'";
+        return cells;
+      }
+      if (static_cast<size_t>(r) >= col.size()) continue;
+      double v = 0;
+      const unsigned char kind = text.empty()              ? SheetStore::kCellEmpty
+                                 : isNumberText(text, &v) ? SheetStore::kCellNumber
+                                                          : SheetStore::kCellText;
+      if (nm.kind[static_cast<size_t>(r)] != kind ||
+          !sameDouble(nm.value[static_cast<size_t>(r)], kind == SheetStore::kCellNumber ? v : 0.0)) {
+        ADD_FAILURE() << where << " '" << text << "': kind " << int(nm.kind[static_cast<size_t>(r)])
+                      << " value " << nm.value[static_cast<size_t>(r)];
+        return cells;
+      }
+    }
+  }
+  return cells;
+}
+
 TEST(CsvColumns, RandomFilesReadAsTheReferenceReaderReadsThem) {
   std::mt19937 rng(20261213);
   int oldSeen = 0, refusedSeen = 0;
@@ -229,39 +277,8 @@ TEST(CsvColumns, RandomFilesReadAsTheReferenceReaderReadsThem) {
 
     // The columns: every cell where the table has it, nothing elsewhere,
     // and the number of every cell by the sheet's rule.
-    int rows = 0, cols = 0;
-    long long cells = 0;
-    for (size_t i = 0; i < want.size(); ++i)
-      for (size_t j = 0; j < want[i].size(); ++j)
-        if (!want[i][j].empty()) {
-          rows = std::max(rows, static_cast<int>(i) + 1);
-          cols = std::max(cols, static_cast<int>(j) + 1);
-          ++cells;
-        }
-    ASSERT_EQ(fc.rows, rows) << "round " << round;
-    ASSERT_EQ(fc.cols, cols) << "round " << round;
-    ASSERT_EQ(fc.cells, cells) << "round " << round;
-    for (int c = 1; c <= cols; ++c) {
-      const TextColumn& col = fc.columns[static_cast<size_t>(c)];
-      const SheetStore::ColumnNumbers& nm = fc.numbers[static_cast<size_t>(c)];
-      ASSERT_EQ(nm.kind.size(), col.size()) << "round " << round << " C" << c;
-      ASSERT_EQ(nm.value.size(), col.size()) << "round " << round << " C" << c;
-      for (int r = 0; r <= rows + 1; ++r) {
-        const std::string text = r >= 1 && static_cast<size_t>(r) <= want.size() &&
-                                         static_cast<size_t>(c) <= want[static_cast<size_t>(r) - 1].size()
-                                     ? want[static_cast<size_t>(r) - 1][static_cast<size_t>(c) - 1]
-                                     : std::string();
-        ASSERT_EQ(col.at(static_cast<size_t>(r)), text) << "round " << round << " C" << c << " row " << r;
-        if (static_cast<size_t>(r) >= col.size()) continue;
-        double v = 0;
-        const unsigned char kind = text.empty() ? SheetStore::kCellEmpty
-                                   : isNumberText(text, &v) ? SheetStore::kCellNumber
-                                                            : SheetStore::kCellText;
-        ASSERT_EQ(nm.kind[static_cast<size_t>(r)], kind) << "round " << round << " '" << text << "'";
-        ASSERT_TRUE(sameDouble(nm.value[static_cast<size_t>(r)], kind == SheetStore::kCellNumber ? v : 0.0))
-            << "round " << round << " '" << text << "' " << nm.value[static_cast<size_t>(r)] << " vs " << v;
-      }
-    }
+    const long long cells = expectColumnsOfTable(fc, want, "round " + std::to_string(round));
+    if (::testing::Test::HasFailure()) return;
 
     // Loaded into a sheet that held other data: the same cells, ticks and
     // numbers as the reference table loaded cell by cell.
@@ -331,6 +348,48 @@ TEST(CsvColumns, PlainDecimalsOfEveryLength) {
                                           : SheetStore::kCellText)
         << texts[k];
     EXPECT_TRUE(sameDouble(nm.value[r], number ? v : 0.0)) << texts[k];
+  }
+}
+
+// Large files without quotes are read in pieces at once: the pieces must
+// join exactly as one pass over the whole file reads it (the table form is
+// always read in one pass), whatever ends the lines around the joins.
+TEST(CsvColumns, LargeFilesReadInPiecesAsInOnePass) {
+  std::mt19937 rng(99);
+  const char* texts[] = {"82.32", "-1.5", "7", "", "", "身高", "abc", "1e5", "12345678901234567", " 3 ",
+                         "0.000", "-0", "*", "C1", "变量"};
+  for (int variant = 0; variant < 4; ++variant) {
+    std::string o;
+    const bool oldLayout = variant == 2;
+    if (oldLayout) o += ",,,,,\r\n";
+    const int lines = 60000 + static_cast<int>(rng() % 1000);
+    for (int k = 0; k < lines; ++k) {
+      if (oldLayout) o += (k == 0 ? "变量" : (rng() % 3 ? std::string() : std::to_string(k))) + ",";
+      const int w = variant == 1 ? 1 + static_cast<int>(rng() % 9) : 5;
+      for (int j = 0; j < w; ++j) {
+        if (j) o += ',';
+        if (variant == 3 || rng() % 4 == 0) o += texts[rng() % std::size(texts)];
+        else o += std::to_string(rng() % 100000) + "." + std::to_string(rng() % 100);
+      }
+      if (rng() % 50 == 0) o += ',';
+      const int end = static_cast<int>(rng() % 10);
+      o += end < 6 ? "\r\n" : end < 9 ? "\n" : "\r";
+      if (!oldLayout && rng() % 200 == 0) o += "\n\n";   // blank lines
+    }
+    o += "\n\n\r\n";
+    if (variant == 3) {   // in GB18030
+      QStringEncoder enc("GB18030");
+      const QByteArray g = enc.encode(QString::fromStdString(o));
+      o.assign(g.constData(), static_cast<size_t>(g.size()));
+    }
+    ASSERT_GT(o.size(), size_t{1} << 20);
+    TextTable want;
+    std::string err;
+    ASSERT_TRUE(parseCsv(o, want, err)) << err;
+    FileColumns fc;
+    ASSERT_TRUE(parseCsv(o, fc, err)) << err;
+    expectColumnsOfTable(fc, want, "variant " + std::to_string(variant));
+    if (oldLayout) EXPECT_EQ(want[0].size(), 5u);   // read in the older layout
   }
 }
 
