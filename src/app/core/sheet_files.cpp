@@ -842,16 +842,11 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
           TextColumn& dst = sc.cols[c];
           Numbers& sn = p.nums[c];
           Numbers& dn = sc.nums[c];
-          for (size_t r = 1; r < src.size(); ++r) {
-            if (src.emptyAt(r)) continue;
-            if (dst.size() < base[k] + r) dst.resize(base[k] + r);
-            dst.push_back(src.at(r));
-          }
+          dst.appendRows(base[k] + 1, std::move(src), 1);
           dn.kind.resize(base[k] + 1, SheetStore::kCellEmpty);
           dn.value.resize(base[k] + 1, 0.0);
           dn.kind.insert(dn.kind.end(), sn.kind.begin() + 1, sn.kind.end());
           dn.value.insert(dn.value.end(), sn.value.begin() + 1, sn.value.end());
-          src = TextColumn();
           sn = Numbers();
         }
     });

@@ -54,6 +54,32 @@ void TextColumn::pushBackSlow(std::string_view text) {
   refs_.push_back({off, static_cast<uint32_t>(text.size())});
 }
 
+void TextColumn::appendRows(size_t at, TextColumn&& tail, size_t from) {
+  resize(at);
+  if (from >= tail.refs_.size()) {
+    tail.clear();
+    return;
+  }
+  if (&tail == this || block_.size() + tail.block_.size() > kMaxBlock) {
+    // Row by row (the block compacts itself on the way if it must).
+    const TextColumn t = std::move(tail);
+    tail.clear();
+    for (size_t r = from; r < t.size(); ++r) push_back(t.at(r));
+    return;
+  }
+  const size_t base = block_.size();
+  block_.append(tail.block_);
+  size_t dropped = tail.dead_;
+  for (size_t r = 0; r < from; ++r) dropped += tail.refs_[r].len;
+  dead_ += dropped;
+  refs_.reserve(at + tail.refs_.size() - from);
+  for (size_t r = from; r < tail.refs_.size(); ++r) {
+    const Ref x = tail.refs_[r];
+    refs_.push_back({x.len ? static_cast<uint32_t>(x.off + base) : 0u, x.len});
+  }
+  tail.clear();
+}
+
 void TextColumn::resize(size_t rows) {
   if (rows < refs_.size()) {
     for (size_t r = rows; r < refs_.size(); ++r) dead_ += refs_[r].len;

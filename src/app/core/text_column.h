@@ -43,6 +43,11 @@ class TextColumn {
     }
     pushBackSlow(text);
   }
+  // Rows `from` .. of `tail` become rows `at` .. of this column (which is cut
+  // or grown with empty rows to `at` rows first); `tail` is left empty.  Its
+  // bytes are appended in one piece (the readers join the columns they read
+  // in pieces with it).
+  void appendRows(size_t at, TextColumn&& tail, size_t from);
   // Cuts or grows (with empty rows) to `rows` rows.
   void resize(size_t rows);
   // Drops the empty rows at the end.

@@ -106,4 +106,30 @@ TEST(TextColumn, RewritingOneCellKeepsTheBlockSmall) {
   EXPECT_EQ(col.at(499), "100.25");
 }
 
+TEST(TextColumn, AppendedRowsFollowAtTheirPlace) {
+  // A column with a rewritten (dead) text, and a tail whose first rows are
+  // skipped: the rows land where asked, with empty rows between.
+  TextColumn head, tail;
+  head.push_back("");
+  head.push_back("a");
+  head.set(1, "a longer text");
+  tail.push_back("skipped");
+  tail.push_back("x");
+  tail.push_back("");
+  tail.push_back("yz");
+  tail.set(3, "y");
+  head.appendRows(4, std::move(tail), 1);
+  EXPECT_EQ(tail.size(), 0u);
+  const std::vector<std::string> want = {"", "a longer text", "", "", "x", "", "y"};
+  ASSERT_EQ(head.size(), want.size());
+  for (size_t r = 0; r < want.size(); ++r) EXPECT_EQ(head.at(r), want[r]) << r;
+  EXPECT_EQ(head.textBytes(), std::string("a longer text").size() + 2);
+  // Rewriting afterwards still works on the joined block.
+  head.set(4, "changed");
+  head.set(6, "");
+  EXPECT_EQ(head.at(4), "changed");
+  EXPECT_EQ(head.at(6), "");
+  EXPECT_EQ(head.at(1), "a longer text");
+}
+
 }  // namespace
