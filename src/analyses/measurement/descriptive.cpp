@@ -92,7 +92,13 @@ AnalysisResult descriptiveStats(const Tcolarr& arr, const std::vector<std::strin
       cells[CI].push_back("(" + fmtr(pd, m - t * se) + "," + fmtr(pd, m + t * se) + ")");
     }
     const bool needSort = opt.trimmed || opt.median || opt.quartiles || opt.mode;
-    if (needSort || opt.basic) meas::sortedRuns(v, runs);
+    if (needSort || opt.basic) {
+      // the summary's extremes are those of all of v when it took them all
+      if (static_cast<size_t>(n) == v.size())
+        meas::sortedRuns(v, runs, static_cast<double>(st.minval[g]), static_cast<double>(st.maxval[g]));
+      else
+        meas::sortedRuns(v, runs);
+    }
     if (opt.basic) {
       long double gm = 0, hm = 0;
       cells[GEO].push_back(meas::geometricMean(v, gm) ? fmtr(pd, gm) : std::string("-"));

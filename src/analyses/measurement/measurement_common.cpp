@@ -186,18 +186,27 @@ struct DigitCounts {
   std::vector<uint64_t> bits;   // the double of each bucket
 };
 
-bool countDigits(const double* v, size_t n, DigitCounts& dc) {
+// `known`, when given, holds the smallest and largest value: the scale is
+// then taken from the first values only (a later value of more places is
+// caught by the count, which makes this false), and no value may lie outside.
+bool countDigits(const double* v, size_t n, DigitCounts& dc, const double* known = nullptr) {
   if (n == 0 || n >= (size_t{1} << 31)) return false;
   double p = 1, lo = 0, hi = 0;
   int scale = 0;
+  const size_t probe = known ? std::min<size_t>(n, 1024) : n;
   for (;; ++scale, p *= 10) {
     if (scale > 12) return false;
-    if (nearDecimals(v, n, p, lo, hi)) break;
+    if (nearDecimals(v, probe, p, lo, hi)) break;
+  }
+  if (known) {
+    lo = known[0];
+    hi = known[1];
+    if (!(std::fabs(lo * p) < 1e15) || !(std::fabs(hi * p) < 1e15)) return false;
   }
   // integers below 10^15: their difference is exact
   const double rlo = (lo * p + kDigitShift) - kDigitShift;
   const double rhi = (hi * p + kDigitShift) - kDigitShift;
-  if (rhi - rlo >= 2.0 * static_cast<double>(n) + 4096) return false;
+  if (!(rhi - rlo < 2.0 * static_cast<double>(n) + 4096) || !(rhi >= rlo)) return false;
   const size_t buckets = static_cast<size_t>(rhi - rlo) + 1;
   // the double of each bucket, and every value must be that double itself
   dc.bits.resize(buckets);
@@ -208,9 +217,12 @@ bool countDigits(const double* v, size_t n, DigitCounts& dc) {
   dc.count.assign(buckets, 0);
   uint32_t* count = dc.count.data();
   const uint64_t* bits = dc.bits.data();
+  const double top = static_cast<double>(buckets);
   uint64_t differ = 0;
   for (size_t i = 0; i < n; ++i) {
-    const size_t b = static_cast<size_t>(((v[i] * p + kDigitShift) - kDigitShift) - rlo);
+    const double d = ((v[i] * p + kDigitShift) - kDigitShift) - rlo;
+    if (!(d >= 0 && d < top)) return false;   // only with `known` wrong (or a NaN)
+    const size_t b = static_cast<size_t>(d);
     uint64_t u;
     std::memcpy(&u, &v[i], sizeof u);
     ++count[b];
@@ -222,9 +234,14 @@ bool countDigits(const double* v, size_t n, DigitCounts& dc) {
   return true;
 }
 
-bool countingSortOfDecimals(const std::vector<double>& v, SortedRuns& runs) {
+bool countingSortOfDecimals(const std::vector<double>& v, SortedRuns& runs,
+                            const double* known = nullptr) {
   DigitCounts dc;
-  if (!countDigits(v.data(), v.size(), dc)) return false;
+  // with the extremes given, a column whose first values have fewer places
+  // than the rest is counted again the long way
+  if (!(known && countDigits(v.data(), v.size(), dc, known)) &&
+      !countDigits(v.data(), v.size(), dc))
+    return false;
   runs.value.clear();
   runs.count.clear();
   runs.digits.clear();
@@ -250,8 +267,9 @@ double SortedRuns::nth(size_t k) const {
   return value.back();
 }
 
-void sortedRuns(const std::vector<double>& v, SortedRuns& runs) {
-  if (v.size() >= 256 && countingSortOfDecimals(v, runs)) return;
+namespace {
+void runsOf(const std::vector<double>& v, SortedRuns& runs, const double* known) {
+  if (v.size() >= 256 && countingSortOfDecimals(v, runs, known)) return;
   std::vector<double> s;
   sortAscending(v, s);
   runs.value.clear();
@@ -267,6 +285,17 @@ void sortedRuns(const std::vector<double>& v, SortedRuns& runs) {
     i = j;
   }
 }
+}  // namespace
+
+void sortedRuns(const std::vector<double>& v, SortedRuns& runs) {
+  runsOf(v, runs, nullptr);
+}
+
+void sortedRuns(const std::vector<double>& v, SortedRuns& runs, double lo, double hi) {
+  const double known[2] = {lo, hi};
+  runsOf(v, runs, known);
+}
+
 
 bool sortDecimalsInto(const double* v, size_t n, double* out) {
   DigitCounts dc;

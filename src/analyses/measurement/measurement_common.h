@@ -81,6 +81,8 @@ struct SortedRuns {
 // sort of the decimal digits where the values are decimals of a narrow range,
 // else a sort of the doubles.
 void sortedRuns(const std::vector<double>& v, SortedRuns& runs);
+// The same knowing the smallest and largest value (one pass fewer).
+void sortedRuns(const std::vector<double>& v, SortedRuns& runs, double lo, double hi);
 
 // The sum of the decimal values (decimalValue) of the values at positions
 // [from, to) of the ascending order: an exact integer sum when `runs` carries

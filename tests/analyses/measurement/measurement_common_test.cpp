@@ -132,31 +132,40 @@ TEST(MeasCommon, SortedRunsAreTheSortedValues) {
       {"wide_range", scrambledDecimals(100000, 1e7), -1},
       {"binary_values", column(1000, [&](int) { return std::ldexp(static_cast<double>(g() % 1000), -30); }), -1},
       {"short", column(200, [&](int) { return static_cast<double>(g() % 10); }), -1},
+      // one place in the first 2,000 values, two after them
+      {"places_grow_later",
+       column(5000, [&](int i) { return static_cast<double>(g() % 1000) / (i < 2000 ? 10 : 100); }), 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<double> expect = c.v;
     std::stable_sort(expect.begin(), expect.end());
-    meas::SortedRuns runs;
-    meas::sortedRuns(c.v, runs);
-    EXPECT_EQ(runs.scale, c.scale);
-    ASSERT_EQ(runs.n, c.v.size());
-    ASSERT_EQ(runs.value.size(), runs.count.size());
-    size_t at = 0;
-    for (size_t b = 0; b < runs.value.size(); ++b) {
-      ASSERT_GT(runs.count[b], 0u);
-      if (b > 0) ASSERT_LT(runs.value[b - 1], runs.value[b]);
-      for (uint32_t j = 0; j < runs.count[b]; ++j, ++at) {
-        ASSERT_LT(at, expect.size());
-        ASSERT_EQ(runs.value[b], expect[at]) << at;
-        if (runs.scale >= 0)   // the same double, not only an equal one
-          ASSERT_EQ(std::signbit(runs.value[b]), std::signbit(expect[at]));
+    for (bool extremesGiven : {false, true}) {
+      SCOPED_TRACE(extremesGiven);
+      meas::SortedRuns runs;
+      if (extremesGiven)
+        meas::sortedRuns(c.v, runs, expect.front(), expect.back());
+      else
+        meas::sortedRuns(c.v, runs);
+      EXPECT_EQ(runs.scale, c.scale);
+      ASSERT_EQ(runs.n, c.v.size());
+      ASSERT_EQ(runs.value.size(), runs.count.size());
+      size_t at = 0;
+      for (size_t b = 0; b < runs.value.size(); ++b) {
+        ASSERT_GT(runs.count[b], 0u);
+        if (b > 0) ASSERT_LT(runs.value[b - 1], runs.value[b]);
+        for (uint32_t j = 0; j < runs.count[b]; ++j, ++at) {
+          ASSERT_LT(at, expect.size());
+          ASSERT_EQ(runs.value[b], expect[at]) << at;
+          if (runs.scale >= 0)   // the same double, not only an equal one
+            ASSERT_EQ(std::signbit(runs.value[b]), std::signbit(expect[at]));
+        }
+        if (runs.scale >= 0)
+          ASSERT_EQ(static_cast<double>(runs.digits[b]) / std::pow(10.0, runs.scale), runs.value[b]);
+        EXPECT_EQ(runs.nth(at - 1), expect[at - 1]);
       }
-      if (runs.scale >= 0)
-        ASSERT_EQ(static_cast<double>(runs.digits[b]) / std::pow(10.0, runs.scale), runs.value[b]);
-      EXPECT_EQ(runs.nth(at - 1), expect[at - 1]);
+      EXPECT_EQ(at, expect.size());
     }
-    EXPECT_EQ(at, expect.size());
     const std::vector<double> sorted = meas::sortedAscending(c.v);
     ASSERT_EQ(sorted.size(), expect.size());
     for (size_t i = 0; i < sorted.size(); ++i) {
