@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -185,9 +186,14 @@ void BM_Window(benchmark::State& state, const Procedure& p, int rows) {
     QApplication::processEvents();
     f.jg1->viewport()->repaint();
   }
-  // WINDOW_BENCH_SHOTS=<folder> keeps a picture of every report as shown
-  if (const char* dir = std::getenv("WINDOW_BENCH_SHOTS"))
+  // WINDOW_BENCH_SHOTS=<folder> keeps a picture of every report as shown,
+  // taken once the viewer has laid the rest of a long report out
+  if (const char* dir = std::getenv("WINDOW_BENCH_SHOTS")) {
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
     f.jg1->grab().save(QString("%1/%2_%3.png").arg(dir).arg(rows).arg(p.name));
+  }
   if (w.rec->count() > 0) state.SetLabel(("message: " + w.rec->last()).toStdString());
   else if (f.currentReport().empty()) state.SetLabel("no report");
   state.counters["paste_ms"] = w.pasteMs;

@@ -1,6 +1,7 @@
 // Main window frame: start-up loader, settings file access, placement,
 // result viewer and copy, shutdown, and the commands of the tool and help
 // menus.
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -22,6 +23,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -376,11 +378,30 @@ bool TForm1::tabMarked(int page) const {
   return page >= 0 && page <= 1 && tab_mark_[page] == 25;
 }
 
+namespace {
+
+// Whether the document is taller than `height`, laying out no more of it than
+// it takes to tell: the document's items in order, each laid out when its
+// bottom is asked for, until one ends below `height`.
+bool tallerThan(QTextDocument* doc, qreal height) {
+  QAbstractTextDocumentLayout* layout = doc->documentLayout();
+  for (QTextFrame::iterator it = doc->rootFrame()->begin(); !it.atEnd(); ++it) {
+    const QTextBlock last =
+        it.currentFrame() ? it.currentFrame()->lastCursorPosition().block() : it.currentBlock();
+    if (layout->blockBoundingRect(last).bottom() > height) return true;
+  }
+  return doc->size().height() > height;
+}
+
+}  // namespace
+
 // The viewer lays a report out once: its vertical scroll bar is shown before
 // the text is set, so that a report longer than the viewer does not narrow the
 // page after the layout and have every table laid out a second time.  A report
 // that fits is laid out again without the scroll bar, which is cheap for a
-// short text, and looks as it always did.
+// short text, and looks as it always did.  Of a longer report only what is
+// needed to tell is laid out at once; the viewer lays the rest out in steps
+// after the report is shown, as it does for any long text.
 //
 // The text is set and the tables' grids redrawn the cheap way
 // (drawGridsWithSeparateBorders) inside one edit block, which holds the layout
@@ -397,7 +418,7 @@ void TForm1::showInViewer(const std::string& report) {
   }
   jg1->horizontalScrollBar()->setValue(0);
   jg1->verticalScrollBar()->setValue(0);
-  if (doc->size().height() <= jg1->viewport()->height())
+  if (!tallerThan(doc, jg1->viewport()->height()))
     jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
