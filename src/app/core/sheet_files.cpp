@@ -719,78 +719,6 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
   if (widths) widths->clear();
   const bool bom = bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
   if (bom) bytes.remove_prefix(3);
-  // Binary content: a NUL byte (text never holds one).  Other control
-  // characters may stand in cells the sheet saved itself and are kept.
-  if (bytes.find('\0') != std::string_view::npos) {
-    err = kCsvJunk;
-    return false;
-  }
-  std::string converted;
-  const bool utf8 = validUtf8(bytes);
-  // A file that starts with the UTF-8 mark (as this program writes it) is
-  // UTF-8: text that is not is refused, never read in another encoding.
-  if (bom && !utf8) {
-    err = kCsvBadUtf8;
-    return false;
-  }
-  if (!utf8) {
-    QStringDecoder dec("GB18030");
-    if (!dec.isValid()) {
-      err = kCsvJunk;
-      return false;
-    }
-    QString text = dec.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    if (dec.hasError()) {
-      err = kCsvJunk;
-      return false;
-    }
-    converted = text.toStdString();
-    bytes = converted;
-  }
-  const char* const b0 = bytes.data();
-  const size_t n = bytes.size();
-
-  // The pieces: their starts, after a line feed each.
-  std::vector<size_t> starts = {0};
-  if (!widths && n >= 2 * kCsvPieceBytes && std::memchr(b0, '"', n) == nullptr) {
-    const size_t want = std::min<size_t>(
-        {size_t{4}, size_t{std::max(1u, std::thread::hardware_concurrency())}, n / kCsvPieceBytes});
-    for (size_t k = 1; k < want; ++k) {
-      const size_t at = std::max(starts.back(), k * n / want);
-      const auto* q = static_cast<const char*>(std::memchr(b0 + at, '\n', n - at));
-      if (!q || static_cast<size_t>(q - b0) + 1 >= n) break;
-      starts.push_back(static_cast<size_t>(q - b0) + 1);
-    }
-  }
-  const size_t pieces = starts.size();
-  starts.push_back(n);
-
-  // Room for the columns of the first line, when the file looks like a
-  // table of that width (each cell takes at least its separator).
-  size_t lines = 1;
-  for (const char* p = b0; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(b0 + n - p))));
-       ++p)
-    ++lines;
-  const std::string_view firstLine = bytes.substr(0, bytes.find('\n'));
-  const size_t width0Guess = static_cast<size_t>(std::count(firstLine.begin(), firstLine.end(), ',')) + 1;
-  const bool reserve = n > 0 && lines <= static_cast<size_t>(kMaxRows) && lines * width0Guess <= 2 * n + 2;
-
-  std::vector<CsvScan> scans(pieces);
-  for (size_t k = 0; k < pieces; ++k) {
-    CsvScan& sc = scans[k];
-    sc.b0 = b0;
-    sc.first = k == 0;
-    sc.widths = widths;
-    sc.cols.resize(1);
-    sc.nums.resize(1);
-    if (reserve) {
-      // The first piece's columns become the file's: room for all of it.
-      const size_t share = k == 0 ? n : starts[k + 1] - starts[k];
-      sc.reserveRows = lines * share / n + 16;
-      sc.reserveBytes = share / width0Guess + 16;
-      sc.reserveCols = width0Guess;
-    }
-  }
   // Runs `work(k)` for k = 0 .. count - 1, on other threads too when there
   // are several; an exception (no memory) is passed on here.
   auto together = [](size_t count, const auto& work) {
@@ -820,7 +748,115 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
     for (auto& e : failed)
       if (e) std::rethrow_exception(e);
   };
-  together(pieces, [&](size_t k) { scans[k].run(starts[k], starts[k + 1]); });
+  auto countLines = [](const char* p, const char* e) {
+    size_t lines = 0;
+    for (; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(e - p)))); ++p) ++lines;
+    return lines;
+  };
+  // Room for the columns of the first line, when the file looks like a
+  // table of that width (each cell takes at least its separator).
+  auto prepare = [](CsvScan& sc, const char* b0, size_t lines, size_t bytes, size_t width0Guess) {
+    sc.b0 = b0;
+    sc.cols.resize(1);
+    sc.nums.resize(1);
+    if (bytes > 0 && lines <= static_cast<size_t>(kMaxRows) && lines * width0Guess <= 2 * bytes + 2) {
+      sc.reserveRows = lines + 16;
+      sc.reserveBytes = bytes / width0Guess + 16;
+      sc.reserveCols = width0Guess;
+    }
+  };
+  auto widthGuess = [](std::string_view text) {
+    const std::string_view firstLine = text.substr(0, text.find('\n'));
+    return static_cast<size_t>(std::count(firstLine.begin(), firstLine.end(), ',')) + 1;
+  };
+
+  // A large file without quotes is read in pieces at once, each starting
+  // after a line feed; each piece checks its own bytes.  A piece that is not
+  // UTF-8 sends the file to the reading in one pass below, which decides on
+  // its encoding.
+  std::vector<CsvScan> scans;
+  std::vector<size_t> starts = {0};
+  if (!widths && bytes.size() >= 2 * kCsvPieceBytes && std::memchr(bytes.data(), '"', bytes.size()) == nullptr) {
+    const char* const b0 = bytes.data();
+    const size_t n = bytes.size();
+    const size_t want = std::min<size_t>(
+        {size_t{4}, size_t{std::max(1u, std::thread::hardware_concurrency())}, n / kCsvPieceBytes});
+    for (size_t k = 1; k < want; ++k) {
+      const size_t at = std::max(starts.back(), k * n / want);
+      const auto* q = static_cast<const char*>(std::memchr(b0 + at, '\n', n - at));
+      if (!q || static_cast<size_t>(q - b0) + 1 >= n) break;
+      starts.push_back(static_cast<size_t>(q - b0) + 1);
+    }
+    const size_t pieces = starts.size();
+    starts.push_back(n);
+    if (pieces > 1) {
+      const size_t width0Guess = widthGuess(bytes);
+      scans.resize(pieces);
+      std::vector<char> binary(pieces, 0), notUtf8(pieces, 0);
+      together(pieces, [&](size_t k) {
+        const char* p = b0 + starts[k];
+        const size_t len = starts[k + 1] - starts[k];
+        if (std::memchr(p, '\0', len)) {
+          binary[k] = 1;
+          return;
+        }
+        if (!validUtf8(std::string_view(p, len))) {
+          notUtf8[k] = 1;
+          return;
+        }
+        // The first piece's columns become the file's: room for all of it.
+        const size_t lines = countLines(p, p + len) + 1;
+        prepare(scans[k], b0, k == 0 ? lines * n / len : lines, k == 0 ? n : len, width0Guess);
+        scans[k].first = k == 0;
+        scans[k].run(starts[k], starts[k + 1]);
+      });
+      for (char x : binary)
+        if (x) {
+          err = kCsvJunk;
+          return false;
+        }
+      for (char x : notUtf8)
+        if (x) scans.clear();
+    }
+    if (scans.empty()) starts = {0};
+  }
+
+  std::string converted;
+  if (scans.empty()) {
+    // Binary content: a NUL byte (text never holds one).  Other control
+    // characters may stand in cells the sheet saved itself and are kept.
+    if (bytes.find('\0') != std::string_view::npos) {
+      err = kCsvJunk;
+      return false;
+    }
+    const bool utf8 = validUtf8(bytes);
+    // A file that starts with the UTF-8 mark (as this program writes it) is
+    // UTF-8: text that is not is refused, never read in another encoding.
+    if (bom && !utf8) {
+      err = kCsvBadUtf8;
+      return false;
+    }
+    if (!utf8) {
+      QStringDecoder dec("GB18030");
+      if (!dec.isValid()) {
+        err = kCsvJunk;
+        return false;
+      }
+      QString text = dec.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+      if (dec.hasError()) {
+        err = kCsvJunk;
+        return false;
+      }
+      converted = text.toStdString();
+      bytes = converted;
+    }
+    scans.resize(1);
+    prepare(scans[0], bytes.data(), countLines(bytes.data(), bytes.data() + bytes.size()) + 1, bytes.size(),
+            widthGuess(bytes));
+    scans[0].widths = widths;
+    scans[0].run(0, bytes.size());
+  }
+  const size_t pieces = scans.size();
 
   CsvScan& sc = scans[0];
   if (pieces > 1) {
@@ -932,9 +968,11 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
     if (col.size() == 0) continue;
     out.cols = static_cast<int>(c);
     out.rows = std::max(out.rows, static_cast<int>(col.size()) - 1);
-    for (unsigned char k : nums[c].kind) out.cells += k != SheetStore::kCellEmpty;
     out.textBytes += static_cast<long long>(col.textBytes());
   }
+  // Every non-empty field of the table was kept (a file with more is
+  // refused above).
+  out.cells = old ? sc.cellsOld : sc.cellsAll;
   cols.resize(static_cast<size_t>(out.cols) + 1);
   nums.resize(static_cast<size_t>(out.cols) + 1);
   out.columns = std::move(cols);

@@ -391,6 +391,18 @@ TEST(CsvColumns, LargeFilesReadInPiecesAsInOnePass) {
     expectColumnsOfTable(fc, want, "variant " + std::to_string(variant));
     if (oldLayout) EXPECT_EQ(want[0].size(), 5u);   // read in the older layout
   }
+  // A NUL byte or invalid UTF-8 (after the mark) far into a large file.
+  std::string big;
+  for (int k = 0; k < 100000; ++k) big += std::to_string(k) + ",1.25,abc\r\n";
+  FileColumns fc;
+  std::string err;
+  EXPECT_FALSE(parseCsv(big + std::string("x\0y\r\n", 5), fc, err));
+  EXPECT_EQ(err, "无法读取CSV文件：文件内容不是文本。");
+  EXPECT_FALSE(parseCsv("\xEF\xBB\xBF" + big + "\xB8\xDF\r\n", fc, err));
+  EXPECT_NE(err.find("UTF-8"), std::string::npos) << err;
+  ASSERT_TRUE(parseCsv(big + "\xB8\xDF\xB6\xC8\r\n", fc, err)) << err;   // GB18030
+  EXPECT_EQ(fc.columns[1].at(100001), "高度");
+  EXPECT_EQ(fc.cells, 300001);
 }
 
 // Two full-width lines a million blank lines apart: a file of 1 MB whose
