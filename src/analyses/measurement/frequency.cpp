@@ -135,7 +135,7 @@ FrequencyTable classesOf(const std::vector<double>& v, const Params& p) {
   // Values near a limit are few distinct numbers repeated many times (whole
   // numbers on whole-number limits, say): their class is found once.
   std::unordered_map<double, int> nearClass;
-  for (double x : v) {
+  auto classOf = [&](double x) {
     int c;
     if (!nearLimit(x)) {
       // Far from every limit the rounding of the value cannot change its class.
@@ -151,7 +151,21 @@ FrequencyTable classesOf(const std::vector<double>& v, const Params& p) {
         nearClass.emplace(x, c);
       }
     }
-    if (c >= 0) ++f[c];
+    return c;
+  };
+  // A long column of typed decimals is classed one distinct value at a time
+  // (the runs of its counting sort): the class depends on the value only.
+  meas::SortedRuns runs;
+  if (v.size() >= 4096 && meas::sortedRunsOfDecimals(v, runs, vmin, vmax)) {
+    for (size_t b = 0; b < runs.value.size(); ++b) {
+      const int c = classOf(runs.value[b]);
+      if (c >= 0) f[c] += static_cast<int>(runs.count[b]);
+    }
+  } else {
+    for (double x : v) {
+      const int c = classOf(x);
+      if (c >= 0) ++f[c];
+    }
   }
 
   int N = 0;

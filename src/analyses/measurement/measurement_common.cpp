@@ -291,6 +291,11 @@ void sortedRuns(const std::vector<double>& v, SortedRuns& runs) {
   runsOf(v, runs, nullptr);
 }
 
+bool sortedRunsOfDecimals(const std::vector<double>& v, SortedRuns& runs, double lo, double hi) {
+  const double known[2] = {lo, hi};
+  return v.size() >= 256 && countingSortOfDecimals(v, runs, known);
+}
+
 void sortedRuns(const std::vector<double>& v, SortedRuns& runs, double lo, double hi) {
   const double known[2] = {lo, hi};
   runsOf(v, runs, known);

@@ -83,6 +83,10 @@ struct SortedRuns {
 void sortedRuns(const std::vector<double>& v, SortedRuns& runs);
 // The same knowing the smallest and largest value (one pass fewer).
 void sortedRuns(const std::vector<double>& v, SortedRuns& runs, double lo, double hi);
+// Only the counting sort of sortedRuns, for a caller that gains from runs
+// only when they come that cheaply: false (runs unspecified) for a column it
+// does not take.
+bool sortedRunsOfDecimals(const std::vector<double>& v, SortedRuns& runs, double lo, double hi);
 
 // The sum of the decimal values (decimalValue) of the values at positions
 // [from, to) of the ascending order: an exact integer sum when `runs` carries

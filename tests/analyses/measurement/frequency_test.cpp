@@ -250,4 +250,35 @@ INSTANTIATE_TEST_SUITE_P(
                 "起始值不能大于最大值"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Long columns (classed one distinct value at a time) with every class
+// limit among the values: each value on a limit counts in the class above.
+//   whole numbers 0..99, 1,000 times each, width 10: ten classes of 10,000
+//   cents 0.00..99.99, 10 times each, width 12.5: eight classes of 1,250
+//   distinct values, 12,500 values each (the last closed at 100)
+TEST(Frequency, LongColumnsWithValuesOnTheLimits) {
+  const struct {
+    const char* name;
+    double (*value)(int i);
+    const char* width;
+    const char* decimals;
+    int classes, each;
+  } cases[] = {
+      {"ages", [](int i) { return static_cast<double>((i * 37) % 100); }, "10", "0", 10, 10000},
+      {"cents", [](int i) { return ((i * 7919) % 10000) / 100.0; }, "12.5", "2", 8, 12500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> v(100000);
+    for (int i = 0; i < 100000; ++i) v[i] = c.value(i);
+    FrequencyOptions o;
+    o.byCount = false;
+    o.widthText = c.width;
+    o.decimalsText = c.decimals;
+    const FrequencyTable t = frequencyClasses(v, o);
+    ASSERT_TRUE(t.ok) << t.message;
+    ASSERT_EQ(static_cast<int>(t.classes.size()), c.classes);
+    for (const FrequencyClass& k : t.classes) EXPECT_EQ(k.f, c.each) << k.label;
+  }
+}
+
 }  // namespace
