@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -270,6 +271,30 @@ TEST(MeasCommon, DecimalColumnsAreDecimalValues) {
       const long double expect = meas::decimalValue(columns[j][i]);
       ASSERT_EQ(xs[j][i], expect) << "column " << j << " value " << columns[j][i];
       ASSERT_EQ(std::signbit(xs[j][i]), std::signbit(expect)) << "column " << j;
+    }
+  }
+}
+
+// The geometric mean of a long column with subnormal values among large
+// ones (each taken one at a time), and its refusal of a zero or a negative
+// value anywhere in a long column.  mpmath (mp.dps = 50), for i < 10000:
+//   x = (i%97 + 1) * 2^-1074 when i%5 == 0, else ((i*7919) % 9973 + 1) * 2^((i%9)*100)
+//   exp(fsum(log(x)) / n)  ->  6.768873620755613255818086e+34
+TEST(MeasCommon, GeometricMeanOfLongColumnsWithSubnormals) {
+  std::vector<double> v(10000);
+  for (int i = 0; i < 10000; ++i)
+    v[i] = i % 5 == 0 ? std::ldexp(static_cast<double>(i % 97 + 1), -1074)
+                      : std::ldexp(static_cast<double>((i * 7919) % 9973 + 1), (i % 9) * 100);
+  long double g = 0;
+  ASSERT_TRUE(meas::geometricMean(v, g));
+  EXPECT_NEAR(static_cast<double>(g / 6.768873620755613255818086e+34L - 1), 0.0, 1e-17);
+  for (double bad : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::nan("")}) {
+    for (size_t at : {size_t{0}, size_t{4097}, v.size() - 1}) {
+      std::vector<double> w = v;
+      w[at] = bad;
+      long double h = 7;
+      EXPECT_FALSE(meas::geometricMean(w, h)) << bad << " at " << at;
+      EXPECT_EQ(h, 7);
     }
   }
 }
