@@ -370,8 +370,13 @@ void TForm1::zzLabel1DblClick() { zzLabel2->setText(QString::fromStdString(hidde
 
 void TForm1::setTabMark(int page, int mark) {
   if (page < 0 || page > 1) return;
+  const bool had = tab_mark_[page] == 25;
   tab_mark_[page] = mark;
-  jgPageControl1->setTabIcon(page, mark == 25 ? stdIcon(QStyle::SP_MessageBoxInformation) : QIcon());
+  // The icon is set only when the mark comes or goes: setting a tab's icon
+  // lays the tabs out again and repaints the whole result panel, report and
+  // all, on every report.
+  if (had != (mark == 25))
+    jgPageControl1->setTabIcon(page, mark == 25 ? stdIcon(QStyle::SP_MessageBoxInformation) : QIcon());
 }
 
 bool TForm1::tabMarked(int page) const {
