@@ -2034,7 +2034,7 @@ bool readXlsxFile(const std::string& path, FileColumns& out, std::string& err) {
   const bool scanned = scanWorksheet(
       sheet.constData(), static_cast<size_t>(sheet.size()),
       [&](const ScannedCell& c) -> bool {
-        const std::string& type = c.type;
+        const std::string_view type = c.type;   // compared without measuring the literals
         const std::string& v = c.v;
         std::string text;
         bool isText = true;
