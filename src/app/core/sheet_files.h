@@ -44,7 +44,10 @@ struct FileCells {
 // from the "*" the sheet rules put into its gaps (their rows are kCellEmpty
 // here and turn into text when loaded).  `rows` and `cols` are the last row
 // and column holding a cell; `cells` counts the non-empty cells read (a place
-// written twice counts twice) and `textBytes` their text.
+// written twice counts twice) and `textBytes` their text.  A column keeps an
+// 8-byte place for every row down to its last cell (as the sheet does); the
+// readers stop filling columns once the cells read span more than the import
+// area, so a few far cells never make them tall (the file is refused).
 struct FileColumns {
   std::vector<TextColumn> columns;
   std::vector<SheetStore::ColumnNumbers> numbers;
