@@ -264,7 +264,7 @@ double SortedRuns::nth(size_t k) const {
     if (k < count[b]) return value[b];
     k -= count[b];
   }
-  return value.back();
+  return value.empty() ? 0.0 : value.back();   // k past the end: the largest
 }
 
 namespace {

@@ -74,7 +74,8 @@ struct SortedRuns {
   // scale (0 to 12, |r| < 10^15), r of each entry; scale is -1 otherwise.
   int scale = -1;
   std::vector<int64_t> digits;
-  // The value at position k (0-based) of the ascending order.
+  // The value at position k (0-based) of the ascending order (k past the end:
+  // the largest value; 0 when there are none).
   double nth(size_t k) const;
 };
 // The sorted runs of finite values `v` (fewer than 2^31 of them): a counting
