@@ -510,6 +510,11 @@ struct CsvScan {
   // area, the file is refused: the fields beyond the first are no longer
   // kept (a few far cells must not make the columns tall).
   bool overArea = false;
+  // A piece read beside others stops (and sends the file to the one-pass
+  // reading) once its own cells span more than its share of the import
+  // area, so that the pieces together never hold more than one file may.
+  long long pieceArea = 0;   // 0: no share
+  bool overShare = false;
   std::string quotedText;
 
   // A field's text, and its number when the scan read it already.  Fields
@@ -541,7 +546,9 @@ struct CsvScan {
           overArea = true;
       }
     }
-    if (j <= static_cast<size_t>(kMaxCols) && fr + 2 <= static_cast<size_t>(kMaxRows) && (!overArea || j == 0)) {
+    if (pieceArea && static_cast<long long>(fr + 1) * static_cast<long long>(j + 1) > pieceArea) overShare = true;
+    if (j <= static_cast<size_t>(kMaxCols) && fr + 2 <= static_cast<size_t>(kMaxRows) && (!overArea || j == 0) &&
+        !overShare) {
       const size_t c = j + 1, r = fr + 1;
       if (c >= cols.size()) {
         cols.resize(c + 1);
@@ -624,6 +631,7 @@ struct CsvScan {
       }
       // end of record
       endLine();
+      if (overShare) return;
       if (i < n && b0[i] == '\r' && i + 1 < n && b0[i + 1] == '\n') ++i;
       if (i < n) ++i;
     }
@@ -808,6 +816,7 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
         const size_t lines = countLines(p, p + len) + 1;
         prepare(scans[k], b0, k == 0 ? lines * n / len : lines, k == 0 ? n : len, width0Guess);
         scans[k].first = k == 0;
+        scans[k].pieceArea = kMaxImportArea / static_cast<long long>(pieces);
         scans[k].run(starts[k], starts[k + 1]);
       });
       for (char x : binary)
@@ -817,6 +826,11 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
         }
       for (char x : notUtf8)
         if (x) scans.clear();
+      for (const auto& p : scans)
+        if (p.overShare) {
+          scans.clear();
+          break;
+        }
     }
     if (scans.empty()) starts = {0};
   }

@@ -425,6 +425,12 @@ TEST(CsvColumns, FarApartWideLinesAreRefusedForTheirRange) {
   EXPECT_FALSE(parseCsv(bytes, t, err));
   EXPECT_NE(err.find("数据范围"), std::string::npos) << err;
   std::remove(path.c_str());
+  // The same in a file large enough to be read in pieces: wide lines 1,200
+  // lines apart, again and again.
+  std::string blocks;
+  while (blocks.size() < (size_t{3} << 20)) blocks += wide + "\n" + std::string(1200, '\n');
+  EXPECT_FALSE(parseCsv(blocks, fc, err));
+  EXPECT_NE(err.find("数据范围"), std::string::npos) << err;
 }
 
 }  // namespace
