@@ -65,11 +65,16 @@ void respace(QTextTable* t) {
   const QColor grid = tf.borderBrush().color();
   const qreal pad = tf.cellPadding();
   std::vector<QTextTableCell> cells = cellsOf(t);
-  for (const QTextTableCell& cell : cells)
-    if (!plainCell(cell.format().toTableCellFormat(), grid, pad)) return;
+  std::vector<QTextTableCellFormat> formats;
+  formats.reserve(cells.size());
+  for (const QTextTableCell& cell : cells) {
+    formats.push_back(cell.format().toTableCellFormat());
+    if (!plainCell(formats.back(), grid, pad)) return;
+  }
 
-  for (QTextTableCell& cell : cells) {
-    QTextTableCellFormat f = cell.format().toTableCellFormat();
+  for (size_t i = 0; i < cells.size(); ++i) {
+    QTextTableCell& cell = cells[i];
+    QTextTableCellFormat& f = formats[i];
     for (int p : kCellBorderBrushes) f.clearProperty(p);
     // The viewer shares a cell's width (text and padding) out among the
     // columns it spans.  With separate borders every column comes out one
