@@ -138,39 +138,6 @@ TabColumns parseTabColumns(std::string_view text) {
 }
 
 namespace {
-// pasteTable's work; with `kMove` the fields are moved into the sheet and
-// each line of `t` is released once written.
-template <bool kMove, class Table>
-void pasteRows(SheetStore& s, int col, int row, Table& t, bool grow) {
-  if (t.empty()) return;
-  if (grow) {
-    size_t w = 0;
-    for (const auto& l : t) w = std::max(w, l.size());
-    s.ensureSize(col + static_cast<int>(w), row + static_cast<int>(t.size()));
-  }
-  int maxC = -1;
-  size_t w = 0;
-  for (const auto& l : t) w = std::max(w, l.size());
-  const int rowsNeeded = std::min(row + static_cast<int>(t.size()), s.rowCount());
-  for (int c = col; c < col + static_cast<int>(w) && c < s.colCount(); ++c)
-    if (s.lastRowOf(c) < rowsNeeded) s.reserveColumn(c, rowsNeeded);
-  for (size_t i = 0; i < t.size(); ++i) {
-    const int r = row + static_cast<int>(i);
-    if (r >= s.rowCount()) break;
-    for (size_t j = 0; j < t[i].size(); ++j) {
-      const int c = col + static_cast<int>(j);
-      if (c >= s.colCount()) break;
-      if constexpr (kMove)
-        s.setCellRaw(c, r, std::move(t[i][j]));
-      else
-        s.setCellRaw(c, r, t[i][j]);
-      maxC = std::max(maxC, c);
-    }
-    if constexpr (kMove) std::vector<std::string>().swap(t[i]);
-  }
-  for (int c = col; c <= maxC; ++c) s.tidyColumn(c);
-}
-
 // Hands the memory freed by a large paste's text table back to the system:
 // the table's many small blocks would otherwise stay resident beside the
 // sheet that now holds the cells.
@@ -181,57 +148,26 @@ void releaseFreedMemory() {
 }
 }  // namespace
 
-void pasteTable(SheetStore& s, int col, int row, const TextTable& t, bool grow) {
-  pasteRows<false>(s, col, row, t, grow);
+TabColumns tabColumnsOf(const TextTable& t) {
+  TabColumns out;
+  out.width.reserve(t.size());
+  for (size_t i = 0; i < t.size(); ++i) {
+    const auto& line = t[i];
+    if (line.size() > out.cols.size()) out.cols.resize(line.size());
+    for (size_t j = 0; j < line.size(); ++j)
+      if (!line[j].empty()) out.cols[j].set(i, line[j]);
+    out.width.push_back(static_cast<uint32_t>(line.size()));
+    out.fields += line.size();
+  }
+  return out;
 }
 
-void pasteTable(SheetStore& s, int col, int row, TextTable&& t, bool grow) {
-  pasteRows<true>(s, col, row, t, grow);
-  TextTable().swap(t);
-  releaseFreedMemory();
+void pasteTable(SheetStore& s, int col, int row, const TextTable& t, bool grow) {
+  pasteColumns(s, col, row, tabColumnsOf(t), grow);
 }
 
 void ctrlVPaste(SheetStore& s, const CellRect& sel, const TextTable& t) {
-  if (t.empty() || sel.empty()) return;
-  const int L = static_cast<int>(t.size());
-  const int left = std::max(sel.left, 0), top = std::max(sel.top, 0);
-  const int w = sel.right - sel.left, h = sel.bottom - sel.top;
-  if (s.rowCount() < top + L) s.setRowCount(top + L);
-  if (w == 0 && h > 0) {
-    for (int i = 0; i <= h; ++i) {
-      const int r = top + i;
-      if (r >= s.rowCount()) break;
-      const auto& line = t[i % L];
-      s.setCellRaw(left, r, line.empty() ? std::string() : line[0]);
-    }
-    s.tidyColumn(left);
-    return;
-  }
-  size_t fields = 0;
-  for (const auto& l : t) fields += l.size();
-  if (fields == 1) {
-    const std::string& v = t[0][0];
-    for (int c = left; c <= sel.right; ++c) {
-      for (int r = top; r <= sel.bottom && r < s.rowCount(); ++r) s.setCellRaw(c, r, v);
-      s.tidyColumn(c);
-    }
-    return;
-  }
-  pasteTable(s, left, top, t, true);
-}
-
-void ctrlVPaste(SheetStore& s, const CellRect& sel, TextTable&& t) {
-  size_t fields = 0;
-  for (const auto& l : t) fields += l.size();
-  const bool oneColumn = sel.right == sel.left && sel.bottom > sel.top;
-  if (t.empty() || sel.empty() || oneColumn || fields == 1) {
-    ctrlVPaste(s, sel, static_cast<const TextTable&>(t));
-    return;
-  }
-  const int L = static_cast<int>(t.size());
-  const int top = std::max(sel.top, 0);
-  if (s.rowCount() < top + L) s.setRowCount(top + L);
-  pasteTable(s, std::max(sel.left, 0), top, std::move(t), true);
+  ctrlVPaste(s, sel, tabColumnsOf(t));
 }
 
 void pasteColumns(SheetStore& s, int col, int row, TabColumns&& t, bool grow) {
@@ -287,13 +223,16 @@ void ctrlVPaste(SheetStore& s, const CellRect& sel, TabColumns&& t) {
     for (int i = 0; i <= h; ++i) {
       const int r = top + i;
       if (r >= s.rowCount()) break;
-      s.setCellRaw(left, r, t.cols[0].at(static_cast<size_t>(i % L)));
+      s.setCellRaw(left, r, t.cols.empty() ? std::string_view() : t.cols[0].at(static_cast<size_t>(i % L)));
     }
     s.tidyColumn(left);
     return;
   }
   if (t.fields == 1) {
-    const std::string v(t.cols[0].at(0));
+    // the one field, on whichever line holds it
+    size_t at = 0;
+    while (t.width[at] == 0) ++at;
+    const std::string v(t.cols[0].at(at));
     for (int c = left; c <= sel.right; ++c) {
       for (int r = top; r <= sel.bottom && r < s.rowCount(); ++r) s.setCellRaw(c, r, v);
       s.tidyColumn(c);

@@ -32,16 +32,16 @@ struct TabColumns {
 };
 TabColumns parseTabColumns(std::string_view text);
 
-// Menu paste: writes the table from cell (col, row) on.  With `grow` the grid
-// grows to hold every field; without it fields beyond the last row or column
-// are dropped.  The cursor does not move.
-void pasteTable(SheetStore& s, int col, int row, const TextTable& t, bool grow);
-// The same taking the fields out of `t` (left empty), which holds no more
-// than one line's texts twice.
-void pasteTable(SheetStore& s, int col, int row, TextTable&& t, bool grow);
-// The same from columns: each sheet column is built whole and handed over,
-// so a large paste costs one pass over its texts.
+// The columns of a table (line i of `t` is line i of the result).
+TabColumns tabColumnsOf(const TextTable& t);
+
+// Menu paste: writes the columns from cell (col, row) on.  With `grow` the
+// grid grows to hold every field; without it fields beyond the last row or
+// column are dropped.  The cursor does not move.  Each sheet column is built
+// whole and handed over, so a large paste costs one pass over its texts.
 void pasteColumns(SheetStore& s, int col, int row, TabColumns&& t, bool grow);
+// The same from a table.
+void pasteTable(SheetStore& s, int col, int row, const TextTable& t, bool grow);
 
 // The data sheet's Ctrl+V over the selection `sel` (the range that holds the
 // cursor):
@@ -50,10 +50,8 @@ void pasteColumns(SheetStore& s, int col, int row, TabColumns&& t, bool grow);
 //  - a clipboard of exactly one field fills the whole selection;
 //  - otherwise the table is written from the selection's top-left cell,
 //    growing the sheet's rows and columns to hold it.
-void ctrlVPaste(SheetStore& s, const CellRect& sel, const TextTable& t);
-// The same taking the fields out of `t` (left empty or as it was).
-void ctrlVPaste(SheetStore& s, const CellRect& sel, TextTable&& t);
 void ctrlVPaste(SheetStore& s, const CellRect& sel, TabColumns&& t);
+void ctrlVPaste(SheetStore& s, const CellRect& sel, const TextTable& t);
 
 // Empties the selected cells.  On a grid with the sheet rules the columns
 // concerned are tidied afterwards: "*" marks of a column left without data are

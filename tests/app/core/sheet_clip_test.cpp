@@ -2,6 +2,7 @@
 // cells follow from the clipboard texts by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,6 +156,56 @@ TEST(ClipText, ColumnsSplitLikeTheTable) {
   }
 }
 
+// The paste as the sheet first did it, cell by cell from the table: the
+// reference the column paste is held to.
+void refPasteTable(SheetStore& s, int col, int row, const TextTable& t, bool grow) {
+  if (t.empty()) return;
+  size_t w = 0;
+  for (const auto& l : t) w = std::max(w, l.size());
+  if (grow) s.ensureSize(col + static_cast<int>(w), row + static_cast<int>(t.size()));
+  int maxC = -1;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const int r = row + static_cast<int>(i);
+    if (r >= s.rowCount()) break;
+    for (size_t j = 0; j < t[i].size(); ++j) {
+      const int c = col + static_cast<int>(j);
+      if (c >= s.colCount()) break;
+      s.setCellRaw(c, r, t[i][j]);
+      maxC = std::max(maxC, c);
+    }
+  }
+  for (int c = col; c <= maxC; ++c) s.tidyColumn(c);
+}
+
+void refCtrlVPaste(SheetStore& s, const CellRect& sel, const TextTable& t) {
+  if (t.empty() || sel.empty()) return;
+  const int L = static_cast<int>(t.size());
+  const int left = std::max(sel.left, 0), top = std::max(sel.top, 0);
+  const int w = sel.right - sel.left, h = sel.bottom - sel.top;
+  if (s.rowCount() < top + L) s.setRowCount(top + L);
+  if (w == 0 && h > 0) {
+    for (int i = 0; i <= h; ++i) {
+      const int r = top + i;
+      if (r >= s.rowCount()) break;
+      const auto& line = t[i % L];
+      s.setCellRaw(left, r, line.empty() ? std::string() : line[0]);
+    }
+    s.tidyColumn(left);
+    return;
+  }
+  size_t fields = 0;
+  for (const auto& l : t) fields += l.size();
+  if (fields == 1) {
+    const std::string& v = t[0][0];
+    for (int c = left; c <= sel.right; ++c) {
+      for (int r = top; r <= sel.bottom && r < s.rowCount(); ++r) s.setCellRaw(c, r, v);
+      s.tidyColumn(c);
+    }
+    return;
+  }
+  refPasteTable(s, left, top, t, true);
+}
+
 // The paste from columns leaves the sheet exactly as the paste of the table:
 // the same cells, size and ticks, on the data sheet and on plain grids,
 // over random cells, clipboards, places and selections.
@@ -180,7 +231,7 @@ TEST(CtrlV, ColumnsPasteLikeTheTable) {
       // the menu paste at a cell, growing the grid or not
       const int c = pick(a.colCount() + 1), r = 1 + pick(a.rowCount());
       const bool grow = pick(2) == 0;
-      pasteTable(a, c, r, parseTabText(clip), grow);
+      refPasteTable(a, c, r, parseTabText(clip), grow);
       pasteColumns(b, c, r, parseTabColumns(clip), grow);
     } else {
       CellRect sel;
@@ -188,7 +239,7 @@ TEST(CtrlV, ColumnsPasteLikeTheTable) {
       sel.top = 1 + pick(a.rowCount());
       sel.right = how == 1 ? sel.left : sel.left + pick(3);
       sel.bottom = sel.top + pick(4);
-      ctrlVPaste(a, sel, parseTabText(clip));
+      refCtrlVPaste(a, sel, parseTabText(clip));
       ctrlVPaste(b, sel, parseTabColumns(clip));
     }
     ASSERT_EQ(a.colCount(), b.colCount()) << k << " [" << clip << "]";
