@@ -1,9 +1,12 @@
 #pragma once
-// Pieces the benchmark programs share: the offscreen application and two
-// correlated columns of typed-looking values.
+// Pieces the benchmark programs share: the offscreen application, the
+// process's resident memory, and two correlated columns of typed-looking
+// values.
 #include <QApplication>
 #include <cmath>
+#include <fstream>
 #include <random>
+#include <string>
 
 #include "numeric/colarr.h"
 
@@ -18,6 +21,15 @@ inline QApplication* benchApp() {
     return new QApplication(argc, argv);
   }();
   return a;
+}
+
+// The process's resident memory in KB (0 when unknown).
+inline long rssKb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
 }
 
 // Two correlated columns of n values (r about 0.6), with two and three

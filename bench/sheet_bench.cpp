@@ -46,14 +46,6 @@ const std::string& tsv() {
   return text;
 }
 
-long rssKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
-
 // A data sheet holding the pasted values (rows 2.., columns 1..10).
 SheetStore& filledStore() {
   static SheetStore s(101, 152, true);

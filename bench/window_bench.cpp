@@ -68,14 +68,6 @@ struct Window {
   double pasteRssMB = 0;   // resident memory the paste added to the shown window
 };
 
-long rssKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
-
 Window& windowFor(int rows) {
   static auto* windows = new std::map<int, std::unique_ptr<Window>>;
   auto& w = (*windows)[rows];
