@@ -5,7 +5,9 @@
 #include <QTextDocument>
 #include <QTextFormat>
 #include <QTextTable>
+#include <QString>
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -104,16 +106,166 @@ void respace(QTextTable* t) {
   t->setFormat(tf);
 }
 
-}  // namespace
-
-void drawGridsWithSeparateBorders(QTextDocument* doc) {
-  // The tables are found through the formats of their cells: inside an edit
-  // block the document's frame tree is not built yet.
+// The tables of the document.  They are found through the formats of their
+// cells: inside an edit block the document's frame tree is not built yet.
+std::vector<QTextTable*> tablesOf(QTextDocument* doc) {
   std::vector<QTextTable*> tables;
   for (const QTextFormat& f : doc->allFormats()) {
     if (!f.isCharFormat() || f.objectType() != QTextFormat::TableCellObject || f.objectIndex() < 0) continue;
     auto* t = qobject_cast<QTextTable*>(doc->objectForFormat(f));
     if (t && std::find(tables.begin(), tables.end(), t) == tables.end()) tables.push_back(t);
   }
-  for (QTextTable* t : tables) respace(t);
+  return tables;
+}
+
+// The head style sheet of every report, exactly as the reports write it.
+constexpr std::string_view kReportSheet =
+    "<style> .table_style{border-collapse:collapse;border:#C0C0C0 1px solid;width:100%;height:auto;} "
+    ".table_style tr td{border:#C0C0C0 1px solid;text-align: center;}</style>";
+constexpr std::string_view kReportClass = "table_style";
+// A report table's tag as viewerHtml gives it: the class's border, colour
+// and collapsing in the tag, with a width of its own.
+constexpr std::string_view kReportTableBorder = " border=\"1\"";
+constexpr std::string_view kReportTableStyle =
+    "style=\"border-collapse:collapse;border-color:#C0C0C0;border-style:solid;width:";
+
+// Where the tag opening at `lt` ends (one past its ">"), quoted values
+// skipped; npos if it does not end.
+size_t tagEnd(const std::string& s, size_t lt) {
+  char quote = 0;
+  for (size_t k = lt + 1; k < s.size(); ++k) {
+    const char c = s[k];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      return k + 1;
+    }
+  }
+  return std::string::npos;
+}
+
+std::string tagName(std::string_view tag) {
+  std::string name;
+  for (size_t k = tag.size() > 1 && tag[1] == '/' ? 2 : 1; k < tag.size(); ++k) {
+    char c = tag[k];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) break;
+    name.push_back(c);
+  }
+  return name;
+}
+
+// Whether a cell's tag has no attributes but how many columns or rows it
+// covers: "<td>", "<td colspan=2>", "<td colspan=\"4\" rowspan=\"2\">".
+bool plainCellTag(std::string_view tag) {
+  size_t k = 3;  // past "<td"
+  while (k < tag.size() && tag[k] == ' ') {
+    ++k;
+    std::string_view rest = tag.substr(k);
+    if (rest.substr(0, 8) == "colspan=" || rest.substr(0, 8) == "rowspan=") k += 8;
+    else return false;
+    const bool quoted = k < tag.size() && tag[k] == '"';
+    if (quoted) ++k;
+    const size_t digits = k;
+    while (k < tag.size() && tag[k] >= '0' && tag[k] <= '9') ++k;
+    if (k == digits) return false;
+    if (quoted) {
+      if (k >= tag.size() || tag[k] != '"') return false;
+      ++k;
+    }
+  }
+  return k + 1 == tag.size() && tag[k] == '>';
+}
+
+size_t count(const std::string& s, std::string_view what) {
+  size_t n = 0;
+  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// Whether a table of the document still draws its collapsed grid.
+bool keepsACollapsedGrid(QTextDocument* doc) {
+  for (QTextTable* t : tablesOf(doc))
+    if (t->format().borderCollapse()) return true;
+  return false;
+}
+
+}  // namespace
+
+void drawGridsWithSeparateBorders(QTextDocument* doc) {
+  for (QTextTable* t : tablesOf(doc)) respace(t);
+}
+
+bool applyReportStyleSheet(std::string& html) {
+  const size_t sheet = html.find(kReportSheet);
+  if (sheet == std::string::npos || html.find(kReportSheet, sheet + 1) != std::string::npos) return false;
+  const size_t body = html.find("<body");
+  if (body != std::string::npos && body < sheet) return false;
+  struct OpenTable {
+    bool report;
+    bool inRow = false;
+  };
+  std::vector<OpenTable> tables;
+  size_t reportTables = 0;
+  std::string out;
+  out.reserve(html.size() + html.size() / 8);
+  out.append(html, 0, sheet);
+  size_t i = sheet + kReportSheet.size();
+  for (;;) {
+    const size_t lt = html.find('<', i);
+    if (lt == std::string::npos) {
+      out.append(html, i, std::string::npos);
+      break;
+    }
+    out.append(html, i, lt - i);
+    const size_t end = tagEnd(html, lt);
+    if (end == std::string::npos) return false;
+    const std::string_view tag(html.data() + lt, end - lt);
+    i = end;
+    if (tag.size() < 3 || tag[1] == '!' || tag[1] == '?') return false;
+    const bool closing = tag[1] == '/';
+    const std::string name = tagName(tag);
+    if (name == "style") return false;
+    if (name == "table") {
+      if (closing) {
+        if (!tables.empty()) tables.pop_back();  // a stray end tag closes nothing
+      } else {
+        const bool report = tag.find(kReportClass) != std::string_view::npos;
+        if (report && (tag.find("class=\"table_style\"") == std::string_view::npos ||
+                       tag.find(kReportTableBorder) == std::string_view::npos ||
+                       tag.find(kReportTableStyle) == std::string_view::npos))
+          return false;
+        // every table inside a report table has its cells styled too
+        for (const OpenTable& t : tables)
+          if (t.report) return false;
+        tables.push_back({report});
+        reportTables += report;
+      }
+    } else if (name == "tr" && !tables.empty()) {
+      if (tables.back().report && !closing && tag != "<tr>") return false;
+      tables.back().inRow = !closing;
+    } else if (name == "td" && !closing && !tables.empty() && tables.back().report) {
+      if (!tables.back().inRow || !plainCellTag(tag)) return false;
+      out += "<td align=\"center\"";
+      out.append(tag.substr(3));
+      continue;
+    }
+    out.append(tag);
+  }
+  if (count(out, kReportClass) != reportTables) return false;
+  html = std::move(out);
+  return true;
+}
+
+void setReportHtml(QTextDocument* doc, const std::string& viewerText) {
+  std::string quick = viewerText;
+  if (applyReportStyleSheet(quick)) {
+    doc->setHtml(QString::fromStdString(quick));
+    drawGridsWithSeparateBorders(doc);
+    if (!keepsACollapsedGrid(doc)) return;
+  }
+  doc->setHtml(QString::fromStdString(viewerText));
+  drawGridsWithSeparateBorders(doc);
 }

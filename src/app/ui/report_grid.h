@@ -7,6 +7,8 @@
 // time of painting it.  The same pixels come out of separate one-pixel cell
 // borders with the cells one pixel closer together, so that neighbouring
 // borders fall on the same line of pixels.
+#include <string>
+
 class QTextDocument;
 
 // Turns every table of `doc` that has the collapsed one-pixel grid into one
@@ -17,3 +19,23 @@ class QTextDocument;
 // as they are.  Call it inside an edit block opened before the text was set,
 // so that the document is laid out once, after the change.
 void drawGridsWithSeparateBorders(QTextDocument* doc);
+
+// The report style sheet (the head of every report) applied by hand: the
+// viewer's text of a report with that exact <style> block left out and every
+// cell of a report table (class table_style) centred by an attribute, which
+// the viewer reads several times faster than it matches the style sheet
+// against every element.  The table's own border, colour and width are in its
+// tag already (viewerHtml).  Returns false, and leaves `html` as it is, for a
+// text the shortcut would not show the same: without that style block, with
+// another style block or a comment, a report table inside another table,
+// cells or rows with attributes of their own, or the class named anywhere
+// else.
+bool applyReportStyleSheet(std::string& html);
+
+// Sets the viewer's text of a report (viewerHtml) into `doc` and draws its
+// grids with separate borders, the style sheet applied by hand where it can
+// be.  The style sheet gives the cells of a report table the table's grey
+// border colour, which only a table that keeps its collapsed grid shows: a
+// report that has one is read again with its style sheet.  Call it inside an
+// edit block, as drawGridsWithSeparateBorders.
+void setReportHtml(QTextDocument* doc, const std::string& viewerText);

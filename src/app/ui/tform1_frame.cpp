@@ -408,17 +408,16 @@ bool tallerThan(QTextDocument* doc, qreal height) {
 // needed to tell is laid out at once; the viewer lays the rest out in steps
 // after the report is shown, as it does for any long text.
 //
-// The text is set and the tables' grids redrawn the cheap way
-// (drawGridsWithSeparateBorders) inside one edit block, which holds the layout
-// back until both are done.  A new report starts at its top left corner.
+// The text is set, with the report style sheet applied by hand, and the
+// tables' grids redrawn the cheap way (setReportHtml) inside one edit block,
+// which holds the layout back until both are done.  A new report starts at its top left corner.
 void TForm1::showInViewer(const std::string& report) {
   QTextDocument* doc = jg1->document();
   jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   {
     QTextCursor batch(doc);
     batch.beginEditBlock();
-    doc->setHtml(QString::fromStdString(viewerHtml(report, kViewerPointSize)));
-    drawGridsWithSeparateBorders(doc);
+    setReportHtml(doc, viewerHtml(report, kViewerPointSize));
     batch.endEditBlock();
   }
   jg1->horizontalScrollBar()->setValue(0);

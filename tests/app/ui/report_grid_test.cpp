@@ -3,6 +3,9 @@
 // and wide viewer widths, for spanning titles, a corner covering two rows and
 // two columns, cells covering rows, text wider than its column and the long
 // tables of a comparison report.  Tables of another look are left alone.
+// The report style sheet applied by hand (setReportHtml) gives the same
+// pixels as Qt reading the original text with its style sheet, and reports
+// the shortcut would not show the same keep their style sheet.
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -35,9 +38,7 @@ void load(QTextDocument& doc, const QString& html, bool separate) {
   batch.endEditBlock();
 }
 
-QImage render(const QString& html, qreal width, bool separate) {
-  QTextDocument doc;
-  load(doc, html, separate);
+QImage draw(QTextDocument& doc, qreal width) {
   doc.setTextWidth(width);
   QImage img(doc.size().toSize(), QImage::Format_RGB32);
   img.fill(Qt::white);
@@ -45,6 +46,26 @@ QImage render(const QString& html, qreal width, bool separate) {
   doc.drawContents(&p);
   p.end();
   return img;
+}
+
+QImage render(const QString& html, qreal width, bool separate) {
+  QTextDocument doc;
+  load(doc, html, separate);
+  return draw(doc, width);
+}
+
+// The document as the viewer sets it: the style sheet applied by hand where
+// it can be, and the separate borders.
+QImage renderAsViewer(const std::string& viewerText, qreal width) {
+  QTextDocument doc;
+  QFont f = doc.defaultFont();
+  f.setPointSize(12);
+  doc.setDefaultFont(f);
+  QTextCursor batch(&doc);
+  batch.beginEditBlock();
+  setReportHtml(&doc, viewerText);
+  batch.endEditBlock();
+  return draw(doc, width);
 }
 
 // Whether each table of the document (in text order) still collapses its
@@ -125,6 +146,65 @@ class ReportGridTest : public QObject {
                                     "</table>" + own + plain + thick + rep::tail(env));
     QCOMPARE(collapsed(html), QList<bool>({false, true, false, true}));
     QVERIFY(render(html, 490, true) == render(html, 490, false));
+  }
+
+  // Every report with the head style sheet: the sheet applied by hand (cells
+  // centred by an attribute, the sheet left out) and the grids redrawn look
+  // exactly as Qt shows the original text.
+  void styleSheetAppliedByHandLooksTheSame_data() {
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<bool>("byHand");
+    ReportEnv env;
+    const std::string head = env.html_head(), tail = rep::tail(env);
+    const std::string t = ReportEnv::table_open_99();
+    QTest::newRow("comparison report") << QString::fromStdString(comparisonReport()) << true;
+    // a stray end tag, as some reports have, and text around the tables
+    QTest::newRow("stray end tag") << QString::fromStdString(
+        head + "说明<br>" + t + rep::row("P", "0.05") + "</table><br><br></table>后记" + tail) << true;
+    // a line break inside a cell, a plain table beside the report tables
+    QTest::newRow("plain table beside") << QString::fromStdString(
+        head + t + "<tr><td>一<br>二</td><td colspan=2>3</td></tr></table>" +
+        "<table><tr><td>左</td><td>x</td></tr></table>" + t + rep::row("n", "10") + "</table>" + tail) << true;
+    // a report table with a colour of its own keeps its collapsed grid,
+    // which shows the cells' border colour from the sheet: read with the sheet
+    QTest::newRow("coloured report table") << QString::fromStdString(
+        head + "<table bgcolor=\"#FFFF00\" style=\"width:99%\" cellpadding=\"4\" cellspacing=\"0\" "
+        "class=\"table_style\"><tr><td>a</td><td>b</td></tr></table>" + tail) << true;
+    // what the shortcut leaves to the style sheet
+    QTest::newRow("no style sheet") << QString::fromStdString(
+        "<html><body>" + t + rep::row("P", "0.05") + "</table></body></html>") << false;
+    QTest::newRow("cell with a style") << QString::fromStdString(
+        head + t + "<tr><td style=\"text-align:left\">a</td><td>b</td></tr></table>" + tail) << false;
+    QTest::newRow("cell aligned by attribute") << QString::fromStdString(
+        head + t + "<tr><td align=\"left\">a</td><td>b</td></tr></table>" + tail) << false;
+    QTest::newRow("row with a colour") << QString::fromStdString(
+        head + t + "<tr bgcolor=\"#FFFF00\"><td>a</td><td>b</td></tr></table>" + tail) << false;
+    QTest::newRow("table inside a report table") << QString::fromStdString(
+        head + t + "<tr><td>a</td><td><table border=\"1\"><tr><td>左边</td><td>x</td></tr></table></td></tr>"
+        "</table>" + tail) << false;
+    QTest::newRow("cell without a row") << QString::fromStdString(
+        head + t + "<td>a</td><td>b</td></table>" + tail) << false;
+    QTest::newRow("class on another element") << QString::fromStdString(
+        head + "<p class=\"table_style\">段落</p>" + t + rep::row("P", "0.05") + "</table>" + tail) << false;
+    QTest::newRow("comment") << QString::fromStdString(
+        head + "<!-- <td> -->" + t + rep::row("P", "0.05") + "</table>" + tail) << false;
+    QTest::newRow("a second style block") << QString::fromStdString(
+        head + "<style>td{color:red}</style>" + t + rep::row("P", "0.05") + "</table>" + tail) << false;
+  }
+  void styleSheetAppliedByHandLooksTheSame() {
+    QFETCH(QString, report);
+    QFETCH(bool, byHand);
+    const std::string text = viewerHtml(report.toStdString(), 12.0);
+    std::string applied = text;
+    QCOMPARE(applyReportStyleSheet(applied), byHand);
+    if (!byHand) QCOMPARE(applied, text);
+    else QVERIFY(applied.find("<style>") == std::string::npos);
+    for (qreal width : {260.0, 490.0, 1300.0}) {
+      const QImage before = render(QString::fromStdString(text), width, false);
+      const QImage after = renderAsViewer(text, width);
+      QCOMPARE(after.size(), before.size());
+      QVERIFY2(after == before, QByteArray::number(width).constData());
+    }
   }
 };
 
