@@ -19,20 +19,11 @@ bool opensTag(const std::string& s, size_t i) {
   return n == '/' && i + 2 < s.size() && isAsciiLetter(s[i + 2]);
 }
 
-// End of the tag that starts at i (index after its ">"), honouring quotes.
+// End of the tag that starts at i (index after its ">"), honouring quotes;
+// an unterminated tag runs to the end of the text.
 size_t tagEnd(const std::string& s, size_t i) {
-  char quote = 0;
-  for (size_t k = i + 1; k < s.size(); ++k) {
-    const char c = s[k];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      return k + 1;
-    }
-  }
-  return s.size();
+  const size_t e = htmlTagEnd(s, i);
+  return e == std::string::npos ? s.size() : e;
 }
 
 void replaceAll(std::string& s, const std::string& from, const std::string& to) {
@@ -599,4 +590,19 @@ std::string selectionFragment(const std::string& r, size_t begin, size_t end) {
   if (rowClose != std::string::npos && (rowOpenAfter == std::string::npos || rowClose < rowOpenAfter))
     to = rowClose + 5;
   return r.substr(from, to - from);
+}
+
+size_t htmlTagEnd(const std::string& s, size_t lt) {
+  char quote = 0;
+  for (size_t k = lt + 1; k < s.size(); ++k) {
+    const char c = s[k];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      return k + 1;
+    }
+  }
+  return std::string::npos;
 }

@@ -46,3 +46,7 @@ DocMap mapDocumentToReport(const std::string& report, const std::u32string& docT
 // a selection that reaches over cells is widened to the whole table rows it
 // touches, so the copy keeps the row and cell structure.
 std::string selectionFragment(const std::string& report, size_t begin, size_t end);
+
+// Where the tag opening at `lt` ends (one past its ">"), quoted attribute
+// values skipped; npos when it does not end.
+size_t htmlTagEnd(const std::string& s, size_t lt);

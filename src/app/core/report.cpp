@@ -251,9 +251,7 @@ std::string ReportEnv::html_body_open() const {
 }
 
 std::string ReportEnv::html_head() const {
-  return "<html><head><meta charset=\"UTF-8\"><style> .table_style{border-collapse:collapse;"
-         "border:#C0C0C0 1px solid;width:100%;height:auto;} .table_style tr td{border:#C0C0C0 "
-         "1px solid;text-align: center;}</style></head>" +
+  return "<html><head><meta charset=\"UTF-8\">" + std::string(kReportStyleSheet) + "</head>" +
          html_body_open();
 }
 

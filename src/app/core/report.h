@@ -2,6 +2,7 @@
 // Report building shared by every analysis: number rounding and text, the
 // HTML template pieces and the row conventions of a report table.
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Decimals of test statistics, P values and descriptive values.
@@ -39,6 +40,12 @@ long double kf2p(int df, long double chi2, int p_dec);
 
 // HTML escaping of texts that come from the user (column names and such).
 std::string htmlEscape(const std::string& s);
+
+// The style sheet in the head of every report: report tables (class
+// table_style) get a collapsed one-pixel grey grid and centred cells.
+inline constexpr std::string_view kReportStyleSheet =
+    "<style> .table_style{border-collapse:collapse;border:#C0C0C0 1px solid;width:100%;height:auto;} "
+    ".table_style tr td{border:#C0C0C0 1px solid;text-align: center;}</style>";
 
 // The template pieces and the state a report needs.
 struct ReportEnv {

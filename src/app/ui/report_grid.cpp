@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/htmlcopy.h"
+#include "app/core/report.h"
+
 namespace {
 
 // The properties that give a cell a border or a background of its own.
@@ -119,32 +122,13 @@ std::vector<QTextTable*> tablesOf(QTextDocument* doc) {
 }
 
 // The head style sheet of every report, exactly as the reports write it.
-constexpr std::string_view kReportSheet =
-    "<style> .table_style{border-collapse:collapse;border:#C0C0C0 1px solid;width:100%;height:auto;} "
-    ".table_style tr td{border:#C0C0C0 1px solid;text-align: center;}</style>";
+constexpr std::string_view kReportSheet = kReportStyleSheet;
 constexpr std::string_view kReportClass = "table_style";
 // A report table's tag as viewerHtml gives it: the class's border, colour
 // and collapsing in the tag, with a width of its own.
 constexpr std::string_view kReportTableBorder = " border=\"1\"";
 constexpr std::string_view kReportTableStyle =
     "style=\"border-collapse:collapse;border-color:#C0C0C0;border-style:solid;width:";
-
-// Where the tag opening at `lt` ends (one past its ">"), quoted values
-// skipped; npos if it does not end.
-size_t tagEnd(const std::string& s, size_t lt) {
-  char quote = 0;
-  for (size_t k = lt + 1; k < s.size(); ++k) {
-    const char c = s[k];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      return k + 1;
-    }
-  }
-  return std::string::npos;
-}
 
 std::string tagName(std::string_view tag) {
   std::string name;
@@ -220,7 +204,7 @@ bool applyReportStyleSheet(std::string& html) {
       break;
     }
     out.append(html, i, lt - i);
-    const size_t end = tagEnd(html, lt);
+    const size_t end = htmlTagEnd(html, lt);
     if (end == std::string::npos) return false;
     const std::string_view tag(html.data() + lt, end - lt);
     i = end;
