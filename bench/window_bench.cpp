@@ -157,6 +157,18 @@ const std::vector<Procedure>& procedures() {
   return p;
 }
 
+// Notes when a widget paints.
+struct PaintWatch : QObject {
+  explicit PaintWatch(QWidget* w) : target(w) { w->installEventFilter(this); }
+  ~PaintWatch() override { target->removeEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == target && e->type() == QEvent::Paint) painted = true;
+    return false;
+  }
+  QWidget* target;
+  bool painted = false;
+};
+
 void BM_Window(benchmark::State& state, const Procedure& p, int rows) {
   Window& w = windowFor(rows);
   TForm1& f = *w.form;
@@ -172,11 +184,18 @@ void BM_Window(benchmark::State& state, const Procedure& p, int rows) {
   if (p.options) p.options(f);
   QApplication::processEvents();
   w.rec->clear();
+  PaintWatch watch(f.jg1->viewport());
   for (auto _ : state) {
+    watch.painted = false;
     compute->trigger();
-    // the viewer lays the report out and paints it
-    QApplication::processEvents();
-    f.jg1->viewport()->repaint();
+    // until the viewer has laid the report out and painted it
+    QElapsedTimer wait;
+    wait.start();
+    while (!watch.painted && wait.elapsed() < 2000) QApplication::processEvents();
+    if (!watch.painted) {
+      state.SkipWithError("the viewer did not paint the report");
+      break;
+    }
   }
   // WINDOW_BENCH_SHOTS=<folder> keeps a picture of every report as shown,
   // taken once the viewer has laid the rest of a long report out

@@ -424,6 +424,9 @@ void TForm1::showInViewer(const std::string& report) {
   jg1->verticalScrollBar()->setValue(0);
   if (!tallerThan(doc, jg1->viewport()->height()))
     jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // Shown at once: the window would otherwise paint at its next frame, after
+  // the viewer has laid out the rest of a long report.
+  jg1->viewport()->repaint();
 }
 
 void TForm1::setjg(const std::string& report) {
