@@ -193,9 +193,15 @@ void SheetStore::prepareNumbers(const std::vector<int>& cols) const {
     }
   };
   std::vector<std::thread> threads;
-  threads.reserve(workers - 1);
-  for (size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
+  size_t started = 1;   // workers 1 .. started - 1 run on threads of their own
+  try {
+    threads.reserve(workers - 1);
+    for (; started < workers; ++started) threads.emplace_back(work, started);
+  } catch (...) {
+    // No more threads: the rest is done here.
+  }
   work(0);
+  for (size_t w = started; w < workers; ++w) work(w);
   for (auto& t : threads) t.join();
   for (size_t k = 0; k < todo.size(); ++k) {
     numCache_[todo[k]] = std::move(out[k]);
