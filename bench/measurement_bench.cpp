@@ -70,6 +70,28 @@ void BM_DescriptiveStats(benchmark::State& state) {
 }
 BENCHMARK(BM_DescriptiveStats)->Unit(benchmark::kMillisecond);
 
+// The same over a wide range (two decimals from -500 to 5000): far more
+// distinct values than rows, so the values are sorted as doubles.
+void BM_DescriptiveStatsWideRange(benchmark::State& state) {
+  const int cols = 10, rows = 100000;
+  Tcolarr arr(cols);
+  for (int c = 0; c < cols; ++c) {
+    std::mt19937_64 g(60 + c);
+    std::uniform_real_distribution<double> u(-500, 5000);
+    arr[c].col = c + 1;
+    arr[c].v.resize(rows);
+    for (auto& x : arr[c].v) x = std::strtod(cellText(u(g)).c_str(), nullptr);
+    arr[c].n = arr[c].nonempty = rows;
+  }
+  const std::vector<std::string> names(cols);
+  for (auto _ : state) {
+    ReportEnv env;
+    AnalysisResult r = descriptiveStats(arr, names, {}, env);
+    benchmark::DoNotOptimize(r.html.data());
+  }
+}
+BENCHMARK(BM_DescriptiveStatsWideRange)->Unit(benchmark::kMillisecond);
+
 Tcolarr twoColumns(int n) {
   Tcolarr arr(2);
   for (int i = 0; i < 2; ++i) {

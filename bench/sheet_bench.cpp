@@ -161,12 +161,12 @@ void importBench(benchmark::State& state, bool xlsx) {
   state.counters["file_MB"] = std::filesystem::file_size(path) / 1e6;
   for (auto _ : state) {
     SheetStore s(101, 152, true);
-    FileCells t;
+    FileColumns t;
     if (!(xlsx ? readXlsxFile(path, t, err) : readCsvFile(path, t, err))) {
       state.SkipWithError(err.c_str());
       break;
     }
-    loadCellsIntoSheet(s, t);
+    loadCellsIntoSheet(s, std::move(t));
     if (s.cell(10, kRows + 1).empty()) state.SkipWithError("import incomplete");
     benchmark::DoNotOptimize(s.rowCount());
   }

@@ -331,26 +331,32 @@ void sortAscending(const std::vector<double>& v, std::vector<double>& out) {
   out.resize(n);
   if (sortDecimalsInto(v.data(), n, out.data())) return;
   // Map every double to an unsigned key with the same order, sort the keys by
-  // 16-bit digits (four stable counting passes), map back.
+  // 11-bit digits (six stable counting passes, whose counts all come from one
+  // read of the keys; a pass whose digit is the same for every key is left
+  // out), map back.  Small digits keep the counts and the places written to
+  // within the cache.
+  constexpr int kBits = 11, kPasses = 6;
+  constexpr size_t kBuckets = size_t{1} << kBits;
   std::vector<uint64_t> a(n), b(n);
+  std::vector<size_t> count(kBuckets * kPasses, 0);
   for (size_t i = 0; i < n; ++i) {
     uint64_t u;
     std::memcpy(&u, &v[i], sizeof u);
-    a[i] = (u & 0x8000000000000000ULL) ? ~u : (u | 0x8000000000000000ULL);
+    const uint64_t k = (u & 0x8000000000000000ULL) ? ~u : (u | 0x8000000000000000ULL);
+    a[i] = k;
+    for (int d = 0; d < kPasses; ++d) ++count[d * kBuckets + ((k >> (d * kBits)) & (kBuckets - 1))];
   }
-  std::vector<size_t> count(65536);
-  for (int shift = 0; shift < 64; shift += 16) {
-    std::fill(count.begin(), count.end(), 0);
-    for (uint64_t k : a) ++count[(k >> shift) & 0xFFFF];
-    // A pass whose digit is the same for every key changes nothing.
-    if (count[(a[0] >> shift) & 0xFFFF] == n) continue;
+  for (int d = 0; d < kPasses; ++d) {
+    size_t* c = count.data() + d * kBuckets;
+    const int shift = d * kBits;
+    if (c[(a[0] >> shift) & (kBuckets - 1)] == n) continue;
     size_t sum = 0;
-    for (auto& c : count) {
-      const size_t t = c;
-      c = sum;
+    for (size_t j = 0; j < kBuckets; ++j) {
+      const size_t t = c[j];
+      c[j] = sum;
       sum += t;
     }
-    for (uint64_t k : a) b[count[(k >> shift) & 0xFFFF]++] = k;
+    for (const uint64_t k : a) b[c[(k >> shift) & (kBuckets - 1)]++] = k;
     a.swap(b);
   }
   out.resize(n);
