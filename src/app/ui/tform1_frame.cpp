@@ -24,8 +24,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
+#include <iterator>
+#include <string_view>
 
 #include "app/core/htmlcopy.h"
 #include "app/core/inifile.h"
@@ -48,6 +52,18 @@ class JgKeyFilter : public QObject {
  public:
   explicit JgKeyFilter(TForm1* f) : QObject(f), form_(f) {}
   bool eventFilter(QObject* o, QEvent* e) override {
+    // the keys and the mouse act on the whole report (select all, find, drag)
+    switch (e->type()) {
+      case QEvent::ShortcutOverride:
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::ContextMenu:
+        form_->finishReport();
+        break;
+      default:
+        break;
+    }
     if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
       auto* k = static_cast<QKeyEvent*>(e);
       if ((k->modifiers() & Qt::ControlModifier) && k->key() == Qt::Key_C) {
@@ -325,11 +341,15 @@ void TForm1::buildFrameActions() {
     connect(a, &QAction::triggered, this, std::move(f));
     return a;
   };
-  add("jg1_selectall", "全选", QStyle::SP_FileDialogListView, [this] { jg1->selectAll(); });
+  add("jg1_selectall", "全选", QStyle::SP_FileDialogListView, [this] {
+    finishReport();
+    jg1->selectAll();
+  });
   jg1PopupMenu1->addSeparator();
   add("jg1_copy", "复制", QStyle::SP_FileDialogContentsView, [this] { htmlcopy(1); });
   jg1PopupMenu1->addSeparator();
   add("jg1_copygrid", "复制表格", QStyle::SP_FileDialogDetailedView, [this] {
+    finishReport();
     jg1->selectAll();
     auto* mime = new QMimeData;
     mime->setHtml(QString::fromStdString(jg_source_));
@@ -338,6 +358,7 @@ void TForm1::buildFrameActions() {
     QGuiApplication::clipboard()->setMimeData(mime);
   });
   add("jg1_copytext", "复制全部文本", QStyle::SP_FileIcon, [this] {
+    finishReport();
     jg1->selectAll();
     htmlcopy(1);
   });
@@ -398,6 +419,60 @@ bool tallerThan(QTextDocument* doc, qreal height) {
   return doc->size().height() > height;
 }
 
+// Where the leading part of a report's viewer text may end: just after the
+// first tag at or beyond `from` that closes an element of the body itself
+// (a paragraph, a heading, a table), so that the part holds whole elements
+// only.  npos when no such place comes before the end of the body.
+size_t leadingPartEnd(const std::string& html, size_t from) {
+  static const char* const kEmpty[] = {"br", "hr", "img", "meta", "link", "input", "col", "area", "base", "wbr"};
+  size_t i = html.find("<body");
+  if (i == std::string::npos) return std::string::npos;
+  i = htmlTagEnd(html, i);
+  int depth = 0;
+  while (i != std::string::npos && i < html.size()) {
+    const size_t lt = html.find('<', i);
+    if (lt == std::string::npos) return std::string::npos;
+    const size_t end = htmlTagEnd(html, lt);
+    if (end == std::string::npos || end - lt < 3) return std::string::npos;
+    const std::string_view tag(html.data() + lt, end - lt);
+    if (tag[1] == '!' || tag[1] == '?') return std::string::npos;
+    const bool closing = tag[1] == '/';
+    std::string name;
+    for (size_t k = closing ? 2 : 1; k < tag.size(); ++k) {
+      char c = tag[k];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) break;
+      name.push_back(c);
+    }
+    if (name == "body" || name == "html") return std::string::npos;
+    const bool empty = tag[tag.size() - 2] == '/' ||
+                       std::find(std::begin(kEmpty), std::end(kEmpty), name) != std::end(kEmpty);
+    if (!empty) {
+      if (closing) {
+        if (--depth < 0) return std::string::npos;
+        if (depth == 0 && end >= from) return end;
+      } else {
+        ++depth;
+      }
+    }
+    i = end;
+  }
+  return std::string::npos;
+}
+
+// A viewer text this long (most reports are far shorter) is shown in two
+// steps; the leading part starts with this much and doubles until it fills
+// the viewer.
+constexpr size_t kLongViewerText = 8192;
+constexpr size_t kFirstPart = 2048;
+
+void setViewerText(QTextDocument* doc, const std::string& text) {
+  QTextCursor batch(doc);
+  batch.beginEditBlock();
+  setReportHtml(doc, text);
+  batch.endEditBlock();
+}
+
 }  // namespace
 
 // The viewer lays a report out once: its vertical scroll bar is shown before
@@ -410,23 +485,65 @@ bool tallerThan(QTextDocument* doc, qreal height) {
 //
 // The text is set, with the report style sheet applied by hand, and the
 // tables' grids redrawn the cheap way (setReportHtml) inside one edit block,
-// which holds the layout back until both are done.  A new report starts at its top left corner.
+// which holds the layout back until both are done.  A new report starts at its
+// top left corner.
+//
+// A long report in a viewer on screen is shown sooner: first only its leading
+// elements, as many as fill the viewer, which look exactly as they do in the
+// whole report; the whole report replaces them on the next turn of the event
+// loop (finishReport), or at once when anything reads the viewer first.
 void TForm1::showInViewer(const std::string& report) {
+  ++jg_shown_;
+  jg_pending_.clear();
   QTextDocument* doc = jg1->document();
+  const std::string text = viewerHtml(report, kViewerPointSize);
+  const qreal height = jg1->viewport()->height();
   jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  {
-    QTextCursor batch(doc);
-    batch.beginEditBlock();
-    setReportHtml(doc, viewerHtml(report, kViewerPointSize));
-    batch.endEditBlock();
+  bool inPart = false;
+  if (text.size() >= kLongViewerText && jg1->isVisible()) {
+    const size_t body = text.find("<body");
+    for (size_t want = kFirstPart; !inPart && body != std::string::npos; want *= 2) {
+      const size_t end = leadingPartEnd(text, body + want);
+      if (end == std::string::npos || text.size() - end < kFirstPart) break;
+      setViewerText(doc, text.substr(0, end));
+      inPart = tallerThan(doc, height);
+    }
   }
+  if (!inPart) setViewerText(doc, text);
   jg1->horizontalScrollBar()->setValue(0);
   jg1->verticalScrollBar()->setValue(0);
-  if (!tallerThan(doc, jg1->viewport()->height()))
+  if (!inPart && !tallerThan(doc, height))
     jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   // Shown at once: the window would otherwise paint at its next frame, after
   // the viewer has laid out the rest of a long report.
   jg1->viewport()->repaint();
+  if (inPart) {
+    jg_pending_ = text;
+    QTimer::singleShot(0, this, [this, shown = jg_shown_] {
+      if (shown == jg_shown_) finishReport();
+    });
+  }
+}
+
+void TForm1::finishReport() {
+  if (jg_pending_.empty()) return;
+  const std::string text = std::move(jg_pending_);
+  jg_pending_.clear();
+  // what the user may have done with the leading part in the meantime
+  const QTextCursor before = jg1->textCursor();
+  const int anchor = before.anchor();
+  const int position = before.position();
+  const int h = jg1->horizontalScrollBar()->value();
+  const int v = jg1->verticalScrollBar()->value();
+  setViewerText(jg1->document(), text);
+  if (anchor != 0 || position != 0) {
+    QTextCursor after(jg1->document());
+    after.setPosition(anchor);
+    after.setPosition(position, QTextCursor::KeepAnchor);
+    jg1->setTextCursor(after);
+  }
+  jg1->horizontalScrollBar()->setValue(h);
+  jg1->verticalScrollBar()->setValue(v);
 }
 
 void TForm1::setjg(const std::string& report) {
@@ -451,6 +568,8 @@ void TForm1::setjg(const std::string& report, int page) {
 }
 
 void TForm1::clearjg() {
+  ++jg_shown_;
+  jg_pending_.clear();
   jg_source_.clear();
   jg1->clear();
 }
@@ -484,6 +603,7 @@ QString TForm1::selectionCopyText() const {
 
 void TForm1::htmlcopy(int mode) {
   if (mode != 1) return;
+  finishReport();
   jg1->copy();
   const QString s = selectionCopyText();
   QClipboard* cb = QGuiApplication::clipboard();
