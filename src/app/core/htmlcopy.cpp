@@ -236,16 +236,8 @@ struct TagInfo {
 
 TagInfo tagInfo(const std::string& tag) {
   TagInfo t;
-  size_t k = 1;
-  if (k < tag.size() && tag[k] == '/') {
-    t.closing = true;
-    ++k;
-  }
-  while (k < tag.size() && (isAsciiLetter(tag[k]) || (tag[k] >= '0' && tag[k] <= '9'))) {
-    char c = tag[k++];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    t.name.push_back(c);
-  }
+  t.closing = tag.size() > 1 && tag[1] == '/';
+  t.name = htmlTagName(tag);
   return t;
 }
 
@@ -605,4 +597,15 @@ size_t htmlTagEnd(const std::string& s, size_t lt) {
     }
   }
   return std::string::npos;
+}
+
+std::string htmlTagName(std::string_view tag) {
+  std::string name;
+  for (size_t k = tag.size() > 1 && tag[1] == '/' ? 2 : 1; k < tag.size(); ++k) {
+    char c = tag[k];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) break;
+    name.push_back(c);
+  }
+  return name;
 }

@@ -11,6 +11,7 @@
 // text, one line per table row.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The report prepared for display: stray "<" escaped, a body font size in
@@ -50,3 +51,5 @@ std::string selectionFragment(const std::string& report, size_t begin, size_t en
 // Where the tag opening at `lt` ends (one past its ">"), quoted attribute
 // values skipped; npos when it does not end.
 size_t htmlTagEnd(const std::string& s, size_t lt);
+// The name of the tag `tag` ("<td ...>", "</TD>") in lower case.
+std::string htmlTagName(std::string_view tag);

@@ -29,6 +29,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/core/parallel.h"
 #include "app/core/report.h"
 #include "app/core/sheet_numtest.h"
 #include "app/core/utf8.h"
@@ -727,35 +728,6 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
   if (widths) widths->clear();
   const bool bom = bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
   if (bom) bytes.remove_prefix(3);
-  // Runs `work(k)` for k = 0 .. count - 1, on other threads too when there
-  // are several; an exception (no memory) is passed on here.
-  auto together = [](size_t count, const auto& work) {
-    if (count <= 1) {
-      for (size_t k = 0; k < count; ++k) work(k);
-      return;
-    }
-    std::vector<std::exception_ptr> failed(count);
-    auto guarded = [&](size_t k) {
-      try {
-        work(k);
-      } catch (...) {
-        failed[k] = std::current_exception();
-      }
-    };
-    std::vector<std::thread> threads;
-    size_t started = 1;   // work 1 .. started - 1 runs on threads of its own
-    try {
-      threads.reserve(count - 1);
-      for (; started < count; ++started) threads.emplace_back(guarded, started);
-    } catch (...) {
-      // No more threads: the rest is done here.
-    }
-    guarded(0);
-    for (size_t k = started; k < count; ++k) guarded(k);
-    for (auto& t : threads) t.join();
-    for (auto& e : failed)
-      if (e) std::rethrow_exception(e);
-  };
   auto countLines = [](const char* p, const char* e) {
     size_t lines = 0;
     for (; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(e - p)))); ++p) ++lines;
@@ -801,7 +773,7 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
       const size_t width0Guess = widthGuess(bytes);
       scans.resize(pieces);
       std::vector<char> binary(pieces, 0), notUtf8(pieces, 0);
-      together(pieces, [&](size_t k) {
+      runTogether(pieces, [&](size_t k) {
         const char* p = b0 + starts[k];
         const size_t len = starts[k + 1] - starts[k];
         if (std::memchr(p, '\0', len)) {
@@ -883,7 +855,7 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
     std::vector<size_t> base(pieces, 0);
     for (size_t k = 1; k < pieces; ++k) base[k] = base[k - 1] + scans[k - 1].fr;
     std::atomic<size_t> nextCol{1};
-    together(std::min<size_t>(pieces, width), [&](size_t) {
+    runTogether(std::min<size_t>(pieces, width), [&](size_t) {
       for (size_t c; (c = nextCol.fetch_add(1)) < width;)
         for (size_t k = 1; k < pieces; ++k) {
           CsvScan& p = scans[k];

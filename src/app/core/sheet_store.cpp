@@ -4,6 +4,7 @@
 #include <cassert>
 #include <thread>
 
+#include "app/core/parallel.h"
 #include "app/core/sheet_numtest.h"
 
 // ---------------------------------------------------------------- chooser
@@ -192,17 +193,7 @@ void SheetStore::prepareNumbers(const std::vector<int>& cols) const {
       computeNumbers(v, std::min(v.size(), rows), out[k]);
     }
   };
-  std::vector<std::thread> threads;
-  size_t started = 1;   // workers 1 .. started - 1 run on threads of their own
-  try {
-    threads.reserve(workers - 1);
-    for (; started < workers; ++started) threads.emplace_back(work, started);
-  } catch (...) {
-    // No more threads: the rest is done here.
-  }
-  work(0);
-  for (size_t w = started; w < workers; ++w) work(w);
-  for (auto& t : threads) t.join();
+  runTogether(workers, work);
   for (size_t k = 0; k < todo.size(); ++k) {
     numCache_[todo[k]] = std::move(out[k]);
     numBuilt_[todo[k]] = 1;

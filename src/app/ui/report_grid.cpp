@@ -130,17 +130,6 @@ constexpr std::string_view kReportTableBorder = " border=\"1\"";
 constexpr std::string_view kReportTableStyle =
     "style=\"border-collapse:collapse;border-color:#C0C0C0;border-style:solid;width:";
 
-std::string tagName(std::string_view tag) {
-  std::string name;
-  for (size_t k = tag.size() > 1 && tag[1] == '/' ? 2 : 1; k < tag.size(); ++k) {
-    char c = tag[k];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) break;
-    name.push_back(c);
-  }
-  return name;
-}
-
 // Whether a cell's tag has no attributes but how many columns or rows it
 // covers: "<td>", "<td colspan=2>", "<td colspan=\"4\" rowspan=\"2\">".
 bool plainCellTag(std::string_view tag) {
@@ -210,7 +199,7 @@ bool applyReportStyleSheet(std::string& html) {
     i = end;
     if (tag.size() < 3 || tag[1] == '!' || tag[1] == '?') return false;
     const bool closing = tag[1] == '/';
-    const std::string name = tagName(tag);
+    const std::string name = htmlTagName(tag);
     if (name == "style") return false;
     if (name == "table") {
       if (closing) {

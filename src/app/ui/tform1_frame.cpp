@@ -437,13 +437,7 @@ size_t leadingPartEnd(const std::string& html, size_t from) {
     const std::string_view tag(html.data() + lt, end - lt);
     if (tag[1] == '!' || tag[1] == '?') return std::string::npos;
     const bool closing = tag[1] == '/';
-    std::string name;
-    for (size_t k = closing ? 2 : 1; k < tag.size(); ++k) {
-      char c = tag[k];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) break;
-      name.push_back(c);
-    }
+    const std::string name = htmlTagName(tag);
     if (name == "body" || name == "html") return std::string::npos;
     const bool empty = tag[tag.size() - 2] == '/' ||
                        std::find(std::begin(kEmpty), std::end(kEmpty), name) != std::end(kEmpty);

@@ -1,0 +1,39 @@
+#pragma once
+// Work shared out over a few threads for the sheet's large columns and files.
+#include <cstddef>
+#include <exception>
+#include <thread>
+#include <vector>
+
+// Runs work(k) for k = 0 .. count - 1: k = 0 here, the others on threads of
+// their own, every thread joined before it returns.  When no more threads can
+// be started the rest is done here.  An exception thrown by any work (no
+// memory) is passed on here once all are done.
+template <class Work>
+void runTogether(size_t count, const Work& work) {
+  if (count <= 1) {
+    for (size_t k = 0; k < count; ++k) work(k);
+    return;
+  }
+  std::vector<std::exception_ptr> failed(count);
+  auto guarded = [&](size_t k) {
+    try {
+      work(k);
+    } catch (...) {
+      failed[k] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  size_t started = 1;   // work 1 .. started - 1 runs on threads of its own
+  try {
+    threads.reserve(count - 1);
+    for (; started < count; ++started) threads.emplace_back(guarded, started);
+  } catch (...) {
+    // No more threads: the rest is done here.
+  }
+  guarded(0);
+  for (size_t k = started; k < count; ++k) guarded(k);
+  for (auto& t : threads) t.join();
+  for (auto& e : failed)
+    if (e) std::rethrow_exception(e);
+}
