@@ -51,13 +51,15 @@ void BM_DescriptiveFromSheet(benchmark::State& state) {
 BENCHMARK(BM_DescriptiveFromSheet)->Unit(benchmark::kMillisecond);
 
 // The descriptive report alone (every option on) of 10 columns x 100,000
-// two-decimal values, as the columns come from the sheet.
-void BM_DescriptiveStats(benchmark::State& state) {
+// two-decimal values, as the columns come from the sheet; `value(c, rows)`
+// draws column c's values before they are typed.
+template <class Value>
+void descriptiveReport(benchmark::State& state, Value value) {
   const int cols = 10, rows = 100000;
   Tcolarr arr(cols);
   for (int c = 0; c < cols; ++c) {
     arr[c].col = c + 1;
-    arr[c].v = normalValues(rows, 40 + c, 100, 15);
+    arr[c].v = value(c, rows);
     for (auto& x : arr[c].v) x = std::strtod(cellText(x).c_str(), nullptr);
     arr[c].n = arr[c].nonempty = rows;
   }
@@ -68,27 +70,22 @@ void BM_DescriptiveStats(benchmark::State& state) {
     benchmark::DoNotOptimize(r.html.data());
   }
 }
+
+void BM_DescriptiveStats(benchmark::State& state) {
+  descriptiveReport(state, [](int c, int rows) { return normalValues(rows, 40 + c, 100, 15); });
+}
 BENCHMARK(BM_DescriptiveStats)->Unit(benchmark::kMillisecond);
 
 // The same over a wide range (two decimals from -500 to 5000): far more
 // distinct values than rows, so the values are sorted as doubles.
 void BM_DescriptiveStatsWideRange(benchmark::State& state) {
-  const int cols = 10, rows = 100000;
-  Tcolarr arr(cols);
-  for (int c = 0; c < cols; ++c) {
+  descriptiveReport(state, [](int c, int rows) {
     std::mt19937_64 g(60 + c);
     std::uniform_real_distribution<double> u(-500, 5000);
-    arr[c].col = c + 1;
-    arr[c].v.resize(rows);
-    for (auto& x : arr[c].v) x = std::strtod(cellText(u(g)).c_str(), nullptr);
-    arr[c].n = arr[c].nonempty = rows;
-  }
-  const std::vector<std::string> names(cols);
-  for (auto _ : state) {
-    ReportEnv env;
-    AnalysisResult r = descriptiveStats(arr, names, {}, env);
-    benchmark::DoNotOptimize(r.html.data());
-  }
+    std::vector<double> v(rows);
+    for (auto& x : v) x = u(g);
+    return v;
+  });
 }
 BENCHMARK(BM_DescriptiveStatsWideRange)->Unit(benchmark::kMillisecond);
 

@@ -19,6 +19,7 @@
 #include "app/core/htmlcopy.h"
 #include "app/core/report.h"
 #include "app/ui/report_grid.h"
+#include "support/document_image.h"
 
 namespace {
 
@@ -38,20 +39,10 @@ void load(QTextDocument& doc, const QString& html, bool separate) {
   batch.endEditBlock();
 }
 
-QImage draw(QTextDocument& doc, qreal width) {
-  doc.setTextWidth(width);
-  QImage img(doc.size().toSize(), QImage::Format_RGB32);
-  img.fill(Qt::white);
-  QPainter p(&img);
-  doc.drawContents(&p);
-  p.end();
-  return img;
-}
-
 QImage render(const QString& html, qreal width, bool separate) {
   QTextDocument doc;
   load(doc, html, separate);
-  return draw(doc, width);
+  return documentImage(doc, width);
 }
 
 // The document as the viewer sets it: the style sheet applied by hand where
@@ -65,7 +56,7 @@ QImage renderAsViewer(const std::string& viewerText, qreal width) {
   batch.beginEditBlock();
   setReportHtml(&doc, viewerText);
   batch.endEditBlock();
-  return draw(doc, width);
+  return documentImage(doc, width);
 }
 
 // Whether each table of the document (in text order) still collapses its

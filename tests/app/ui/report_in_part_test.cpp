@@ -19,19 +19,10 @@
 
 #include "app/core/htmlcopy.h"
 #include "app/ui/report_grid.h"
+#include "support/document_image.h"
 #include "support/window_fixture.h"
 
 namespace {
-
-QImage draw(QTextDocument& doc, qreal width) {
-  doc.setTextWidth(width);
-  QImage img(doc.size().toSize(), QImage::Format_RGB32);
-  img.fill(Qt::white);
-  QPainter p(&img);
-  doc.drawContents(&p);
-  p.end();
-  return img;
-}
 
 // The report set in one step, as the viewer (`like`) sets a short report.
 void setWhole(QTextDocument& doc, const QTextDocument& like, const std::string& report) {
@@ -117,8 +108,8 @@ class ReportInPartTest : public WindowFixture {
       setWhole(whole, *shown, form().currentReport());
       QVERIFY2(shown->toPlainText() == whole.toPlainText(), r.name);
       for (qreal width : {300.0, 504.0, 800.0, 1300.0}) {
-        const QImage a = draw(*shown, width);
-        const QImage b = draw(whole, width);
+        const QImage a = documentImage(*shown, width);
+        const QImage b = documentImage(whole, width);
         QVERIFY2(a.height() > 1000, r.name);
         QVERIFY2(a == b, qPrintable(QString("%1 at %2 px").arg(r.name).arg(width)));
       }
