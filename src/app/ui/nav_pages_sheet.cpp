@@ -401,15 +401,17 @@ void buildCharts(TForm1* f, QWidget* page) {
   g0->addWidget(radio(bar, "tjttxtRadioButton1", "原始数据", true), 0, 0);
   g0->addWidget(radio(bar, "tjttxtRadioButton2", "数值频数", false), 1, 0);
   g0->addWidget(radio(bar, "tjttxtRadioButton3", "统计量", false), 0, 1);
+  g0->addWidget(label(bar, "tjttxtLabel1", "X轴标签"), 0, 2);
+  g0->addWidget(combo(bar, "tjttxtComboBox1", labels, "序号", false, 54), 0, 3);
+  // The frequency and statistic variants have no X labels: their own control
+  // takes the place of the X-label controls, so the row keeps its width.
   auto* sort = check(bar, "tjttxtCheckBox1", "按数据排序", true);
   sort->setVisible(false);
-  g0->addWidget(sort, 1, 1);
+  g0->addWidget(sort, 0, 2, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
   auto* stat = combo(bar, "tjttxtComboBox2", {"平均数", "中位数", "合计", "标准差", "最大值", "最小值"},
                      "平均数", false, 80);
   stat->setVisible(false);
-  g0->addWidget(stat, 1, 1);
-  g0->addWidget(label(bar, "tjttxtLabel1", "X轴标签"), 0, 2);
-  g0->addWidget(combo(bar, "tjttxtComboBox1", labels, "序号", false, 54), 0, 3);
+  g0->addWidget(stat, 0, 2, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
   g0->addWidget(label(bar, "tjttxtLabel2", "系列宽度"), 1, 2);
   auto* wbox = new QHBoxLayout;
   wbox->setSpacing(2);
