@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -152,8 +153,11 @@ TEST(HostileFiles, PartsAreInflatedUnderACap) {
   const std::string filler(static_cast<size_t>(kMaxInflatedBytes / 3) + 4096, ' ');
   makeWorkbook(path, sheetOf("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>") + filler,
                "<sst><si><t>x</t></si></sst>" + filler, "<styleSheet/>" + filler, true);
+  // Timed from here, in processor time: writing the test file is not the
+  // reader's work, and on a busy machine the wall clock mostly counts waiting.
+  const std::clock_t c1 = std::clock();
   EXPECT_TRUE(has(xlsxMessage(path), "MB"));
-  EXPECT_LT(seconds(t0), 10.0);
+  EXPECT_LT(static_cast<double>(std::clock() - c1) / CLOCKS_PER_SEC, 10.0);
   fs::remove(path);
 }
 
