@@ -110,6 +110,29 @@ void twoButtons(TForm1* f, QVBoxLayout* v, QWidget* parent, const char* compute,
   (void)f;
 }
 
+// A calculator's input panel, centred across its page: the panel keeps the
+// width its content asks for and the page's spare width goes in equal parts
+// to its left and right, at any window size.
+struct Panel {
+  QWidget* w;
+  QVBoxLayout* v;
+};
+Panel centredPanel(QWidget* page, QVBoxLayout* pageLayout, const char* name) {
+  auto* panel = new QWidget(page);
+  panel->setObjectName(name);
+  panel->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addStretch(1);
+  row->addWidget(panel);
+  row->addStretch(1);
+  pageLayout->addLayout(row);
+  auto* v = new QVBoxLayout(panel);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(8);
+  return {panel, v};
+}
+
 // ---- chi-square calculators -------------------------------------------
 
 void build2x2(TForm1* f, QWidget* page) {
@@ -131,18 +154,19 @@ void build2x2(TForm1* f, QWidget* page) {
     const char* button;
     const char* clear;
     int hintCols;
+    const char* panel;
   };
   const std::vector<T> tabsDef = {
       {"kfTabSheet1", "四格表格式", "四格表格式卡方检验", {"发生数", "未发生数", "样本数"},
        {{{"sgbgsEdit1", true, "a"}, {"sgbgsEdit2", true, "b"}, {"sgbgsEdit3", false, nullptr}},
         {{"sgbgsEdit4", true, "c"}, {"sgbgsEdit5", true, "d"}, {"sgbgsEdit6", false, nullptr}},
         {{"sgbgsEdit7", false, nullptr}, {"sgbgsEdit8", false, nullptr}, {"sgbgsEdit9", false, nullptr}}},
-       "jssgbgs", "计算四格表格式", "jssgbgsbutton1", "qcsgbgsbutton1", 2},
+       "jssgbgs", "计算四格表格式", "jssgbgsbutton1", "qcsgbgsbutton1", 2, "sgbpanel1"},
       {"kfTabSheet2", "发生数格式", "发生数格式卡方检验", {"样本数", "发生数", "未发生数"},
        {{{"fssgsEdit1", true, nullptr}, {"fssgsEdit2", true, "a"}, {"fssgsEdit3", false, "b"}},
         {{"fssgsEdit4", true, nullptr}, {"fssgsEdit5", true, "c"}, {"fssgsEdit6", false, "d"}},
         {{"fssgsEdit7", false, nullptr}, {"fssgsEdit8", false, nullptr}, {"fssgsEdit9", false, nullptr}}},
-       "jsfssgs", "计算发生数格式", "jsfssgsbutton1", "qcfssgsbutton1", 0},
+       "jsfssgs", "计算发生数格式", "jsfssgsbutton1", "qcfssgsbutton1", 0, "sgbpanel2"},
       {"kfTabSheet3", "发生率格式", "发生率格式卡方检验", {"样本数", "发生率(%)", "发生数", "未发生数"},
        {{{"fslgsEdit1", true, nullptr}, {"fslgsEdit2", true, nullptr}, {"fslgsEdit3", false, "a"},
          {"fslgsEdit4", false, "b"}},
@@ -150,15 +174,17 @@ void build2x2(TForm1* f, QWidget* page) {
          {"fslgsEdit8", false, "d"}},
         {{"fslgsEdit9", false, nullptr}, {nullptr, false, nullptr}, {"fslgsEdit10", false, nullptr},
          {"fslgsEdit11", false, nullptr}}},
-       "jsfslgs", "计算发生率格式", "jsfslgsbutton1", "qcfslgsbutton1", 0},
+       "jsfslgs", "计算发生率格式", "jsfslgsbutton1", "qcfslgsbutton1", 0, "sgbpanel3"},
   };
   for (const auto& t : tabsDef) {
     auto* p = tab(tabs, t.sheet, t.caption);
-    auto* pv = body(p);
-    pv->addWidget(titleBar(p, QString(t.sheet) + "Title", t.title));
-    pv->addWidget(boxTable(p, t.heads, {"一", "二", "合计"}, t.cells, 90, hint, t.hintCols));
-    twoButtons(f, pv, p, t.button, action(f, t.action, "计算", t.hint), t.clear);
-    pv->addStretch(1);
+    auto* outer = body(p);
+    const Panel panel = centredPanel(p, outer, t.panel);
+    panel.v->addWidget(titleBar(panel.w, QString(t.sheet) + "Title", t.title));
+    panel.v->addWidget(
+        boxTable(panel.w, t.heads, {"一", "二", "合计"}, t.cells, 90, hint, t.hintCols));
+    twoButtons(f, panel.v, panel.w, t.button, action(f, t.action, "计算", t.hint), t.clear);
+    outer->addStretch(1);
   }
 }
 
@@ -197,10 +223,9 @@ void buildRxC(TForm1* f, QWidget* page) {
 
 void buildPaired(TForm1* f, QWidget* page) {
   auto* v = body(page);
-  auto* panel = new QWidget(page);
-  panel->setObjectName("pdzlpanel1");
-  auto* pv = new QVBoxLayout(panel);
-  pv->setContentsMargins(0, 0, 0, 0);
+  const Panel centred = centredPanel(page, v, "pdzlpanel1");
+  auto* panel = centred.w;
+  auto* pv = centred.v;
   pv->setSpacing(6);
   pv->addWidget(titleBar(panel, "pdzlPanel2", "配对资料卡方检验"));
   auto* sub = label(panel, "pdzlPanel3", "McNemar’s Test");
@@ -214,8 +239,8 @@ void buildPaired(TForm1* f, QWidget* page) {
                           {{"pdzlEdit4", true, "c"}, {"pdzlEdit5", true, "d"}, {"pdzlEdit6", false, nullptr}},
                           {{"pdzlEdit7", false, nullptr}, {"pdzlEdit8", false, nullptr},
                            {"pdzlEdit9", false, nullptr}}}));
-  v->addWidget(panel);
-  twoButtons(f, v, page, "jspdzlbutton1", action(f, "jspdzl", "计算", "计算配对样本"), "qcpdzlbutton1");
+  twoButtons(f, pv, panel, "jspdzlbutton1", action(f, "jspdzl", "计算", "计算配对样本"),
+             "qcpdzlbutton1");
   v->addStretch(1);
 }
 
@@ -244,24 +269,26 @@ void buildRxR(TForm1* f, QWidget* page) {
 
 void buildFisher(TForm1* f, QWidget* page) {
   auto* v = body(page);
-  v->addWidget(titleBar(page, "fisherPanel1", "Fisher精确检验"));
-  v->addWidget(boxTable(page, {"发生数", "未发生数", "样本数"}, {"一", "二", "合计"},
+  const Panel panel = centredPanel(page, v, "fisherpanel1");
+  panel.v->addWidget(titleBar(panel.w, "fisherPanel1", "Fisher精确检验"));
+  panel.v->addWidget(boxTable(panel.w, {"发生数", "未发生数", "样本数"}, {"一", "二", "合计"},
                         {{{"fisherEdit1", true, "a"}, {"fisherEdit2", true, "b"}, {"fisherEdit3", false, nullptr}},
                          {{"fisherEdit4", true, "c"}, {"fisherEdit5", true, "d"}, {"fisherEdit6", false, nullptr}},
                          {{"fisherEdit7", false, nullptr}, {"fisherEdit8", false, nullptr},
                           {"fisherEdit9", false, nullptr}}}));
-  twoButtons(f, v, page, "jsfisherbutton1", action(f, "jszjgl", "计算", "计算直接概率"),
+  twoButtons(f, panel.v, panel.w, "jsfisherbutton1", action(f, "jszjgl", "计算", "计算直接概率"),
              "qcfisherbutton1");
   v->addStretch(1);
 }
 
 void buildChiP(TForm1* f, QWidget* page) {
   auto* v = body(page);
-  v->addWidget(titleBar(page, "kfpzPanel1", "计算卡方P值"));
-  v->addLayout(formRows(page, {{"kfpzLabel1", "卡方值：", "kfpzEdit1", true, nullptr},
-                               {"kfpzLabel2", "自由度：", "kfpzEdit2", true, nullptr},
-                               {"kfpzLabel3", "P值：", "kfpzEdit3", false, nullptr}}));
-  twoButtons(f, v, page, "kfpzButton1", action(f, "jskfpz", "计算"), "kfpzButton2");
+  const Panel panel = centredPanel(page, v, "kfpzPanel1");
+  panel.v->addWidget(titleBar(panel.w, "kfpzTitle", "计算卡方P值"));
+  panel.v->addLayout(formRows(panel.w, {{"kfpzLabel1", "卡方值：", "kfpzEdit1", true, nullptr},
+                                        {"kfpzLabel2", "自由度：", "kfpzEdit2", true, nullptr},
+                                        {"kfpzLabel3", "P值：", "kfpzEdit3", false, nullptr}}));
+  twoButtons(f, panel.v, panel.w, "kfpzButton1", action(f, "jskfpz", "计算"), "kfpzButton2");
   v->addStretch(1);
 }
 
@@ -308,8 +335,9 @@ void buildSampleSize(TForm1* f, QWidget* page) {
 
   {  // one mean
     auto* p = navb::page(nb, "dybjsPage0");
-    auto* pv = body(p);
-    pv->addWidget(titleBar(p, "dybjzPanel1", "单样本均数样本量估算"));
+    auto* outer = body(p);
+    auto* pv = centredPanel(p, outer, "dybjzPanel1").v;
+    pv->addWidget(titleBar(p, "dybjzTitle", "单样本均数样本量估算"));
     pv->addLayout(errorLists(p, "ybldybjs"));
     auto* r = new QHBoxLayout;
     r->addWidget(radio(p, "ybldybjsRadioButton1", "已知均数", true));
@@ -322,24 +350,26 @@ void buildSampleSize(TForm1* f, QWidget* page) {
                                {"ybldybjsLabel4", "总体标准差σ", "ybldybjsEdit4", true, nullptr},
                                {"ybldybjsLabel5", "样本量n", "ybldybjsEdit5", false, nullptr}}, 110, kSizeLabelWidth));
     twoButtons(f, pv, p, "ybldybjsButton1", action(f, "jsybldybjs", "计算"), "ybldybjsButton2");
-    pv->addStretch(1);
+    outer->addStretch(1);
     for (auto n : {"ybldybjsLabel3", "ybldybjsEdit3"}) f->w<QWidget>(n)->setVisible(false);
   }
   {  // one rate
     auto* p = navb::page(nb, "dyblPage1");
-    auto* pv = body(p);
-    pv->addWidget(titleBar(p, "dyblPanel1", "单样本率样本量估算"));
+    auto* outer = body(p);
+    auto* pv = centredPanel(p, outer, "dyblPanel1").v;
+    pv->addWidget(titleBar(p, "dyblTitle", "单样本率样本量估算"));
     pv->addLayout(errorLists(p, "ybldybl"));
     pv->addLayout(formRows(p, {{"ybldyblLabel1", "总体率π0", "ybldyblEdit1", true, "%"},
                                {"ybldyblLabel2", "样本率π1", "ybldyblEdit2", true, "%"},
                                {"ybldyblLabel5", "样本量n", "ybldyblEdit5", false, nullptr}}, 110, kSizeLabelWidth));
     twoButtons(f, pv, p, "ybldyblButton1", action(f, "jsybldybl", "计算"), "ybldyblButton2");
-    pv->addStretch(1);
+    outer->addStretch(1);
   }
   {  // two means
     auto* p = navb::page(nb, "lybjsPage2");
-    auto* pv = body(p);
-    pv->addWidget(titleBar(p, "lybjzPanel1", "两样本均数样本量估算"));
+    auto* outer = body(p);
+    auto* pv = centredPanel(p, outer, "lybjzPanel1").v;
+    pv->addWidget(titleBar(p, "lybjzTitle", "两样本均数样本量估算"));
     pv->addLayout(errorLists(p, "ybllybjs"));
     auto* r = new QHBoxLayout;
     r->addWidget(radio(p, "ybllybjsRadioButton1", "已知均数", true));
@@ -355,13 +385,14 @@ void buildSampleSize(TForm1* f, QWidget* page) {
                                {"ybllybjsLabel6", "样本量n2", "ybllybjsEdit6", false, nullptr}}, 110, kSizeLabelWidth));
     f->w<QLineEdit>("ybllybjsEdit7")->setText("1");
     twoButtons(f, pv, p, "yblldybjsButton1", action(f, "jsybllybjs", "计算"), "ybllybjsButton2");
-    pv->addStretch(1);
+    outer->addStretch(1);
     for (auto n : {"ybllybjsLabel3", "ybllybjsEdit3"}) f->w<QWidget>(n)->setVisible(false);
   }
   {  // two rates
     auto* p = navb::page(nb, "lyblPage3");
-    auto* pv = body(p);
-    pv->addWidget(titleBar(p, "lyblPanel1", "两样本率样本量估算"));
+    auto* outer = body(p);
+    auto* pv = centredPanel(p, outer, "lyblPanel1").v;
+    pv->addWidget(titleBar(p, "lyblTitle", "两样本率样本量估算"));
     pv->addLayout(errorLists(p, "ybllybl"));
     pv->addLayout(formRows(p, {{"ybllyblLabel1", "样本1比例p1", "ybllyblEdit1", true, "%"},
                                {"ybllyblLabel2", "样本2比例p2", "ybllyblEdit2", true, "%"},
@@ -370,7 +401,7 @@ void buildSampleSize(TForm1* f, QWidget* page) {
                                {"ybllyblLabel6", "样本量n2", "ybllyblEdit6", false, nullptr}}, 110, kSizeLabelWidth));
     f->w<QLineEdit>("ybllyblEdit7")->setText("1");
     twoButtons(f, pv, p, "yblldyblButton1", action(f, "jsybllybl", "计算"), "ybllyblButton2");
-    pv->addStretch(1);
+    outer->addStretch(1);
   }
 
   // Known means or a known difference: the boxes that apply are shown.
@@ -425,50 +456,35 @@ void buildSampleSize(TForm1* f, QWidget* page) {
 
 void buildT(TForm1* f, QWidget* page) {
   auto* v = body(page);
-  auto* one = new QWidget(page);
-  one->setObjectName("dybtjyPanel1");
-  auto* ov = new QVBoxLayout(one);
-  ov->setContentsMargins(0, 0, 0, 0);
+  const auto [one, ov] = centredPanel(page, v, "dybtjyPanel1");
   ov->addWidget(titleBar(one, "dybtjyLabel0", "单样本t检验"));
   ov->addLayout(formRows(one, {{"dybtjyLabel1", "总体均数", "tjydybEdit1", true, nullptr},
                                {"dybtjyLabel2", "样本量", "tjydybEdit2", true, nullptr},
                                {"dybtjyLabel3", "样本均数", "tjydybEdit3", true, nullptr},
                                {"dybtjyLabel4", "样本标准差", "tjydybEdit4", true, nullptr}}));
   twoButtons(f, ov, one, "dybtjyButton1", action(f, "jsdybtjy", "计算"), "dybtjyButton2");
-  v->addWidget(one);
 
-  auto* pz = new QWidget(page);
-  pz->setObjectName("tjypzPanel1");
-  auto* pv = new QVBoxLayout(pz);
-  pv->setContentsMargins(0, 0, 0, 0);
+  const auto [pz, pv] = centredPanel(page, v, "tjypzPanel1");
   pv->addWidget(titleBar(pz, "tjypzLabel0", "t检验P值"));
   pv->addLayout(formRows(pz, {{"tjypzLabel1", "t值", "tjypzEdit1", true, nullptr},
                               {"tjypzLabel2", "自由度", "tjypzEdit2", true, nullptr},
                               {"tjypzLabel3", "P值", "tjypzEdit3", false, nullptr}}));
   twoButtons(f, pv, pz, "tjypzjsButton1", action(f, "jstjypz", "计算"), "dybtjyButton4");
   pz->setVisible(false);
-  v->addWidget(pz);
   v->addStretch(1);
 }
 
 void buildZ(TForm1* f, QWidget* page) {
   auto* v = body(page);
-  auto* one = new QWidget(page);
-  one->setObjectName("dybzjyPanel1");
-  auto* ov = new QVBoxLayout(one);
-  ov->setContentsMargins(0, 0, 0, 0);
+  const auto [one, ov] = centredPanel(page, v, "dybzjyPanel1");
   ov->addWidget(titleBar(one, "dybzjyLabel0", "单样本Z检验"));
   ov->addLayout(formRows(one, {{"dybzjyLabel1", "总体均数", "zjydybEdit1", true, nullptr},
                                {"dybzjyLabel2", "总体标准差", "zjydybEdit2", true, nullptr},
                                {"dybzjyLabel3", "样本量", "zjydybEdit3", true, nullptr},
                                {"dybzjyLabel4", "样本均数", "zjydybEdit4", true, nullptr}}));
   twoButtons(f, ov, one, "dybzjyButton1", action(f, "jsdybzjy", "计算"), "dybzjyButton2");
-  v->addWidget(one);
 
-  auto* two = new QWidget(page);
-  two->setObjectName("dlybzjyPanel1");
-  auto* tv = new QVBoxLayout(two);
-  tv->setContentsMargins(0, 0, 0, 0);
+  const auto [two, tv] = centredPanel(page, v, "dlybzjyPanel1");
   tv->addWidget(titleBar(two, "dlybzjyLabel0", "独立样本Z检验"));
   auto* groups = new QHBoxLayout;
   for (int s = 0; s < 2; ++s) {
@@ -488,7 +504,6 @@ void buildZ(TForm1* f, QWidget* page) {
   tv->addLayout(groups);
   twoButtons(f, tv, two, "dlybzjyButton1", action(f, "jsdlybzjy", "计算"), "dlybzjyButton2");
   two->setVisible(false);
-  v->addWidget(two);
   v->addStretch(1);
 }
 
@@ -505,7 +520,8 @@ void buildBinomial(TForm1* f, QWidget* page) {
 
   {
     auto* p = tab(tabs, "exfbTabSheet1", "二项分布概率计算");
-    auto* pv = body(p);
+    auto* outer = body(p);
+    auto* pv = centredPanel(p, outer, "lsfbexfbPanel1").v;
     auto* g = new QGridLayout;
     g->setHorizontalSpacing(8);
     g->setVerticalSpacing(6);
@@ -519,11 +535,12 @@ void buildBinomial(TForm1* f, QWidget* page) {
     g->setColumnStretch(2, 1);
     pv->addLayout(g);
     twoButtons(f, pv, p, "exfbjsButton1", jsexfb, "exfbqcButton1");
-    pv->addStretch(1);
+    outer->addStretch(1);
   }
   {
     auto* p = tab(tabs, "exfbTabSheet2", "总体率的区间估计");
-    auto* pv = body(p);
+    auto* outer = body(p);
+    auto* pv = centredPanel(p, outer, "lsfbexfbPanel2").v;
     auto* g = new QGridLayout;
     g->setHorizontalSpacing(8);
     g->setVerticalSpacing(6);
@@ -538,11 +555,12 @@ void buildBinomial(TForm1* f, QWidget* page) {
     g->setColumnStretch(2, 1);
     pv->addLayout(g);
     twoButtons(f, pv, p, "exfbjsButton2", jsexfb, "exfbqcButton2");
-    pv->addStretch(1);
+    outer->addStretch(1);
   }
   {
     auto* p = tab(tabs, "exfbTabSheet3", "样本率与总体率比较");
-    auto* pv = body(p);
+    auto* outer = body(p);
+    auto* pv = centredPanel(p, outer, "lsfbexfbPanel3").v;
     auto* g = new QGridLayout;
     g->setHorizontalSpacing(8);
     g->setVerticalSpacing(6);
@@ -560,11 +578,12 @@ void buildBinomial(TForm1* f, QWidget* page) {
     g->setColumnStretch(2, 1);
     pv->addLayout(g);
     twoButtons(f, pv, p, "exfbjsButton3", jsexfb, "exfbqcButton3");
-    pv->addStretch(1);
+    outer->addStretch(1);
   }
   {
     auto* p = tab(tabs, "exfbTabSheet4", "两样本率比较");
-    auto* pv = body(p);
+    auto* outer = body(p);
+    auto* pv = centredPanel(p, outer, "lsfbexfbPanel4").v;
     auto* h = new QHBoxLayout;
     const char* caps[2][2] = {{"样本数1", "阳性数1"}, {"样本数2", "阳性数2"}};
     for (int s = 0; s < 2; ++s) {
@@ -579,7 +598,7 @@ void buildBinomial(TForm1* f, QWidget* page) {
     h->addStretch(1);
     pv->addLayout(h);
     twoButtons(f, pv, p, "exfbjsButton4", jsexfb, "exfbqcButton4");
-    pv->addStretch(1);
+    outer->addStretch(1);
   }
 }
 
@@ -593,7 +612,8 @@ void buildPoisson(TForm1* f, QWidget* page) {
   const QStringList levels = {"0.80", "0.90", "0.95", "0.99"};
   {
     auto* p = tab(tabs, "bsfbTabSheet1", "Poisson分布概率计算");
-    auto* pv = body(p);
+    auto* outer = body(p);
+    auto* pv = centredPanel(p, outer, "lsfbbsfbPanel1").v;
     auto* g = new QGridLayout;
     g->setHorizontalSpacing(8);
     g->setVerticalSpacing(6);
@@ -610,11 +630,12 @@ void buildPoisson(TForm1* f, QWidget* page) {
     g->setColumnStretch(2, 1);
     pv->addLayout(g);
     twoButtons(f, pv, p, "bsfbjsButton1", jsbsfb, "exfbqcButton5");
-    pv->addStretch(1);
+    outer->addStretch(1);
   }
   {
     auto* p = tab(tabs, "bsfbTabSheet2", "总体均数的区间估计");
-    auto* pv = body(p);
+    auto* outer = body(p);
+    auto* pv = centredPanel(p, outer, "lsfbbsfbPanel2").v;
     auto* g = new QGridLayout;
     g->setHorizontalSpacing(8);
     g->setVerticalSpacing(6);
@@ -628,20 +649,22 @@ void buildPoisson(TForm1* f, QWidget* page) {
     g->setColumnStretch(3, 1);
     pv->addLayout(g);
     twoButtons(f, pv, p, "bsfbjsButton2", jsbsfb, "exfbqcButton6");
-    pv->addStretch(1);
+    outer->addStretch(1);
   }
   {
     auto* p = tab(tabs, "bsfbTabSheet3", "样本均数与总体均数比较");
-    auto* pv = body(p);
+    auto* outer = body(p);
+    auto* pv = centredPanel(p, outer, "lsfbbsfbPanel3").v;
     pv->addLayout(formRows(p, {{nullptr, "总体阳性概率", "bsfbEdit6", true, nullptr},
                                {nullptr, "样本数", "bsfbEdit7", true, nullptr},
                                {nullptr, "样本阳性数", "bsfbEdit8", true, nullptr}}));
     twoButtons(f, pv, p, "bsfbjsButton3", jsbsfb, "exfbqcButton7");
-    pv->addStretch(1);
+    outer->addStretch(1);
   }
   {
     auto* p = tab(tabs, "bsfbTabSheet4", "两样本均数比较");
-    auto* pv = body(p);
+    auto* outer = body(p);
+    auto* pv = centredPanel(p, outer, "lsfbbsfbPanel4").v;
     auto* h = new QHBoxLayout;
     for (int s = 0; s < 2; ++s) {
       auto* gb = new QGroupBox(s == 0 ? "样本1" : "样本2", p);
@@ -655,7 +678,7 @@ void buildPoisson(TForm1* f, QWidget* page) {
     h->addStretch(1);
     pv->addLayout(h);
     twoButtons(f, pv, p, "bsfbjsButton4", jsbsfb, "bsfbqcButton8");
-    pv->addStretch(1);
+    outer->addStretch(1);
   }
 }
 

@@ -586,8 +586,15 @@ void TForm1::runSub(int module, int code) {
       show("scfxRadioButton2", code == 1);
       show("scfxCheckBox1", true);
       if (code == 1) {
-        text("scfxLabel1", "数据列：C1-生存时间，C2-生存结局");
-        text("scfxLabel2", "生存结局：1-死亡，0-删失");
+        // the legend of the layout that stays chosen
+        if (w<QRadioButton>("scfxRadioButton2")->isChecked()) {
+          text("scfxLabel1", "C1-生存时间，C2-死亡数，C3-删失数");
+          show("scfxLabel2", false);
+        } else {
+          text("scfxLabel1", "数据列：C1-生存时间，C2-生存结局");
+          text("scfxLabel2", "生存结局：1-死亡，0-删失");
+          show("scfxLabel2", true);
+        }
         text("jsscfx", "Kaplan-Meier法计算生存率");
       } else if (code == 2) {
         text("scfxLabel1", "数据列：C1-生存时间范围");

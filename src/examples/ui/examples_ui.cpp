@@ -9,9 +9,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -76,6 +78,21 @@ void setWidth(TForm1* f, int col, int width) {
   if (col - 1 < hh->count()) hh->resizeSection(col - 1, width > 0 ? width : hh->defaultSectionSize());
 }
 
+// Widens sheet column `col` (never narrows it) so that the data set's title
+// and values show whole: an example's column names are part of its lesson.
+void widenToShow(TForm1* f, int col, const examples::Column& c) {
+  auto* view = f->SGrid3;
+  auto* hh = view->horizontalHeader();
+  if (col - 1 >= hh->count()) return;
+  const QFontMetrics fm(view->font());
+  int text = fm.horizontalAdvance(QString::fromStdString(c.title));
+  for (const auto& v : c.values) text = std::max(text, fm.horizontalAdvance(QString::fromStdString(v)));
+  // the cell's text margins on both sides and its grid line
+  const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+  const int need = text + margin + 4;
+  if (hh->sectionSize(col - 1) < need) hh->resizeSection(col - 1, need);
+}
+
 // Writes the columns from sheet column `first` on: titles into row 1, values
 // from row 2 down.  The sheet grows to hold the whole set whatever row and
 // column counts it was given, so no example is cut short.
@@ -91,7 +108,11 @@ void writeSheet(TForm1* f, const Sheet& set, int first = 1) {
         s.setCell(col, static_cast<int>(r) + 2, set[i].values[r]);
     }
   });
-  for (std::size_t i = 0; i < set.size(); ++i) setWidth(f, first + static_cast<int>(i), set[i].width);
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    const int col = first + static_cast<int>(i);
+    setWidth(f, col, set[i].width);
+    widenToShow(f, col, set[i]);
+  }
   // The example's data are the program's own: replacing them later needs no question.
   f->setSheetUnchanged();
 }

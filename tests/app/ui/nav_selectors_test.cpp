@@ -540,6 +540,54 @@ class NavSelectorsTest : public QObject {
     QCOMPARE(focusName(), QString("ybldybjsEdit3"));
   }
 
+  // The 22 calculator input panels stand centred across their pages at any
+  // window size, keeping the width their boxes ask for.
+  void calculatorPanelsAreCentred() {
+    struct P {
+      const char* action;
+      const char* tabs;
+      int tab;
+      const char* panel;
+    };
+    const P panels[] = {
+        {"sgb", "kfPageControl1", 0, "sgbpanel1"},   {"sgb", "kfPageControl1", 1, "sgbpanel2"},
+        {"sgb", "kfPageControl1", 2, "sgbpanel3"},   {"pdzl", nullptr, 0, "pdzlpanel1"},
+        {"qqgl", nullptr, 0, "fisherpanel1"},        {"pzjsq", nullptr, 0, "kfpzPanel1"},
+        {"dybtjy", nullptr, 0, "dybtjyPanel1"},      {"tjypz", nullptr, 0, "tjypzPanel1"},
+        {"dybzjy", nullptr, 0, "dybzjyPanel1"},      {"dlybzjy", nullptr, 0, "dlybzjyPanel1"},
+        {"dybjs", nullptr, 0, "dybjzPanel1"},        {"dybl", nullptr, 0, "dyblPanel1"},
+        {"lybjs", nullptr, 0, "lybjzPanel1"},        {"lybl", nullptr, 0, "lyblPanel1"},
+        {"exfb", "exfbPageControl1", 0, "lsfbexfbPanel1"},
+        {"exfb", "exfbPageControl1", 1, "lsfbexfbPanel2"},
+        {"exfb", "exfbPageControl1", 2, "lsfbexfbPanel3"},
+        {"exfb", "exfbPageControl1", 3, "lsfbexfbPanel4"},
+        {"bsfb", "bsfbPageControl1", 0, "lsfbbsfbPanel1"},
+        {"bsfb", "bsfbPageControl1", 1, "lsfbbsfbPanel2"},
+        {"bsfb", "bsfbPageControl1", 2, "lsfbbsfbPanel3"},
+        {"bsfb", "bsfbPageControl1", 3, "lsfbbsfbPanel4"},
+    };
+    TForm1& f = form();
+    f.showNormal();
+    for (const QSize size : {QSize(1280, 755), QSize(1920, 1080)}) {
+      f.resize(size);
+      for (const P& p : panels) {
+        trigger(p.action);
+        if (p.tabs) f.w<QTabWidget>(p.tabs)->setCurrentIndex(p.tab);
+        QTest::qWait(1);
+        auto* panel = f.w<QWidget>(p.panel);
+        QVERIFY2(panel && panel->isVisibleTo(&f), p.panel);
+        QWidget* page = panel->parentWidget();
+        const int left = panel->x(), right = page->width() - (panel->x() + panel->width());
+        const QString where = QString("%1 at %2x%3: %4 left, %5 right of %6")
+                                  .arg(p.panel).arg(size.width()).arg(size.height())
+                                  .arg(left).arg(right).arg(page->width());
+        QVERIFY2(std::abs(left - right) <= 1, qPrintable(where));
+        QVERIFY2(left > 24, qPrintable(where));
+        QVERIFY2(panel->width() >= panel->minimumSizeHint().width(), qPrintable(where));
+      }
+    }
+  }
+
   // R x C and R x R captions.
   void tableCaptions() {
     TForm1& f = form();

@@ -247,6 +247,15 @@ class ExamplesTest : public WindowFixture {
         QVERIFY2(form().tickedColumns() == c.ticked, qPrintable(where + "ticked columns"));
       }
       for (const auto& f : c.figures) QVERIFY2(cells().contains(f), qPrintable(where + "missing " + f));
+      // The data set's column names show whole in the sheet ("病毒性肺炎", not "病毒性…").
+      for (int col = 1; col < form().sheetColCount(); ++col) {
+        const QString name = form().sheetCell(col, 1);
+        if (name.isEmpty()) continue;
+        const int need = form().SGrid3->fontMetrics().horizontalAdvance(name) + 6;
+        const int width = form().SGrid3->horizontalHeader()->sectionSize(col - 1);
+        QVERIFY2(width >= need, qPrintable(where + QString("C%1 \"%2\" %3 pixels wide, needs %4")
+                                                     .arg(col).arg(name).arg(width).arg(need)));
+      }
       if (!c.note.isEmpty())
         QVERIFY2(occurrences(c.note) == 1, qPrintable(where + "note not once: " + c.note));
       QVERIFY2(form().env.example_note.empty(), qPrintable(where + "note left pending"));

@@ -70,14 +70,26 @@ class SurvivalUiTest : public WindowFixture {
     QCOMPARE(ticked(), (std::vector<int>{1, 2, 3}));
     QCOMPARE(label("scfxLabel1"), QString("C1-生存时间，C2-死亡数，C3-删失数"));
     QVERIFY(!shown("scfxLabel2"));
-    // Choosing the Kaplan-Meier page again keeps the layout's columns.
+    // Choosing the Kaplan-Meier page again keeps the layout's columns and
+    // its legend, also when the user comes back from another page.
     trigger("kmscl");
     QCOMPARE(ticked(), (std::vector<int>{1, 2, 3}));
+    for (const char* other : {"smbf", "sclbj", static_cast<const char*>(nullptr)}) {
+      if (other) trigger(other);
+      trigger("kmscl");
+      QCOMPARE(label("scfxLabel1"), QString("C1-生存时间，C2-死亡数，C3-删失数"));
+      QVERIFY(!shown("scfxLabel2"));
+      QCOMPARE(ticked(), (std::vector<int>{1, 2, 3}));
+    }
     check("scfxRadioButton1", true);
     QCOMPARE(ticked(), (std::vector<int>{1, 2}));
     QCOMPARE(label("scfxLabel2"), QString("生存结局：1-死亡，0-删失"));
     QVERIFY(shown("scfxLabel2"));
 
+    trigger("smbf");
+    trigger("kmscl");
+    QCOMPARE(label("scfxLabel1"), QString("数据列：C1-生存时间，C2-生存结局"));
+    QVERIFY(shown("scfxLabel2"));
     trigger("smbf");
     QCOMPARE(form().scfx_mode, 2);
     QVERIFY(!shown("scfxRadioButton1"));
