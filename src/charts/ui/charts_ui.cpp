@@ -200,6 +200,35 @@ void TForm1::chartsInit() {
         (b->objectName().startsWith("tjt") || b->objectName().startsWith("chart1")))
       paintColourButton(b, b->property("color").value<QColor>());
 
+  // A width box applies a number once it is complete: when Enter is pressed
+  // or the box is left after typing, and at once when the track bar, the
+  // up-down buttons or the builder set it.  A number out of range is refused
+  // with a message and the box shows the width in use again.
+  auto widthBox = [this](const char* name, int lo, int hi, std::function<int()> inUse,
+                         std::function<void(int)> apply) {
+    auto* e = w<QLineEdit>(name);
+    if (!e) return;
+    auto take = [this, e, lo, hi, inUse, apply] {
+      const QString t = e->text();
+      e->setModified(false);
+      if (t.trimmed().isEmpty()) return;   // an emptied box changes nothing
+      int v = 0;
+      if (!chart::parseWidth(t.toStdString(), lo, hi, v)) {
+        zmsg::show(this, "超出范围", zmsg::Kind::Info);
+        e->setText(QString::number(inUse()));
+        e->setModified(false);
+        return;
+      }
+      if (v != inUse()) apply(v);
+    };
+    connect(e, &QLineEdit::textChanged, this, [e, take](const QString&) {
+      if (!e->isModified()) take();   // set by the program, not being typed
+    });
+    connect(e, &QLineEdit::editingFinished, this, [e, take] {
+      if (e->isModified()) take();
+    });
+  };
+
   // ---- chart area
   onColour("chart1ColorButton1", [&m, redraw](chart::Rgb c) { redraw([&] { m.colour = c; }); });
   onColour("chart1ColorButton2", [&m, redraw](chart::Rgb c) { redraw([&] { m.backColour = c; }); });
@@ -263,16 +292,11 @@ void TForm1::chartsInit() {
   onCombo("tjttxtComboBox1", rebuild);
   onCombo("tjttxtComboBox2", rebuild);
   onToggle("tjttxtCheckBox1", [rebuild](bool) { rebuild(); });
-  if (auto* e = w<QLineEdit>("tjttxtEdit1"))
-    connect(e, &QLineEdit::textChanged, this, [this, &m, redraw](const QString& t) {
-      if (t.trimmed().isEmpty()) return;   // an emptied box changes nothing
-      int v = 0;
-      if (!chart::parseWidth(t.toStdString(), chart::kMinBarWidth, chart::kMaxBarWidth, v)) {
-        zmsg::show(this, "超出范围", zmsg::Kind::Info);
-        return;
-      }
-      redraw([&] { m[chart::kBar1].style.barWidth = m[chart::kBar2].style.barWidth = v; });
-    });
+  widthBox("tjttxtEdit1", chart::kMinBarWidth, chart::kMaxBarWidth,
+           [&m] { return m[chart::kBar1].style.barWidth; },
+           [&m, redraw](int v) {
+             redraw([&] { m[chart::kBar1].style.barWidth = m[chart::kBar2].style.barWidth = v; });
+           });
   onColour("tjttxtColorButton1", [&m, redraw](chart::Rgb c) { redraw([&] { m[chart::kBar1].style.colour = c; }); });
   onColour("tjttxtColorButton2", [&m, redraw](chart::Rgb c) { redraw([&] { m[chart::kBar2].style.colour = c; }); });
   onToggle("tjttxtCheckBox2", [&m, redraw](bool on) {
@@ -284,16 +308,11 @@ void TForm1::chartsInit() {
 
   // ---- line page
   onCombo("tjtzxtComboBox1", rebuild);
-  if (auto* e = w<QLineEdit>("tjtzxtEdit1"))
-    connect(e, &QLineEdit::textChanged, this, [this, &m, redraw](const QString& t) {
-      if (t.trimmed().isEmpty()) return;
-      int v = 0;
-      if (!chart::parseWidth(t.toStdString(), chart::kMinPenWidth, chart::kMaxPenWidth, v)) {
-        zmsg::show(this, "超出范围", zmsg::Kind::Info);
-        return;
-      }
-      redraw([&] { m[chart::kLine1].style.penWidth = m[chart::kLine2].style.penWidth = v; });
-    });
+  widthBox("tjtzxtEdit1", chart::kMinPenWidth, chart::kMaxPenWidth,
+           [&m] { return m[chart::kLine1].style.penWidth; },
+           [&m, redraw](int v) {
+             redraw([&] { m[chart::kLine1].style.penWidth = m[chart::kLine2].style.penWidth = v; });
+           });
   onColour("tjtzxtColorButton1", [&m, redraw](chart::Rgb c) { redraw([&] { m[chart::kLine1].style.colour = c; }); });
   onColour("tjtzxtColorButton2", [&m, redraw](chart::Rgb c) { redraw([&] { m[chart::kLine2].style.colour = c; }); });
   onToggle("tjtzxtCheckBox1", [&m, redraw](bool on) {

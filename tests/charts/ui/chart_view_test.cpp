@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -102,6 +103,58 @@ class ChartViewTest : public WindowFixture {
       QCOMPARE(extra->x(), labels.x());
       QVERIFY2(labels.contains(extra->geometry().center()), variant);
     }
+  }
+
+  // A width box takes the number typed once it is complete (Enter, or leaving
+  // the box); a refused number puts the width in use back in the box.  The
+  // track bar and the up-down buttons apply at once.
+  void widthBoxesApplyCompleteNumbers() {
+    form().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form()));
+    struct Case {
+      const char* kind;
+      const char* box;
+      const char* tooBig;   // typed digit by digit: its first digits are in range
+      const char* good;
+      int (*inUse)(const chart::ChartModel&);
+    };
+    const Case cases[] = {
+        {"tjttxt", "tjttxtEdit1", "150", "45",
+         [](const chart::ChartModel& m) { return m[chart::kBar1].style.barWidth; }},
+        {"tjtzxt", "tjtzxtEdit1", "15", "3",
+         [](const chart::ChartModel& m) { return m[chart::kLine1].style.penWidth; }}};
+    fillColumn(1, {"12", "15", "11", "18"}, "男");
+    onlyTicked({1});
+    for (const Case& c : cases) {
+      chooseKind(c.kind);
+      trigger("jstjt");
+      rec_->clear();
+      QLineEdit* e = box(c.box);
+      const int before = c.inUse(model());
+      const QString shown = e->text();
+      e->setFocus();
+      e->selectAll();
+      QTest::keyClicks(e, c.tooBig);
+      QCOMPARE(rec_->count(), 0);             // nothing said while typing
+      QCOMPARE(c.inUse(model()), before);     // nor applied
+      QTest::keyClick(e, Qt::Key_Return);
+      QCOMPARE(rec_->texts, QStringList{"超出范围"});
+      QCOMPARE(e->text(), shown);             // back to the width in use
+      QCOMPARE(c.inUse(model()), before);
+      rec_->clear();
+      e->selectAll();
+      QTest::keyClicks(e, c.good);
+      QCOMPARE(c.inUse(model()), before);
+      form().w<QWidget>("jstjtButton1")->setFocus();   // leaving the box
+      QCOMPARE(c.inUse(model()), QString(c.good).toInt());
+      QCOMPARE(rec_->count(), 0);
+    }
+    // The track bar applies as it moves.
+    chooseKind("tjttxt");
+    form().findChild<QSlider*>("tjttxtTrackBar1")->setValue(33);
+    QCOMPARE(editText("tjttxtEdit1"), QString("33"));
+    QCOMPARE(model()[chart::kBar1].style.barWidth, 33);
+    QCOMPARE(rec_->count(), 0);
   }
 };
 
