@@ -17,6 +17,19 @@
 #include <QScatterSeries>
 #include <random>
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "app/ui/msgbox.h"
+#include "app/ui/tform1.h"
 #include "charts/chart_builder.h"
 #include "charts/ui/chart_render.h"
 #include "bench_support.h"
@@ -145,5 +158,154 @@ void BM_Scatter100000Resize(benchmark::State& state) {
   v.view->resize(1000, 650);
 }
 BENCHMARK(BM_Scatter100000Resize)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// ---- the main window ---------------------------------------------------------
+// The chart module driven as a user drives it, offscreen: the columns pasted
+// once into the sheet, a chart kind and mode chosen, the columns ticked, then
+// "生成" pressed; the time runs until the chart on its tab has painted.
+//
+//   build/bench/charts_bench --benchmark_filter=ChartWindow/100000
+
+// Notes when a widget paints.
+struct PaintWatch : QObject {
+  explicit PaintWatch(QWidget* w) : target(w) { w->installEventFilter(this); }
+  ~PaintWatch() override { target->removeEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == target && e->type() == QEvent::Paint) painted = true;
+    return false;
+  }
+  QWidget* target;
+  bool painted = false;
+};
+
+// Three columns of `rows` values with two decimals (normal, mean 50, sd 10;
+// the third, the bubble sizes, between 0.1 and 1).
+QString sheetText(int rows) {
+  std::mt19937 gen(20261213);
+  std::normal_distribution<double> normal(50, 10);
+  std::uniform_real_distribution<double> size(0.1, 1);
+  QString text;
+  text.reserve(rows * 20);
+  for (int r = 0; r < rows; ++r) {
+    text += QString::number(std::round(normal(gen) * 100) / 100, 'f', 2) + '\t' +
+            QString::number(std::round(normal(gen) * 100) / 100, 'f', 2) + '\t' +
+            QString::number(std::round(size(gen) * 100) / 100, 'f', 2) + "\r\n";
+  }
+  return text;
+}
+
+struct ChartWindow {
+  QTemporaryDir dir;
+  std::unique_ptr<zmsg::Recorder> rec;
+  std::unique_ptr<TForm1> form;
+};
+
+ChartWindow& chartWindowFor(int rows) {
+  static auto* windows = new std::map<int, std::unique_ptr<ChartWindow>>;
+  auto& w = (*windows)[rows];
+  if (w) return *w;
+  app();
+  w = std::make_unique<ChartWindow>();
+  const QString ini = w->dir.filePath("quobel.ini");
+  QFile::copy(QString(Z_SOURCE_DIR) + "/src/app/quobel.ini", ini);
+  QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+  w->rec = std::make_unique<zmsg::Recorder>();
+  w->form = std::make_unique<TForm1>(ini);
+  w->form->resize(1280, 755);
+  w->form->show();
+  QApplication::processEvents();
+  QApplication::clipboard()->setText(sheetText(rows));
+  w->form->setSheetCursor(1, 2);
+  w->form->w<QAction>("apaste_grid3")->trigger();
+  QApplication::processEvents();
+  return *w;
+}
+
+struct ChartCase {
+  const char* name;
+  const char* kind;          // the chart kind's action
+  std::vector<int> ticked;
+  std::function<void(TForm1&)> options;
+};
+
+void checkBox(TForm1& f, const char* name, bool on) {
+  if (auto* b = f.w<QAbstractButton>(name)) b->setChecked(on);
+}
+
+const std::vector<ChartCase>& chartCases() {
+  static const std::vector<ChartCase> c = {
+      {"bar_raw", "tjttxt", {1}, [](TForm1& f) { checkBox(f, "tjttxtRadioButton1", true); }},
+      {"bar_raw_two", "tjttxt", {1, 2}, [](TForm1& f) { checkBox(f, "tjttxtRadioButton1", true); }},
+      {"bar_frequency", "tjttxt", {1}, [](TForm1& f) { checkBox(f, "tjttxtRadioButton2", true); }},
+      {"bar_statistic", "tjttxt", {1, 2, 3}, [](TForm1& f) { checkBox(f, "tjttxtRadioButton3", true); }},
+      {"line", "tjtzxt", {1}, nullptr},
+      {"line_two", "tjtzxt", {1, 2}, nullptr},
+      {"box", "tjtxst", {1, 2, 3}, nullptr},
+      {"scatter", "tjtsdt", {1, 2}, [](TForm1& f) { checkBox(f, "tjtsdtRadioButton1", true); }},
+      {"scatter_xy", "tjtsdt", {1, 2}, [](TForm1& f) { checkBox(f, "tjtsdtRadioButton2", true); }},
+      {"bubble", "tjtsdt", {1, 2}, [](TForm1& f) { checkBox(f, "tjtsdtRadioButton3", true); }},
+      {"pie", "tjtbt", {3}, nullptr},
+  };
+  return c;
+}
+
+// Pressing "生成" until the chart has painted; with `resize`, the chart drawn
+// once and then the window's width changed by 100 pixels, until it has
+// painted again.
+void BM_ChartWindow(benchmark::State& state, const ChartCase& c, int rows, bool resize) {
+  ChartWindow& w = chartWindowFor(rows);
+  TForm1& f = *w.form;
+  f.dkwz(31);
+  f.w<QAction>(c.kind)->trigger();
+  for (int col : f.tickedColumns()) f.tickColumn(col, false);
+  for (int col : c.ticked) f.tickColumn(col, true);
+  if (c.options) c.options(f);
+  QApplication::processEvents();
+  w.rec->clear();
+  auto* compute = f.w<QAction>("jstjt");
+  PaintWatch watch(f.jgChart1->viewport());
+  auto waitPaint = [&] {
+    QElapsedTimer wait;
+    wait.start();
+    while (!watch.painted && wait.elapsed() < 20000) QApplication::processEvents();
+    return watch.painted;
+  };
+  if (resize) {
+    watch.painted = false;
+    compute->trigger();
+    waitPaint();
+  }
+  int step = 0;
+  for (auto _ : state) {
+    watch.painted = false;
+    if (resize) f.resize(1280 - 100 * (++step % 2), 755);
+    else compute->trigger();
+    if (!waitPaint()) {
+      state.SkipWithError("the chart did not paint");
+      break;
+    }
+  }
+  f.resize(1280, 755);
+  QApplication::processEvents();
+  if (const char* dir = std::getenv("CHARTS_BENCH_SHOTS"))
+    f.jgChart1->grab().save(QString("%1/%2_%3.png").arg(dir).arg(rows).arg(c.name));
+  if (w.rec->count() > 0) state.SetLabel(("message: " + w.rec->last()).toStdString());
+}
+
+const bool chartWindowRegistered = [] {
+  for (int rows : {1000, 100000})
+    for (const auto& c : chartCases()) {
+      if (rows > 1000 && std::string(c.name) == "pie") continue;   // a pie of 100,000 slices is no chart
+      benchmark::RegisterBenchmark(("ChartWindow/" + std::to_string(rows) + "/" + c.name).c_str(),
+                                   BM_ChartWindow, c, rows, false)
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(0.3);
+      benchmark::RegisterBenchmark(("ChartWindowResize/" + std::to_string(rows) + "/" + c.name).c_str(),
+                                   BM_ChartWindow, c, rows, true)
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(0.3);
+    }
+  return true;
+}();
 
 }  // namespace
