@@ -362,14 +362,22 @@ std::string buildPie(const BuildInput& in, ChartModel& m) {
 std::string buildChart(const BuildInput& in, ChartModel& m) {
   if (in.columns.empty()) return "请选择计算列";
   prepareChart(m, in.page);
+  std::string message;
   switch (in.kind) {
-    case kBarChart: return buildBars(in, m);
-    case kLineChart: return buildLines(in, m);
-    case kBoxChart: return buildBoxes(in, m);
-    case kScatterChart: return buildScatter(in, m);
-    case kPieChart: return buildPie(in, m);
-    default: return {};
+    case kBarChart: message = buildBars(in, m); break;
+    case kLineChart: message = buildLines(in, m); break;
+    case kBoxChart: message = buildBoxes(in, m); break;
+    case kScatterChart: message = buildScatter(in, m); break;
+    case kPieChart: message = buildPie(in, m); break;
+    default: break;
   }
+  // A refused chart is empty: no series and no title of an earlier chart
+  // over it.
+  if (!message.empty()) {
+    m.clearSeries();
+    m.title = " ";
+  }
+  return message;
 }
 
 }  // namespace chart

@@ -300,10 +300,13 @@ TEST(ChartRefusals, MessagesAndAnEmptiedChart) {
     b.m[kLine1].active = true;   // left from an earlier drawing
     b.m[kLine1].add(1, 1);
     b.m.addLabel(1, "old");
+    b.m.title = "上一张图";
     EXPECT_EQ(b.run(), c.message) << c.kind << " " << c.k;
     if (*c.message) {
       for (const Series& s : b.m.series) EXPECT_TRUE(s.points.empty());
       EXPECT_TRUE(b.m.labels.empty());
+      // no title of an earlier chart over the empty one
+      EXPECT_EQ(b.m.title, " ") << c.message;
     } else {
       EXPECT_TRUE(b.m.anyActive());
       EXPECT_EQ(b.m.labels.size(), 50u);
@@ -324,6 +327,7 @@ TEST(ChartRefusals, PieWithoutShares) {
   Build zero(kPieChart, {{0, 0}});
   EXPECT_EQ(zero.run(), "饼图的数据合计为0，无法生成饼图");
   EXPECT_TRUE(zero.m[kPie1].points.empty());
+  EXPECT_EQ(zero.m.title, " ");
 }
 
 // Preparation takes the page's colours and grids and keeps the user's options.

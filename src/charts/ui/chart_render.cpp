@@ -544,6 +544,16 @@ void ChartRenderer::render(const ChartModel& m) {
     double total = 0;
     for (const ChartPoint& p : s.points)
       if (isFin(p.y) && p.y > 0) total += p.y;
+    // Slices in clearly different colours, in turn.
+    static const QColor kSliceColours[] = {
+        QColor(30, 144, 255), QColor(255, 99, 71),  QColor(60, 179, 113), QColor(255, 215, 0),
+        QColor(147, 112, 219), QColor(255, 140, 0), QColor(0, 206, 209),  QColor(219, 112, 147),
+        QColor(154, 205, 50),  QColor(112, 128, 144)};
+    // The slices are made whole and then handed to the series at once: a
+    // slice added to a series in the chart lays out every slice and the
+    // legend again, which made a pie's time grow with the square of its size.
+    QList<QPieSlice*> slices;
+    slices.reserve(static_cast<qsizetype>(s.points.size()));
     for (const ChartPoint& p : s.points) {
       const double v = isFin(p.y) && p.y > 0 ? p.y : 0;
       const QString name = qs(p.label);
@@ -556,21 +566,15 @@ void ChartRenderer::render(const ChartModel& m) {
         case PieMark::LabelValue: mark = name + " " + markText(p.y); break;
         case PieMark::LabelPercent: mark = name + " " + pct; break;
       }
-      auto* slice = qpie->append(mark, v);
+      auto* slice = new QPieSlice(mark, v);
       slice->setLabelVisible(s.style.marks);
+      slice->setColor(kSliceColours[slices.size() % std::size(kSliceColours)]);
+      slice->setBorderColor(Qt::white);
+      slices << slice;
     }
     // Room around the pie for marks outside it.
     qpie->setPieSize(s.style.marks ? 0.6 : 0.8);
-    // Slices in clearly different colours, in turn.
-    static const QColor kSliceColours[] = {
-        QColor(30, 144, 255), QColor(255, 99, 71),  QColor(60, 179, 113), QColor(255, 215, 0),
-        QColor(147, 112, 219), QColor(255, 140, 0), QColor(0, 206, 209),  QColor(219, 112, 147),
-        QColor(154, 205, 50),  QColor(112, 128, 144)};
-    const QList<QPieSlice*> slices = qpie->slices();
-    for (qsizetype i = 0; i < slices.size(); ++i) {
-      slices[i]->setColor(kSliceColours[i % std::size(kSliceColours)]);
-      slices[i]->setBorderColor(Qt::white);
-    }
+    qpie->append(slices);
     show(qpie);
   }
 

@@ -287,6 +287,24 @@ class ChartModuleTest : public WindowFixture {
     trigger("jstjt");
     QCOMPARE(rec_->last(), QString("饼图的数据不能为负数"));
     QCOMPARE(visibleSeries(), 0);
+    // the refused chart is empty, without the pie's title
+    QVERIFY(qchart()->title().trimmed().isEmpty());
+  }
+
+  // A pie's slices reach the series in one addition, not one at a time (each
+  // addition to a shown series lays out every slice and the legend again).
+  void pieSlicesAreAddedAtOnce() {
+    chooseKind("tjtbt");
+    QStringList v;
+    for (int i = 1; i <= 60; ++i) v << QString::number(i);
+    fillColumn(1, v, "构成");
+    onlyTicked({1});
+    int additions = 0;
+    connect(form().jgChart1PieSeries1, &QPieSeries::added, this, [&additions] { ++additions; });
+    trigger("jstjt");
+    QCOMPARE(rec_->count(), 0);
+    QCOMPARE(form().jgChart1PieSeries1->count(), 60);
+    QCOMPARE(additions, 1);
   }
 
   // The options of the chart tab change the drawn chart and outlive rebuilds.
