@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <unistd.h>
 
 namespace cluster {
 
@@ -45,6 +47,71 @@ bool linkageFromText(const std::string& t, Linkage& out) {
   else if (t == "最长距离") out = Linkage::Complete;
   else return false;
   return true;
+}
+
+// ------------------------------------------------------------------- the size
+
+namespace {
+
+int g_maxItems = 0;          // 0: kMaxItems
+double g_freeBytes = -1;     // negative: ask the machine
+
+// A size for the user: whole KB, MB or GB (one decimal), the need rounded
+// up and what is free rounded down.
+std::string sizeText(double bytes, bool up) {
+  const double KB = 1024.0, MB = KB * KB, GB = MB * KB;
+  auto whole = [up](double x) { return static_cast<long long>(up ? std::ceil(x) : std::floor(x)); };
+  if (bytes >= GB) {
+    const long long tenths = whole(bytes / GB * 10);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "GB";
+  }
+  if (bytes >= MB) return std::to_string(whole(bytes / MB)) + "MB";
+  return std::to_string(whole(bytes / KB)) + "KB";
+}
+
+}  // namespace
+
+void setLimitsForTest(int maxItems, double freeBytes) {
+  g_maxItems = maxItems;
+  g_freeBytes = freeBytes;
+}
+
+double bytesNeeded(int N, int k) {
+  const double n = N, pairs = n * (n - 1) / 2;
+  // the distances (one triangle) and, while they are moved into the
+  // linkage tables, a full square of 16-byte sums (average linkage)
+  const double tables = pairs * 8 + n * n * 16;
+  // standardised values twice (columns and rows), per-item lists
+  const double items = n * (16.0 * std::max(k, 1) + 64);
+  return tables + items;
+}
+
+double bytesAvailable() {
+  if (g_freeBytes >= 0) return g_freeBytes;
+  // What the kernel says can be given without swapping; else the free pages.
+  std::ifstream in("/proc/meminfo");
+  std::string key;
+  long long kb = 0;
+  std::string unit;
+  while (in >> key >> kb) {
+    std::getline(in, unit);
+    if (key == "MemAvailable:") return static_cast<double>(kb) * 1024.0;
+  }
+  const long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+  return pages > 0 && size > 0 ? static_cast<double>(pages) * size : 0.0;
+}
+
+std::string sizeRefusal(int N, int k, bool variables) {
+  const int limit = g_maxItems > 0 ? g_maxItems : kMaxItems;
+  const std::string what = variables ? "变量" : "样品";
+  if (N > limit)
+    return what + "数为" + std::to_string(N) + "个，超过聚类分析的上限" + std::to_string(limit) +
+           "个，不能计算。";
+  const double need = bytesNeeded(N, k), have = bytesAvailable();
+  if (have > 0 && need > have)
+    return "聚类" + std::to_string(N) + "个" + what + "约需内存" + sizeText(need, true) +
+           "，超过本机现有可用内存" + sizeText(have, false) + "，不能计算。";
+  return {};
 }
 
 // ---------------------------------------------------------------- standardise
@@ -413,13 +480,19 @@ Result analyse(const Tcolarr& values, const std::vector<std::string>& sampleName
   Result res;
   const int k = static_cast<int>(values.size());
   if (k < 2 || opt.variables != isVariableMeasure(opt.measure)) return res;
+  std::string msg;
   const int n = values[0].n;
+  msg = sizeRefusal(opt.variables ? k : n, opt.variables ? n : k, opt.variables);
+  if (!msg.empty()) {
+    res.report = refuse(msg);
+    return res;
+  }
   Tcalcarr st;
   Tcalctotal tot;
   st.resize(k);
   calcarr1(values, k, st, tot, title_of);
   std::vector<std::vector<double>> z;
-  std::string msg = standardise(values, st, opt.standardisation, z);
+  msg = standardise(values, st, opt.standardisation, z);
   if (!msg.empty()) {
     res.report = refuse(msg);
     return res;

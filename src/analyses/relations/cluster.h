@@ -144,6 +144,26 @@ struct Result {
 Result analyse(const Tcolarr& values, const std::vector<std::string>& sampleNames,
                const ColumnTitleFn& title_of, const Options& opt, ReportEnv& env);
 
+// The most items (samples or variables) a clustering takes: the distances
+// between them take N (N - 1) / 2 Doubles, 1.6 GB at 20,000.
+inline constexpr int kMaxItems = 20000;
+
+// The memory in bytes a clustering of N items of k values each needs at its
+// peak (distances, working lists, the standardised values).
+double bytesNeeded(int N, int k);
+
+// The memory the machine can give the program now, in bytes (0: unknown).
+double bytesAvailable();
+
+// "" when N items of k values each can be clustered, else the refusal: more
+// items than the limit (kMaxItems), or more memory than the machine has
+// free, each named in the message.  `variables`: the items are columns.
+std::string sizeRefusal(int N, int k, bool variables);
+
+// For tests: the item limit (0 restores kMaxItems) and the memory taken as
+// free (a negative value restores the machine's).
+void setLimitsForTest(int maxItems, double freeBytes = -1);
+
 // The distance table of the details lists at most this many items (its
 // cells grow with the square of their number).
 inline constexpr int kMaxDistanceTableItems = 100;

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/core/report.h"
+#include "app/ui/guard.h"
 #include "charts/chart_model.h"
 
 class QTextBrowser;
@@ -36,6 +38,20 @@ class TForm1 : public QMainWindow {
   template <class T>
   T* w(const QString& name) const {
     return findChild<T*>(name);
+  }
+
+  // A slot that runs handler `f` (a member function or a callable) through
+  // zguard::run: every compute action, compute button and example button is
+  // connected this way, so that running out of memory in any computation
+  // ends with a message instead of the program.
+  template <class F>
+  auto guarded(F f) {
+    return [this, f]() {
+      zguard::run(this, [&] {
+        if constexpr (std::is_member_function_pointer_v<F>) (this->*f)();
+        else f();
+      });
+    };
   }
 
   // Report state shared by every compute handler (decimals, template, note).

@@ -158,7 +158,7 @@ void TForm1::chartsInit() {
   using chart::SeriesId;
   chart::ChartModel& m = jgChart1Model;
   auto bindAction = [this](const char* name, void (TForm1::*h)()) {
-    if (auto* a = w<QAction>(name)) connect(a, &QAction::triggered, this, [this, h] { (this->*h)(); });
+    if (auto* a = w<QAction>(name)) connect(a, &QAction::triggered, this, guarded(h));
   };
   bindAction("jstjt", &TForm1::jstjtExecute);
   bindAction("copy_tjtjg", &TForm1::copy_tjtjgExecute);

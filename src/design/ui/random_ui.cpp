@@ -65,5 +65,5 @@ void TForm1::jssjybExecute() {
 }
 
 void TForm1::randomInit() {
-  if (auto* a = w<QAction>("jssjyb")) connect(a, &QAction::triggered, this, &TForm1::jssjybExecute);
+  if (auto* a = w<QAction>("jssjyb")) connect(a, &QAction::triggered, this, guarded(&TForm1::jssjybExecute));
 }

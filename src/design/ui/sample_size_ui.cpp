@@ -92,14 +92,14 @@ void TForm1::designInit() {
       {"jsybllybjs", &TForm1::jsybllybjsExecute},
       {"jsybllybl", &TForm1::jsybllyblExecute}};
   for (const auto& [name, fn] : actions)
-    if (auto* a = w<QAction>(name)) connect(a, &QAction::triggered, this, fn);
+    if (auto* a = w<QAction>(name)) connect(a, &QAction::triggered, this, guarded(fn));
   const std::pair<const char*, void (TForm1::*)()> buttons[] = {
       {"ybldybjsButton2", &TForm1::ybldybjsButton2Click},
       {"ybldyblButton2", &TForm1::ybldyblButton2Click},
       {"ybllybjsButton2", &TForm1::ybllybjsButton2Click},
       {"ybllyblButton2", &TForm1::ybllyblButton2Click}};
   for (const auto& [name, fn] : buttons)
-    if (auto* b = w<QPushButton>(name)) connect(b, &QPushButton::clicked, this, fn);
+    if (auto* b = w<QPushButton>(name)) connect(b, &QPushButton::clicked, this, guarded(fn));
 
   // A radio button that becomes checked puts the focus on its first box.
   const std::pair<const char*, const char*> radios[] = {

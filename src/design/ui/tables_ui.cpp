@@ -34,7 +34,7 @@ void TForm1::tablesInit() {
   for (const auto& [name, caption, fn] : openers) {
     auto* a = new QAction(caption, this);
     a->setObjectName(name);
-    connect(a, &QAction::triggered, this, fn);
+    connect(a, &QAction::triggered, this, guarded(fn));
     toolMenu->addAction(a);
   }
   toolMenu->addSeparator();

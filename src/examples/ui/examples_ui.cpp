@@ -606,5 +606,5 @@ void TForm1::examplesInit() {
       {"sjssltoolbarButton1", &TForm1::sjssltoolbarButton1Click}};
   for (const auto& [name, fn] : buttons)
     if (auto* b = w<QAbstractButton>(name))
-      connect(b, &QAbstractButton::clicked, this, [this, fn] { (this->*fn)(); });
+      connect(b, &QAbstractButton::clicked, this, guarded(fn));
 }

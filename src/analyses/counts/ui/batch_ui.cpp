@@ -42,6 +42,6 @@ void TForm1::batchInit() {
                  {"jsplpdzl", "计算配对资料卡方", &TForm1::jsplpdzlExecute},
                  {"jsplqqgl", "Fisher精确检验", &TForm1::jsplqqglExecute}};
   for (const auto& a : actions)
-    connect(navb::action(this, a.name, a.text), &QAction::triggered, this, a.fn);
-  if (auto* a = w<QAction>("pljs")) connect(a, &QAction::triggered, this, &TForm1::pljsExecute);
+    connect(navb::action(this, a.name, a.text), &QAction::triggered, this, guarded(a.fn));
+  if (auto* a = w<QAction>("pljs")) connect(a, &QAction::triggered, this, guarded(&TForm1::pljsExecute));
 }

@@ -283,7 +283,7 @@ void TForm1::distribInit() {
   const std::pair<const char*, void (TForm1::*)()> actions[] = {
       {"jsexfb", &TForm1::jsexfbExecute}, {"jsbsfb", &TForm1::jsbsfbExecute}};
   for (const auto& [name, fn] : actions)
-    if (auto* a = w<QAction>(name)) connect(a, &QAction::triggered, this, fn);
+    if (auto* a = w<QAction>(name)) connect(a, &QAction::triggered, this, guarded(fn));
 
   const std::pair<const char*, void (TForm1::*)()> buttons[] = {
       {"exfbqcButton1", &TForm1::exfbqcButton1Click}, {"exfbqcButton2", &TForm1::exfbqcButton2Click},

@@ -126,7 +126,7 @@ void TForm1::countsInit() {
       {"jsfslgs", &TForm1::jsfslgsExecute}, {"jszjgl", &TForm1::jszjglExecute},
       {"jskfpz", &TForm1::jskfpzExecute}};
   for (const auto& [name, fn] : actions)
-    if (auto* a = w<QAction>(name)) connect(a, &QAction::triggered, this, fn);
+    if (auto* a = w<QAction>(name)) connect(a, &QAction::triggered, this, guarded(fn));
   const std::pair<const char*, void (TForm1::*)()> buttons[] = {
       {"qcsgbgsbutton1", &TForm1::qcsgbgsbutton1Click},
       {"qcfssgsbutton1", &TForm1::qcfssgsbutton1Click},

@@ -226,7 +226,7 @@ void TForm1::countTablesInit() {
       {"jsrrpdzl", &TForm1::jsrrpdzlExecute},
       {"jskklqjy", &TForm1::jskklqjyExecute}};
   for (const auto& [name, fn] : actions)
-    if (auto* a = w<QAction>(name)) connect(a, &QAction::triggered, this, fn);
+    if (auto* a = w<QAction>(name)) connect(a, &QAction::triggered, this, guarded(fn));
   const std::pair<const char*, void (TForm1::*)()> buttons[] = {
       {"qchclbutton1", &TForm1::qchclbutton1Click},
       {"qcpdzlbutton1", &TForm1::qcpdzlbutton1Click},

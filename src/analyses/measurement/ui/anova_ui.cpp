@@ -34,9 +34,9 @@ QTableWidget* makeHiddenGrid(QWidget* parent, const char* name, const crit::Grid
 
 void TForm1::anovaInit() {
   if (auto* a = w<QAction>("jsfcqxjy"))
-    connect(a, &QAction::triggered, this, [this] { jsfcqxjyExecute(); });
+    connect(a, &QAction::triggered, this, guarded(&TForm1::jsfcqxjyExecute));
   if (auto* a = w<QAction>("jsfcfx"))
-    connect(a, &QAction::triggered, this, [this] { jsfcfxExecute(); });
+    connect(a, &QAction::triggered, this, guarded(&TForm1::jsfcfxExecute));
   snkGrid1 = makeHiddenGrid(this, "snkGrid1", crit::snkGrid1());
   dunGrid1 = makeHiddenGrid(this, "dunGrid1", crit::dunGrid1());
 }

@@ -30,7 +30,7 @@
 
 void TForm1::measurementInit() {
   auto bind = [this](const char* name, void (TForm1::*handler)()) {
-    if (auto* a = w<QAction>(name)) connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    if (auto* a = w<QAction>(name)) connect(a, &QAction::triggered, this, guarded(handler));
   };
   bind("jsjbtjl", &TForm1::jsjbtjlExecute);
   bind("jspsfb", &TForm1::jspsfbExecute);

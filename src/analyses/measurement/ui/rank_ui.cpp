@@ -14,8 +14,8 @@
 #include "numeric/colarr.h"
 
 void TForm1::rankInit() {
-  if (auto* a = w<QAction>("jszhjy")) connect(a, &QAction::triggered, this, [this] { jszhjyExecute(); });
-  if (auto* a = w<QAction>("jsycjy")) connect(a, &QAction::triggered, this, [this] { jsycjyExecute(); });
+  if (auto* a = w<QAction>("jszhjy")) connect(a, &QAction::triggered, this, guarded(&TForm1::jszhjyExecute));
+  if (auto* a = w<QAction>("jsycjy")) connect(a, &QAction::triggered, this, guarded(&TForm1::jsycjyExecute));
 
   // the runs-test critical values, never shown
   ycjzGrid1 = new QTableWidget(runs::kGridRows, runs::kGridCols, this);

@@ -71,6 +71,14 @@ void TForm1::jsjlfxExecute() {
   if (n < 3) return say("请输入3行以上数据");
   for (const TColumn& c : arr)
     if (c.n != n) return say("行数不相同，不能计算。");
+  // Before anything else is made: a clustering that the memory cannot hold
+  // is refused here, and the sheet stays as it is.
+  {
+    const int k = static_cast<int>(arr.size());
+    const bool variables = jlfx_mode == 2;
+    const std::string big = cluster::sizeRefusal(variables ? k : n, variables ? n : k, variables);
+    if (!big.empty()) return say(QString::fromStdString(big));
+  }
   // The sheet rows of the samples: every value column must hold its numbers
   // in the same rows, so that a blank row leaves the names beside their
   // values.
@@ -126,7 +134,7 @@ void TForm1::jsjlfxExecute() {
 }
 
 void TForm1::relationsInit() {
-  if (auto* a = w<QAction>("jsxgfx")) connect(a, &QAction::triggered, this, &TForm1::jsxgfxExecute);
-  if (auto* a = w<QAction>("jshgfx")) connect(a, &QAction::triggered, this, &TForm1::jshgfxExecute);
-  if (auto* a = w<QAction>("jsjlfx")) connect(a, &QAction::triggered, this, &TForm1::jsjlfxExecute);
+  if (auto* a = w<QAction>("jsxgfx")) connect(a, &QAction::triggered, this, guarded(&TForm1::jsxgfxExecute));
+  if (auto* a = w<QAction>("jshgfx")) connect(a, &QAction::triggered, this, guarded(&TForm1::jshgfxExecute));
+  if (auto* a = w<QAction>("jsjlfx")) connect(a, &QAction::triggered, this, guarded(&TForm1::jsjlfxExecute));
 }

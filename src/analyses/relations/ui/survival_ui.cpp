@@ -142,7 +142,7 @@ void TForm1::scfxRadioButton2Change() {
 }
 
 void TForm1::survivalInit() {
-  if (auto* a = w<QAction>("jsscfx")) connect(a, &QAction::triggered, this, &TForm1::jsscfxExecute);
+  if (auto* a = w<QAction>("jsscfx")) connect(a, &QAction::triggered, this, guarded(&TForm1::jsscfxExecute));
   if (auto* b = w<QRadioButton>("scfxRadioButton1"))
     connect(b, &QRadioButton::toggled, this, [this](bool on) {
       if (on) scfxRadioButton1Change();

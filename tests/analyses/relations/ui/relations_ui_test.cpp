@@ -13,6 +13,7 @@
 #include <QTextBrowser>
 #include <memory>
 
+#include "analyses/relations/cluster.h"
 #include "app/ui/msgbox.h"
 #include "charts/chart_model.h"
 #include "app/ui/tform1.h"
@@ -336,6 +337,63 @@ class RelationsUiTest : public WindowFixture {
     trigger("jsjlfx");
     QCOMPARE(rec_->last(), QString("计算出错:被0除"));
     QVERIFY(viewerText().isEmpty());
+  }
+
+  // A clustering too large for the item limit or for the free memory is
+  // refused before anything is made; the sheet, the report and the chart
+  // stay as they were.  The limits are lowered for the test.
+  void clusterTooLargeIsRefused() {
+    form().dkwz(13);
+    trigger("ypjlfx");
+    QStringList names, x, y;
+    for (int i = 0; i < 30; ++i) {
+      names << QString("s%1").arg(i + 1);
+      x << QString::number(i % 7);
+      y << QString::number((i * 3) % 11);
+    }
+    fill(1, "名称", names);
+    fill(2, "x", x);
+    fill(3, "y", y);
+    trigger("jsjlfx");
+    QVERIFY(report().contains("聚类步骤"));
+    const QString shown = report();
+    auto sheet = [this] {
+      QStringList cells;
+      for (int c = 1; c <= 3; ++c)
+        for (int r = 1; r <= 31; ++r) cells << QString::fromStdString(form().sheetText(c, r));
+      return cells;
+    };
+    const QStringList before = sheet();
+    struct Case {
+      int maxItems;
+      double freeBytes;
+      const char* message;
+    } cases[] = {
+        {29, -1, "样品数为30个，超过聚类分析的上限29个，不能计算。"},
+        {0, 10240, "聚类30个样品约需内存21KB，超过本机现有可用内存10KB，不能计算。"},
+    };
+    for (const Case& c : cases) {
+      rec_->clear();
+      cluster::setLimitsForTest(c.maxItems, c.freeBytes);
+      trigger("jsjlfx");
+      cluster::setLimitsForTest(0, -1);
+      QCOMPARE(rec_->texts, QStringList{QString(c.message)});
+      QCOMPARE(sheet(), before);
+      QVERIFY(viewerText().isEmpty());   // cleared like every refusal
+    }
+    // at the limit itself it runs
+    cluster::setLimitsForTest(30, -1);
+    rec_->clear();
+    trigger("jsjlfx");
+    cluster::setLimitsForTest(0, -1);
+    QCOMPARE(rec_->count(), 0);
+    QCOMPARE(report(), shown);
+    // variable clustering names variables
+    trigger("bljlfx");
+    cluster::setLimitsForTest(1, -1);
+    trigger("jsjlfx");
+    cluster::setLimitsForTest(0, -1);
+    QCOMPARE(rec_->last(), QString("变量数为2个，超过聚类分析的上限1个，不能计算。"));
   }
 };
 
