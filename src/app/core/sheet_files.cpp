@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
+#include <unordered_map>
 #include <QSaveFile>
 #include <QString>
 #include <QStringDecoder>
@@ -18,12 +19,13 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,89 +52,63 @@ bool fileExists(const std::string& path) {
   return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
 }
 
-// The bytes of a whole file, read with one read call where the size is known
-// (never copied through a stream).  A large file goes into memory mapped for
-// it with its pages in place at once, rather than a string whose pages are
-// cleared and then faulted in one by one.
-class FileBytes {
+// A file read block by block, so that its bytes are never held whole: the
+// readers keep only the part not yet read into cells.
+class FileBlocks {
  public:
-  FileBytes() = default;
-  FileBytes(const FileBytes&) = delete;
-  FileBytes& operator=(const FileBytes&) = delete;
-  ~FileBytes() { unmap(); }
-  std::string_view view() const {
-    return map_ ? std::string_view(map_, size_) : std::string_view(str_);
+  FileBlocks() = default;
+  FileBlocks(const FileBlocks&) = delete;
+  FileBlocks& operator=(const FileBlocks&) = delete;
+  ~FileBlocks() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  bool read(const std::string& path, std::string& err);
+  bool open(const std::string& path, std::string& err) {
+    path_ = path;
+    if (!fileExists(path)) {
+      err = "文件不存在：" + path;
+      return false;
+    }
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+      err = "无法打开文件：" + path;
+      return false;
+    }
+    struct stat st {};
+    size_ = ::fstat(fd_, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    return true;
+  }
+  // The size the file had when opened (0 when unknown).
+  size_t size() const { return size_; }
+  // Appends up to `want` more bytes to `buf`: their number, 0 at the end of
+  // the file, -1 (with `err`) when the file cannot be read.
+  long long read(std::string& buf, size_t want, std::string& err) {
+    want = std::min(want, size_t{4} << 20);
+    const size_t at = buf.size();
+    buf.resize(at + want);
+    for (;;) {
+      const ssize_t k = ::read(fd_, buf.data() + at, want);
+      if (k < 0 && errno == EINTR) continue;
+      buf.resize(at + static_cast<size_t>(std::max<ssize_t>(k, 0)));
+      if (k < 0) err = "读取文件失败：" + path_;
+      return k;
+    }
+  }
+  bool rewind(std::string& err) {
+    if (::lseek(fd_, 0, SEEK_SET) == 0) return true;
+    err = "读取文件失败：" + path_;
+    return false;
+  }
 
  private:
-  void unmap() {
-    if (map_) ::munmap(map_, cap_);
-    map_ = nullptr;
-  }
-  std::string str_;
-  char* map_ = nullptr;
-  size_t size_ = 0, cap_ = 0;
+  std::string path_;
+  int fd_ = -1;
+  size_t size_ = 0;
 };
 
-bool FileBytes::read(const std::string& path, std::string& err) {
-  unmap();
-  str_.clear();
-  size_ = 0;
-  if (!fileExists(path)) {
-    err = "文件不存在：" + path;
-    return false;
-  }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    err = "无法打开文件：" + path;
-    return false;
-  }
-  struct stat st {};
-  const size_t announced = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
-  if (announced >= (size_t{1} << 20)) {
-    cap_ = announced + 1;   // one byte more tells a file that has grown since
-    void* m = ::mmap(nullptr, cap_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (m != MAP_FAILED) map_ = static_cast<char*>(m);
-  }
-  if (!map_) str_.resize(announced);
-  bool ok = true;
-  for (;;) {
-    ssize_t k;
-    if (map_ && size_ == cap_) {   // grown: carry on in a string
-      str_.assign(map_, size_);
-      unmap();
-    }
-    if (map_) {
-      k = ::read(fd, map_ + size_, cap_ - size_);
-    } else if (size_ < str_.size()) {
-      k = ::read(fd, str_.data() + size_, str_.size() - size_);
-    } else {   // the file is longer than announced (or of unknown size)
-      char buf[1 << 16];
-      k = ::read(fd, buf, sizeof buf);
-      if (k > 0) str_.append(buf, static_cast<size_t>(k));
-    }
-    if (k < 0 && errno == EINTR) continue;
-    if (k < 0) {
-      ok = false;
-      break;
-    }
-    if (k == 0) break;
-    size_ += static_cast<size_t>(k);
-  }
-  ::close(fd);
-  if (!ok) {
-    unmap();
-    str_.clear();
-    size_ = 0;
-    err = "读取文件失败：" + path;
-    return false;
-  }
-  if (!map_) str_.resize(size_);
-  return true;
-}
-
-bool validUtf8(std::string_view s) {
+// True when s is valid UTF-8 (no overlong form, surrogate or code point
+// beyond U+10FFFF); with `xml`, also without the control characters XML
+// cannot hold (all below U+0020 but tab and line breaks).
+bool validUtf8(std::string_view s, bool xml = false) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const size_t n = s.size();
   size_t i = 0;
@@ -141,13 +117,15 @@ bool validUtf8(std::string_view s) {
     if (i + 8 <= n) {
       uint64_t w;
       std::memcpy(&w, p + i, 8);
-      if ((w & 0x8080808080808080ULL) == 0) {
+      if ((w & 0x8080808080808080ULL) == 0 &&
+          (!xml || ((w - 0x2020202020202020ULL) & ~w & 0x8080808080808080ULL) == 0)) {
         i += 8;
         continue;
       }
     }
     const unsigned char c = p[i];
     if (c < 0x80) {
+      if (xml && c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
       ++i;
       continue;
     }
@@ -320,6 +298,11 @@ namespace {
 std::string tooManyCells() {
   return "文件中的数据超过" + std::to_string(kMaxImportCells / 10000) +
          "万个单元格，超出本程序可导入的上限，表格保持不变。";
+}
+
+std::string tooMuchText() {
+  return "文件中的文本超过" + std::to_string(kMaxImportTextBytes >> 20) +
+         " MB，超出本程序可导入的上限，表格保持不变。";
 }
 
 // The used range and the number of cells against the import limits.
@@ -517,6 +500,7 @@ struct CsvScan {
   long long pieceArea = 0;   // 0: no share
   bool overShare = false;
   std::string quotedText;
+  long long text = 0;            // bytes of text in the non-empty fields
 
   // A field's text, and its number when the scan read it already.  Fields
   // that would make the table too tall or too wide for any layout are not
@@ -536,6 +520,7 @@ struct CsvScan {
       return;
     }
     ++cellsAll;
+    text += static_cast<long long>(f.size());
     reachLine = std::max(reachLine, fr + 1);
     reachCol = std::max(reachCol, j + 1);
     if (j >= 1 && (fr >= 1 || !first)) {
@@ -548,7 +533,7 @@ struct CsvScan {
       }
     }
     if (pieceArea && static_cast<long long>(fr + 1) * static_cast<long long>(j + 1) > pieceArea) overShare = true;
-    if (j <= static_cast<size_t>(kMaxCols) && fr + 2 <= static_cast<size_t>(kMaxRows) && (!overArea || j == 0) &&
+    if (j <= static_cast<size_t>(kMaxCols) && fr <= static_cast<size_t>(kMaxRows) && (!overArea || j == 0) &&
         !overShare) {
       const size_t c = j + 1, r = fr + 1;
       if (c >= cols.size()) {
@@ -702,6 +687,7 @@ struct CsvScan {
     if (p.lastKept >= 0) lastKept = static_cast<long long>(base) + p.lastKept;
     cellsAll += p.cellsAll;
     cellsOld += p.cellsOld;
+    text += p.text;
     if (p.reachLine) reachLine = std::max(reachLine, base + p.reachLine);
     reachCol = std::max(reachCol, p.reachCol);
     if (p.reachLineOld) reachLineOld = std::max(reachLineOld, base + p.reachLineOld);
@@ -715,169 +701,299 @@ struct CsvScan {
   }
 };
 
-// Large files without quotes are read in pieces at once, one per processor
-// (up to 4): every line ends at a line break there, so a piece starts after
-// any line feed.
+// Large runs of lines without quotes are read in pieces at once, one per
+// processor (up to 4): every line ends at a line break there, so a piece
+// starts after any line feed.
 constexpr size_t kCsvPieceBytes = size_t{1} << 19;
+// A file is read in blocks of whole lines of about this size, so that its
+// bytes are never held whole beside the cells read from them.
+constexpr size_t kCsvBlockBytes = size_t{32} << 20;
 
-// Reads CSV bytes into columns in one pass.  `widths`, when given, receives
-// the number of fields of every line of the table (for the table form).
-bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint32_t>* widths,
-                     std::string& err) {
-  out = FileColumns{};
-  if (widths) widths->clear();
-  const bool bom = bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
-  if (bom) bytes.remove_prefix(3);
-  auto countLines = [](const char* p, const char* e) {
-    size_t lines = 0;
-    for (; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(e - p)))); ++p) ++lines;
-    return lines;
-  };
-  // Room for the columns of the first line, when the file looks like a
-  // table of that width (each cell takes at least its separator).
-  auto prepare = [](CsvScan& sc, const char* b0, size_t lines, size_t bytes, size_t width0Guess) {
-    sc.b0 = b0;
-    sc.cols.resize(1);
-    sc.nums.resize(1);
-    if (bytes > 0 && lines <= static_cast<size_t>(kMaxRows) && lines * width0Guess <= 2 * bytes + 2) {
-      sc.reserveRows = lines + 16;
-      sc.reserveBytes = bytes / width0Guess + 16;
-      sc.reserveCols = width0Guess;
-    }
-  };
-  auto widthGuess = [](std::string_view text) {
-    const std::string_view firstLine = text.substr(0, text.find('\n'));
-    return static_cast<size_t>(std::count(firstLine.begin(), firstLine.end(), ',')) + 1;
-  };
-
-  // A large file without quotes is read in pieces at once, each starting
-  // after a line feed; each piece checks its own bytes.  A piece that is not
-  // UTF-8 sends the file to the reading in one pass below, which decides on
-  // its encoding.
-  std::vector<CsvScan> scans;
-  std::vector<size_t> starts = {0};
-  if (!widths && bytes.size() >= 2 * kCsvPieceBytes && std::memchr(bytes.data(), '"', bytes.size()) == nullptr) {
-    const char* const b0 = bytes.data();
-    const size_t n = bytes.size();
-    const size_t want = std::min<size_t>(
-        {size_t{4}, size_t{std::max(1u, std::thread::hardware_concurrency())}, n / kCsvPieceBytes});
-    for (size_t k = 1; k < want; ++k) {
-      const size_t at = std::max(starts.back(), k * n / want);
-      const auto* q = static_cast<const char*>(std::memchr(b0 + at, '\n', n - at));
-      if (!q || static_cast<size_t>(q - b0) + 1 >= n) break;
-      starts.push_back(static_cast<size_t>(q - b0) + 1);
-    }
-    const size_t pieces = starts.size();
-    starts.push_back(n);
-    if (pieces > 1) {
-      const size_t width0Guess = widthGuess(bytes);
-      scans.resize(pieces);
-      std::vector<char> binary(pieces, 0), notUtf8(pieces, 0);
-      runTogether(pieces, [&](size_t k) {
-        const char* p = b0 + starts[k];
-        const size_t len = starts[k + 1] - starts[k];
-        if (std::memchr(p, '\0', len)) {
-          binary[k] = 1;
-          return;
-        }
-        if (!validUtf8(std::string_view(p, len))) {
-          notUtf8[k] = 1;
-          return;
-        }
-        // The first piece's columns become the file's: room for all of it.
-        const size_t lines = countLines(p, p + len) + 1;
-        prepare(scans[k], b0, k == 0 ? lines * n / len : lines, k == 0 ? n : len, width0Guess);
-        scans[k].first = k == 0;
-        scans[k].pieceArea = kMaxImportArea / static_cast<long long>(pieces);
-        scans[k].run(starts[k], starts[k + 1]);
-      });
-      for (char x : binary)
-        if (x) {
-          err = kCsvJunk;
-          return false;
-        }
-      for (char x : notUtf8)
-        if (x) scans.clear();
-      for (const auto& p : scans)
-        if (p.overShare) {
-          scans.clear();
+// Where the last whole line of `b` ends (0: no line ends in it), by the
+// quoting rules of CsvScan::run.  `tailText` receives the bytes of text in
+// the fields after it (an unfinished line, or the file's last one), so that
+// a line too long to be read can be refused before it is read.
+size_t csvLinesEnd(std::string_view b, long long& tailText) {
+  const char* const p = b.data();
+  const size_t n = b.size();
+  if (!std::memchr(p, '"', n)) {
+    // No quotes: the lines end at the last line feed.
+    size_t end = 0;
+    if (const void* q = ::memrchr(p, '\n', n)) end = static_cast<size_t>(static_cast<const char*>(q) - p) + 1;
+    // The text after it: its bytes but the separators (a line of more
+    // fields than any sheet holds is refused anyway: counted no further).
+    size_t seps = 0;
+    for (const char ch : {',', '\r'})
+      for (const char* q = p + end; seps <= static_cast<size_t>(kMaxCols) + 2 &&
+                                    (q = static_cast<const char*>(std::memchr(q, ch, static_cast<size_t>(p + n - q))));
+           ++q)
+        ++seps;
+    tailText = static_cast<long long>(n - end) - static_cast<long long>(seps);
+    return end;
+  }
+  size_t i = 0, end = 0;
+  long long text = 0;   // of the line being walked
+  while (i < n) {
+    if (p[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (i < n) {
+        const auto* q = static_cast<const char*>(std::memchr(p + i, '"', n - i));
+        if (!q) {
+          text += static_cast<long long>(n - i);
+          i = n;
           break;
         }
+        text += q - (p + i);
+        i = static_cast<size_t>(q - p) + 1;
+        if (i < n && p[i] == '"') {
+          ++text;
+          ++i;
+          continue;
+        }
+        closed = i < n;
+        break;
+      }
+      if (!closed) break;
     }
-    if (scans.empty()) starts = {0};
+    while (i < n && !csvStop(p[i])) {
+      ++i;
+      ++text;
+    }
+    if (i >= n) break;
+    if (p[i] == ',') {
+      ++i;
+      continue;
+    }
+    if (p[i] == '\r') {
+      if (i + 1 >= n) break;   // a line feed may follow in the next block
+      if (p[i + 1] == '\n') ++i;
+    }
+    ++i;
+    end = i;
+    text = 0;
   }
+  tailText = text;
+  return end;
+}
 
-  std::string converted;
-  if (scans.empty()) {
-    // Binary content: a NUL byte (text never holds one).  Other control
-    // characters may stand in cells the sheet saved itself and are kept.
-    if (bytes.find('\0') != std::string_view::npos) {
-      err = kCsvJunk;
-      return false;
+const char* kCsvTooManyRows = "CSV文件行数太多，无法导入。";
+const char* kCsvTooManyCols = "CSV文件列数太多，无法导入。";
+
+// CSV text read run by run (each run whole lines; the last may end without a
+// line break) into columns.  The limits are checked after every run, so a
+// file beyond them is refused as soon as it is seen to be; `widths`, when
+// given, receives the number of fields of every line (for the table form).
+class CsvReader {
+ public:
+  CsvReader(std::vector<uint32_t>* widths, bool bom, bool gb, size_t fileBytes)
+      : widths_(widths), bom_(bom), gb_(gb), fileBytes_(fileBytes) {
+    if (widths_) widths_->clear();
+    sc_.cols.resize(1);
+    sc_.nums.resize(1);
+    sc_.widths = widths_;
+  }
+  // Set when a run proved the file not to be UTF-8 (and it has no mark): it
+  // is then read again from its start as GB18030.
+  bool notUtf8 = false;
+
+  bool feed(std::string_view run, bool last, std::string& err);
+  bool finish(FileColumns& out, std::string& err);
+  long long text() const { return sc_.text; }
+
+ private:
+  bool decode(std::string_view run, bool last, std::string& err);
+  bool inPieces(std::string_view run);
+  std::vector<uint32_t>* widths_;
+  bool bom_, gb_;
+  size_t fileBytes_;
+  bool started_ = false;
+  CsvScan sc_;
+  std::optional<QStringDecoder> dec_;
+  std::string converted_;
+};
+
+// The GB18030 text of a run as UTF-8; false when it holds bytes that are not
+// GB18030 (an unfinished character at the file's end too: it is followed by
+// a line break, which makes the decoder report it).
+bool CsvReader::decode(std::string_view run, bool last, std::string& err) {
+  if (!dec_) dec_.emplace("GB18030");
+  if (!dec_->isValid()) {
+    err = kCsvJunk;
+    return false;
+  }
+  QString text;
+  if (last) {
+    std::string closed(run);
+    closed += '\n';
+    text = dec_->decode(QByteArrayView(closed.data(), static_cast<qsizetype>(closed.size())));
+    if (!text.isEmpty()) text.chop(1);
+  } else {
+    text = dec_->decode(QByteArrayView(run.data(), static_cast<qsizetype>(run.size())));
+  }
+  if (dec_->hasError()) {
+    err = kCsvJunk;
+    return false;
+  }
+  converted_ = text.toStdString();
+  return true;
+}
+
+// Reads a run of lines without quotes in pieces at once; false (nothing
+// taken over) when a piece holds more cells than its share of the import
+// area, and the run is then read in one pass.
+bool CsvReader::inPieces(std::string_view run) {
+  const char* const b0 = run.data();
+  const size_t n = run.size();
+  std::vector<size_t> starts = {0};
+  const size_t want = std::min<size_t>(
+      {size_t{4}, size_t{std::max(1u, std::thread::hardware_concurrency())}, n / kCsvPieceBytes});
+  for (size_t k = 1; k < want; ++k) {
+    const size_t at = std::max(starts.back(), k * n / want);
+    const auto* q = static_cast<const char*>(std::memchr(b0 + at, '\n', n - at));
+    if (!q || static_cast<size_t>(q - b0) + 1 >= n) break;
+    starts.push_back(static_cast<size_t>(q - b0) + 1);
+  }
+  const size_t pieces = starts.size();
+  if (pieces < 2) return false;
+  starts.push_back(n);
+  const std::string_view firstLine = run.substr(0, run.find('\n'));
+  const size_t width0Guess = static_cast<size_t>(std::count(firstLine.begin(), firstLine.end(), ',')) + 1;
+  std::vector<CsvScan> scans(pieces);
+  const bool first = !started_;
+  runTogether(pieces, [&](size_t k) {
+    const char* p = b0 + starts[k];
+    const size_t len = starts[k + 1] - starts[k];
+    CsvScan& s = scans[k];
+    s.b0 = b0;
+    s.cols.resize(1);
+    s.nums.resize(1);
+    // The file's first piece becomes the file's columns: room for all of it.
+    const size_t lines = static_cast<size_t>(std::count(p, p + len, '\n')) + 1;
+    const bool whole = first && k == 0;
+    const size_t rows = whole ? lines * std::max(fileBytes_, len) / len : lines;
+    const size_t bytes = std::min<size_t>(whole ? std::max(fileBytes_, len) : len, kMaxImportTextBytes);
+    if (rows <= static_cast<size_t>(kMaxRows) && rows * width0Guess <= 2 * bytes + 2) {
+      s.reserveRows = rows + 16;
+      s.reserveBytes = bytes / width0Guess + 16;
+      s.reserveCols = width0Guess;
     }
-    const bool utf8 = validUtf8(bytes);
+    s.first = whole;
+    s.pieceArea = kMaxImportArea / static_cast<long long>(pieces);
+    s.run(starts[k], starts[k + 1]);
+  });
+  for (const auto& s : scans)
+    if (s.overShare) return false;
+  size_t from = 0;
+  if (first) {   // the first piece holds the file's first line
+    scans[0].widths = widths_;
+    sc_ = std::move(scans[0]);
+    sc_.pieceArea = 0;
+    from = 1;
+  }
+  // The pieces' lines follow the lines read so far: their columns are
+  // appended, a column per thread.
+  size_t width = sc_.cols.size();
+  for (size_t k = from; k < pieces; ++k) width = std::max(width, scans[k].cols.size());
+  sc_.cols.resize(width);
+  sc_.nums.resize(width);
+  std::vector<size_t> base(pieces, 0);
+  size_t at = sc_.fr;
+  for (size_t k = from; k < pieces; ++k) {
+    base[k] = at;
+    at += scans[k].fr;
+  }
+  std::atomic<size_t> nextCol{1};
+  runTogether(std::min<size_t>(pieces, width), [&](size_t) {
+    for (size_t c; (c = nextCol.fetch_add(1)) < width;)
+      for (size_t k = from; k < pieces; ++k) {
+        CsvScan& p = scans[k];
+        if (c >= p.cols.size() || p.cols[c].size() == 0) continue;
+        TextColumn& dst = sc_.cols[c];
+        Numbers& sn = p.nums[c];
+        Numbers& dn = sc_.nums[c];
+        dst.appendRows(base[k] + 1, std::move(p.cols[c]), 1);
+        dn.kind.resize(base[k] + 1, SheetStore::kCellEmpty);
+        dn.value.resize(base[k] + 1, 0.0);
+        dn.kind.insert(dn.kind.end(), sn.kind.begin() + 1, sn.kind.end());
+        dn.value.insert(dn.value.end(), sn.value.begin() + 1, sn.value.end());
+        sn = Numbers();
+      }
+  });
+  for (size_t k = from; k < pieces; ++k) sc_.addCounts(scans[k]);
+  return true;
+}
+
+bool CsvReader::feed(std::string_view run, bool last, std::string& err) {
+  // Binary content: a NUL byte (text never holds one).  Other control
+  // characters may stand in cells the sheet saved itself and are kept.
+  if (std::memchr(run.data(), '\0', run.size())) {
+    err = kCsvJunk;
+    return false;
+  }
+  std::string_view text = run;
+  if (gb_) {
+    if (!decode(run, last, err)) return false;
+    text = converted_;
+  } else if (!validUtf8(run)) {
     // A file that starts with the UTF-8 mark (as this program writes it) is
     // UTF-8: text that is not is refused, never read in another encoding.
-    if (bom && !utf8) {
+    if (bom_) {
       err = kCsvBadUtf8;
       return false;
     }
-    if (!utf8) {
-      QStringDecoder dec("GB18030");
-      if (!dec.isValid()) {
-        err = kCsvJunk;
-        return false;
+    notUtf8 = true;
+    return false;
+  }
+  const bool pieces = !widths_ && !gb_ && text.size() >= 2 * kCsvPieceBytes &&
+                      std::memchr(text.data(), '"', text.size()) == nullptr && inPieces(text);
+  if (!pieces) {
+    if (!started_) {
+      const std::string_view firstLine = text.substr(0, text.find('\n'));
+      const size_t width0Guess = static_cast<size_t>(std::count(firstLine.begin(), firstLine.end(), ',')) + 1;
+      const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+      const size_t rows = text.empty() ? 0 : lines * std::max(fileBytes_, text.size()) / text.size();
+      const size_t bytes = std::min<size_t>(std::max(fileBytes_, text.size()), kMaxImportTextBytes);
+      if (bytes > 0 && rows <= static_cast<size_t>(kMaxRows) && rows * width0Guess <= 2 * bytes + 2) {
+        sc_.reserveRows = rows + 16;
+        sc_.reserveBytes = bytes / width0Guess + 16;
+        sc_.reserveCols = width0Guess;
       }
-      QString text = dec.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-      if (dec.hasError()) {
-        err = kCsvJunk;
-        return false;
-      }
-      converted = text.toStdString();
-      bytes = converted;
     }
-    scans.resize(1);
-    prepare(scans[0], bytes.data(), countLines(bytes.data(), bytes.data() + bytes.size()) + 1, bytes.size(),
-            widthGuess(bytes));
-    scans[0].widths = widths;
-    scans[0].run(0, bytes.size());
+    sc_.b0 = text.data();
+    sc_.run(0, text.size());
   }
-  const size_t pieces = scans.size();
+  started_ = true;
+  converted_.clear();
+  // Limits that no layout of the file can meet: refused at once, before the
+  // rest of the file is read.
+  if (sc_.text > kMaxImportTextBytes) {
+    err = tooMuchText();
+    return false;
+  }
+  if (!last) {
+    if (sc_.lastKept + 1 > static_cast<long long>(kMaxRows) + 1) {
+      err = kCsvTooManyRows;
+      return false;
+    }
+    if (std::max(sc_.width0, sc_.widthRest) > static_cast<size_t>(kMaxCols) + 1) {
+      err = kCsvTooManyCols;
+      return false;
+    }
+    if (sc_.overArea) {
+      withinImportLimits(sc_.cellsOld, static_cast<long long>(sc_.reachLineOld) - 1,
+                         static_cast<long long>(sc_.reachColOld), err);
+      return false;
+    }
+  }
+  return true;
+}
 
-  CsvScan& sc = scans[0];
-  if (pieces > 1) {
-    // The pieces' lines follow each other: their columns are appended to
-    // the first piece's, a column per thread.
-    size_t width = 0;
-    for (const auto& p : scans) width = std::max(width, p.cols.size());
-    sc.cols.resize(width);
-    sc.nums.resize(width);
-    std::vector<size_t> base(pieces, 0);
-    for (size_t k = 1; k < pieces; ++k) base[k] = base[k - 1] + scans[k - 1].fr;
-    std::atomic<size_t> nextCol{1};
-    runTogether(std::min<size_t>(pieces, width), [&](size_t) {
-      for (size_t c; (c = nextCol.fetch_add(1)) < width;)
-        for (size_t k = 1; k < pieces; ++k) {
-          CsvScan& p = scans[k];
-          if (c >= p.cols.size() || p.cols[c].size() == 0) continue;
-          TextColumn& src = p.cols[c];
-          TextColumn& dst = sc.cols[c];
-          Numbers& sn = p.nums[c];
-          Numbers& dn = sc.nums[c];
-          dst.appendRows(base[k] + 1, std::move(src), 1);
-          dn.kind.resize(base[k] + 1, SheetStore::kCellEmpty);
-          dn.value.resize(base[k] + 1, 0.0);
-          dn.kind.insert(dn.kind.end(), sn.kind.begin() + 1, sn.kind.end());
-          dn.value.insert(dn.value.end(), sn.value.begin() + 1, sn.value.end());
-          sn = Numbers();
-        }
-    });
-    for (size_t k = 1; k < pieces; ++k) sc.addCounts(scans[k]);
-    scans.resize(1);
-  }
+bool CsvReader::finish(FileColumns& out, std::string& err) {
+  out = FileColumns{};
+  CsvScan& sc = sc_;
   if (sc.truncated) {
-    out = FileColumns{};
-    if (widths) widths->clear();
+    if (widths_) widths_->clear();
     err = kCsvTruncated;
     return false;
   }
@@ -886,7 +1002,7 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
 
   // Records of one empty field at the end are blank lines: dropped.
   size_t tableRows = static_cast<size_t>(sc.lastKept + 1);
-  if (widths) widths->resize(tableRows);
+  if (widths_) widths_->resize(tableRows);
   size_t widest = std::max(sc.width0, sc.widthRest);
 
   // The older layout: caption line, then every line led by the row header.
@@ -924,19 +1040,19 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
     }
     --tableRows;
     widest = sc.widthRest > 0 ? sc.widthRest - 1 : 0;
-    if (widths) {
-      widths->erase(widths->begin());
-      for (auto& w : *widths) w = w > 0 ? w - 1 : 0;
+    if (widths_) {
+      widths_->erase(widths_->begin());
+      for (auto& w : *widths_) w = w > 0 ? w - 1 : 0;
     }
   }
   auto refuse = [&](const std::string& msg) {
     err = msg;
     out = FileColumns{};
-    if (widths) widths->clear();
+    if (widths_) widths_->clear();
     return false;
   };
-  if (tableRows + 2 > static_cast<size_t>(kMaxRows)) return refuse("CSV文件行数太多，无法导入。");
-  if (widest > static_cast<size_t>(kMaxCols)) return refuse("CSV文件列数太多，无法导入。");
+  if (tableRows > static_cast<size_t>(kMaxRows)) return refuse(kCsvTooManyRows);
+  if (widest > static_cast<size_t>(kMaxCols)) return refuse(kCsvTooManyCols);
   if (sc.overArea) {
     // Refused as the import limits refuse it (the columns are incomplete).
     std::string why;
@@ -966,17 +1082,88 @@ bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint3
   return true;
 }
 
+
+
+// Reads CSV bytes held in memory.
+bool parseCsvColumns(std::string_view bytes, FileColumns& out, std::vector<uint32_t>* widths,
+                     std::string& err) {
+  out = FileColumns{};
+  const bool bom = bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
+  if (bom) bytes.remove_prefix(3);
+  for (const bool gb : {false, true}) {
+    CsvReader reader(widths, bom, gb, bytes.size());
+    if (reader.feed(bytes, true, err)) return reader.finish(out, err);
+    if (!reader.notUtf8) break;
+  }
+  if (widths) widths->clear();
+  return false;
+}
+
+// Reads a CSV file block by block: its bytes are never held whole, and a
+// file beyond the limits is refused once the part read shows it.  A file
+// found not to be UTF-8 (without the mark) is read again as GB18030.
+bool readCsvColumns(const std::string& path, FileColumns& out, std::vector<uint32_t>* widths,
+                    std::string& err) {
+  out = FileColumns{};
+  FileBlocks file;
+  if (!file.open(path, err)) return false;
+  for (const bool gb : {false, true}) {
+    if (gb && !file.rewind(err)) return false;
+    std::string buf;
+    size_t want = kCsvBlockBytes;
+    bool bom = false, first = true, end = false;
+    std::optional<CsvReader> reader;
+    for (;;) {
+      while (!end && buf.size() < want) {
+        const long long k = file.read(buf, want - buf.size(), err);
+        if (k < 0) return false;
+        if (k == 0) end = true;
+      }
+      if (first) {
+        bom = buf.size() >= 3 && std::string_view(buf).substr(0, 3) == "\xEF\xBB\xBF";
+        if (bom) buf.erase(0, 3);
+        reader.emplace(widths, bom, gb, file.size());
+        first = false;
+      }
+      long long tailText = 0;
+      const size_t cut = csvLinesEnd(buf, tailText);
+      if (reader->text() + tailText > kMaxImportTextBytes) {
+        err = tooMuchText();
+        if (widths) widths->clear();
+        return false;
+      }
+      const size_t take = end ? buf.size() : cut;
+      if (take == 0 && !end) {
+        // A line longer than a block: read on (room for the longest line
+        // the limit allows, so the bytes read are not copied as it grows).
+        if (want == kCsvBlockBytes)
+          buf.reserve(std::min<size_t>(file.size(), static_cast<size_t>(kMaxImportTextBytes) + 2 * kCsvBlockBytes));
+        want = buf.size() + kCsvBlockBytes;
+        continue;
+      }
+      if (!reader->feed(std::string_view(buf).substr(0, take), end, err)) {
+        if (reader->notUtf8 && !gb) break;
+        if (widths) widths->clear();
+        return false;
+      }
+      if (end) return reader->finish(out, err);
+      buf.erase(0, take);
+      want = kCsvBlockBytes;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool parseCsv(std::string_view bytes, FileColumns& out, std::string& err) {
   return parseCsvColumns(bytes, out, nullptr, err);
 }
 
-bool parseCsv(std::string_view bytes, TextTable& out, std::string& err) {
-  out.clear();
-  FileColumns fc;
-  std::vector<uint32_t> widths;
-  if (!parseCsvColumns(bytes, fc, &widths, err)) return false;
+namespace {
+// The table form of a file's columns: a line per line of the file, with the
+// fields it had.
+void csvTableOf(const FileColumns& fc, const std::vector<uint32_t>& widths, TextTable& out) {
   out.resize(widths.size());
   for (size_t i = 0; i < widths.size(); ++i) {
     auto& line = out[i];
@@ -984,6 +1171,15 @@ bool parseCsv(std::string_view bytes, TextTable& out, std::string& err) {
     for (size_t j = 0; j < line.size() && j + 1 < fc.columns.size(); ++j)
       line[j] = std::string(fc.columns[j + 1].at(i + 1));
   }
+}
+}  // namespace
+
+bool parseCsv(std::string_view bytes, TextTable& out, std::string& err) {
+  out.clear();
+  FileColumns fc;
+  std::vector<uint32_t> widths;
+  if (!parseCsvColumns(bytes, fc, &widths, err)) return false;
+  csvTableOf(fc, widths, out);
   return true;
 }
 
@@ -1034,9 +1230,11 @@ std::string csvText(const TextTable& t) {
 }
 
 bool readCsvFile(const std::string& path, TextTable& out, std::string& err) {
-  FileBytes bytes;
-  if (!bytes.read(path, err)) return false;
-  if (!parseCsv(bytes.view(), out, err)) return false;
+  out.clear();
+  FileColumns fc;
+  std::vector<uint32_t> widths;
+  if (!readCsvColumns(path, fc, &widths, err)) return false;
+  csvTableOf(fc, widths, out);
   if (!tableHasCells(out)) {
     out.clear();
     err = kNoDataInFile;
@@ -1047,9 +1245,7 @@ bool readCsvFile(const std::string& path, TextTable& out, std::string& err) {
 
 bool readCsvFile(const std::string& path, FileColumns& out, std::string& err) {
   out = FileColumns{};
-  FileBytes bytes;
-  if (!bytes.read(path, err)) return false;
-  if (!parseCsv(bytes.view(), out, err)) return false;
+  if (!readCsvColumns(path, out, nullptr, err)) return false;
   if (out.cells == 0) {
     out = FileColumns{};
     err = kNoDataInFile;
@@ -1103,9 +1299,19 @@ bool findCell(const SheetStore& s, Bad bad, std::string& where) {
     }
   return false;
 }
+
+// Every writer refuses a sheet whose used cells reach beyond a workbook's
+// last row or column: no reader would take such a file back.
+bool sheetFitsFiles(const SheetStore& s, std::string& err) {
+  if (s.lastUsedRow() <= kMaxRows && s.lastUsedCol() <= kMaxCols) return true;
+  err = "保存失败：数据超出工作表的行列范围（最多" + std::to_string(kMaxRows) + "行、" +
+        std::to_string(kMaxCols) + "列），请删除超出范围的数据后再保存。";
+  return false;
+}
 }  // namespace
 
 bool writeCsvFile(const SheetStore& s, const std::string& path, std::string& err) {
+  if (!sheetFitsFiles(s, err)) return false;
   // A NUL byte marks a file as binary for every reader, ours included.
   std::string where;
   if (findCell(s, [](unsigned char ch) { return ch == 0; }, where)) {
@@ -1122,375 +1328,12 @@ bool writeCsvFile(const SheetStore& s, const std::string& path, std::string& err
   return writeBytes(path, o, err);
 }
 
-// ------------------------------------------------------------------ XML
-
-bool writeXmlFile(const SheetStore& s, const std::string& path, std::string& err) {
-  // XML cannot hold control characters other than tab and line breaks: name
-  // the first cell holding one instead of writing a file that loses it.
-  std::string where;
-  if (findCell(s, [](unsigned char ch) { return ch < 32 && ch != '\t' && ch != '\n' && ch != '\r'; },
-               where)) {
-    err = "保存失败：" + where + "含有XML文件无法保存的控制字符，请删除该字符或改存为CSV或Excel文件。";
-    return false;
-  }
-  QByteArray buf;
-  QXmlStreamWriter w(&buf);
-  w.setAutoFormatting(true);
-  w.writeStartDocument();
-  w.writeStartElement("CONFIG");
-  w.writeStartElement("grid");
-  w.writeAttribute("version", "3");
-  w.writeStartElement("content");
-  w.writeStartElement("cells");
-  const int lastR = s.lastUsedRow(), lastC = s.lastUsedCol();
-  int count = 0;
-  for (int r = 1; r <= lastR; ++r)
-    for (int c = 1; c <= lastC; ++c)
-      if (!s.cell(c, r).empty()) ++count;
-  w.writeAttribute("cellcount", QString::number(count));
-  int k = 0;
-  for (int r = 1; r <= lastR; ++r)
-    for (int c = 1; c <= lastC; ++c) {
-      const std::string_view t = s.cell(c, r);
-      if (t.empty()) continue;
-      w.writeEmptyElement(QString("cell%1").arg(++k));
-      w.writeAttribute("column", QString::number(c));
-      w.writeAttribute("row", QString::number(r));
-      w.writeAttribute("text", QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
-    }
-  w.writeEndDocument();
-  if (w.hasError()) {
-    // XML cannot hold control characters: the writer would drop them silently.
-    err = "保存失败：表格中含有XML文件无法保存的控制字符，请改存为CSV或Excel文件。";
-    return false;
-  }
-  return writeBytes(path, buf.toStdString(), err);
-}
+// ------------------------------------------------------------------ XML scanning
+// The small XML scanner the sheet's XML and the workbook's largest parts are
+// read with (tags, attributes, references): quick, and with no stack or
+// entity table a hostile file could grow.
 
 namespace {
-
-const char* const kXmlDtd =
-    "无法读取XML文件：文件含有文档类型定义（DTD），出于安全原因本程序不读取这样的文件。";
-
-// Reads the prolog of an XML document (declaration, comments, processing
-// instructions) and tells whether a document type declaration follows.  The
-// program's own files never hold one, and its entities could expand without
-// bound, so every XML the program reads is refused when it has one.
-bool hasDoctype(std::string_view b) {
-  size_t i = 0;
-  if (b.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
-  for (;;) {
-    while (i < b.size() && static_cast<unsigned char>(b[i]) <= 32) ++i;
-    if (b.compare(i, 4, "<!--") == 0) {
-      const size_t e = b.find("-->", i + 4);
-      if (e == std::string_view::npos) return false;
-      i = e + 3;
-    } else if (b.compare(i, 2, "<?") == 0) {
-      const size_t e = b.find("?>", i + 2);
-      if (e == std::string_view::npos) return false;
-      i = e + 2;
-    } else {
-      return b.compare(i, 9, "<!DOCTYPE") == 0;
-    }
-  }
-}
-
-// A whole number written with digits only (no sign, blank or fraction) that
-// fits in an int; false otherwise.
-bool strictIndex(QStringView t, long long& v) {
-  if (t.isEmpty() || t.size() > 10) return false;
-  v = 0;
-  for (QChar ch : t) {
-    if (ch < u'0' || ch > u'9') return false;
-    v = v * 10 + (ch.unicode() - u'0');
-  }
-  return true;
-}
-
-}  // namespace
-
-bool readXmlFile(const std::string& path, FileColumns& out, std::string& err) {
-  out = FileColumns{};
-  FileBytes file;
-  if (!file.read(path, err)) return false;
-  const std::string_view bytes = file.view();
-  const char* bad = "无法读取XML文件：文件不是本程序保存的表格数据。";
-  auto fail = [&](const std::string& msg) {
-    err = msg;
-    out = FileColumns{};
-    return false;
-  };
-  CellSink sink{out};
-  if (hasDoctype(bytes)) return fail(kXmlDtd);
-  QXmlStreamReader x(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  bool haveVersion = false;
-  while (!x.atEnd()) {
-    const auto tok = x.readNext();
-    if (tok == QXmlStreamReader::DTD) return fail(kXmlDtd);
-    if (tok != QXmlStreamReader::StartElement) continue;
-    const auto name = x.name();
-    if (name == u"grid") {
-      if (x.attributes().hasAttribute("version")) haveVersion = true;
-      continue;
-    }
-    if (!haveVersion || !name.startsWith(u"cell") || name == u"cells") continue;
-    const auto a = x.attributes();
-    long long c = 0, r = 0;
-    if (!strictIndex(a.value("column"), c) || !strictIndex(a.value("row"), r))
-      return fail("无法读取XML文件：单元格“" + name.toString().toStdString() +
-                  "”的行号或列号无效，文件已损坏。");
-    if (c > kMaxCols || r > kMaxRows)
-      return fail("无法读取XML文件：单元格位置（第" + std::to_string(c) + "列，第" +
-                  std::to_string(r) + "行）超出范围。");
-    if (c == 0 || r == 0) continue;   // header cells are painted, never stored
-    const auto textView = a.value("text");
-    if (!textView.isValidUtf16())
-      return fail("无法读取XML文件：" + cellPlace(static_cast<int>(c), static_cast<int>(r)) +
-                  "的文本含有无效字符。");
-    std::string text = textView.toString().toStdString();
-    if (text.empty()) continue;
-    if (out.cells >= kMaxImportCells) return fail(tooManyCells());
-    sink.add(static_cast<int>(r), static_cast<int>(c), text);
-  }
-  if (x.hasError()) return fail("无法读取XML文件：" + x.errorString().toStdString());
-  if (!haveVersion) return fail(bad);
-  if (out.cells == 0) return fail(kNoDataInFile);
-  if (!withinImportLimits(out, err)) {
-    out = FileColumns{};
-    return false;
-  }
-  return true;
-}
-
-bool readXmlFile(const std::string& path, FileCells& out, std::string& err) {
-  out = FileCells{};
-  FileColumns fc;
-  if (!readXmlFile(path, fc, err)) return false;
-  out = fileCellsOf(fc);
-  return true;
-}
-
-bool readXmlFile(const std::string& path, TextTable& out, std::string& err) {
-  FileColumns fc;
-  out.clear();
-  if (!readXmlFile(path, fc, err)) return false;
-  out = denseTable(fc);
-  return true;
-}
-
-// ------------------------------------------------------------------ workbook
-
-std::string excelSerialToDate(double serial, bool date1904) {
-  if (!(serial > -1e9 && serial < 1e9)) return std::string();   // no calendar date
-  long long days = static_cast<long long>(std::floor(serial));
-  // Days since 1970-01-01 of the serial's day.
-  long long unixDays;
-  if (date1904) {
-    unixDays = days + 1462 - 25569;
-  } else {
-    if (days < 60) ++days;   // serial 60 is the nonexistent 1900-02-29
-    unixDays = days - 25569;
-  }
-  // civil from days (proleptic Gregorian)
-  long long z = unixDays + 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long long y = static_cast<long long>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  if (m <= 2) ++y;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", y, m, d);
-  return buf;
-}
-
-namespace {
-
-const char* const kNotXlsx = "无法读取Excel文件：文件已损坏或不是xlsx格式的工作簿。";
-const char* const kXlsxDtd =
-    "无法读取Excel文件：文件含有文档类型定义（DTD），出于安全原因本程序不读取这样的文件。";
-const char* const kXlsxBadUtf8 = "无法读取Excel文件：文件中含有无效的UTF-8文本，文件可能已损坏。";
-// Serial day numbers of 1900-01-01 .. 9999-12-31 (the dates a workbook can show).
-constexpr double kLastSerialDay = 2958466.0;
-
-enum class PartRead { Ok, Missing, Refused };
-
-// Inflates one part of the archive.  The size is checked while inflating
-// (an archive may announce any size, or none): a part larger than
-// kMaxPartBytes, or one that would take the parts read so far past
-// kMaxInflatedBytes (`budget` holds what is left), is refused with `err`.
-PartRead zipRead(zip_t* z, const char* name, QByteArray& out, long long& budget,
-                 std::string& err) {
-  out.clear();
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat(z, name, 0, &st) != 0) return PartRead::Missing;
-  const long long cap = std::min(kMaxPartBytes, budget);
-  auto tooLarge = [&] {
-    out.clear();
-    err = std::string("无法读取Excel文件：文件中的部件“") + name + "”解压后超过" +
-          std::to_string(cap >> 20) + " MB，超出本程序可读取的上限。";
-    return PartRead::Refused;
-  };
-  if ((st.valid & ZIP_STAT_SIZE) && st.size > static_cast<zip_uint64_t>(cap)) return tooLarge();
-  zip_file_t* f = zip_fopen(z, name, 0);
-  if (!f) {
-    err = kNotXlsx;
-    return PartRead::Refused;
-  }
-  if (st.valid & ZIP_STAT_SIZE) out.reserve(static_cast<qsizetype>(st.size));
-  char buf[1 << 16];
-  for (;;) {
-    const zip_int64_t k = zip_fread(f, buf, sizeof buf);
-    if (k < 0) {
-      zip_fclose(f);
-      out.clear();
-      err = kNotXlsx;
-      return PartRead::Refused;
-    }
-    if (k == 0) break;
-    if (out.size() + k > cap) {
-      zip_fclose(f);
-      return tooLarge();
-    }
-    out.append(buf, static_cast<qsizetype>(k));
-  }
-  zip_fclose(f);
-  if ((st.valid & ZIP_STAT_SIZE) && static_cast<zip_uint64_t>(out.size()) != st.size) {
-    out.clear();
-    err = kNotXlsx;
-    return PartRead::Refused;
-  }
-  budget -= out.size();
-  return PartRead::Ok;
-}
-
-// A part in UTF-8 (no byte-order mark of UTF-16) must be valid UTF-8.
-bool partTextValid(const QByteArray& b) {
-  if (b.size() >= 2 && ((b[0] == '\xFF' && b[1] == '\xFE') || (b[0] == '\xFE' && b[1] == '\xFF')))
-    return true;   // UTF-16: the XML reader decodes and checks it
-  return validUtf8(std::string_view(b.constData(), static_cast<size_t>(b.size())));
-}
-
-// Decodes the workbook's escapes of characters that XML cannot hold or that
-// would be trimmed: _xHHHH_ stands for the UTF-16 unit HHHH (surrogate pairs
-// as two escapes), and _x005F_ for a literal underscore, so "_x005F_x0041_"
-// is the text "_x0041_".  False for a lone surrogate.
-bool decodeWorkbookEscapes(std::string& s) {
-  if (s.find("_x") == std::string::npos) return true;
-  auto hexAt = [&](size_t i, unsigned& v) {
-    if (i + 7 > s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_') return false;
-    v = 0;
-    for (size_t k = i + 2; k < i + 6; ++k) {
-      const char ch = s[k];
-      int d;
-      if (ch >= '0' && ch <= '9') d = ch - '0';
-      else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
-      else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
-      else return false;
-      v = v * 16 + static_cast<unsigned>(d);
-    }
-    return true;
-  };
-  std::string o;
-  o.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    unsigned v = 0;
-    if (!hexAt(i, v)) {
-      o.push_back(s[i++]);
-      continue;
-    }
-    i += 7;
-    unsigned long cp = v;
-    if (v >= 0xD800 && v <= 0xDBFF) {
-      unsigned lo = 0;
-      if (!hexAt(i, lo) || lo < 0xDC00 || lo > 0xDFFF) return false;
-      i += 7;
-      cp = 0x10000 + ((static_cast<unsigned long>(v) - 0xD800) << 10) + (lo - 0xDC00);
-    } else if (v >= 0xDC00 && v <= 0xDFFF) {
-      return false;
-    }
-    appendUtf8(o, cp);
-  }
-  s.swap(o);
-  return true;
-}
-
-// Collects the text of <t> elements inside the current element (skipping
-// phonetic runs).  The reader stands on the start element.
-QString innerText(QXmlStreamReader& x) {
-  QString s;
-  int depth = 1;
-  int skip = 0;
-  while (depth > 0 && !x.atEnd()) {
-    const auto tok = x.readNext();
-    if (tok == QXmlStreamReader::StartElement) {
-      ++depth;
-      if (x.name() == u"rPh") ++skip;
-      else if (x.name() == u"t" && !skip) {
-        s += x.readElementText();
-        --depth;
-      }
-    } else if (tok == QXmlStreamReader::EndElement) {
-      --depth;
-      if (x.name() == u"rPh") --skip;
-    }
-  }
-  return s;
-}
-
-bool isDateCode(const QString& codeIn, bool* timeOnly) {
-  QString code;
-  bool inQuote = false;
-  for (int i = 0; i < codeIn.size(); ++i) {
-    const QChar ch = codeIn[i];
-    if (ch == '"') {
-      inQuote = !inQuote;
-      continue;
-    }
-    if (inQuote) continue;
-    if (ch == '\\') {
-      ++i;
-      continue;
-    }
-    if (ch == '[') {   // colours, conditions and locale tags
-      const int e = codeIn.indexOf(']', i);
-      const QString tag = codeIn.mid(i + 1, e - i - 1).toLower();
-      if (!tag.isEmpty() && (tag[0] == 'h' || tag[0] == 'm' || tag[0] == 's')) code += tag;
-      i = e < 0 ? codeIn.size() : e;
-      continue;
-    }
-    code += ch.toLower();
-  }
-  if (code.contains("general")) return false;
-  const bool hasD = code.contains('d') || code.contains('y');
-  const bool hasT = code.contains('h') || code.contains('s');
-  const bool hasM = code.contains('m');
-  *timeOnly = !hasD && hasT;
-  return hasD || hasT || hasM;
-}
-
-
-std::string timeText(double serial) {
-  double frac = serial - std::floor(serial);
-  long long secs = std::llround(frac * 86400.0);
-  if (secs >= 86400) secs = 86399;
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", secs / 3600, (secs / 60) % 60, secs % 60);
-  return buf;
-}
-
-
-
-// ---- fast worksheet scanner ----
-// The worksheet part is by far the largest part of a workbook; it is read by
-// this small scanner (elements row, c, v, is/t, f) instead of a general XML
-// reader.  Anything malformed (an unterminated tag or element, no closing
-// worksheet tag, a character reference to a character XML cannot hold) fails
-// the read.
 
 bool xmlChar(unsigned long cp) {
   return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
@@ -1576,13 +1419,12 @@ const char* readTag(const char* p, const char* e, Tag& t) {
   t.name = std::string_view(nb, p - nb);
   if (auto colon = t.name.find(':'); colon != std::string_view::npos) t.name.remove_prefix(colon + 1);
   t.attrBegin = p;
-  char quote = 0;
   while (p < e) {
     const char ch = *p;
-    if (quote) {
-      if (ch == quote) quote = 0;
-    } else if (ch == '"' || ch == '\'') {
-      quote = ch;
+    if (ch == '"' || ch == '\'') {   // a value: on to its closing quote at once
+      const auto* q = static_cast<const char*>(std::memchr(p + 1, ch, static_cast<size_t>(e - p - 1)));
+      if (!q) return nullptr;
+      p = q;
     } else if (ch == '>') {
       t.attrEnd = p;
       if (p > t.attrBegin && p[-1] == '/') {
@@ -1596,6 +1438,637 @@ const char* readTag(const char* p, const char* e, Tag& t) {
   return nullptr;
 }
 
+
+}  // namespace
+
+// ------------------------------------------------------------------ XML
+
+namespace {
+
+// Escapes a text for an attribute value between double quotes: the markup
+// characters, and tabs and line breaks (which a reader would turn into
+// blanks) as character references.  Every other byte is written as it is,
+// so the text comes back exactly (a leading U+FEFF too).
+void appendXmlAttr(std::string& o, std::string_view t) {
+  size_t from = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char* rep = nullptr;
+    switch (t[i]) {
+      case '&': rep = "&amp;"; break;
+      case '<': rep = "&lt;"; break;
+      case '>': rep = "&gt;"; break;
+      case '"': rep = "&quot;"; break;
+      case '\t': rep = "&#9;"; break;
+      case '\n': rep = "&#10;"; break;
+      case '\r': rep = "&#13;"; break;
+      default: continue;
+    }
+    o.append(t.data() + from, i - from);
+    o += rep;
+    from = i + 1;
+  }
+  o.append(t.data() + from, t.size() - from);
+}
+
+}  // namespace
+
+bool writeXmlFile(const SheetStore& s, const std::string& path, std::string& err) {
+  if (!sheetFitsFiles(s, err)) return false;
+  // XML cannot hold control characters other than tab and line breaks: name
+  // the first cell holding one instead of writing a file that loses it.
+  std::string where;
+  if (findCell(s, [](unsigned char ch) { return ch < 32 && ch != '\t' && ch != '\n' && ch != '\r'; },
+               where)) {
+    err = "保存失败：" + where + "含有XML文件无法保存的控制字符，请删除该字符或改存为CSV或Excel文件。";
+    return false;
+  }
+  // Written row by row straight from the sheet, a block at a time.
+  const int lastR = s.lastUsedRow(), lastC = s.lastUsedCol();
+  long long count = 0;
+  for (int c = 1; c <= lastC; ++c)
+    for (int r = 1; r <= lastR; ++r)
+      if (!s.cell(c, r).empty()) ++count;
+  QSaveFile f(QString::fromStdString(path));
+  const std::string cannot = "保存失败：无法写入文件 " + path;
+  if (!f.open(QIODevice::WriteOnly)) {
+    err = cannot;
+    return false;
+  }
+  std::string o =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n    <grid version=\"3\">\n        <content>\n"
+      "            <cells cellcount=\"" + std::to_string(count) + "\">\n";
+  bool ok = true;
+  auto flush = [&] {
+    ok = ok && f.write(o.data(), static_cast<qint64>(o.size())) == static_cast<qint64>(o.size());
+    o.clear();
+  };
+  long long k = 0;
+  for (int r = 1; r <= lastR && ok; ++r)
+    for (int c = 1; c <= lastC; ++c) {
+      const std::string_view t = s.cell(c, r);
+      if (t.empty()) continue;
+      o += "                <cell";
+      o += std::to_string(++k);
+      o += " column=\"";
+      o += std::to_string(c);
+      o += "\" row=\"";
+      o += std::to_string(r);
+      o += "\" text=\"";
+      appendXmlAttr(o, t);
+      o += "\"/>\n";
+      if (o.size() >= (size_t{1} << 20)) flush();
+    }
+  o += "            </cells>\n        </content>\n    </grid>\n</CONFIG>\n";
+  flush();
+  if (!ok || !f.commit()) {
+    err = cannot;
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+const char* const kXmlDtd =
+    "无法读取XML文件：文件含有文档类型定义（DTD），出于安全原因本程序不读取这样的文件。";
+const char* const kXmlNotOurs = "无法读取XML文件：文件不是本程序保存的表格数据。";
+const char* const kXmlBroken = "无法读取XML文件：文件格式不正确，可能不完整或已损坏。";
+const char* const kXmlBadText =
+    "无法读取XML文件：文件中含有无效的UTF-8文本或XML不允许的控制字符，文件可能已损坏。";
+// The program's own documents nest five elements deep.
+constexpr size_t kMaxXmlDepth = 64;
+// The XML file is read in blocks of this size.
+constexpr size_t kXmlBlockBytes = size_t{4} << 20;
+
+std::string xmlTooDeep(const char* reader) {
+  return std::string("无法读取") + reader + "文件：元素嵌套超过" + std::to_string(kMaxXmlDepth) +
+         "层，文件不是表格数据或已损坏。";
+}
+
+// Reads the prolog of an XML document (declaration, comments, processing
+// instructions) and tells whether a document type declaration follows.  The
+// program's own files never hold one, and its entities could expand without
+// bound, so every XML the program reads is refused when it has one.
+bool hasDoctype(std::string_view b) {
+  size_t i = 0;
+  if (b.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
+  for (;;) {
+    while (i < b.size() && static_cast<unsigned char>(b[i]) <= 32) ++i;
+    if (b.compare(i, 4, "<!--") == 0) {
+      const size_t e = b.find("-->", i + 4);
+      if (e == std::string_view::npos) return false;
+      i = e + 3;
+    } else if (b.compare(i, 2, "<?") == 0) {
+      const size_t e = b.find("?>", i + 2);
+      if (e == std::string_view::npos) return false;
+      i = e + 2;
+    } else {
+      return b.compare(i, 9, "<!DOCTYPE") == 0;
+    }
+  }
+}
+
+// A whole number written with digits only (no sign, blank or fraction) that
+// fits in an int; false otherwise.
+bool strictIndex(std::string_view t, long long& v) {
+  if (t.empty() || t.size() > 10) return false;
+  v = 0;
+  for (char ch : t) {
+    if (ch < '0' || ch > '9') return false;
+    v = v * 10 + (ch - '0');
+  }
+  return true;
+}
+
+// The value of an attribute as XML reads it: references resolved, a
+// literal tab or line break read as a blank (CR LF as one).  False for an
+// unknown entity, a bare '&' or '<', or a reference to a character XML
+// cannot hold.
+bool xmlAttrValue(std::string_view raw, std::string& out) {
+  out.clear();
+  const char* p = raw.data();
+  const char* const e = p + raw.size();
+  while (p < e) {
+    const char* q = p;
+    while (q < e && *q != '&' && *q != '<' && *q != '\t' && *q != '\n' && *q != '\r') ++q;
+    out.append(p, q);
+    if (q == e) break;
+    if (*q == '<') return false;
+    if (*q != '&') {
+      out.push_back(' ');
+      p = q + (*q == '\r' && q + 1 < e && q[1] == '\n' ? 2 : 1);
+      continue;
+    }
+    const char* semi = static_cast<const char*>(std::memchr(q, ';', static_cast<size_t>(e - q)));
+    if (!semi || semi - q > 12) return false;
+    const std::string_view ent(q + 1, static_cast<size_t>(semi - q - 1));
+    if (ent.empty() || (ent[0] != '#' && ent != "amp" && ent != "lt" && ent != "gt" && ent != "quot" &&
+                        ent != "apos"))
+      return false;
+    if (!appendDecoded(out, q, semi + 1)) return false;
+    p = semi + 1;
+  }
+  return true;
+}
+
+// Calls f(name, raw value) for every attribute of the tag; false when they
+// are not written as name="value" or name='value'.
+template <class F>
+bool forEachAttr(const Tag& t, F&& f) {
+  const char* p = t.attrBegin;
+  const char* const e = t.attrEnd;
+  for (;;) {
+    while (p < e && static_cast<unsigned char>(*p) <= 32) ++p;
+    if (p >= e) return true;
+    const char* nb = p;
+    while (p < e && *p != '=' && static_cast<unsigned char>(*p) > 32) ++p;
+    std::string_view name(nb, static_cast<size_t>(p - nb));
+    while (p < e && static_cast<unsigned char>(*p) <= 32) ++p;
+    if (name.empty() || p >= e || *p != '=') return false;
+    ++p;
+    while (p < e && static_cast<unsigned char>(*p) <= 32) ++p;
+    if (p >= e || (*p != '"' && *p != '\'')) return false;
+    const char q = *p++;
+    const char* vb = p;
+    while (p < e && *p != q) ++p;
+    if (p >= e) return false;
+    if (auto colon = name.find(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
+    f(name, std::string_view(vb, static_cast<size_t>(p - vb)));
+    ++p;
+  }
+}
+
+// The sheet's XML document, read tag by tag as its blocks come in: the
+// elements must nest properly (at most kMaxXmlDepth deep) under one root,
+// and every cell element after the versioned <grid> gives a cell.
+struct XmlSheetScan {
+  FileColumns& out;
+  CellSink sink{out};
+  std::vector<std::string> open;
+  bool rootSeen = false, rootDone = false, haveVersion = false;
+  std::string text, scratch;
+
+  // Reads the tags of b; returns where it stopped (a tag not complete in b
+  // when more is to come), or npos with `err` set.
+  size_t run(std::string_view b, bool end, std::string& err) {
+    const char* const b0 = b.data();
+    const char* const e = b0 + b.size();
+    const char* p = b0;
+    auto fail = [&](const std::string& msg) {
+      err = msg;
+      return std::string_view::npos;
+    };
+    while (p < e) {
+      const char* lt = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(e - p)));
+      const char* const te = lt ? lt : e;
+      if (open.empty()) {   // outside the root only blanks may stand
+        for (const char* q = p; q < te; ++q)
+          if (static_cast<unsigned char>(*q) > 32) return fail(rootSeen ? kXmlBroken : kXmlNotOurs);
+      }
+      if (!lt) return b.size();
+      if (e - lt < 9 && !end && std::string_view("<!DOCTYPE").substr(0, static_cast<size_t>(e - lt)) ==
+                                     std::string_view(lt, static_cast<size_t>(e - lt)))
+        return static_cast<size_t>(lt - b0);
+      if (e - lt >= 9 && std::string_view(lt, 9) == "<!DOCTYPE") return fail(kXmlDtd);
+      Tag t;
+      const char* after = readTag(lt, e, t);
+      if (!after) return end ? fail(kXmlBroken) : static_cast<size_t>(lt - b0);
+      p = after;
+      if (lt[1] == '?' || lt[1] == '!') {
+        if (lt[1] == '!' && open.empty() && (after - lt < 4 || std::string_view(lt, 4) != "<!--"))
+          return fail(kXmlBroken);
+        continue;
+      }
+      if (t.name.empty()) return fail(kXmlBroken);
+      if (t.closing) {
+        if (open.empty() || open.back() != t.name) return fail(kXmlBroken);
+        open.pop_back();
+        if (open.empty()) rootDone = true;
+        continue;
+      }
+      if (rootDone) return fail(kXmlBroken);
+      rootSeen = true;
+      if (!t.selfClosing) {
+        if (open.size() >= kMaxXmlDepth) return fail(xmlTooDeep("XML"));
+        open.emplace_back(t.name);
+      } else if (open.empty()) {
+        rootDone = true;
+      }
+      if (!cell(t, err)) return std::string_view::npos;
+    }
+    return b.size();
+  }
+
+  bool cell(const Tag& t, std::string& err) {
+    const std::string_view name = t.name;
+    std::string_view col, row, raw;
+    bool version = false;
+    if (!forEachAttr(t, [&](std::string_view an, std::string_view v) {
+          if (an == "version") version = true;
+          else if (an == "column") col = v;
+          else if (an == "row") row = v;
+          else if (an == "text") raw = v;
+        })) {
+      err = kXmlBroken;
+      return false;
+    }
+    if (name == "grid") {
+      haveVersion = haveVersion || version;
+      return true;
+    }
+    if (!haveVersion || name.substr(0, 4) != "cell" || name == "cells") return true;
+    long long c = 0, r = 0;
+    const bool colOk = xmlAttrValue(col, scratch) && strictIndex(scratch, c);
+    const bool rowOk = colOk && xmlAttrValue(row, scratch) && strictIndex(scratch, r);
+    if (!colOk || !rowOk) {
+      err = "无法读取XML文件：单元格“" + std::string(name) + "”的行号或列号无效，文件已损坏。";
+      return false;
+    }
+    if (c > kMaxCols || r > kMaxRows) {
+      err = "无法读取XML文件：单元格位置（第" + std::to_string(c) + "列，第" + std::to_string(r) +
+            "行）超出范围。";
+      return false;
+    }
+    if (c == 0 || r == 0) return true;   // header cells are painted, never stored
+    if (!xmlAttrValue(raw, text)) {
+      err = "无法读取XML文件：" + cellPlace(static_cast<int>(c), static_cast<int>(r)) + "的文本含有无效字符。";
+      return false;
+    }
+    if (text.empty()) return true;
+    if (out.cells >= kMaxImportCells) {
+      err = tooManyCells();
+      return false;
+    }
+    if (out.textBytes + static_cast<long long>(text.size()) > kMaxImportTextBytes) {
+      err = tooMuchText();
+      return false;
+    }
+    sink.add(static_cast<int>(r), static_cast<int>(c), text);
+    return true;
+  }
+};
+
+}  // namespace
+
+bool readXmlFile(const std::string& path, FileColumns& out, std::string& err) {
+  out = FileColumns{};
+  auto fail = [&](const std::string& msg) {
+    err = msg;
+    out = FileColumns{};
+    return false;
+  };
+  FileBlocks file;
+  if (!file.open(path, err)) return false;
+  XmlSheetScan scan{out};
+  std::string buf;
+  size_t want = kXmlBlockBytes;
+  bool end = false, first = true;
+  for (;;) {
+    while (!end && buf.size() < want) {
+      const long long k = file.read(buf, want - buf.size(), err);
+      if (k < 0) return fail(err);
+      if (k == 0) end = true;
+    }
+    if (first) {
+      if (buf.size() >= 2 && (buf.compare(0, 2, "\xFF\xFE") == 0 || buf.compare(0, 2, "\xFE\xFF") == 0))
+        return fail(kXmlNotOurs);   // the program writes UTF-8 only
+      if (buf.compare(0, 3, "\xEF\xBB\xBF") == 0) buf.erase(0, 3);
+      if (hasDoctype(buf)) return fail(kXmlDtd);
+      first = false;
+    }
+    const size_t used = scan.run(buf, end, err);
+    if (used == std::string_view::npos) return fail(err);
+    if (!validUtf8(std::string_view(buf).substr(0, used), true)) return fail(kXmlBadText);
+    if (end) break;
+    if (used == 0) {
+      // One tag longer than a block: read on, while the text it may hold
+      // stays within the limit.
+      if (static_cast<long long>(buf.size()) > kMaxImportTextBytes - out.textBytes + (1 << 20))
+        return fail(tooMuchText());
+      if (want == kXmlBlockBytes)
+        buf.reserve(std::min<size_t>(file.size(), static_cast<size_t>(kMaxImportTextBytes) + 2 * kXmlBlockBytes));
+      want = buf.size() + kXmlBlockBytes;
+      continue;
+    }
+    buf.erase(0, used);
+    want = kXmlBlockBytes;
+  }
+  if (!scan.rootSeen) return fail(kXmlNotOurs);
+  if (!scan.open.empty()) return fail(kXmlBroken);
+  if (!scan.haveVersion) return fail(kXmlNotOurs);
+  if (out.cells == 0) return fail(kNoDataInFile);
+  if (!withinImportLimits(out, err)) return fail(err);
+  return true;
+}
+
+bool readXmlFile(const std::string& path, FileCells& out, std::string& err) {
+  out = FileCells{};
+  FileColumns fc;
+  if (!readXmlFile(path, fc, err)) return false;
+  out = fileCellsOf(fc);
+  return true;
+}
+
+bool readXmlFile(const std::string& path, TextTable& out, std::string& err) {
+  FileColumns fc;
+  out.clear();
+  if (!readXmlFile(path, fc, err)) return false;
+  out = denseTable(fc);
+  return true;
+}
+
+// ------------------------------------------------------------------ workbook
+
+std::string excelSerialToDate(double serial, bool date1904) {
+  if (!(serial > -1e9 && serial < 1e9)) return std::string();   // no calendar date
+  long long days = static_cast<long long>(std::floor(serial));
+  // Days since 1970-01-01 of the serial's day.
+  long long unixDays;
+  if (date1904) {
+    unixDays = days + 1462 - 25569;
+  } else {
+    if (days < 60) ++days;   // serial 60 is the nonexistent 1900-02-29
+    unixDays = days - 25569;
+  }
+  // civil from days (proleptic Gregorian)
+  long long z = unixDays + 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  long long y = static_cast<long long>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  if (m <= 2) ++y;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", y, m, d);
+  return buf;
+}
+
+namespace {
+
+const char* const kNotXlsx = "无法读取Excel文件：文件已损坏或不是xlsx格式的工作簿。";
+const char* const kXlsxDtd =
+    "无法读取Excel文件：文件含有文档类型定义（DTD），出于安全原因本程序不读取这样的文件。";
+const char* const kXlsxBadUtf8 = "无法读取Excel文件：文件中含有无效的UTF-8文本，文件可能已损坏。";
+// Serial day numbers of 1900-01-01 .. 9999-12-31 (the dates a workbook can show).
+constexpr double kLastSerialDay = 2958466.0;
+
+enum class PartRead { Ok, Missing, Refused };
+
+// A workbook holds a few dozen parts; an archive of more is refused before
+// its directory is read.
+constexpr long long kMaxZipMembers = 10000;
+
+// The number of members an archive's directory announces (its end record,
+// or the Zip64 one), or -1 when the file has no such record (it is then
+// left to the archive library to refuse).
+long long zipMemberCount(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return -1;
+  const long long size = static_cast<long long>(in.tellg());
+  const long long tail = std::min<long long>(size, 22 + 65535);
+  if (tail < 22) return -1;
+  std::string b(static_cast<size_t>(tail), '\0');
+  in.seekg(size - tail);
+  if (!in.read(b.data(), tail)) return -1;
+  auto u16 = [&](size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(b[at])) |
+           static_cast<unsigned>(static_cast<unsigned char>(b[at + 1])) << 8;
+  };
+  auto u64 = [](const std::string& v, size_t at) {
+    unsigned long long x = 0;
+    for (int k = 7; k >= 0; --k) x = (x << 8) | static_cast<unsigned char>(v[at + static_cast<size_t>(k)]);
+    return x;
+  };
+  for (size_t at = b.size() - 22 + 1; at-- > 0;) {
+    if (b.compare(at, 4, "PK\x05\x06") != 0) continue;
+    const long long count = u16(at + 10);
+    if (count != 0xFFFF || at < 20 || b.compare(at - 20, 4, "PK\x06\x07") != 0) return count;
+    // Zip64: the locator before the end record gives the place of the
+    // Zip64 end record, which holds the count in 8 bytes.
+    const unsigned long long where = u64(b, at - 20 + 8);
+    std::string z(56, '\0');
+    if (where > static_cast<unsigned long long>(size) - 56) return count;
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(where));
+    if (!in.read(z.data(), 56) || z.compare(0, 4, "PK\x06\x06") != 0) return count;
+    const unsigned long long n64 = u64(z, 32);
+    return n64 > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MAX : static_cast<long long>(n64);
+  }
+  return -1;
+}
+
+// Inflates one part of the archive.  The size is checked while inflating
+// (an archive may announce any size, or none): a part larger than
+// kMaxPartBytes, or one that would take the parts read so far past
+// kMaxInflatedBytes (`budget` holds what is left), is refused with `err`
+// naming the limit passed; a part that inflates to more than the archive
+// announced for it is refused as damaged as soon as it does.
+PartRead zipRead(zip_t* z, const char* name, QByteArray& out, long long& budget,
+                 std::string& err) {
+  out.clear();
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat(z, name, 0, &st) != 0) return PartRead::Missing;
+  const bool totalFirst = budget < kMaxPartBytes;
+  const long long cap = std::min(kMaxPartBytes, budget);
+  auto tooLarge = [&] {
+    out.clear();
+    err = totalFirst ? "无法读取Excel文件：文件中各部件解压后共超过" + std::to_string(kMaxInflatedBytes >> 20) +
+                           " MB，超出本程序可读取的上限。"
+                     : std::string("无法读取Excel文件：文件中的部件“") + name + "”解压后超过" +
+                           std::to_string(kMaxPartBytes >> 20) + " MB，超出本程序可读取的上限。";
+    return PartRead::Refused;
+  };
+  const bool sized = (st.valid & ZIP_STAT_SIZE) != 0;
+  if (sized && st.size > static_cast<zip_uint64_t>(cap)) return tooLarge();
+  zip_file_t* f = zip_fopen(z, name, 0);
+  if (!f) {
+    err = kNotXlsx;
+    return PartRead::Refused;
+  }
+  auto damaged = [&] {
+    zip_fclose(f);
+    out.clear();
+    err = kNotXlsx;
+    return PartRead::Refused;
+  };
+  if (sized) out.reserve(static_cast<qsizetype>(st.size));
+  char buf[1 << 16];
+  for (;;) {
+    const zip_int64_t k = zip_fread(f, buf, sizeof buf);
+    if (k < 0) return damaged();
+    if (k == 0) break;
+    if (sized && static_cast<zip_uint64_t>(out.size() + k) > st.size) return damaged();
+    if (out.size() + k > cap) {
+      zip_fclose(f);
+      return tooLarge();
+    }
+    out.append(buf, static_cast<qsizetype>(k));
+  }
+  zip_fclose(f);
+  if (sized && static_cast<zip_uint64_t>(out.size()) != st.size) {
+    out.clear();
+    err = kNotXlsx;
+    return PartRead::Refused;
+  }
+  budget -= out.size();
+  return PartRead::Ok;
+}
+
+// A part in UTF-8 (no byte-order mark of UTF-16) must be valid UTF-8.
+bool partTextValid(const QByteArray& b) {
+  if (b.size() >= 2 && ((b[0] == '\xFF' && b[1] == '\xFE') || (b[0] == '\xFE' && b[1] == '\xFF')))
+    return true;   // UTF-16: the XML reader decodes and checks it
+  return validUtf8(std::string_view(b.constData(), static_cast<size_t>(b.size())));
+}
+
+// Decodes the workbook's escapes of characters that XML cannot hold or that
+// would be trimmed: _xHHHH_ stands for the UTF-16 unit HHHH (surrogate pairs
+// as two escapes), and _x005F_ for a literal underscore, so "_x005F_x0041_"
+// is the text "_x0041_".  False for a lone surrogate.
+// Decodes the n bytes at p in place (the text only shrinks) and returns its
+// new length, or npos for a lone surrogate.
+size_t decodeWorkbookEscapesAt(char* p, size_t n) {
+  if (!std::memchr(p, '_', n)) return n;
+  auto hexAt = [&](size_t i, unsigned& v) {
+    if (i + 7 > n || p[i] != '_' || p[i + 1] != 'x' || p[i + 6] != '_') return false;
+    v = 0;
+    for (size_t k = i + 2; k < i + 6; ++k) {
+      const char ch = p[k];
+      int d;
+      if (ch >= '0' && ch <= '9') d = ch - '0';
+      else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
+      else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
+      else return false;
+      v = v * 16 + static_cast<unsigned>(d);
+    }
+    return true;
+  };
+  size_t o = 0;
+  std::string cpBytes;
+  for (size_t i = 0; i < n;) {
+    unsigned v = 0;
+    if (!hexAt(i, v)) {
+      p[o++] = p[i++];
+      continue;
+    }
+    i += 7;
+    unsigned long cp = v;
+    if (v >= 0xD800 && v <= 0xDBFF) {
+      unsigned lo = 0;
+      if (!hexAt(i, lo) || lo < 0xDC00 || lo > 0xDFFF) return std::string::npos;
+      i += 7;
+      cp = 0x10000 + ((static_cast<unsigned long>(v) - 0xD800) << 10) + (lo - 0xDC00);
+    } else if (v >= 0xDC00 && v <= 0xDFFF) {
+      return std::string::npos;
+    }
+    cpBytes.clear();
+    appendUtf8(cpBytes, static_cast<char32_t>(cp));
+    std::memcpy(p + o, cpBytes.data(), cpBytes.size());   // at most 4 bytes for 7 read
+    o += cpBytes.size();
+  }
+  return o;
+}
+
+bool decodeWorkbookEscapes(std::string& s) {
+  const size_t n = decodeWorkbookEscapesAt(s.data(), s.size());
+  if (n == std::string::npos) return false;
+  s.resize(n);
+  return true;
+}
+
+bool isDateCode(const QString& codeIn, bool* timeOnly) {
+  QString code;
+  bool inQuote = false;
+  for (int i = 0; i < codeIn.size(); ++i) {
+    const QChar ch = codeIn[i];
+    if (ch == '"') {
+      inQuote = !inQuote;
+      continue;
+    }
+    if (inQuote) continue;
+    if (ch == '\\') {
+      ++i;
+      continue;
+    }
+    if (ch == '[') {   // colours, conditions and locale tags
+      const int e = codeIn.indexOf(']', i);
+      const QString tag = codeIn.mid(i + 1, e - i - 1).toLower();
+      if (!tag.isEmpty() && (tag[0] == 'h' || tag[0] == 'm' || tag[0] == 's')) code += tag;
+      i = e < 0 ? codeIn.size() : e;
+      continue;
+    }
+    code += ch.toLower();
+  }
+  if (code.contains("general")) return false;
+  const bool hasD = code.contains('d') || code.contains('y');
+  const bool hasT = code.contains('h') || code.contains('s');
+  const bool hasM = code.contains('m');
+  *timeOnly = !hasD && hasT;
+  return hasD || hasT || hasM;
+}
+
+
+std::string timeText(double serial) {
+  double frac = serial - std::floor(serial);
+  long long secs = std::llround(frac * 86400.0);
+  if (secs >= 86400) secs = 86399;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", secs / 3600, (secs / 60) % 60, secs % 60);
+  return buf;
+}
+
+
+
+// ---- fast worksheet scanner ----
+// The worksheet part is by far the largest part of a workbook; it is read by
+// this small scanner (elements row, c, v, is/t, f) instead of a general XML
+// reader.  Anything malformed (an unterminated tag or element, no closing
+// worksheet tag, a character reference to a character XML cannot hold) fails
+// the read.
 
 // The value of attribute `name` (decoded), or empty; `ok` turns false for a
 // bad character reference.
@@ -1850,7 +2323,8 @@ int fixedDecimalsOf(const QString& code) {
 }
 
 // Reads a small XML part with Qt's reader, refusing a document type
-// declaration; `each` sees every token.
+// declaration and elements nested deeper than any workbook's; `each` sees
+// every token.
 template <class F>
 bool readPart(const QByteArray& part, std::string& err, F&& each) {
   if (hasDoctype(std::string_view(part.constData(), static_cast<size_t>(part.size())))) {
@@ -1858,18 +2332,106 @@ bool readPart(const QByteArray& part, std::string& err, F&& each) {
     return false;
   }
   QXmlStreamReader x(part);
+  size_t depth = 0;
   while (!x.atEnd()) {
     const auto tok = x.readNext();
     if (tok == QXmlStreamReader::DTD) {
       err = kXlsxDtd;
       return false;
     }
+    if (tok == QXmlStreamReader::StartElement && ++depth > kMaxXmlDepth) {
+      err = xmlTooDeep("Excel");
+      return false;
+    }
+    if (tok == QXmlStreamReader::EndElement) --depth;
     if (!each(x, tok)) return false;
   }
   if (x.hasError()) {
     if (err.empty()) err = kNotXlsx;
     return false;
   }
+  return true;
+}
+
+// The shared strings of a workbook, all in one block of bytes.
+struct SharedStrings {
+  std::string bytes;
+  std::vector<size_t> ends;   // where string i ends in `bytes`
+  std::vector<size_t> bad;    // strings whose escapes cannot be decoded
+  size_t size() const { return ends.size(); }
+  std::string_view at(size_t i) const {
+    const size_t b = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(bytes).substr(b, ends[i] - b);
+  }
+};
+
+// Reads the shared-string part with the worksheet's scanner: the text of
+// every <si> (its <t> runs, without phonetic runs).  At most
+// kMaxImportCells strings; false with `err` for a malformed part.
+bool readSharedStrings(const QByteArray& part, SharedStrings& out, std::string& err) {
+  QByteArray utf8;
+  const QByteArray* src = &part;
+  if (part.size() >= 2 && (part.startsWith("\xFF\xFE") || part.startsWith("\xFE\xFF"))) {
+    // UTF-16 (the program's workbooks are UTF-8): decoded first.
+    QStringDecoder dec(part.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    const QString text = dec.decode(QByteArrayView(part).sliced(2));
+    if (dec.hasError() || !QStringView(text).isValidUtf16()) {
+      err = kXlsxBadUtf8;
+      return false;
+    }
+    utf8 = text.toUtf8();
+    src = &utf8;
+  }
+  const char* p = src->constData();
+  const char* const e = p + src->size();
+  if (hasDoctype(std::string_view(p, static_cast<size_t>(e - p)))) {
+    err = kXlsxDtd;
+    return false;
+  }
+  out.bytes.reserve(static_cast<size_t>(src->size()));
+  while (p < e) {
+    const char* lt = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(e - p)));
+    if (!lt) break;
+    Tag t;
+    const char* after = readTag(lt, e, t);
+    if (!after) {
+      err = kNotXlsx;
+      return false;
+    }
+    p = after;
+    if (t.closing || t.name != "si") continue;
+    if (static_cast<long long>(out.size()) >= kMaxImportCells) {
+      err = tooManyCells();
+      return false;
+    }
+    if (!t.selfClosing) {
+      p = readText(p, e, "si", out.bytes, true);
+      if (!p) {
+        err = kNotXlsx;
+        return false;
+      }
+    }
+    out.ends.push_back(out.bytes.size());
+  }
+  // Every use of a string gives the same cell text: trimmed, then its
+  // escapes decoded (a string that cannot be decoded is refused when a cell
+  // uses it).  Done once, in place, so that what a use costs is known
+  // before the text is copied.
+  size_t from = 0, to = 0;
+  for (size_t i = 0; i < out.ends.size(); ++i) {
+    const std::string_view t = trim32(std::string_view(out.bytes).substr(from, out.ends[i] - from));
+    from = out.ends[i];
+    std::memmove(out.bytes.data() + to, t.data(), t.size());
+    const size_t n = decodeWorkbookEscapesAt(out.bytes.data() + to, t.size());
+    if (n == std::string::npos) {
+      out.bad.push_back(i);
+      out.ends[i] = to;
+      continue;
+    }
+    to += n;
+    out.ends[i] = to;
+  }
+  out.bytes.resize(to);
   return true;
 }
 
@@ -1880,6 +2442,11 @@ bool readXlsxFile(const std::string& path, FileColumns& out, std::string& err) {
   err.clear();
   if (!fileExists(path)) {
     err = "文件不存在：" + path;
+    return false;
+  }
+  if (zipMemberCount(path) > kMaxZipMembers) {
+    err = "无法读取Excel文件：文件中的部件超过" + std::to_string(kMaxZipMembers) +
+          "个，超出本程序可读取的上限，文件不是表格或已损坏。";
     return false;
   }
   int zerr = 0;
@@ -1945,27 +2512,14 @@ bool readXlsxFile(const std::string& path, FileColumns& out, std::string& err) {
     return fail(kXlsxDtd);
   if (!partTextValid(sheet)) return fail(kXlsxBadUtf8);
   // shared strings
-  std::vector<std::string> strings;
+  SharedStrings strings;
   {
     const PartRead r = zipRead(z, "xl/sharedStrings.xml", sst, budget, err);
     if (r == PartRead::Refused) return fail({});
     if (r == PartRead::Ok) {
       if (!partTextValid(sst)) return fail(kXlsxBadUtf8);
-      if (!readPart(sst, err, [&](QXmlStreamReader& x, QXmlStreamReader::TokenType tok) {
-            if (tok != QXmlStreamReader::StartElement || x.name() != u"si") return true;
-            if (static_cast<long long>(strings.size()) >= kMaxImportCells) {
-              err = tooManyCells();
-              return false;
-            }
-            const QString s = innerText(x);
-            if (!QStringView(s).isValidUtf16()) {
-              err = kXlsxBadUtf8;
-              return false;
-            }
-            strings.push_back(s.toStdString());
-            return true;
-          }))
-        return fail({});
+      if (!readSharedStrings(sst, strings, err)) return fail({});
+      sst = QByteArray();
     }
   }
   // number styles: 0 no date, 1 date, 2 time of day; and fixed decimals
@@ -2015,8 +2569,40 @@ bool readXlsxFile(const std::string& path, FileColumns& out, std::string& err) {
       err.clear();
     }
   }
-  // the worksheet's cells
+  // the worksheet's cells.  What every cell will cost is counted before its
+  // text is copied, so a file beyond the text limit is refused before it
+  // takes the memory.  Long shared strings are copied only once the whole
+  // worksheet is known to be within the limits (a string used many times
+  // is not copied many times for a file that is refused in the end); a
+  // later cell at the same place still replaces them.
   long long textBytes = 0;
+  struct Deferred {
+    int row, col;
+    size_t idx;
+    bool live;
+  };
+  std::vector<Deferred> deferred;
+  std::unordered_map<uint64_t, size_t> deferredAt;
+  constexpr size_t kDeferBytes = size_t{1} << 16;
+  auto placeKey = [](int row, int col) { return (static_cast<uint64_t>(row) << 32) | static_cast<uint32_t>(col); };
+  auto count = [&](const ScannedCell& c, size_t bytes) {
+    if (out.cells + static_cast<long long>(deferred.size()) >= kMaxImportCells) {
+      err = tooManyCells();
+      return false;
+    }
+    textBytes += static_cast<long long>(bytes);
+    if (textBytes > kMaxImportTextBytes) {
+      err = tooMuchText();
+      return false;
+    }
+    if (!deferredAt.empty()) {
+      if (auto it = deferredAt.find(placeKey(c.row, c.col)); it != deferredAt.end()) {
+        deferred[it->second].live = false;
+        deferredAt.erase(it);
+      }
+    }
+    return true;
+  };
   const bool scanned = scanWorksheet(
       sheet.constData(), static_cast<size_t>(sheet.size()),
       [&](const ScannedCell& c) -> bool {
@@ -2025,19 +2611,35 @@ bool readXlsxFile(const std::string& path, FileColumns& out, std::string& err) {
         std::string text;
         bool isText = true;
         if (type == "s" && trim32(v).empty()) {
-          // a styled cell without a value: empty
+          return true;   // a styled cell without a value: empty
         } else if (type == "s") {
-          long long idx = -1;
+          size_t idx = 0;
           const std::string_view iv = trim32(v);
           bool digits = !iv.empty() && iv.size() <= 10;
-          for (char ch : iv) digits = digits && ch >= '0' && ch <= '9';
-          if (digits) idx = std::stoll(std::string(iv));
-          if (!digits || idx >= static_cast<long long>(strings.size())) {
+          for (char ch : iv) {
+            digits = digits && ch >= '0' && ch <= '9';
+            if (digits) idx = idx * 10 + static_cast<size_t>(ch - '0');
+          }
+          if (!digits || idx >= strings.size()) {
             err = "无法读取Excel文件：单元格" + refText(c.row, c.col) + "引用的共享字符串“" + v +
                   "”不存在，文件已损坏。";
             return false;
           }
-          text = strings[static_cast<size_t>(idx)];
+          if (std::binary_search(strings.bad.begin(), strings.bad.end(), idx)) {
+            err = "无法读取Excel文件：单元格" + refText(c.row, c.col) + "的文本含有无效字符，文件已损坏。";
+            return false;
+          }
+          // Trimmed and decoded already.
+          const std::string_view t = strings.at(idx);
+          if (t.empty()) return true;
+          if (!count(c, t.size())) return false;
+          if (t.size() >= kDeferBytes) {
+            deferredAt[placeKey(c.row, c.col)] = deferred.size();
+            deferred.push_back({c.row, c.col, idx, true});
+          } else {
+            sink.add(c.row, c.col, t);
+          }
+          return true;
         } else if (type == "inlineStr") {
           text = c.inl;
         } else if (type == "str" || type == "e") {
@@ -2072,21 +2674,15 @@ bool readXlsxFile(const std::string& path, FileColumns& out, std::string& err) {
           return false;
         }
         if (text.empty()) return true;
-        if (out.cells >= kMaxImportCells) {
-          err = tooManyCells();
-          return false;
-        }
-        textBytes += static_cast<long long>(text.size());
-        if (textBytes > kMaxImportTextBytes) {
-          err = "文件中的文本超过" + std::to_string(kMaxImportTextBytes >> 20) +
-                " MB，超出本程序可导入的上限，表格保持不变。";
-          return false;
-        }
+        if (!count(c, text.size())) return false;
         sink.add(c.row, c.col, text);
         return true;
       },
       err);
   if (!scanned) return fail({});
+  sheet = QByteArray();
+  for (const Deferred& d : deferred)
+    if (d.live) sink.add(d.row, d.col, strings.at(d.idx));
   if (out.cells == 0) return fail(kNoDataInFile);
   if (!withinImportLimits(out, err)) return fail({});
   return true;
@@ -2193,11 +2789,8 @@ bool workbookNumber(const std::string& text, double& v, int& decimals) {
 }  // namespace
 
 bool writeXlsxFile(const SheetStore& s, const std::string& path, std::string& err) {
+  if (!sheetFitsFiles(s, err)) return false;
   const int lastR = s.lastUsedRow(), lastC = s.lastUsedCol();
-  if (lastR > kMaxRows || lastC > kMaxCols) {
-    err = "保存失败：数据超出工作表的行列范围。";
-    return false;
-  }
   // The workbook is written beside the target and renamed over it only when
   // complete, so a failed save never destroys an existing file.
   const std::filesystem::path target(path);

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 
@@ -156,7 +157,12 @@ TEST(HostileFiles, PartsAreInflatedUnderACap) {
   // Timed from here, in processor time: writing the test file is not the
   // reader's work, and on a busy machine the wall clock mostly counts waiting.
   const std::clock_t c1 = std::clock();
-  EXPECT_TRUE(has(xlsxMessage(path), "MB"));
+  {
+    // The message names the limit that was passed: all parts together.
+    const std::string err = xlsxMessage(path);
+    EXPECT_TRUE(has(err, (std::to_string(kMaxInflatedBytes >> 20) + " MB").c_str())) << err;
+    EXPECT_FALSE(has(err, "127")) << err;
+  }
   EXPECT_LT(static_cast<double>(std::clock() - c1) / CLOCKS_PER_SEC, 10.0);
   fs::remove(path);
 }
@@ -297,7 +303,8 @@ TEST(HostileFiles, RandomSheetsRoundTripThroughEveryFormat) {
   const char* pieces[] = {"1.50", "-3", "0.000", "1e5", "-2.5E-3", "170", "12345678901234567890",
                           "身高", "体重（kg）", " 前后空格 ", "\t制表", "a\nb", "x\ry", "\x01\x1F",
                           "_x0041_", "_x005F_", "=1+2", "\"引号\",逗号", "*", "-0", "TRUE", "  ",
-                          "0.30000000000000004", "1e-400", "_", "ü€😀"};
+                          "0.30000000000000004", "1e-400", "_", "ü€😀",
+                          "\xEF\xBB\xBF" "170", "\xEF\xBB\xBF", "100.0", "1e5 ", "\"\"", "a\r\n\tb"};
   std::mt19937 rng(20261212);
   for (int round = 0; round < 6; ++round) {
     SheetStore s(101, 152, true);
@@ -308,6 +315,10 @@ TEST(HostileFiles, RandomSheetsRoundTripThroughEveryFormat) {
       if (k % 5 == 0) t += pieces[pick(rng)];
       s.setCell(col(rng), row(rng), t);
     }
+    // A workbook's last row is a legal address: a sheet reaching it is
+    // written and read back by every format (the CSV file then has
+    // 1,048,576 lines).
+    if (round == 0 || round == 4) s.setCell(3, kMaxSheetRows, "最后一行");
     for (const char* ext : {".csv", ".xlsx", ".xml"}) {
       const std::string path = tmp(std::string("rt") + ext);
       std::string err;
@@ -327,12 +338,209 @@ TEST(HostileFiles, RandomSheetsRoundTripThroughEveryFormat) {
       ASSERT_TRUE(read) << ext << ": " << err;
       SheetStore back(101, 152, true);
       loadCellsIntoSheet(back, fc);
-      for (int c = 1; c <= s.lastUsedCol(); ++c)
-        for (int r = 1; r <= s.lastUsedRow(); ++r)
-          ASSERT_EQ(back.cell(c, r), s.cell(c, r)) << ext << " round " << round << " C" << c << " row " << r;
+      ASSERT_EQ(back.lastUsedCol(), s.lastUsedCol()) << ext << " round " << round;
+      for (int c = 1; c <= s.lastUsedCol(); ++c) {
+        ASSERT_EQ(back.lastRowOf(c), s.lastRowOf(c)) << ext << " round " << round << " C" << c;
+        for (int r = 1; r <= s.lastRowOf(c); ++r)
+          if (back.cell(c, r) != s.cell(c, r))
+            FAIL() << ext << " round " << round << " C" << c << " row " << r << ": " << back.cell(c, r);
+      }
       fs::remove(path);
     }
   }
+}
+
+
+// Writes `count` bytes of `fill` to the stream in pieces (large test files
+// are made on the fly, never held whole).
+void writeFill(std::ofstream& out, size_t count, char fill) {
+  const std::string piece(size_t{1} << 20, fill);
+  for (; count >= piece.size(); count -= piece.size()) out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+  out.write(piece.data(), static_cast<std::streamsize>(count));
+}
+
+// The limit on the text in the cells holds in every reader, checked while
+// reading: one cell of 256 MiB + 1 byte, a long column of text, and a
+// workbook whose one long shared string is used three times.
+TEST(HostileFiles, TextLimitHoldsInEveryReader) {
+  const std::string limit = std::to_string(kMaxImportTextBytes >> 20) + " MB";
+  const std::string csv = tmp("text.csv");
+  {
+    std::ofstream out(csv, std::ios::binary);
+    out << "a,";
+    writeFill(out, static_cast<size_t>(kMaxImportTextBytes) + 1, 'x');
+    out << "\r\n";
+  }
+  FileColumns fc;
+  std::string err;
+  EXPECT_FALSE(readCsvFile(csv, fc, err));
+  EXPECT_TRUE(has(err, limit.c_str())) << err;
+  EXPECT_EQ(fc.cells, 0);
+  {   // one column of 1 KB texts past the limit (read in blocks)
+    std::ofstream out(csv, std::ios::binary);
+    const std::string line = std::string(1022, 'y') + "\r\n";
+    for (long long b = 0; b <= kMaxImportTextBytes; b += 1022) out << line;
+  }
+  EXPECT_FALSE(readCsvFile(csv, fc, err));
+  EXPECT_TRUE(has(err, limit.c_str())) << err;
+  fs::remove(csv);
+
+  // The sheet's XML: two cells of 130 MB.
+  const std::string xml = tmp("text.xml");
+  {
+    std::ofstream out(xml, std::ios::binary);
+    out << "<?xml version=\"1.0\"?><CONFIG><grid version=\"3\"><content><cells>";
+    for (int k = 1; k <= 2; ++k) {
+      out << "<cell" << k << " column=\"" << k << "\" row=\"1\" text=\"";
+      writeFill(out, size_t{130} << 20, 'z');
+      out << "\"/>";
+    }
+    out << "</cells></content></grid></CONFIG>";
+  }
+  EXPECT_FALSE(readXmlFile(xml, fc, err));
+  EXPECT_TRUE(has(err, limit.c_str())) << err;
+  fs::remove(xml);
+
+  // A workbook of a hundred kilobytes: one 120 MB shared string in three
+  // cells is 360 MB of text.
+  const std::string path = tmp("shared.xlsx");
+  std::string sst = "<sst><si><t>";
+  sst.append(size_t{120} << 20, 'w');
+  sst += "</t></si></sst>";
+  makeWorkbook(path,
+               sheetOf("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>0</v></c>"
+                       "<c r=\"C1\" t=\"s\"><v>0</v></c></row>"),
+               sst);
+  sst.clear();
+  sst.shrink_to_fit();
+  EXPECT_TRUE(has(xlsxMessage(path), limit.c_str()));
+  // Used twice it is within the limit and read, both cells whole.
+  makeWorkbook(path, sheetOf("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                             "<c r=\"A1\" t=\"s\"><v>1</v></c></row>"),
+               "<sst><si><t>" + std::string(size_t{1} << 17, 'v') + "</t></si><si><t> _x0041_ </t></si></sst>");
+  FileCells cells;
+  ASSERT_EQ(xlsxMessage(path, &cells), "");
+  SheetStore s(101, 152, true);
+  loadCellsIntoSheet(s, cells);
+  EXPECT_EQ(s.cell(1, 1), "A");   // the later cell at A1 replaces the long string
+  EXPECT_EQ(s.cell(2, 1), "A");
+  makeWorkbook(path, sheetOf("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>0</v></c></row>"),
+               "<sst><si><t>" + std::string(size_t{1} << 17, 'v') + "</t></si></sst>");
+  ASSERT_EQ(xlsxMessage(path, &cells), "");
+  ASSERT_EQ(cells.cells.size(), 2u);
+  EXPECT_EQ(cells.cells[1].text, std::string(size_t{1} << 17, 'v'));
+  fs::remove(path);
+}
+
+// Archives of more members than any workbook, and XML nested deeper than
+// any table, are refused before they are read, naming the limit.
+TEST(HostileFiles, ManyMembersAndDeepNestingAreRefused) {
+  const std::string path = tmp("members.xlsx");
+  std::map<std::string, std::string> m = {
+      {"xl/workbook.xml", "<workbook><sheets><sheet name=\"a\" sheetId=\"1\"/></sheets></workbook>"},
+      {"xl/worksheets/sheet1.xml", sheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")}};
+  for (int k = 0; k < 10000; ++k) m["m/" + std::to_string(k)] = "";
+  makeZip(path, m);
+  EXPECT_TRUE(has(xlsxMessage(path), "10000个")) << "10,002 members";
+  m.erase("m/0");
+  m.erase("m/1");
+  m.erase("m/2");
+  makeZip(path, m);
+  EXPECT_EQ(xlsxMessage(path), "") << "9,999 members";
+
+  std::string deep, close;
+  for (int k = 0; k < 100; ++k) {
+    deep += "<x>";
+    close += "</x>";
+  }
+  makeZip(path, {{"xl/workbook.xml", "<workbook>" + deep + close + "</workbook>"},
+                 {"xl/worksheets/sheet1.xml", sheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")}});
+  EXPECT_TRUE(has(xlsxMessage(path), "嵌套"));
+  const std::string xml = tmp("deep.xml");
+  writeText(xml, "<CONFIG><grid version=\"3\"><content><cells><cell1 column=\"1\" row=\"1\" text=\"a\"/>" + deep +
+                     close + "</cells></content></grid></CONFIG>");
+  FileCells fc;
+  std::string err;
+  EXPECT_FALSE(readXmlFile(xml, fc, err));
+  EXPECT_TRUE(has(err, "嵌套")) << err;
+  // Elements that never close are refused as soon as they pass the limit.
+  writeText(xml, "<CONFIG><grid version=\"3\">" + deep + deep);
+  EXPECT_FALSE(readXmlFile(xml, fc, err));
+  EXPECT_TRUE(has(err, "嵌套")) << err;
+  fs::remove(xml);
+  fs::remove(path);
+}
+
+// A CSV file that is not UTF-8 is read as GB18030 only when every byte of
+// it is: an unfinished character at the end is refused, with or without a
+// line break after it.
+TEST(HostileFiles, UnfinishedGb18030CharacterIsRefused) {
+  const std::string path = tmp("gb.csv");
+  const std::string body = "a,\xB8\xDF\xB6\xC8\r\nb,\xB8";   // 高度, then half of 高
+  for (const std::string& text : {body, body + "\r\n"}) {
+    writeText(path, text);
+    FileCells fc;
+    std::string err;
+    EXPECT_FALSE(readCsvFile(path, fc, err)) << (text.size() - body.size()) << " bytes after";
+    EXPECT_FALSE(err.empty());
+  }
+  writeText(path, body + "\xDF\r\n");
+  FileCells fc;
+  std::string err;
+  ASSERT_TRUE(readCsvFile(path, fc, err)) << err;
+  EXPECT_EQ(fc.cells.back().text, "高");
+  fs::remove(path);
+}
+
+// What the program writes it reads back: a workbook reaching the last row
+// is opened, saved as CSV and XML and those open again; a sheet reaching
+// beyond what any file holds is refused by every writer, nothing written.
+TEST(HostileFiles, LastRowComesBackThroughEveryFormat) {
+  const std::string path = tmp("last.xlsx");
+  makeWorkbook(path, sheetOf("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>身高</t></is></c></row>"
+                             "<row r=\"1048576\"><c r=\"B1048576\"><v>1.5</v></c></row>"));
+  FileCells fc;
+  ASSERT_EQ(xlsxMessage(path, &fc), "");
+  SheetStore s(101, 152, true);
+  loadCellsIntoSheet(s, fc);
+  for (const char* ext : {".csv", ".xml", ".xlsx"}) {
+    const std::string out = tmp(std::string("last") + ext);
+    std::string err;
+    const std::string e = ext;
+    ASSERT_TRUE(e == ".csv" ? writeCsvFile(s, out, err) : e == ".xml" ? writeXmlFile(s, out, err) : writeXlsxFile(s, out, err))
+        << ext << ": " << err;
+    FileCells back;
+    ASSERT_TRUE(e == ".csv" ? readCsvFile(out, back, err) : e == ".xml" ? readXmlFile(out, back, err) : readXlsxFile(out, back, err))
+        << ext << ": " << err;
+    EXPECT_EQ(back.rows, kMaxSheetRows) << ext;
+    SheetStore t(101, 152, true);
+    loadCellsIntoSheet(t, back);
+    EXPECT_EQ(t.cell(1, 1), "身高") << ext;
+    EXPECT_EQ(t.cell(2, kMaxSheetRows), "1.5") << ext;
+    fs::remove(out);
+  }
+  // A line more than the last row is refused (in the older layout too,
+  // where the caption line does not count).
+  const std::string csv = tmp("over.csv");
+  {
+    std::ofstream o(csv, std::ios::binary);
+    for (int r = 0; r <= kMaxSheetRows; ++r) o << (r == kMaxSheetRows ? "x\r\n" : "1\r\n");
+  }
+  std::string err;
+  EXPECT_FALSE(readCsvFile(csv, fc, err));
+  EXPECT_TRUE(has(err, "行数太多")) << err;
+  fs::remove(csv);
+
+  s.setCell(2, kMaxSheetRows + 1, "beyond");
+  for (const char* ext : {".csv", ".xml", ".xlsx"}) {
+    const std::string out = tmp(std::string("beyond") + ext);
+    const std::string e = ext;
+    EXPECT_FALSE(e == ".csv" ? writeCsvFile(s, out, err) : e == ".xml" ? writeXmlFile(s, out, err) : writeXlsxFile(s, out, err))
+        << ext;
+    EXPECT_TRUE(has(err, "1048576行")) << ext << ": " << err;
+    EXPECT_FALSE(fs::exists(out)) << ext;
+  }
+  fs::remove(path);
 }
 
 }  // namespace
