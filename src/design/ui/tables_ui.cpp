@@ -1,6 +1,9 @@
 // The five openers of the critical-value tables window, in the menu "工具".
 #include <QAction>
+#include <algorithm>
+#include <QLayout>
 #include <QMenu>
+#include <QScreen>
 #include <QStackedWidget>
 
 #include "app/ui/tform1.h"
@@ -16,6 +19,20 @@ void TForm1::openTables(int page, int width) {
   f->move(281, y());
   f->jzbNotebook1->setCurrentIndex(page);
   f->show();
+  // Wider where a table of the page needs it to show all its columns, as far
+  // as the screen allows; then moved left as far as needed to stay on it.
+  if (auto* lay = f->layout()) lay->activate();
+  int w = std::max(f->width(), f->widthShowingWholeTables(page));
+  if (QScreen* s = f->screen() ? f->screen() : screen()) {
+    const QRect avail = s->availableGeometry();
+    const int frame = f->frameGeometry().width() - f->width();
+    w = std::min(w, avail.width() - std::max(frame, 0));
+    if (w > f->width()) {
+      f->resize(w, f->height());
+      const int right = avail.x() + avail.width() - std::max(frame, 0);
+      if (f->x() + w > right) f->move(std::max(avail.x(), right - w), f->y());
+    }
+  }
 }
 
 void TForm1::kfzbExecute() { openTables(0, 930); }

@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -314,6 +315,28 @@ TForm4::TForm4(QWidget* owner) : QWidget(owner, Qt::Window) {
     t2->layout()->addWidget(makeGrid(t2, {"rzbStringGrid2", cvt::spearmanTable(), 80, 80, false, true, false}));
     lay->addWidget(tabs, 1);
   }
+}
+
+int TForm4::widthShowingWholeTables(int page) const {
+  QWidget* p = jzbNotebook1->widget(page);
+  if (!p) return width();
+  const QList<QTableView*> grids = p->findChildren<QTableView*>();
+  // Every grid of a page stands in the same frame (its page or a tab of one
+  // tab control), so the room around the grid in front holds for them all.
+  const QTableView* front = nullptr;
+  for (const QTableView* g : grids)
+    if (g->isVisible()) front = g;
+  if (!front) return width();
+  const int around = width() - front->width();
+  int need = width();
+  for (const QTableView* g : grids) {
+    // the vertical scroll bar is counted whether or not the window's height
+    // needs it, so a taller window does not cut the last column
+    const int whole = g->verticalHeader()->width() + g->horizontalHeader()->length() +
+                      2 * g->frameWidth() + g->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, g);
+    need = std::max(need, around + whole);
+  }
+  return need;
 }
 
 void TForm4::showEvent(QShowEvent* e) {

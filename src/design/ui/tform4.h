@@ -20,6 +20,11 @@ class TForm4 : public QWidget {
   // fixed one to the last, as tab-separated text and as an HTML table.
   static void copySelectedRows(QTableView* grid);
 
+  // The width at which every table of page `page` shows all its columns
+  // without sideways scrolling (the window must have been shown once, so
+  // that its layout has placed the grids).
+  int widthShowingWholeTables(int page) const;
+
  protected:
   void showEvent(QShowEvent* e) override;    // takes the main window's font
   void closeEvent(QCloseEvent* e) override;  // hides and frees the window

@@ -9,7 +9,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QStackedWidget>
+#include <QScreen>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "design/ui/tform4.h"
@@ -44,7 +47,7 @@ class TablesWindowTest : public WindowFixture {
       TForm4* f = form().Form4;
       QVERIFY(f && f->isVisible());
       QCOMPARE(f->jzbNotebook1->currentIndex(), i);
-      QCOMPARE(f->width(), static_cast<int>(widths[i] * form().dpi_scale));
+      QVERIFY(f->width() >= static_cast<int>(widths[i] * form().dpi_scale));
       QCOMPARE(f->height(), form().height());
       QCOMPARE(f->windowTitle(), QString("ZorbeltaV11.7"));
       QVERIFY(!f->isModal());
@@ -63,7 +66,7 @@ class TablesWindowTest : public WindowFixture {
     QFont big = form().font();
     big.setPointSize(big.pointSize() + 3);
     form().setFont(big);
-    trigger("fzb");
+    trigger("zhzb");   // its tables need less than the scaled width
     TForm4* f = form().Form4;
     QCOMPARE(f->width(), 1350);
     QCOMPARE(f->height(), form().height());
@@ -122,7 +125,51 @@ class TablesWindowTest : public WindowFixture {
     QCOMPARE(lines[0], QString("1\t\t\t\t3-13\t3-15\t3-17\t4-18\t4-20\t4-22\t4-24\t5-25"));
     QVERIFY(lines[1].startsWith("2\t"));
   }
+
+  // Each page opens wide enough to show every column of its tables, as far as
+  // the screen (1920 pixels here) allows; the window stays on the screen.
+  void opensWideEnoughForItsTables() {
+    const QRect screen = form().screen()->availableGeometry();
+    QCOMPARE(screen.width(), 1920);
+    const char* names[5] = {"kfzb", "tzb", "fzb", "zhzb", "rzb"};
+    for (int i = 0; i < 5; ++i) {
+      trigger(names[i]);
+      TForm4* f = form().Form4;
+      QVERIFY(QTest::qWaitForWindowExposed(f));
+      QCoreApplication::processEvents();
+      QVERIFY2(screen.contains(f->frameGeometry()), names[i]);
+      QWidget* page = f->jzbNotebook1->currentWidget();
+      bool cut = false;
+      for (QTableView* g : page->findChildren<QTableView*>()) {
+        // bring the grid's tab to the front
+        for (QWidget* w = g; w && w != page; w = w->parentWidget())
+          if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+            tabs->setCurrentWidget(w);
+        QCoreApplication::processEvents();
+        const bool whole = g->horizontalHeader()->length() <= g->viewport()->width();
+        if (QString(names[i]) == "fzb") cut = cut || !whole;
+        else QVERIFY2(whole, qPrintable(g->objectName() + " needs sideways scrolling"));
+      }
+      // The F tables are wider than the screen: the window takes all of it.
+      if (cut) QCOMPARE(f->frameGeometry().width(), screen.width());
+      if (QString(names[i]) == "kfzb") QVERIFY(f->width() > 930);
+      f->close();
+    }
+  }
 };
 
-QTEST_MAIN(TablesWindowTest)
+// A screen of 1920 x 1080 instead of the offscreen platform's 800 x 600.
+int main(int argc, char** argv) {
+  QTemporaryDir dir;
+  const QString conf = dir.filePath("screen.json");
+  QFile f(conf);
+  if (!f.open(QIODevice::WriteOnly)) return 2;
+  f.write(R"({"screens":[{"name":"s","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+  f.close();
+  qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + conf).toUtf8());
+  QApplication app(argc, argv);
+  TablesWindowTest t;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&t, argc, argv);
+}
 #include "tables_window_test.moc"
