@@ -74,7 +74,11 @@ std::string tagWithPoints(std::string tag, double base) {
 
 // A report table's opening as the viewer understands it: the width given in
 // the style also as an attribute, and the style class's borders (1 pixel,
-// #C0C0C0, collapsed) as attributes and inline style.
+// #C0C0C0, collapsed) as attributes and inline style.  Its cells do not wrap
+// their lines: the viewer would otherwise break a number ("0." and "6047"),
+// a P text or a heading to squeeze a table into the page, where a table
+// wider than the page is scrolled sideways instead.  Only lists of numbers
+// wrap, after their commas (numberListCell).
 std::string tableForViewer(std::string tag) {
   const std::string w = "width:";
   const size_t st = tag.find("style=\"");
@@ -88,11 +92,95 @@ std::string tableForViewer(std::string tag) {
       tag.find("border=") == std::string::npos) {
     const size_t style = tag.find("style=\"");
     if (style != std::string::npos)
-      tag.insert(style + 7, "border-collapse:collapse;border-color:#C0C0C0;border-style:solid;");
+      tag.insert(style + 7, "border-collapse:collapse;border-color:#C0C0C0;border-style:solid;white-space:nowrap;");
     else
-      tag.insert(6, " style=\"border-collapse:collapse;border-color:#C0C0C0;border-style:solid\"");
+      tag.insert(6, " style=\"border-collapse:collapse;border-color:#C0C0C0;border-style:solid;white-space:nowrap\"");
     tag.insert(6, " border=\"1\"");
   }
+  return tag;
+}
+
+// A zero-width space, a place where a line may break, and a word joiner,
+// which keeps the characters on either side on one line; both show nothing.
+constexpr const char* kBreakHere = "\xE2\x80\x8B";
+constexpr const char* kKeepTogether = "\xE2\x81\xA0";
+
+size_t numberEnd(const std::string& s, size_t i) {
+  const size_t start = i;
+  if (i < s.size() && s[i] == '-') ++i;
+  const size_t digits = i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  if (i == digits) return start;
+  if (i + 1 < s.size() && s[i] == '.' && s[i + 1] >= '0' && s[i + 1] <= '9') {
+    ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  }
+  return i;
+}
+
+// A cell holding a list of numbers joined by commas: the members of a
+// cluster ("1,2,3,17"), the modes of a column ("4.5,6.1,个数3", its last item
+// may be a word).  Such a list may be wider than any page, so it wraps after
+// its commas and nowhere else.  Returns where the content of the cell whose
+// tag ends at `from` ends, for a list of three or more items; npos otherwise.
+size_t numberListCell(const std::string& s, size_t from) {
+  size_t i = from, items = 0;
+  for (;;) {
+    const size_t e = numberEnd(s, i);
+    if (e == i) break;
+    ++items;
+    i = e;
+    if (i < s.size() && s[i] == ',') {
+      ++i;
+      continue;
+    }
+    return items >= 3 && s.compare(i, 5, "</td>") == 0 ? i : std::string::npos;
+  }
+  // a last item that is not a number: a short word
+  if (items < 2) return std::string::npos;
+  const size_t word = i;
+  while (i < s.size() && i - word < 64 && s[i] != '<' && s[i] != '&' && s[i] != ',' && s[i] != ' ') ++i;
+  if (i == word || s.compare(i, 5, "</td>") != 0) return std::string::npos;
+  return i;
+}
+
+// The list of numberListCell as the viewer is given it: a break after every
+// comma; inside an item none (the viewer would break "1.5" after its point,
+// and a word between any two of its characters).
+void appendNumberList(std::string& out, const std::string& s, size_t from, size_t to) {
+  size_t i = from;
+  while (i < to) {
+    size_t e = s.find(',', i);
+    if (e == std::string::npos || e > to) e = to;
+    const bool number = numberEnd(s, i) == e;
+    for (size_t k = i; k < e;) {
+      size_t len = 1;
+      while (k + len < e && (static_cast<unsigned char>(s[k + len]) & 0xC0) == 0x80) ++len;
+      out.append(s, k, len);
+      k += len;
+      if (k < e && (!number || s[k - 1] == '.')) out += kKeepTogether;
+    }
+    if (e < to) {
+      out += ',';
+      out += kBreakHere;
+    }
+    i = e + 1;
+  }
+}
+
+// A cell's opening tag that lets its lines wrap.
+std::string wrappingCell(std::string tag) {
+  const size_t style = tag.find("style=\"");
+  if (style != std::string::npos) {
+    const size_t close = tag.find('"', style + 7);
+    if (close != std::string::npos) {
+      const bool semicolon = close == style + 7 || tag[close - 1] == ';';
+      tag.insert(close, semicolon ? "white-space:normal;" : ";white-space:normal");
+      return tag;
+    }
+  }
+  const size_t end = tag.size() - 1;   // the ">"
+  tag.insert(end, " style=\"white-space:normal\"");
   return tag;
 }
 
@@ -177,8 +265,12 @@ bool matches(char32_t doc, char32_t src) {
   return doc == ' ' && (isSpace(src) || src == 0xA0);
 }
 
+// Characters of the viewer's document that stand for no character of the
+// report: block and table boundaries, and the marks that let a list of
+// numbers wrap after its commas only (viewerHtml).
 bool isBoundary(char32_t c) {
-  return c == 0x2029 || c == 0x2028 || c == 0xFDD0 || c == 0xFDD1 || c == 0xFFFC || c == '\n';
+  return c == 0x2029 || c == 0x2028 || c == 0xFDD0 || c == 0xFDD1 || c == 0xFFFC || c == '\n' ||
+         c == 0x200B || c == 0x2060;
 }
 
 // Last occurrence of `what` that starts before `pos`.
@@ -213,6 +305,15 @@ std::string viewerHtml(const std::string& report, double basePointSize) {
     if (tag.compare(0, 5, "<body") == 0) tag = tagWithPoints(tag, basePointSize);
     if (tag.compare(0, 6, "<table") == 0 && (tag.size() == 7 || tag[6] == ' ' || tag[6] == '>'))
       tag = tableForViewer(tag);
+    if (tag.compare(0, 3, "<td") == 0 && (tag[3] == ' ' || tag[3] == '>')) {
+      const size_t listEnd = numberListCell(report, e);
+      if (listEnd != std::string::npos) {
+        out += wrappingCell(tag);
+        appendNumberList(out, report, e, listEnd);
+        i = listEnd;
+        continue;
+      }
+    }
     out += tag;
     i = e;
   }

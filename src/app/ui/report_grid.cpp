@@ -128,15 +128,24 @@ constexpr std::string_view kReportClass = "table_style";
 // and collapsing in the tag, with a width of its own.
 constexpr std::string_view kReportTableBorder = " border=\"1\"";
 constexpr std::string_view kReportTableStyle =
-    "style=\"border-collapse:collapse;border-color:#C0C0C0;border-style:solid;width:";
+    "style=\"border-collapse:collapse;border-color:#C0C0C0;border-style:solid;white-space:nowrap;width:";
+
+// The style viewerHtml gives a cell holding a list of numbers, which lets
+// its lines wrap in a table whose cells otherwise do not.
+constexpr std::string_view kWrappingCell = "style=\"white-space:normal\"";
 
 // Whether a cell's tag has no attributes but how many columns or rows it
-// covers: "<td>", "<td colspan=2>", "<td colspan=\"4\" rowspan=\"2\">".
+// covers and the wrapping of a list: "<td>", "<td colspan=2>",
+// "<td colspan=\"4\" rowspan=\"2\">", "<td style=\"white-space:normal\">".
 bool plainCellTag(std::string_view tag) {
   size_t k = 3;  // past "<td"
   while (k < tag.size() && tag[k] == ' ') {
     ++k;
     std::string_view rest = tag.substr(k);
+    if (rest.substr(0, kWrappingCell.size()) == kWrappingCell) {
+      k += kWrappingCell.size();
+      continue;
+    }
     if (rest.substr(0, 8) == "colspan=" || rest.substr(0, 8) == "rowspan=") k += 8;
     else return false;
     const bool quoted = k < tag.size() && tag[k] == '"';

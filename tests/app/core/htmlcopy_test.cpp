@@ -88,12 +88,42 @@ TEST(ViewerHtml, EscapesStrayLessThanAndAppliesPercentSize) {
   EXPECT_NE(v.find("P&lt;0.05"), std::string::npos);
   EXPECT_NE(v.find("1&lt;2 <!-- c -->"), std::string::npos);
   EXPECT_NE(v.find("<b>x</b>"), std::string::npos);
-  // The report table gets its width and borders in a form the viewer reads.
+  // The report table gets its width and borders in a form the viewer reads,
+  // and cells that do not wrap their lines.
   EXPECT_NE(v.find("<table border=\"1\" width=\"99%\" style=\"border-collapse:collapse;"
-                   "border-color:#C0C0C0;border-style:solid;width:99%\""),
+                   "border-color:#C0C0C0;border-style:solid;white-space:nowrap;width:99%\""),
             std::string::npos);
   // The style sheet in the head is left alone.
   EXPECT_NE(v.find(".table_style{border-collapse:collapse;"), std::string::npos);
+}
+
+// A cell holding a list of numbers joined by commas (three or more items, the
+// last may be a word) may wrap after its commas and nowhere else: a
+// zero-width space after each comma, a word joiner after a decimal point and
+// between the characters of the word.  Other cells are left as they are.
+TEST(ViewerHtml, ListsOfNumbersWrapAfterTheirCommasOnly) {
+  const std::string zw = "\u200B", wj = "\u2060";
+  struct Case {
+    const char* cell;
+    std::string shown;
+  } cases[] = {
+      {"<td style=\"text-align:left;\">12,3,140</td>",
+       "<td style=\"text-align:left;white-space:normal;\">12," + zw + "3," + zw + "140</td>"},
+      {"<td>1.5,-2.25,3</td>",
+       "<td style=\"white-space:normal\">1." + wj + "5," + zw + "-2." + wj + "25," + zw + "3</td>"},
+      {"<td>4.5,6.1,个数3</td>",
+       "<td style=\"white-space:normal\">4." + wj + "5," + zw + "6." + wj + "1," + zw + "个" + wj + "数" +
+           wj + "3</td>"},
+      {"<td>201,150</td>", "<td>201,150</td>"},                 // two labels
+      {"<td>(3.79,4.85)</td>", "<td>(3.79,4.85)</td>"},         // an interval
+      {"<td>6.1,个数3</td>", "<td>6.1,个数3</td>"},
+      {"<td>1,2,3<b>x</b></td>", "<td>1,2,3<b>x</b></td>"},
+      {"<td>1,2,,3</td>", "<td>1,2,,3</td>"},
+  };
+  for (const Case& c : cases) {
+    const std::string v = viewerHtml(std::string("<table><tr>") + c.cell + "</tr></table>", 12.0);
+    EXPECT_EQ(v, "<table><tr>" + c.shown + "</tr></table>") << c.cell;
+  }
 }
 
 // A document text as the viewer lays the report out: boundaries between
@@ -102,13 +132,15 @@ TEST(SelectionMapping, PartialSelectionsMapBackToTheReport) {
   ReportEnv env;
   const std::string r = env.html_head() + ReportEnv::table_open_99() +
                         rep::row("均数", std::vector<std::string>{"1.5", "2"}) +
-                        rep::row("P", "P<0.05") + rep::row("t", "3&nbsp;4") + rep::tail(env);
+                        rep::row("P", "P<0.05") + rep::row("t", "3&nbsp;4") + rep::row("类", "7,8,9") +
+                        rep::tail(env);
   const char32_t B = 0x2029;
   std::u32string doc;
   doc += 0xFDD0;   // table start
   doc += U"均数"; doc += B; doc += U"1.5"; doc += B; doc += U"2"; doc += B;
   doc += U"P"; doc += B; doc += U"P<0.05"; doc += B;
-  doc += U"t"; doc += B; doc += U"3\u00A04"; doc += 0xFDD1;
+  doc += U"t"; doc += B; doc += U"3\u00A04"; doc += B;
+  doc += U"类"; doc += B; doc += U"7,\u200B8,\u200B9"; doc += 0xFDD1;   // the list's wrap marks
   const DocMap m = mapDocumentToReport(r, doc);
   ASSERT_EQ(m.begin.size(), doc.size());
   auto sel = [&](size_t a, size_t b) { return htmlcopyText(selectionFragment(r, m.begin[a], m.end[b - 1])); };
@@ -121,6 +153,10 @@ TEST(SelectionMapping, PartialSelectionsMapBackToTheReport) {
   EXPECT_EQ(sel(p15 + 2, pP + 2), "均数\t1.5\t2\r\nP\tP<0.05\r\n");
   const size_t p3 = doc.find(U"3\u00A04");
   EXPECT_EQ(sel(p3, p3 + 3), "34");
+  const size_t p7 = doc.find(U"7,");
+  EXPECT_EQ(sel(p7, p7 + 7), "7,8,9");
+  EXPECT_EQ(sel(p7 + 2, p7 + 5), "8,");
+  EXPECT_EQ(sel(p3, p7 + 1), "t\t34\r\n类\t7,8,9\r\n");
 }
 
 }  // namespace

@@ -161,6 +161,12 @@ class ReportGridTest : public QObject {
     QTest::newRow("coloured report table") << QString::fromStdString(
         head + "<table bgcolor=\"#FFFF00\" style=\"width:99%\" cellpadding=\"4\" cellspacing=\"0\" "
         "class=\"table_style\"><tr><td>a</td><td>b</td></tr></table>" + tail) << true;
+    // lists of numbers, which wrap after their commas in cells that do not
+    // wrap otherwise
+    QTest::newRow("lists of numbers") << QString::fromStdString(
+        head + t + rep::row("众数", std::vector<std::string>{"4.5,6.1,7.25,个数3", "12"}) +
+        rep::row("样品", std::vector<std::string>{"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20", "0.6047"}) +
+        "</table>" + tail) << true;
     // what the shortcut leaves to the style sheet
     QTest::newRow("no style sheet") << QString::fromStdString(
         "<html><body>" + t + rep::row("P", "0.05") + "</table></body></html>") << false;

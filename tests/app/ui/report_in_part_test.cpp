@@ -110,7 +110,7 @@ class ReportInPartTest : public WindowFixture {
       for (qreal width : {300.0, 504.0, 800.0, 1300.0}) {
         const QImage a = documentImage(*shown, width);
         const QImage b = documentImage(whole, width);
-        QVERIFY2(a.height() > 1000, r.name);
+        QVERIFY2(a.height() > form().jg1->viewport()->height(), r.name);   // longer than the viewer
         QVERIFY2(a == b, qPrintable(QString("%1 at %2 px").arg(r.name).arg(width)));
       }
       closeWindow();
