@@ -6,7 +6,12 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <cstdlib>
+#include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
+
+#include "app/core/parallel.h"
 
 namespace cluster {
 
@@ -78,9 +83,8 @@ void setLimitsForTest(int maxItems, double freeBytes) {
 
 double bytesNeeded(int N, int k) {
   const double n = N, pairs = n * (n - 1) / 2;
-  // the distances (one triangle) and, while they are moved into the
-  // linkage tables, a full square of 16-byte sums (average linkage)
-  const double tables = pairs * 8 + n * n * 16;
+  // the distances: one triangle, in which the merges go on
+  const double tables = pairs * 8;
   // standardised values twice (columns and rows), per-item lists
   const double items = n * (16.0 * std::max(k, 1) + 64);
   return tables + items;
@@ -163,6 +167,26 @@ std::string standardise(const Tcolarr& values, const Tcalcarr& st, Standardisati
 // ------------------------------------------------------------------ distances
 
 namespace {
+constexpr size_t kHugePage = size_t{2} << 20;
+}  // namespace
+
+void* allocateTriangle(size_t bytes) {
+  if (bytes < 8 * kHugePage) {
+    if (void* p = std::malloc(std::max<size_t>(bytes, 1))) return p;
+    throw std::bad_alloc();
+  }
+  const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = std::aligned_alloc(kHugePage, rounded);
+  if (!p) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+  return p;
+}
+
+void freeTriangle(void* p, size_t) { std::free(p); }
+
+namespace {
 
 bool tooLarge(double d) { return !(std::fabs(d) <= 1e300); }
 
@@ -240,15 +264,31 @@ std::string distances(const std::vector<std::vector<double>>& z, Measure m, Dist
       }
     }
   };
-  for (int i = 0; i < N; ++i) {
-    out.diag[i] = dist(i, i);
-    double* row = out.lower.data() + DistanceMatrix::index(i, 0);
-    for (int j = 0; j < i; ++j) {
-      const double d = dist(i, j);
-      if (tooLarge(d)) return kDistanceTooLarge;
-      row[j] = d;
+  // Rows i of the triangle in bands of about equal area, one per thread.
+  const size_t pairs = out.lower.size();
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t bands = pairs < 200000 ? 1 : std::min<size_t>(cores, 8);
+  std::vector<int> from(bands + 1, N);
+  from[0] = 0;
+  for (size_t t = 1; t < bands; ++t)
+    from[t] = static_cast<int>(std::sqrt(static_cast<double>(t) / bands) * N);
+  std::vector<char> overflow(bands, 0);
+  runTogether(bands, [&](size_t t) {
+    for (int i = from[t]; i < from[t + 1]; ++i) {
+      out.diag[i] = dist(i, i);
+      double* row = out.lower.data() + DistanceMatrix::index(i, 0);
+      for (int j = 0; j < i; ++j) {
+        const double d = dist(i, j);
+        if (tooLarge(d)) {
+          overflow[t] = 1;
+          return;
+        }
+        row[j] = d;
+      }
     }
-  }
+  });
+  for (char o : overflow)
+    if (o) return kDistanceTooLarge;
   return {};
 }
 
@@ -262,9 +302,7 @@ inline void twoSum(double a, double b, double& s, double& e) {
   e = (a - (s - bb)) + (b - bb);
 }
 
-}  // namespace
-
-PairSum PairSum::merge(const PairSum& a, const PairSum& b) {
+inline PairSum mergeSums(const PairSum& a, const PairSum& b) {
   double s1, e1, s2, e2, t1, f1, u, g;
   twoSum(a.hi, b.hi, s1, e1);
   twoSum(a.lo, b.lo, s2, e2);
@@ -275,69 +313,91 @@ PairSum PairSum::merge(const PairSum& a, const PairSum& b) {
   return r;
 }
 
-std::vector<Merge> agglomerate(DistanceMatrix dist, Linkage link, int test_dec) {
-  const int N = dist.n;
+}  // namespace
+
+PairSum PairSum::merge(const PairSum& a, const PairSum& b) { return mergeSums(a, b); }
+
+namespace {
+
+// The agglomeration under one linkage.  Clusters live in slots (a merged
+// cluster takes its first child's slot); one triangle of Doubles, the pair
+// of slots (i, j), i > j, at DistanceMatrix::index(i, j), holds per pair of
+// active clusters the smallest (single) or largest (complete) distance of
+// their item pairs, or the high part of the exact sum of those distances
+// (average).  The low parts of the sums need no memory of their own: a
+// merged cluster keeps its low parts in the triangle's entries of a slot
+// that has gone (its "low line"), where the pair of that dead slot and the
+// other cluster's slot would be; between two merged clusters the line of the
+// lower slot holds it, between two single items it is 0.
+//
+// Per slot the pass keeps the pair of smallest linkage with a cluster of
+// higher label (the lowest such label among equal linkages), so that a pass
+// costs the number of active clusters, not its square.
+template <Linkage L>
+std::vector<Merge> agglomerateWith(Triangle T, int N, int test_dec) {
   std::vector<Merge> merges;
-  if (N < 2) return merges;
   merges.reserve(N - 1);
-  // Clusters live in slots; a merged cluster takes its first child's slot.
-  // Per pair of slots, raw holds the smallest (single) or largest (complete)
-  // distance of their item pairs, and sums the exact sum of the distances
-  // (average), each as a full square so that every row lies in one piece of
-  // memory.
-  const size_t NN = static_cast<size_t>(N);
-  std::vector<double> raw;
-  std::vector<PairSum> sums;
-  auto fill = [&](auto& table) {
-    table.resize(NN * NN);
-    constexpr int B = 64;   // tiles keep the transposed half in the cache
-    for (int i0 = 0; i0 < N; i0 += B)
-      for (int j0 = 0; j0 <= i0; j0 += B)
-        for (int i = i0; i < std::min(N, i0 + B); ++i)
-          for (int j = j0; j < std::min(i, j0 + B); ++j) {
-            const double d = dist.lower[DistanceMatrix::index(i, j)];
-            table[i * NN + j] = {d};
-            table[j * NN + i] = {d};
-          }
+  auto pos = [](int i, int j) {
+    return i > j ? DistanceMatrix::index(i, j) : DistanceMatrix::index(j, i);
   };
-  if (link == Linkage::Average) fill(sums);
-  else fill(raw);
-  dist = DistanceMatrix();   // the distances are in the table now
-  std::vector<int> label(N), size(N, 1), active(N);
+  std::vector<int> label(N), size(N, 1), active(N), loLine(N, -1);
   for (int i = 0; i < N; ++i) {
     label[i] = i + 1;
     active[i] = i;
   }
-  auto at = [NN](int a, int b) { return static_cast<size_t>(a) * NN + static_cast<size_t>(b); };
-  // The linkage as its table stores it (a Double).
-  auto linkage = [&](int a, int b) -> double {
-    const size_t p = at(a, b);
-    switch (link) {
-      case Linkage::Single:
-        return raw[p] < kStartMin ? raw[p] : 0.0;
-      case Linkage::Complete:
-        return raw[p] > kStartMax ? raw[p] : 0.0;
-      default: {
-        const long double cnt = static_cast<long double>(size[a]) * size[b];
-        const double v = static_cast<double>(sums[p].value() / cnt);
-        return (v == kStartMin || v == kStartMax) ? 0.0 : v;
-      }
+  // The entry of the low part of the sum of slots x and y (kNone: 0).
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  auto loPos = [&](int x, int y) -> size_t {
+    const int lx = loLine[x], ly = loLine[y];
+    if (lx < 0 && ly < 0) return kNone;
+    if (ly < 0 || (lx >= 0 && x < y)) return pos(lx, y);
+    return pos(ly, x);
+  };
+  // The linkage of two clusters from their entry (and low part): the
+  // Double the pass compares.
+  auto linkageOf = [](double raw, double lo, long double cnt) -> double {
+    if constexpr (L == Linkage::Single) {
+      return raw < kStartMin ? raw : 0.0;
+    } else if constexpr (L == Linkage::Complete) {
+      return raw > kStartMax ? raw : 0.0;
+    } else {
+      const long double sum = static_cast<long double>(raw) + lo;
+      const double v = static_cast<double>(sum / cnt);
+      return (v == kStartMin || v == kStartMax) ? 0.0 : v;
     }
   };
-  // Per slot: the pair of smallest linkage with a cluster of higher label,
-  // the lowest such label among equal linkages (-1: none).
+  // Average linkage: true when the sum `hi` over `cnt` pairs is surely
+  // above `bound` (a positive linkage), so that the exact linkage need not
+  // be worked out.  hi / cnt lies within a few units in the last place of
+  // the linkage.
+  auto surelyAbove = [](double hi, double cnt, double bound) {
+    if (!(bound > 1e-290)) return false;
+    const double e = hi / cnt;
+    return e > bound * (1 + 0x1p-40) && e < 1e300;
+  };
+  auto linkage = [&](int a, int b) -> double {
+    if constexpr (L == Linkage::Average) {
+      const size_t p = loPos(a, b);
+      return linkageOf(T[pos(a, b)], p == kNone ? 0.0 : T[p],
+                       static_cast<long double>(size[a]) * size[b]);
+    } else {
+      return linkageOf(T[pos(a, b)], 0, 1);
+    }
+  };
   std::vector<int> nn(N, -1);
   std::vector<double> nnval(N, std::numeric_limits<double>::infinity());
-  auto better = [&](double v, int s, double bv, int bs) {
-    return bs < 0 || v < bv || (v == bv && label[s] < label[bs]);
-  };
   auto scanRow = [&](int a) {
     int best = -1;
     double bv = 0;
+    const int la = label[a];
     for (int b : active) {
-      if (label[b] <= label[a]) continue;
+      if (label[b] <= la) continue;
+      if constexpr (L == Linkage::Average) {
+        if (best >= 0 && surelyAbove(T[pos(a, b)], static_cast<double>(size[a]) * size[b], bv))
+          continue;
+      }
       const double v = linkage(a, b);
-      if (better(v, b, bv, best)) {
+      if (best < 0 || v < bv || (v == bv && label[b] < label[best])) {
         best = b;
         bv = v;
       }
@@ -374,25 +434,34 @@ std::vector<Merge> agglomerate(DistanceMatrix dist, Linkage link, int test_dec) 
     merges.push_back(mg);
     // The new cluster takes slot a; slot b goes.
     active.erase(std::find(active.begin(), active.end(), b));
+    const int newLine = loLine[a] >= 0 ? loLine[a] : (loLine[b] >= 0 ? loLine[b] : b);
+    const long double newSize = mg.size;
+    const size_t rowA = a > 0 ? DistanceMatrix::index(a, 0) : 0;
+    const size_t rowB = b > 0 ? DistanceMatrix::index(b, 0) : 0;
     for (int y : active) {
       if (y == a) continue;
-      const size_t pa = at(a, y), pb = at(b, y), ya = at(y, a);
-      switch (link) {
-        case Linkage::Single: raw[pa] = raw[ya] = std::min(raw[pa], raw[pb]); break;
-        case Linkage::Complete: raw[pa] = raw[ya] = std::max(raw[pa], raw[pb]); break;
-        default: sums[pa] = sums[ya] = PairSum::merge(sums[pa], sums[pb]);
+      const size_t py = y > 0 ? DistanceMatrix::index(y, 0) : 0;
+      const size_t pa = y < a ? rowA + y : py + a;
+      const size_t pb = y < b ? rowB + y : py + b;
+      double v;
+      bool above = false;
+      if constexpr (L == Linkage::Single) {
+        T[pa] = std::min(T[pa], T[pb]);
+        v = linkageOf(T[pa], 0, 1);
+      } else if constexpr (L == Linkage::Complete) {
+        T[pa] = std::max(T[pa], T[pb]);
+        v = linkageOf(T[pa], 0, 1);
+      } else {
+        const size_t la = loPos(a, y), lb = loPos(b, y);
+        const PairSum sum = mergeSums(PairSum{T[pa], la == kNone ? 0.0 : T[la]},
+                                      PairSum{T[pb], lb == kNone ? 0.0 : T[lb]});
+        T[pa] = sum.hi;
+        const int ly = loLine[y];
+        T[ly >= 0 && y < a ? pos(ly, a) : pos(newLine, y)] = sum.lo;
+        above = surelyAbove(sum.hi, static_cast<double>(mg.size) * size[y], nnval[y]);
+        v = above ? 0.0 : linkageOf(sum.hi, sum.lo, newSize * size[y]);
       }
-    }
-    label[a] = mg.label;
-    size[a] = mg.size;
-    nn[a] = -1;   // the highest label: nothing above it
-    nnval[a] = std::numeric_limits<double>::infinity();
-    nn[b] = -1;
-    stale[a] = stale[b] = 0;
-    for (int y : active) {
-      if (y == a) continue;
-      const double v = linkage(a, y);   // row a: one piece of memory
-      if (v < nnval[y]) {
+      if (!above && v < nnval[y]) {
         // below every other linkage of the row (or below its lower bound)
         nn[y] = a;
         nnval[y] = v;
@@ -404,8 +473,29 @@ std::vector<Merge> agglomerate(DistanceMatrix dist, Linkage link, int test_dec) 
         stale[y] = 1;
       }
     }
+    if constexpr (L == Linkage::Average) loLine[a] = newLine;
+    label[a] = mg.label;
+    size[a] = mg.size;
+    nn[a] = -1;   // the highest label: nothing above it
+    nnval[a] = std::numeric_limits<double>::infinity();
+    nn[b] = -1;
+    stale[a] = stale[b] = 0;
   }
   return merges;
+}
+
+}  // namespace
+
+std::vector<Merge> agglomerate(DistanceMatrix dist, Linkage link, int test_dec) {
+  const int N = dist.n;
+  if (N < 2) return {};
+  Triangle T = std::move(dist.lower);
+  dist = DistanceMatrix();
+  switch (link) {
+    case Linkage::Single: return agglomerateWith<Linkage::Single>(std::move(T), N, test_dec);
+    case Linkage::Complete: return agglomerateWith<Linkage::Complete>(std::move(T), N, test_dec);
+    default: return agglomerateWith<Linkage::Average>(std::move(T), N, test_dec);
+  }
 }
 
 std::vector<int> members(const std::vector<Merge>& merges, int N, int index) {

@@ -3,6 +3,8 @@
 // standardisation, distances, agglomeration under single, complete or
 // average linkage, the report and the dendrogram's geometry.
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,11 +52,39 @@ inline constexpr long double kStartMax = 2.225073858507202E-308L;
 std::string standardise(const Tcolarr& values, const Tcalcarr& st, Standardisation method,
                         std::vector<std::vector<double>>& out);
 
+// The allocator of the distance triangle.  New Doubles are left unset: the
+// triangle is written in full right after it is made, and setting hundreds
+// of MB to 0 first would cost as much again.  Large blocks are asked for in
+// huge pages, since the merges reach the triangle along its columns, a page
+// apart from one entry to the next.
+void* allocateTriangle(size_t bytes);
+void freeTriangle(void* p, size_t bytes);
+template <class T>
+struct UnsetAllocator {
+  using value_type = T;
+  UnsetAllocator() = default;
+  template <class U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  T* allocate(size_t n) {
+    if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(allocateTriangle(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) noexcept { freeTriangle(p, n * sizeof(T)); }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    if constexpr (sizeof...(Args) == 0) ::new (static_cast<void*>(p)) U;
+    else ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  bool operator==(const UnsetAllocator<U>&) const noexcept { return true; }
+};
+using Triangle = std::vector<double, UnsetAllocator<double>>;
+
 // Symmetric distances between N items: the pairs i > j packed by rows, and
 // the diagonal apart (items numbered from 0 here).
 struct DistanceMatrix {
   int n = 0;
-  std::vector<double> lower;   // (i, j), i > j, at i (i - 1) / 2 + j
+  Triangle lower;              // (i, j), i > j, at i (i - 1) / 2 + j
   std::vector<double> diag;
   static size_t index(int i, int j) {
     return static_cast<size_t>(i) * (static_cast<size_t>(i) - 1) / 2 + static_cast<size_t>(j);

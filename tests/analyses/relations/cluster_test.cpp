@@ -157,6 +157,144 @@ std::vector<Merge> recomputing(const DistanceMatrix& d, Linkage link, int td) {
   return out;
 }
 
+// The agglomeration as it was before it kept one triangle: a full square
+// table of linkages (16-byte exact sums for average linkage) with the
+// smallest linkage of every row kept up to date.  Its merges were checked
+// against the recomputing algorithm above; the present one must give the
+// same merges, bit for bit, in the same order.
+std::vector<Merge> previousAgglomerate(DistanceMatrix dist, Linkage link, int test_dec) {
+  const int N = dist.n;
+  std::vector<Merge> merges;
+  if (N < 2) return merges;
+  merges.reserve(N - 1);
+  // Clusters live in slots; a merged cluster takes its first child's slot.
+  // Per pair of slots, raw holds the smallest (single) or largest (complete)
+  // distance of their item pairs, and sums the exact sum of the distances
+  // (average), each as a full square so that every row lies in one piece of
+  // memory.
+  const size_t NN = static_cast<size_t>(N);
+  std::vector<double> raw;
+  std::vector<PairSum> sums;
+  auto fill = [&](auto& table) {
+    table.resize(NN * NN);
+    constexpr int B = 64;   // tiles keep the transposed half in the cache
+    for (int i0 = 0; i0 < N; i0 += B)
+      for (int j0 = 0; j0 <= i0; j0 += B)
+        for (int i = i0; i < std::min(N, i0 + B); ++i)
+          for (int j = j0; j < std::min(i, j0 + B); ++j) {
+            const double d = dist.lower[DistanceMatrix::index(i, j)];
+            table[i * NN + j] = {d};
+            table[j * NN + i] = {d};
+          }
+  };
+  if (link == Linkage::Average) fill(sums);
+  else fill(raw);
+  dist = DistanceMatrix();   // the distances are in the table now
+  std::vector<int> label(N), size(N, 1), active(N);
+  for (int i = 0; i < N; ++i) {
+    label[i] = i + 1;
+    active[i] = i;
+  }
+  auto at = [NN](int a, int b) { return static_cast<size_t>(a) * NN + static_cast<size_t>(b); };
+  // The linkage as its table stores it (a Double).
+  auto linkage = [&](int a, int b) -> double {
+    const size_t p = at(a, b);
+    switch (link) {
+      case Linkage::Single:
+        return raw[p] < kStartMin ? raw[p] : 0.0;
+      case Linkage::Complete:
+        return raw[p] > kStartMax ? raw[p] : 0.0;
+      default: {
+        const long double cnt = static_cast<long double>(size[a]) * size[b];
+        const double v = static_cast<double>(sums[p].value() / cnt);
+        return (v == kStartMin || v == kStartMax) ? 0.0 : v;
+      }
+    }
+  };
+  // Per slot: the pair of smallest linkage with a cluster of higher label,
+  // the lowest such label among equal linkages (-1: none).
+  std::vector<int> nn(N, -1);
+  std::vector<double> nnval(N, std::numeric_limits<double>::infinity());
+  auto better = [&](double v, int s, double bv, int bs) {
+    return bs < 0 || v < bv || (v == bv && label[s] < label[bs]);
+  };
+  auto scanRow = [&](int a) {
+    int best = -1;
+    double bv = 0;
+    for (int b : active) {
+      if (label[b] <= label[a]) continue;
+      const double v = linkage(a, b);
+      if (better(v, b, bv, best)) {
+        best = b;
+        bv = v;
+      }
+    }
+    nn[a] = best;
+    nnval[a] = best < 0 ? std::numeric_limits<double>::infinity() : bv;
+  };
+  for (int a = 0; a < N; ++a) scanRow(a);
+  std::vector<char> stale(N, 0);
+
+  for (int step = 1; step < N; ++step) {
+    // The pair: smallest linkage, then the lowest first label.  A stale
+    // row's value is a lower bound of its smallest linkage; it is worked out
+    // only when it comes first.
+    int a = -1;
+    for (;;) {
+      a = -1;
+      for (int s : active)
+        if (nn[s] >= 0 &&
+            (a < 0 || nnval[s] < nnval[a] || (nnval[s] == nnval[a] && label[s] < label[a])))
+          a = s;
+      if (!stale[a]) break;
+      stale[a] = 0;
+      scanRow(a);
+    }
+    const int b = nn[a];
+    Merge mg;
+    mg.label = N + step;
+    mg.first = label[a];
+    mg.second = label[b];
+    mg.linkage = nnval[a];
+    mg.height = RoundFloat(test_dec, mg.linkage);
+    mg.size = size[a] + size[b];
+    merges.push_back(mg);
+    // The new cluster takes slot a; slot b goes.
+    active.erase(std::find(active.begin(), active.end(), b));
+    for (int y : active) {
+      if (y == a) continue;
+      const size_t pa = at(a, y), pb = at(b, y), ya = at(y, a);
+      switch (link) {
+        case Linkage::Single: raw[pa] = raw[ya] = std::min(raw[pa], raw[pb]); break;
+        case Linkage::Complete: raw[pa] = raw[ya] = std::max(raw[pa], raw[pb]); break;
+        default: sums[pa] = sums[ya] = PairSum::merge(sums[pa], sums[pb]);
+      }
+    }
+    label[a] = mg.label;
+    size[a] = mg.size;
+    nn[a] = -1;   // the highest label: nothing above it
+    nnval[a] = std::numeric_limits<double>::infinity();
+    nn[b] = -1;
+    stale[a] = stale[b] = 0;
+    for (int y : active) {
+      if (y == a) continue;
+      const double v = linkage(a, y);   // row a: one piece of memory
+      if (v < nnval[y]) {
+        // below every other linkage of the row (or below its lower bound)
+        nn[y] = a;
+        nnval[y] = v;
+        stale[y] = 0;
+      } else if (nn[y] == a || nn[y] == b) {
+        // Its smallest linkage was with a child of the new cluster and the
+        // new cluster's is not smaller: the old value stays a lower bound
+        // of the row until the row is worked out again.
+        stale[y] = 1;
+      }
+    }
+  }
+  return merges;
+}
+
 std::vector<std::string> sortedHeights(const std::vector<Merge>& ms) {
   std::vector<long double> h;
   for (const auto& m : ms) h.push_back(m.height);
@@ -322,6 +460,88 @@ TEST(ClusterMerge, KeptLinkagesEqualRecomputed) {
         ASSERT_EQ(fast[s].first, slow[s].first) << s;
         ASSERT_EQ(fast[s].second, slow[s].second) << s;
         ASSERT_EQ(std::memcmp(&fast[s].linkage, &slow[s].linkage, sizeof(double)), 0) << s;
+      }
+    }
+  }
+}
+
+// Many small inputs full of ties (integer and half-integer distances, equal
+// averages such as 1/3 and 2/6) and inputs of inexact sums (distances of
+// many digits, so that the sums carry low parts): the merges of the
+// present agglomeration equal the previous one's and the recomputing one's,
+// in order, under all three linkages.
+TEST(ClusterMerge, RandomInputsEqualPreviousAlgorithm) {
+  std::mt19937 gen(2024);
+  int compared = 0;
+  for (int trial = 0; trial < 600; ++trial) {
+    const int N = 2 + static_cast<int>(gen() % 45);
+    const int kind = trial % 4;
+    DistanceMatrix d;
+    d.n = N;
+    d.diag.assign(N, 0);
+    d.lower.resize(static_cast<size_t>(N) * (N - 1) / 2);
+    std::uniform_int_distribution<int> small(0, kind == 0 ? 2 : 5);
+    std::uniform_real_distribution<double> wide(0, 10);
+    for (double& x : d.lower) {
+      switch (kind) {
+        case 0: x = small(gen); break;                                   // 0, 1, 2
+        case 1: x = small(gen) * 0.5; break;                             // halves
+        case 2: x = small(gen) == 0 ? 1.0 / 3 : wide(gen); break;        // some equal
+        default: x = wide(gen) * 1e-3 + std::round(wide(gen)) * 1e5; break;  // inexact sums
+      }
+    }
+    // items with equal rows too: copy one item's distances onto another
+    if (kind == 1 && N > 4) {
+      for (int j = 0; j < N; ++j)
+        if (j != 1 && j != 3) d.lower[DistanceMatrix::index(std::max(3, j), std::min(3, j))] =
+            d.at(1, j);
+      d.lower[DistanceMatrix::index(3, 1)] = 0;
+    }
+    for (Linkage l : {Linkage::Average, Linkage::Single, Linkage::Complete}) {
+      SCOPED_TRACE("trial " + std::to_string(trial) + " linkage " + std::to_string(static_cast<int>(l)));
+      const auto now = agglomerate(d, l, 4), before = previousAgglomerate(d, l, 4);
+      ASSERT_EQ(now.size(), before.size());
+      for (size_t s = 0; s < now.size(); ++s) {
+        ASSERT_EQ(now[s].label, before[s].label) << s;
+        ASSERT_EQ(now[s].first, before[s].first) << s;
+        ASSERT_EQ(now[s].second, before[s].second) << s;
+        ASSERT_EQ(now[s].size, before[s].size) << s;
+        ASSERT_EQ(std::memcmp(&now[s].linkage, &before[s].linkage, sizeof(double)), 0) << s;
+        ASSERT_EQ(now[s].height, before[s].height) << s;
+      }
+      if (N <= 20) {
+        const auto slow = recomputing(d, l, 4);
+        for (size_t s = 0; s < now.size(); ++s) {
+          ASSERT_EQ(now[s].first, slow[s].first) << s;
+          ASSERT_EQ(now[s].second, slow[s].second) << s;
+          ASSERT_EQ(std::memcmp(&now[s].linkage, &slow[s].linkage, sizeof(double)), 0) << s;
+        }
+      }
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 1800);
+}
+
+// A larger input, where most clusters are merged ones and their sums' low
+// parts live in the entries of slots that have gone.
+TEST(ClusterMerge, LargerInputEqualsPreviousAlgorithm) {
+  std::mt19937 gen(77);
+  std::normal_distribution<double> nd(0, 1);
+  std::vector<std::vector<double>> z(5, std::vector<double>(400));
+  for (auto& c : z)
+    for (double& x : c) x = std::round(nd(gen) * 10) / 10;   // one decimal: ties
+  for (Measure m : {Measure::Euclidean, Measure::Manhattan, Measure::Chebyshev}) {
+    DistanceMatrix d;
+    ASSERT_EQ(distances(z, m, d), "");
+    for (Linkage l : {Linkage::Average, Linkage::Single, Linkage::Complete}) {
+      SCOPED_TRACE(static_cast<int>(l) * 10 + static_cast<int>(m));
+      const auto now = agglomerate(d, l, 4), before = previousAgglomerate(d, l, 4);
+      ASSERT_EQ(now.size(), before.size());
+      for (size_t s = 0; s < now.size(); ++s) {
+        ASSERT_EQ(now[s].first, before[s].first) << s;
+        ASSERT_EQ(now[s].second, before[s].second) << s;
+        ASSERT_EQ(std::memcmp(&now[s].linkage, &before[s].linkage, sizeof(double)), 0) << s;
       }
     }
   }

@@ -370,7 +370,7 @@ class RelationsUiTest : public WindowFixture {
       const char* message;
     } cases[] = {
         {29, -1, "样品数为30个，超过聚类分析的上限29个，不能计算。"},
-        {0, 10240, "聚类30个样品约需内存21KB，超过本机现有可用内存10KB，不能计算。"},
+        {0, 4096, "聚类30个样品约需内存7KB，超过本机现有可用内存4KB，不能计算。"},
     };
     for (const Case& c : cases) {
       rec_->clear();
