@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <utility>
 
 bool permittedServiceUrl(const QUrl& u) {
   if (!u.isValid() || u.isRelative() || !u.userInfo().isEmpty()) return false;
@@ -48,19 +49,6 @@ bool parseServiceAnswer(const QByteArray& body, const NetLimits& limits,
   }
   rows = std::move(out);
   return true;
-}
-
-void NetService::waitMs(int ms) {
-  if (ms <= 0 || !QCoreApplication::instance()) return;
-  QEventLoop loop;
-  QTimer t;
-  t.setSingleShot(true);
-  t.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&t, &QTimer::timeout, &loop, &QEventLoop::quit);
-  t.start(ms);
-  waiting_ = &loop;
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-  waiting_ = nullptr;
 }
 
 NetService::NetService(ParamSource params, NetLimits limits, ReachTiming timing)
@@ -154,20 +142,47 @@ void NetService::startChecker() {
   });
 }
 
-void NetService::getifnet() {
+void NetService::getifnetAsync(ReachDone done) {
+  // A check still under way gives way to the new one and ends unanswered.
+  ++reachRun_;
+  if (ReachDone earlier = std::exchange(reachDone_, nullptr)) earlier(false);
   flag_ = false;
   checkers_ = 0;
-  // A stop (the program closing) during the waits ends the check at once.
-  const int run = stops_;
-  startChecker();
-  waitMs(timing_.first);
-  if (flag_ || stops_ != run) return;
-  for (int i = 0; i < 2; ++i) {
-    waitMs(timing_.between);
-    if (flag_ || stops_ != run) return;
-    startChecker();
+  if (!QCoreApplication::instance()) {
+    done(false);
+    return;
   }
-  waitMs(timing_.between);
+  reachDone_ = std::move(done);
+  // The first checker at once, the flag read after the first wait; then
+  // after each further wait the flag is read and, twice, one more checker
+  // started; the check ends after the third such wait (at most 1.7 s).
+  startChecker();
+  reachStep(0, timing_.first);
+}
+
+void NetService::reachStep(int k, int ms) {
+  const int run = reachRun_;
+  QTimer::singleShot(std::max(ms, 0), Qt::PreciseTimer, context(), [this, run, k] {
+    if (run != reachRun_) return;
+    if (flag_ || k == 3) return finishReach();
+    if (k >= 1) startChecker();
+    reachStep(k + 1, timing_.between);
+  });
+}
+
+void NetService::finishReach() {
+  ++reachRun_;
+  if (ReachDone done = std::exchange(reachDone_, nullptr)) done(flag_);
+}
+
+void NetService::getifnet() {
+  bool answered = false;
+  QEventLoop loop;
+  getifnetAsync([&](bool) {
+    answered = true;
+    loop.quit();
+  });
+  if (!answered) loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 unsigned char NetService::CheckThreadFreed() const {
@@ -179,23 +194,42 @@ unsigned char NetService::CheckThreadFreed() const {
 }
 
 void NetService::stopChecker() {
-  ++stops_;
-  if (waiting_) waiting_->quit();
-  // Abort emits finished at once; the handlers then forget the replies.
+  // A check under way ends at once, unanswered, and starts no further checker.
+  ++reachRun_;
+  flag_ = false;
+  // Abort emits finished at once; the handlers then forget the replies (and
+  // a query's caller hears that it failed).
   const std::vector<QPointer<QNetworkReply>> running = pending_;
   for (const QPointer<QNetworkReply>& r : running)
     if (r && r->isRunning()) r->abort();
+  if (ReachDone done = std::exchange(reachDone_, nullptr)) done(false);
+}
+
+void NetService::remotequeryAsync(const std::string& query, QueryDone done) {
+  QNetworkReply* r = send(query);
+  if (!r) {
+    done(false, {});
+    return;
+  }
+  QObject::connect(r, &QNetworkReply::finished, context(), [this, r, done = std::move(done)]() mutable {
+    std::vector<OnlineRow> rows;
+    const bool ok = readAnswer(r, rows);
+    // The caller may show a dialog: nothing of this handler is used after.
+    QueryDone answer = std::move(done);
+    forget(r);
+    answer(ok, rows);
+  });
 }
 
 bool NetService::remotequery(const std::string& query, std::vector<OnlineRow>& rows) {
-  QNetworkReply* r = send(query);
-  if (!r) return false;
-  if (r->isRunning()) {
-    QEventLoop loop;
-    QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-  }
-  const bool ok = readAnswer(r, rows);
-  forget(r);
+  bool answered = false, ok = false;
+  QEventLoop loop;
+  remotequeryAsync(query, [&](bool good, const std::vector<OnlineRow>& got) {
+    answered = true;
+    ok = good;
+    if (good) rows = got;
+    loop.quit();
+  });
+  if (!answered) loop.exec(QEventLoop::ExcludeUserInputEvents);
   return ok;
 }

@@ -7,8 +7,10 @@
 // every value a JSON string.  Anything else is a failed query.
 //
 // Everything runs on the thread that owns the client (the user-interface
-// thread): requests are asynchronous and the waits run a local event loop
-// that takes no user input, so there are no threads to stop.  Requests are
+// thread): requests are asynchronous, and the reachability check's waits are
+// timers, so the program's event loop serves the user throughout and there
+// are no threads to stop.  (getifnet and remotequery wait for the answer in a
+// local event loop, for callers without one of their own.)  Requests are
 // refused unless the address is https (or http to a loopback address, for
 // tests) and the statement is one of the program's fixed statements; each has
 // an inactivity timeout, an overall deadline and a cap on the answer's size.
@@ -50,11 +52,13 @@ class NetService : public OnlineService {
   NetService& operator=(const NetService&) = delete;
 
   void getifnet() override;
+  void getifnetAsync(ReachDone done) override;
   bool netflag() const override { return flag_; }
   // Running while any request (checker or query) is on the way.
   unsigned char CheckThreadFreed() const override;
   void stopChecker() override;
   bool remotequery(const std::string& query, std::vector<OnlineRow>& rows) override;
+  void remotequeryAsync(const std::string& query, QueryDone done) override;
 
   // Requests still running, and the checkers the last getifnet started.
   int pendingRequests() const;
@@ -66,9 +70,9 @@ class NetService : public OnlineService {
   void startChecker();
   void forget(QNetworkReply* r);
   QObject* context();
-  // Lets events other than user input run for `ms` milliseconds (a stop
-  // ends the wait early).
-  void waitMs(int ms);
+  // The check's timeline: step k runs `ms` milliseconds after the one before.
+  void reachStep(int k, int ms);
+  void finishReach();
 
   ParamSource params_;
   NetLimits limits_;
@@ -79,8 +83,8 @@ class NetService : public OnlineService {
   bool checker_started_ = false;
   bool flag_ = false;
   int checkers_ = 0;
-  int stops_ = 0;
-  class QEventLoop* waiting_ = nullptr;
+  int reachRun_ = 0;      // a step of an earlier check (or a stopped one) is void
+  ReachDone reachDone_;   // the check under way, if any
 };
 
 // Whether the client may send to this address: https to a real host, or

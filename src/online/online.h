@@ -5,6 +5,7 @@
 // The program uses them through OnlineService.  The service in use is the
 // network client (NetService, netservice.h) on the address kept enciphered in
 // the program; tests install another one with setOnlineService().
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,23 @@ class OnlineService {
   // Runs a query on the server.  False on any failure (rows untouched).
   virtual bool remotequery(const std::string& /*query*/, std::vector<OnlineRow>& /*rows*/) {
     return false;
+  }
+
+  // The same two without making the caller wait: they return at once and
+  // `done` runs later on this thread, while the caller's event loop goes on
+  // serving the user.  The check answers after its waits (at once when it is
+  // stopped) with netflag(); the query when its answer is in or has failed.
+  // The base runs the waiting forms and answers before returning.
+  using ReachDone = std::function<void(bool reachable)>;
+  using QueryDone = std::function<void(bool ok, const std::vector<OnlineRow>& rows)>;
+  virtual void getifnetAsync(ReachDone done) {
+    getifnet();
+    done(netflag());
+  }
+  virtual void remotequeryAsync(const std::string& query, QueryDone done) {
+    std::vector<OnlineRow> rows;
+    const bool ok = remotequery(query, rows);
+    done(ok, rows);
   }
 };
 

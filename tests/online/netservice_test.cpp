@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <QUrl>
 
@@ -134,6 +135,49 @@ TEST(Reachability, StopDuringTheWaitsEndsTheCheck) {
   EXPECT_LT(ms, 1200);
   EXPECT_FALSE(net.netflag());
   EXPECT_EQ(net.checkersStarted(), 1);
+  EXPECT_EQ(net.pendingRequests(), 0);
+}
+
+// The forms that do not wait return at once; the answers come in the event
+// loop: the check after its waits, the query when the server answered.  A new
+// check ends one still under way, unanswered.
+TEST(Reachability, AnswersComeLaterWithoutWaiting) {
+  HttpStub stub;
+  stub.rows(R"([{"soid":"20001","help":"https://zorbelta.example.org/"}])");
+  NetService net(at(stub.url()));
+  QElapsedTimer t;
+  t.start();
+  std::vector<std::pair<bool, qint64>> answers;
+  net.getifnetAsync([&](bool reachable) { answers.emplace_back(reachable, t.elapsed()); });
+  EXPECT_LT(t.elapsed(), 100);
+  EXPECT_TRUE(answers.empty());
+  QElapsedTimer w;
+  w.start();
+  while (answers.empty() && w.elapsed() < 1700 + kSlack) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_TRUE(answers[0].first);
+  EXPECT_GE(answers[0].second, 195);
+
+  int queries = 0;
+  net.remotequeryAsync(helpQuery(), [&](bool ok, const std::vector<OnlineRow>& rows) {
+    ++queries;
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("help"), "https://zorbelta.example.org/");
+  });
+  EXPECT_EQ(queries, 0);
+  w.restart();
+  while (queries == 0 && w.elapsed() < kSlack) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(queries, 1);
+
+  stub.silent = true;
+  std::vector<bool> first, second;
+  net.getifnetAsync([&](bool r) { first.push_back(r); });
+  net.getifnetAsync([&](bool r) { second.push_back(r); });
+  EXPECT_EQ(first, std::vector<bool>({false}));
+  EXPECT_TRUE(second.empty());
+  net.stopChecker();
+  EXPECT_EQ(second, std::vector<bool>({false}));
   EXPECT_EQ(net.pendingRequests(), 0);
 }
 

@@ -16,6 +16,7 @@
 #include "app/core/report.h"
 #include "app/ui/guard.h"
 #include "charts/chart_model.h"
+#include "online/online.h"
 
 class QTextBrowser;
 class QTabWidget;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -750,16 +751,27 @@ void TForm1::gyExecute() {
 }
 
 void TForm1::bzhExecute() {
-  OnlineService& net = onlineService();
-  net.getifnet();
-  if (closing()) return;
-  if (!net.netflag()) {
-    zmsg::show(this, "不能连接服务器6", zmsg::Kind::Warning);
-    return;
-  }
-  std::vector<OnlineRow> rows;
-  const bool ok = net.remotequery(helpQuery(), rows);
-  if (closing()) return;
+  // As the version check: one request at a time, the window serving the
+  // user while it runs.
+  if (online_busy_) return;
+  online_busy_ = true;
+  QPointer<TForm1> self(this);
+  onlineService().getifnetAsync([self](bool reachable) {
+    if (!self) return;
+    if (self->closing() || !reachable) {
+      self->online_busy_ = false;
+      if (!self->closing()) zmsg::show(self, "不能连接服务器6", zmsg::Kind::Warning);
+      return;
+    }
+    onlineService().remotequeryAsync(helpQuery(), [self](bool ok, const std::vector<OnlineRow>& rows) {
+      if (!self) return;
+      self->online_busy_ = false;
+      if (!self->closing()) self->bzhAnswer(ok, rows);
+    });
+  });
+}
+
+void TForm1::bzhAnswer(bool ok, const std::vector<OnlineRow>& rows) {
   // Only an https address counts as a help page.
   std::string page;
   if (ok && !rows.empty()) {

@@ -1,6 +1,7 @@
 // The version check ("检查更新" in the help menu).
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QStyle>
 
 #include "app/ui/msgbox.h"
@@ -20,17 +21,29 @@ void TForm1::onlineInit() {
 void TForm1::jcgxExecute() { jcgxpro(1); }
 
 void TForm1::jcgxpro(int mode) {
+  // One request at a time; the window goes on serving the user while the
+  // check waits and the query runs.
+  if (online_busy_) return;
+  online_busy_ = true;
   const bool tell = mode == 1;
-  OnlineService& net = onlineService();
-  net.getifnet();
-  if (closing()) return;
-  if (!net.netflag()) {
-    if (tell) zmsg::show(this, "不能连接服务器8", zmsg::Kind::Warning);
-    return;
-  }
-  std::vector<OnlineRow> rows;
-  const bool ok = net.remotequery(versionQuery(), rows);
-  if (closing()) return;
+  QPointer<TForm1> self(this);
+  onlineService().getifnetAsync([self, tell](bool reachable) {
+    if (!self) return;
+    if (self->closing() || !reachable) {
+      self->online_busy_ = false;
+      if (!self->closing() && tell) zmsg::show(self, "不能连接服务器8", zmsg::Kind::Warning);
+      return;
+    }
+    onlineService().remotequeryAsync(versionQuery(),
+                                     [self, tell](bool ok, const std::vector<OnlineRow>& rows) {
+                                       if (!self) return;
+                                       self->online_busy_ = false;
+                                       if (!self->closing()) self->jcgxAnswer(tell, ok, rows);
+                                     });
+  });
+}
+
+void TForm1::jcgxAnswer(bool tell, bool ok, const std::vector<OnlineRow>& rows) {
   // A record that cannot be read is as good as no answer: never a wrong offer.
   const std::optional<VersionOffer> offer =
       ok && !rows.empty() ? readVersionRecord(rows.front()) : std::nullopt;

@@ -507,7 +507,8 @@ class FrameTest : public QObject {
 
     rec.clear();
     f.w<QAction>("bzh")->trigger();
-    QCOMPARE(rec.texts, QStringList({"不能连接服务器6"}));
+    // the check answers after its waits, in the event loop
+    QTRY_COMPARE_WITH_TIMEOUT(rec.texts, QStringList({"不能连接服务器6"}), 8000);
     setOnlineService(std::make_unique<ReachableNoRows>());
     rec.clear();
     f.bzhExecute();

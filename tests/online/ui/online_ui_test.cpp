@@ -61,6 +61,47 @@ class OnlineUiTest : public WindowFixture {
   }
   void serveVersion(const QByteArray& rows) { serve("[{\"soid\":\"20001\"}]", "{\"rows\":" + rows + "}"); }
 
+  // The commands return at once and finish in the event loop.
+  void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!form().onlineBusy(), 20000); }
+  void run(const char* action) {
+    trigger(action);
+    waitIdle();
+  }
+  // A client whose query gives up after 1 s without a byte from the server.
+  void quickClient() {
+    NetLimits quick;
+    quick.transferTimeoutMs = 1000;
+    quick.deadlineMs = 1500;
+    auto net = std::make_unique<NetService>(
+        [url = stub_->url()] { return ServiceParams{url, "productinfo", "zorbelta-client"}; }, quick);
+    net_ = net.get();
+    setOnlineService(std::move(net));
+  }
+  // The user at work while a request is under way: a timer due in 50 ms
+  // runs on time, typed keys reach a box, and pressing either online command
+  // again starts nothing.
+  void userIsServed(const QString& typed) {
+    QElapsedTimer tick;
+    tick.start();
+    qint64 served = -1;
+    QTimer::singleShot(50, &form(), [&] { served = tick.elapsed(); });
+    QTRY_VERIFY_WITH_TIMEOUT(served >= 0, 1000);
+    QVERIFY2(served < 150, qPrintable(QString::number(served)));
+    trigger("pzjsq");
+    auto* e = box("kfpzEdit1");
+    QVERIFY(e);
+    e->clear();
+    QTest::keyClicks(e, typed);
+    QCOMPARE(e->text(), typed);
+    QVERIFY(form().onlineBusy());
+    const qsizetype seen = stub_->requests.size();
+    trigger("jcgx");
+    trigger("bzh");
+    QTest::qWait(100);
+    QCOMPARE(stub_->requests.size(), seen);
+    QVERIFY(rec_->texts.isEmpty());
+  }
+
  private slots:
   void init() {
     stub_ = std::make_unique<HttpStub>();
@@ -110,10 +151,62 @@ class OnlineUiTest : public WindowFixture {
     for (const Case& c : cases) {
       serve(c.reach, c.answer, c.status);
       rec_->clear();
-      trigger("jcgx");
+      run("jcgx");
       QVERIFY2(rec_->texts == QStringList({c.message}), c.name);
       QCOMPARE(terminated_, 0);
     }
+    QVERIFY(opened_.isEmpty());
+  }
+
+  // A silent server: the command gives the window back at once and the
+  // user goes on working; the message still comes after the check's full
+  // 1.7 s, once, from three checkers.
+  void windowServesTheUserDuringTheCheck() {
+    stub_->silent = true;
+    QElapsedTimer t;
+    t.start();
+    trigger("jcgx");
+    QVERIFY2(t.elapsed() < 100, qPrintable(QString::number(t.elapsed())));
+    QVERIFY(form().onlineBusy());
+    QVERIFY(rec_->texts.isEmpty());
+    userIsServed("3.84");
+    QTRY_VERIFY_WITH_TIMEOUT(!rec_->texts.isEmpty(), 8000);
+    QVERIFY2(t.elapsed() >= 1690, qPrintable(QString::number(t.elapsed())));
+    QVERIFY(!form().onlineBusy());
+    QTest::qWait(300);
+    QCOMPARE(rec_->texts, QStringList({"不能连接服务器8"}));
+    QCOMPARE(stub_->requests.size(), 3);
+    // The online help behaves alike.
+    rec_->clear();
+    t.restart();
+    trigger("bzh");
+    QVERIFY(t.elapsed() < 100);
+    QTRY_VERIFY_WITH_TIMEOUT(!rec_->texts.isEmpty(), 8000);
+    QVERIFY(t.elapsed() >= 1690);
+    QCOMPARE(rec_->texts, QStringList({"不能连接服务器6"}));
+  }
+
+  // The same while the version query waits for a server that has stopped
+  // answering: the message comes when the client gives up.
+  void windowServesTheUserDuringTheQuery() {
+    quickClient();
+    serveVersion("[" + record() + "]");
+    stub_->ignore = [](const QJsonObject& req) {
+      return req["sql"].toString().toStdString() == versionQuery();
+    };
+    QElapsedTimer t;
+    t.start();
+    trigger("jcgx");
+    QVERIFY(t.elapsed() < 100);
+    QTRY_COMPARE_WITH_TIMEOUT(stub_->requests.size(), 2, 3000);
+    QElapsedTimer q;
+    q.start();
+    userIsServed("12.5");
+    QTRY_VERIFY_WITH_TIMEOUT(!rec_->texts.isEmpty(), 8000);
+    QVERIFY2(q.elapsed() >= 900, qPrintable(QString::number(q.elapsed())));
+    QTest::qWait(200);
+    QCOMPARE(rec_->texts, QStringList({"不能连接服务器7"}));
+    QCOMPARE(stub_->requests.size(), 2);
     QVERIFY(opened_.isEmpty());
   }
 
@@ -121,7 +214,7 @@ class OnlineUiTest : public WindowFixture {
     stub_->close();
     QElapsedTimer t;
     t.start();
-    trigger("jcgx");
+    run("jcgx");
     QVERIFY(t.elapsed() >= 1690);
     QVERIFY(t.elapsed() < 6000);
     QCOMPARE(rec_->texts, QStringList({"不能连接服务器8"}));
@@ -144,7 +237,7 @@ class OnlineUiTest : public WindowFixture {
     for (const QByteArray& r : cases) {
       serveVersion("[" + r + "]");
       rec_->clear();
-      trigger("jcgx");
+      run("jcgx");
       QVERIFY2(rec_->texts == QStringList({"不能连接服务器7"}), r.constData());
     }
     QVERIFY(opened_.isEmpty());
@@ -156,11 +249,11 @@ class OnlineUiTest : public WindowFixture {
       serveVersion("[" + record({{"tzbbh", bh}}) + "]");
       rec_->answer = QMessageBox::No;
       rec_->clear();
-      trigger("jcgx");
+      run("jcgx");
       QCOMPARE(rec_->texts, QStringList({kQuestion}));
       QVERIFY(opened_.isEmpty());
       rec_->answer = QMessageBox::Yes;
-      trigger("jcgx");
+      run("jcgx");
       QCOMPARE(opened_.size(), 1);
       QCOMPARE(opened_[0], QUrl("https://zorbelta.example.org/download"));
       opened_.clear();
@@ -168,7 +261,7 @@ class OnlineUiTest : public WindowFixture {
     // A forced flag whose version range stops below the running version.
     serveVersion("[" + record({{"tzbb", "1"}, {"tzbbh", "11.7"}}) + "]");
     rec_->clear();
-    trigger("jcgx");
+    run("jcgx");
     QCOMPARE(rec_->texts, QStringList({kQuestion}));
     QCOMPARE(terminated_, 0);
   }
@@ -192,7 +285,7 @@ class OnlineUiTest : public WindowFixture {
       opened_.clear();
       serveVersion("[" + record({{"tzbb", "1"}, {"tzbbh", "11.775"}}) + "]");
       rec_->answer = answer;
-      trigger("jcgx");
+      run("jcgx");
       QCOMPARE(rec_->texts, QStringList({"请更新到新版本", kQuestion}));
       QCOMPARE(opened_.size(), answer == QMessageBox::Yes ? 1 : 0);
       QCOMPARE(terminated_, 1);
@@ -209,7 +302,7 @@ class OnlineUiTest : public WindowFixture {
     serveVersion("[" + record({{"message", markup}, {"tzts", longText}, {"tzbb", "1"}, {"tzbbh", "12"}}) +
                  "]");
     rec_->answer = QMessageBox::No;
-    trigger("jcgx");
+    run("jcgx");
     QCOMPARE(rec_->count(), 2);
     QVERIFY(rec_->texts[0].size() <= 500);
     QVERIFY(rec_->texts[0].endsWith(QChar(0x2026)));
@@ -220,13 +313,17 @@ class OnlineUiTest : public WindowFixture {
   void quietModeSpeaksOnlyWithAnOffer() {
     serve("[]", "{}");
     form().jcgxpro(0);
+    waitIdle();
     serveVersion("[]");
     form().jcgxpro(0);
+    waitIdle();
     serveVersion("[" + record({{"tzbb", "zz"}}) + "]");
     form().jcgxpro(0);
+    waitIdle();
     QCOMPARE(rec_->count(), 0);
     serveVersion("[" + record() + "]");
     form().jcgxpro(0);
+    waitIdle();
     QCOMPARE(rec_->texts, QStringList({kQuestion}));
   }
 
@@ -251,7 +348,7 @@ class OnlineUiTest : public WindowFixture {
       serve(c.reach, c.answer);
       rec_->clear();
       opened_.clear();
-      trigger("bzh");
+      run("bzh");
       QCOMPARE(rec_->texts, c.message.isEmpty() ? QStringList() : QStringList({c.message}));
       QCOMPARE(opened_, c.url.isEmpty() ? QList<QUrl>() : QList<QUrl>({QUrl(c.url)}));
     }
@@ -291,7 +388,7 @@ class OnlineUiTest : public WindowFixture {
   // are aborted and nothing waits for them.
   void exitWithRequestsInFlight() {
     stub_->silent = true;
-    trigger("jcgx");
+    run("jcgx");
     QCOMPARE(rec_->texts, QStringList({"不能连接服务器8"}));
     QCOMPARE(net_->CheckThreadFreed(), static_cast<unsigned char>(kCheckerRunning));
     QVERIFY(net_->pendingRequests() > 0);
@@ -307,14 +404,23 @@ class OnlineUiTest : public WindowFixture {
   // says nothing, and the exit keys are written.
   void closingDuringTheCheck() {
     stub_->silent = true;
-    QTimer::singleShot(400, &form(), [this] { form().close(); });
+    QTimer::singleShot(400, &form(), [this] {
+      QElapsedTimer c;
+      c.start();
+      form().close();
+      QVERIFY(c.elapsed() < 200);
+    });
     QElapsedTimer t;
     t.start();
     trigger("jcgx");
+    waitIdle();
     QVERIFY(t.elapsed() < 1300);
-    QCOMPARE(rec_->count(), 0);
-    QCOMPARE(net_->pendingRequests(), 0);
     QVERIFY(form().closing());
+    QCOMPARE(net_->pendingRequests(), 0);
+    // nothing comes later either
+    QTest::qWait(1600);
+    QCOMPARE(rec_->count(), 0);
+    QCOMPARE(stub_->requests.size(), 1);
   }
 
   // The same while the version query waits for a server that stopped
@@ -328,7 +434,9 @@ class OnlineUiTest : public WindowFixture {
     QElapsedTimer t;
     t.start();
     trigger("jcgx");
+    waitIdle();
     QVERIFY(t.elapsed() < 3000);
+    QVERIFY(form().closing());
     QCOMPARE(stub_->requests.size(), 2);
     QCOMPARE(rec_->count(), 0);
     QCOMPARE(net_->pendingRequests(), 0);
