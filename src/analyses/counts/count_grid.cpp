@@ -33,4 +33,14 @@ std::vector<std::vector<long double>> cleanDataCells(CountGrid& g, int lastCol, 
 
 std::string cellNumber(long double x) { return numtext(x); }
 
+std::string gridTable(const CountGrid& g) {
+  std::string s = ReportEnv::table_open_99();
+  for (int r = 0; r < g.rows(); ++r) {
+    s += "<tr>";
+    for (int c = 0; c < g.cols(); ++c) s += "<td>" + htmlEscape(g.at(c, r)) + "</td>";
+    s += "</tr>";
+  }
+  return s + "</table><br>";
+}
+
 }  // namespace counts

@@ -35,4 +35,8 @@ std::vector<std::vector<long double>> cleanDataCells(CountGrid& g, int lastCol, 
 // Writes the numbers of a computation back into the grid.
 std::string cellNumber(long double x);
 
+// The grid as the report shows it: a table of every cell, the captions the
+// user typed (or the page wrote) naming the rows and the columns.
+std::string gridTable(const CountGrid& g);
+
 }  // namespace counts

@@ -21,7 +21,8 @@ void addTotalsColumn(CountGrid& g) {
 // Pearson's chi-square of the observed counts obs[i][j] with row totals
 // rowTot[i], column totals colTot[j] and grand total n; the report, or the
 // refusal when a row or column total is 0.
-AnalysisResult chiReport(const std::vector<std::vector<long double>>& obs,
+// The report opens with the table as the grid now holds it.
+AnalysisResult chiReport(const CountGrid& g, const std::vector<std::vector<long double>>& obs,
                          const std::vector<long double>& rowTot,
                          const std::vector<long double>& colTot, long double n, int df,
                          bool plainCountTexts, ReportEnv& env) {
@@ -40,7 +41,7 @@ AnalysisResult chiReport(const std::vector<std::vector<long double>>& obs,
   chi = RoundFloat(env.dec.test_dec, chi);
   const long double p = kf2p(df, chi, env.dec.p_dec);
 
-  std::string s = env.html_head() + ReportEnv::table_open_99();
+  std::string s = env.html_head() + counts::gridTable(g) + ReportEnv::table_open_99();
   s += rep::title("卡方检验", 2);
   s += rep::row("自由度", std::to_string(df));
   s += rep::row("卡方值", numtext(chi));
@@ -100,7 +101,7 @@ AnalysisResult rxcCompute(CountGrid& g, int layout, ReportEnv& env) {
     }
     for (int j = 0; j < c; ++j) g.at(j + 1, r + 1) = cellNumber(colTot[j]);
     g.at(c + 1, r + 1) = cellNumber(n);
-    return chiReport(obs, rowTot, colTot, n, (r - 1) * (c - 1), false, env);
+    return chiReport(g, obs, rowTot, colTot, n, (r - 1) * (c - 1), false, env);
   }
 
   if (layout == kRxcEvents) {
@@ -123,7 +124,7 @@ AnalysisResult rxcCompute(CountGrid& g, int layout, ReportEnv& env) {
     g.at(2, r + 1) = cellNumber(tEvents);
     g.at(3, r + 1) = cellNumber(tNon);
     colTot = {tEvents, tNon};
-    return chiReport(obs, rowTot, colTot, n, r - 1, true, env);
+    return chiReport(g, obs, rowTot, colTot, n, r - 1, true, env);
   }
 
   // layout 3: rates in percent
@@ -150,5 +151,5 @@ AnalysisResult rxcCompute(CountGrid& g, int layout, ReportEnv& env) {
   g.at(1, r + 1) = cellNumber(n);
   g.at(4, r + 1) = cellNumber(n - tEvents);
   colTot = {tEvents, n - tEvents};
-  return chiReport(obs, rowTot, colTot, n, r - 1, false, env);
+  return chiReport(g, obs, rowTot, colTot, n, r - 1, false, env);
 }

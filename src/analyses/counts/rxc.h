@@ -18,6 +18,7 @@ void rxcStripTotals(CountGrid& g);
 
 // Computes the test on the grid as the page shows it and writes back what the
 // user sees: unreadable cells as "0", the derived event / non-event columns
-// of layouts 2 and 3, the totals captioned "合计".  Refusals come as the
-// message (the grid keeps what was written before the refusal).
+// of layouts 2 and 3, the totals captioned "合计".  The report shows that
+// grid, its captions naming the rows and columns, above the test.  Refusals
+// come as the message (the grid keeps what was written before the refusal).
 AnalysisResult rxcCompute(CountGrid& g, int layout, ReportEnv& env);

@@ -51,7 +51,8 @@ AnalysisResult rrCompute(CountGrid& g, ReportEnv& env) {
   s = RoundFloat(env.dec.test_dec, s);
   const int df = static_cast<int>(used);
 
-  std::string r = env.html_head() + ReportEnv::table_open_99();
+  // the table as the grid now holds it, then the test
+  std::string r = env.html_head() + counts::gridTable(g) + ReportEnv::table_open_99();
   r += rep::title("卡方检验", 2);
   r += rep::row("自由度", std::to_string(df));
   r += rep::row("卡方值", numtext(s));

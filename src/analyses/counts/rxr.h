@@ -9,4 +9,5 @@
 // Computes on the square grid (captions in row 0 and column 0).  Adds a totals
 // column and row captioned "合计" unless the last row already is one, sets
 // unreadable data cells to "0" and writes the row, column and grand totals.
+// The report shows that grid, captions included, above the test.
 AnalysisResult rrCompute(CountGrid& g, ReportEnv& env);

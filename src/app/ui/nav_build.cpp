@@ -1,7 +1,9 @@
 #include "app/ui/nav_build.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <algorithm>
 
 #include "app/ui/tform1.h"
@@ -37,6 +39,101 @@ void TUpDown::setPosition(int p) {
 }
 
 namespace navb {
+
+namespace {
+constexpr int kBorderGrip = 3;     // pixels either side of a border that grip it
+constexpr int kLeastSection = 8;   // a row or column never gets narrower
+}  // namespace
+
+GridSizer::GridSizer(QTableView* view) : QObject(view), view_(view) {
+  view->viewport()->setMouseTracking(true);
+  view->viewport()->installEventFilter(this);
+}
+
+int GridSizer::borderAt(const QPoint& pos, Qt::Orientation& o) const {
+  // Which cell band the point is in: the caption row grips column borders,
+  // the caption column row borders.
+  const int top = view_->rowViewportPosition(0), left = view_->columnViewportPosition(0);
+  const bool inCaptionRow = view_->model() && view_->model()->rowCount() > 0 && pos.y() >= top && pos.y() < top + view_->rowHeight(0);
+  const bool inCaptionCol =
+      view_->model() && view_->model()->columnCount() > 0 && pos.x() >= left && pos.x() < left + view_->columnWidth(0);
+  auto near = [](int at, int start, int size, int index) {
+    if (index < 0) return -1;
+    if (start + size - at <= kBorderGrip) return index;
+    if (at - start <= kBorderGrip && index > 0) return index - 1;
+    return -1;
+  };
+  if (inCaptionRow) {
+    const int c = view_->columnAt(pos.x());
+    const int hit = c < 0 ? -1 : near(pos.x(), view_->columnViewportPosition(c), view_->columnWidth(c), c);
+    if (hit >= 0) {
+      o = Qt::Horizontal;
+      return hit;
+    }
+  }
+  if (inCaptionCol) {
+    const int r = view_->rowAt(pos.y());
+    const int hit = r < 0 ? -1 : near(pos.y(), view_->rowViewportPosition(r), view_->rowHeight(r), r);
+    if (hit >= 0) {
+      o = Qt::Vertical;
+      return hit;
+    }
+  }
+  return -1;
+}
+
+bool GridSizer::eventFilter(QObject* obj, QEvent* e) {
+  if (obj != view_->viewport()) return QObject::eventFilter(obj, e);
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      if (m->button() != Qt::LeftButton) break;
+      Qt::Orientation o = Qt::Horizontal;
+      const int s = borderAt(m->position().toPoint(), o);
+      if (s < 0) break;
+      if (e->type() == QEvent::MouseButtonDblClick) {
+        section_ = -1;
+        if (o == Qt::Horizontal) view_->resizeColumnToContents(s);
+        else view_->resizeRowToContents(s);
+        return true;
+      }
+      section_ = s;
+      orient_ = o;
+      startPos_ = o == Qt::Horizontal ? m->position().toPoint().x() : m->position().toPoint().y();
+      startSize_ = o == Qt::Horizontal ? view_->columnWidth(s) : view_->rowHeight(s);
+      return true;
+    }
+    case QEvent::MouseMove: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      const QPoint p = m->position().toPoint();
+      if (section_ >= 0) {
+        const int size = std::max(kLeastSection, startSize_ + (orient_ == Qt::Horizontal ? p.x() : p.y()) - startPos_);
+        if (orient_ == Qt::Horizontal) view_->setColumnWidth(section_, size);
+        else view_->setRowHeight(section_, size);
+        return true;
+      }
+      Qt::Orientation o = Qt::Horizontal;
+      if (borderAt(p, o) >= 0)
+        view_->viewport()->setCursor(o == Qt::Horizontal ? Qt::SplitHCursor : Qt::SplitVCursor);
+      else
+        view_->viewport()->unsetCursor();
+      break;
+    }
+    case QEvent::MouseButtonRelease:
+      if (section_ >= 0 && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        section_ = -1;
+        return true;
+      }
+      break;
+    case QEvent::Leave:
+      if (section_ < 0) view_->viewport()->unsetCursor();
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(obj, e);
+}
 
 QWidget* FixedCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                          const QModelIndex& index) const {
@@ -210,6 +307,8 @@ QTableWidget* grid(QWidget* parent, const QString& name, int cols, int rows) {
     g->setItem(r, 0, it);
   }
   g->setItemDelegate(new FixedCellDelegate(g));
+  // rows and columns are resized and fitted at the captions' borders
+  new GridSizer(g);
   // The cursor starts on the first data cell, so that typing into a freshly
   // focused grid fills the table instead of a caption.
   if (rows > 1 && cols > 1) g->setCurrentCell(1, 1);

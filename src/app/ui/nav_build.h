@@ -75,6 +75,29 @@ QLabel* titleBar(QWidget* parent, const QString& name, const QString& text);
 QFrame* vline(QWidget* parent, const QString& name = QString());
 // Items "C1".."Cn" (with `first` in front when given).
 QStringList columnItems(int n, const QString& first = QString());
+// Resizing by hand the rows and columns of a table grid whose header bars are
+// hidden (its captions are row 0 and column 0), as on a spreadsheet's fixed
+// cells: dragging a column's right border within the caption row, or a row's
+// lower border within the caption column, resizes that column or row, and a
+// double-click on the border fits it to its contents.  The pointer shows the
+// splitter shape over such a border.
+class GridSizer : public QObject {
+ public:
+  explicit GridSizer(QTableView* view);
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* e) override;
+
+ private:
+  // The column (horizontal) or row whose border lies under pos, or -1.
+  int borderAt(const QPoint& pos, Qt::Orientation& o) const;
+
+  QTableView* view_;
+  int section_ = -1;   // the column or row being dragged
+  Qt::Orientation orient_ = Qt::Horizontal;
+  int startPos_ = 0, startSize_ = 0;
+};
+
 // Editor of a table grid's cells: none for the fixed caption row and column.
 class FixedCellDelegate : public QStyledItemDelegate {
  public:

@@ -39,7 +39,8 @@ class UsabilityTest : public WindowFixture {
   void cleanup() { closeWindow(); }
 
   // The R x C and R x R grids: a freshly chosen page takes the typed number
-  // into the first data cell, and the caption row and column take no typing.
+  // into the first data cell; the captions are typed over like cells (they
+  // name the report's rows and columns), the corner cell takes no typing.
   void tableGridTypingFillsDataCells_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("grid");
@@ -59,12 +60,11 @@ class UsabilityTest : public WindowFixture {
     QCOMPARE(cellText(g, 1, 1), QString("7"));
     QCOMPARE(cellText(g, 0, 0), QString());
 
-    const QString top = cellText(g, 0, 1), side = cellText(g, 1, 0);
     typeAt(g, 0, 1, Qt::Key_5);
-    typeAt(g, 1, 0, Qt::Key_5);
+    typeAt(g, 1, 0, Qt::Key_6);
     typeAt(g, 0, 0, Qt::Key_5);
-    QCOMPARE(cellText(g, 0, 1), top);
-    QCOMPARE(cellText(g, 1, 0), side);
+    QCOMPARE(cellText(g, 0, 1), QString("5"));
+    QCOMPARE(cellText(g, 1, 0), QString("6"));
     QCOMPARE(cellText(g, 0, 0), QString());
   }
 

@@ -145,6 +145,14 @@ class TableCellDelegate : public navb::FixedCellDelegate {
   TableCellDelegate(QObject* parent, std::function<void(bool)> enter)
       : FixedCellDelegate(parent), enter_(std::move(enter)) {}
 
+  // The row and column captions are the user's to overtype: they name the
+  // rows and columns in the report.  Only the corner cell takes no text.
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    if (index.row() == 0 && index.column() == 0) return nullptr;
+    return QStyledItemDelegate::createEditor(parent, option, index);
+  }
+
  protected:
   void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
     FixedCellDelegate::initStyleOption(o, index);

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -34,6 +35,24 @@ class CountTablesUiTest : public WindowFixture {
     QTest::keyClick(ed, Qt::Key_Return, ctrl ? Qt::ControlModifier : Qt::NoModifier);
   }
   QPoint cursor(QTableWidget* g) { return QPoint(g->currentColumn(), g->currentRow()); }
+  // Types a caption into cell (c, r) as into any cell: start typing, Enter.
+  static void typeCaption(QTableWidget* g, int c, int r, const QString& text) {
+    g->setCurrentCell(r, c);
+    typeCell(g, text);
+  }
+  // The left mouse button on the grid's cells, at a point of its viewport.
+  static void mouse(QTableWidget* g, QEvent::Type t, QPoint p) {
+    const Qt::MouseButton b = t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(t, p, g->viewport()->mapToGlobal(p), b, held, Qt::NoModifier);
+    QApplication::sendEvent(g->viewport(), &e);
+  }
+  static void drag(QTableWidget* g, QPoint from, QPoint to) {
+    mouse(g, QEvent::MouseButtonPress, from);
+    mouse(g, QEvent::MouseMove, (from + to) / 2);
+    mouse(g, QEvent::MouseMove, to);
+    mouse(g, QEvent::MouseButtonRelease, to);
+  }
   void clickUpDown(const char* name, bool up) {
     auto* u = form().w<TUpDown>(name);
     QVERIFY2(u, name);
@@ -311,6 +330,96 @@ class CountTablesUiTest : public WindowFixture {
     QCOMPARE(cell(g, 1, 2), QString());
     QCOMPARE(cell(g, 2, 2), QString());
     QCOMPARE(cell(g, 3, 2), QString("6"));
+  }
+
+  // The row and column captions are typed over like any cell, and name the
+  // rows and columns of the table that opens the report; the corner cell
+  // takes no text.  Markup typed into a caption is shown as text.
+  void typedCaptionsNameTheReport() {
+    form().dkwz(2);
+    trigger("hcl");
+    clickUpDown("UpDown2", false);   // 3 rows, 2 columns
+    auto* g = grid("SGrid1");
+    const QStringList rows = {"Drug A", "Drug B", "Drug <C>"}, cols = {"Cured", "Failed"};
+    for (int i = 0; i < 3; ++i) typeCaption(g, 0, i + 1, rows[i]);
+    for (int j = 0; j < 2; ++j) typeCaption(g, j + 1, 0, cols[j]);
+    typeCaption(g, 0, 0, "x");
+    QCOMPARE(cell(g, 0, 0), QString());
+    QCOMPARE(cell(g, 0, 3), rows[2]);
+    QCOMPARE(cell(g, 2, 0), cols[1]);
+    g->setCurrentCell(1, 1);
+    for (const char* v : {"51", "49", "35", "45", "59", "15"}) typeCell(g, v);
+    QCOMPARE(rec_->count(), 0);
+    // chisq.test: 22.8079673213232, df 2
+    QVERIFY(viewerText().contains("22.808"));
+    expectInReport({"<tr><td></td><td>Cured</td><td>Failed</td><td>合计</td></tr>",
+                    "<tr><td>Drug A</td><td>51</td><td>49</td><td>100</td></tr>",
+                    "<tr><td>Drug &lt;C&gt;</td><td>59</td><td>15</td><td>74</td></tr>",
+                    "<tr><td>合计</td><td>145</td><td>109</td><td>254</td></tr>"});
+    QVERIFY(viewerText().contains("Drug <C>"));
+    // the captions stay through a second computation
+    trigger("jshcl");
+    QCOMPARE(cell(g, 0, 1), rows[0]);
+    QCOMPARE(cell(g, 1, 0), cols[0]);
+    expectInReport({"<td>Drug A</td>", "<td>Cured</td>"});
+
+    // the R x R table: both ways of one classification
+    trigger("rrpdzl");
+    auto* rr = grid("SGrid2");
+    const QStringList k = {"neg", "pos", "strong"};
+    for (int i = 0; i < 3; ++i) {
+      typeCaption(rr, 0, i + 1, "A " + k[i]);
+      typeCaption(rr, i + 1, 0, "B " + k[i]);
+    }
+    rr->setCurrentCell(1, 1);
+    for (const char* v : {"10", "2", "0", "5", "20", "1", "0", "3", "15"}) typeCell(rr, v);
+    QVERIFY(viewerText().contains("2.2857"));
+    expectInReport({"<tr><td></td><td>B neg</td><td>B pos</td><td>B strong</td><td>合计</td></tr>",
+                    "<tr><td>A pos</td><td>5</td><td>20</td><td>1</td><td>26</td></tr>",
+                    "<tr><td>合计</td><td>15</td><td>25</td><td>16</td><td>56</td></tr>"});
+  }
+
+  // Both grids: a column's right border dragged within the caption row
+  // resizes the column, a row's lower border dragged within the caption
+  // column resizes the row, and a double-click on a border fits the column
+  // to its longest text.  A click inside a cell still just selects it.
+  void gridRowsAndColumnsResize() {
+    form().dkwz(2);
+    for (const char* sel : {"hcl", "rrpdzl"}) {
+      trigger(sel);
+      auto* g = grid(QString(sel) == "hcl" ? "SGrid1" : "SGrid2");
+      QApplication::processEvents();
+      const int y = g->rowViewportPosition(0) + g->rowHeight(0) / 2;
+      const int w1 = g->columnWidth(1);
+      const int x = g->columnViewportPosition(1) + w1 - 1;
+      drag(g, QPoint(x, y), QPoint(x + 40, y));
+      QCOMPARE(g->columnWidth(1), w1 + 40);
+      const int h1 = g->rowHeight(1);
+      const int cx = g->columnViewportPosition(0) + g->columnWidth(0) / 2;
+      const int by = g->rowViewportPosition(1) + h1 - 1;
+      drag(g, QPoint(cx, by), QPoint(cx, by + 20));
+      QCOMPARE(g->rowHeight(1), h1 + 20);
+      // narrowed, a column keeps a few pixels
+      const int x2 = g->columnViewportPosition(2) + g->columnWidth(2) - 1;
+      drag(g, QPoint(x2, y), QPoint(x2 - 500, y));
+      QVERIFY2(g->columnWidth(2) >= 8 && g->columnWidth(2) < 40, qPrintable(QString::number(g->columnWidth(2))));
+      const QString longName = "A caption far wider than the column";
+      g->item(0, 2)->setText(longName);
+      const int x3 = g->columnViewportPosition(2) + g->columnWidth(2) - 1;
+      mouse(g, QEvent::MouseButtonPress, QPoint(x3, y));
+      mouse(g, QEvent::MouseButtonRelease, QPoint(x3, y));
+      mouse(g, QEvent::MouseButtonDblClick, QPoint(x3, y));
+      mouse(g, QEvent::MouseButtonRelease, QPoint(x3, y));
+      QVERIFY(g->columnWidth(2) >= g->fontMetrics().horizontalAdvance(longName));
+      QCOMPARE(g->columnWidth(1), w1 + 40);
+      // inside a data cell nothing is resized and the cell is selected
+      const int wBefore = g->columnWidth(1);
+      const QPoint inCell(g->columnViewportPosition(1) + 20, g->rowViewportPosition(2) + 5);
+      mouse(g, QEvent::MouseButtonPress, inCell);
+      mouse(g, QEvent::MouseButtonRelease, inCell);
+      QCOMPARE(g->columnWidth(1), wBefore);
+      QCOMPARE(cursor(g), QPoint(1, 2));
+    }
   }
 
   void rrTypedUpDownAndClear() {
