@@ -37,38 +37,77 @@ AnalysisResult multipleRegression(const Tcolarr& arr, const ColumnTitleFn& title
   const int df1 = m, df2 = n - k;
   if (df2 <= 0) return refuse(kRegressionNotComputable);
 
-  // Deviations from the means, in extended precision (column m is Y).
-  std::vector<std::vector<long double>> dev(k, std::vector<long double>(n));
+  // Cross products of the deviations from the means, L (m x m), Liy and SST,
+  // in one pass over the columns as they are, in extended precision: a block
+  // of rows at a time, its deviations in a small buffer, every sum taking
+  // the rows in order.  Column m is Y.
   std::vector<long double> mean(k);
   for (int j = 0; j < k; ++j) {
     const std::vector<double>& v = arr[j].v;
     long double s = 0;
     for (int r = 0; r < n; ++r) s += v[r];
     mean[j] = s / n;
-    for (int r = 0; r < n; ++r) dev[j][r] = v[r] - mean[j];
   }
   // A constant predictor makes the system singular.
   for (int i = 1; i <= m; ++i)
     if (st.maxval[i] == st.minval[i]) return refuse(kSingularMatrixText);
 
-  // Cross products L (m x m), Liy and SST; sums over the rows.
+  constexpr int kBlock = 256;
+  std::vector<long double> dev(static_cast<size_t>(k) * kBlock);
+  auto devOf = [&](int j) { return dev.data() + static_cast<size_t>(j) * kBlock; };
+  auto deviations = [&](int r0, int nb) {
+    for (int j = 0; j < k; ++j) {
+      const double* v = arr[j].v.data() + r0;
+      long double* d = devOf(j);
+      const long double mj = mean[j];
+      for (int r = 0; r < nb; ++r) d[r] = v[r] - mj;
+    }
+  };
+  // The pairs (a, b), a <= b, of columns; four sums at a time.
+  std::vector<std::pair<int, int>> pairs;
+  for (int a = 0; a < k; ++a)
+    for (int b = a; b < k; ++b) pairs.emplace_back(a, b);
+  std::vector<long double> cross(pairs.size(), 0);
+  for (int r0 = 0; r0 < n; r0 += kBlock) {
+    const int nb = std::min(kBlock, n - r0);
+    deviations(r0, nb);
+    size_t p = 0;
+    for (; p + 4 <= pairs.size(); p += 4) {
+      const long double *x0 = devOf(pairs[p].first), *y0 = devOf(pairs[p].second);
+      const long double *x1 = devOf(pairs[p + 1].first), *y1 = devOf(pairs[p + 1].second);
+      const long double *x2 = devOf(pairs[p + 2].first), *y2 = devOf(pairs[p + 2].second);
+      const long double *x3 = devOf(pairs[p + 3].first), *y3 = devOf(pairs[p + 3].second);
+      long double s0 = cross[p], s1 = cross[p + 1], s2 = cross[p + 2], s3 = cross[p + 3];
+      for (int r = 0; r < nb; ++r) {
+        s0 += x0[r] * y0[r];
+        s1 += x1[r] * y1[r];
+        s2 += x2[r] * y2[r];
+        s3 += x3[r] * y3[r];
+      }
+      cross[p] = s0;
+      cross[p + 1] = s1;
+      cross[p + 2] = s2;
+      cross[p + 3] = s3;
+    }
+    for (; p < pairs.size(); ++p) {
+      const long double *x = devOf(pairs[p].first), *y = devOf(pairs[p].second);
+      long double s = cross[p];
+      for (int r = 0; r < nb; ++r) s += x[r] * y[r];
+      cross[p] = s;
+    }
+  }
+  auto crossOf = [&](int a, int b) {
+    // pairs (a, b) in order: row a starts after a rows of k, k - 1, ...
+    const size_t start = static_cast<size_t>(a) * k - static_cast<size_t>(a) * (a - 1) / 2;
+    return cross[start + (b - a)];
+  };
   std::vector<std::vector<long double>> L(m + 1, std::vector<long double>(m + 1, 0));
   std::vector<long double> Liy(m + 1, 0);
-  long double SST = 0;
   for (int i = 1; i <= m; ++i) {
-    const long double* xi = dev[i - 1].data();
-    for (int j = i; j <= m; ++j) {
-      const long double* xj = dev[j - 1].data();
-      long double s = 0;
-      for (int r = 0; r < n; ++r) s += xi[r] * xj[r];
-      L[i][j] = L[j][i] = s;
-    }
-    const long double* y = dev[m].data();
-    long double s = 0;
-    for (int r = 0; r < n; ++r) s += xi[r] * y[r];
-    Liy[i] = s;
+    for (int j = i; j <= m; ++j) L[i][j] = L[j][i] = crossOf(i - 1, j - 1);
+    Liy[i] = crossOf(i - 1, m);
   }
-  for (long double d : dev[m]) SST += d * d;
+  const long double SST = crossOf(m, m);
 
   // Solve on the correlation scale (unit diagonal), so that the solver's
   // pivot tolerance and the collinearity test do not depend on the units of
@@ -110,20 +149,38 @@ AnalysisResult multipleRegression(const Tcolarr& arr, const ColumnTitleFn& title
   long double intercept = mean[m];
   for (int i = 1; i <= m; ++i) intercept -= coef[i] * mean[i - 1];
 
-  // Residuals from the centred values; what a residual can be from the
-  // precision of the data alone (each value and each term of the fitted
-  // equation is a double of about 16 significant digits).
+  // Residuals from the centred values, a block of rows at a time; what a
+  // residual can be from the precision of the data alone (each value and
+  // each term of the fitted equation is a double of about 16 significant
+  // digits).
   long double SSE = 0, noise = 0;
-  for (int r = 0; r < n; ++r) {
-    long double e = dev[m][r];
-    long double u = std::fabs(static_cast<long double>(arr[m].v[r])) + std::fabs(intercept);
-    for (int i = 1; i <= m; ++i) {
-      e -= coef[i] * dev[i - 1][r];
-      u += std::fabs(coef[i] * arr[i - 1].v[r]);
+  {
+    std::vector<long double> e(kBlock), u(kBlock);
+    const long double unit = 8 * std::numeric_limits<double>::epsilon();
+    for (int r0 = 0; r0 < n; r0 += kBlock) {
+      const int nb = std::min(kBlock, n - r0);
+      deviations(r0, nb);
+      const long double* dy = devOf(m);
+      const double* y = arr[m].v.data() + r0;
+      for (int r = 0; r < nb; ++r) {
+        e[r] = dy[r];
+        u[r] = std::fabs(static_cast<long double>(y[r])) + std::fabs(intercept);
+      }
+      for (int i = 1; i <= m; ++i) {
+        const long double* dx = devOf(i - 1);
+        const double* x = arr[i - 1].v.data() + r0;
+        const long double ci = coef[i];
+        for (int r = 0; r < nb; ++r) {
+          e[r] -= ci * dx[r];
+          u[r] += std::fabs(ci * x[r]);
+        }
+      }
+      for (int r = 0; r < nb; ++r) {
+        SSE += e[r] * e[r];
+        const long double w = u[r] * unit;
+        noise += w * w;
+      }
     }
-    SSE += e * e;
-    u *= 8 * std::numeric_limits<double>::epsilon();
-    noise += u * u;
   }
   // Every point on the fitted plane (or a constant Y): no residual variance.
   if (st.maxval[k] == st.minval[k] || !(SSE > noise)) return refuse(kRegressionNotComputable);
