@@ -1,6 +1,17 @@
 #include "charts/ui/chart_export.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QLocale>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
@@ -31,6 +42,121 @@ QString extensionOfFilter(const QString& filter) {
 }
 
 namespace {
+
+struct TextRun {
+  QString attrs;      // the element's attributes but x
+  double x = 0, endX = 0;
+  QString y;
+  QString raw;        // the text as written (escaped)
+  QString text;       // the text itself
+  qsizetype from = 0, to = 0;   // where the element stands in the document
+};
+
+QString attribute(const QString& attrs, const QString& name) {
+  const QRegularExpression re("\\b" + QRegularExpression::escape(name) + "=\"([^\"]*)\"");
+  const QRegularExpressionMatch m = re.match(attrs);
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString unescaped(QString s) {
+  s.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'");
+  return s.replace("&amp;", "&");
+}
+
+double number(const QString& s) {
+  bool ok = false;
+  const double v = QLocale::c().toDouble(s, &ok);
+  return ok ? v : 0;
+}
+
+// The font a text element names, at the resolution the document was written.
+QFont fontOf(const QString& attrs, double dpi) {
+  QFont f(attribute(attrs, "font-family"));
+  const double px = number(attribute(attrs, "font-size"));
+  if (px > 0) f.setPointSizeF(px * 72.0 / dpi);
+  const int weight = static_cast<int>(number(attribute(attrs, "font-weight")));
+  if (weight > 0) f.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
+  f.setItalic(attribute(attrs, "font-style") == "italic");
+  return f;
+}
+
+// The fonts Qt draws a text with, in order of use, then a generic family.
+QString familiesFor(const QString& text, const QFont& f) {
+  QTextLayout layout(text, f);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  QStringList names;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    const QString n = run.rawFont().familyName();
+    if (!n.isEmpty() && !names.contains(n)) names << n;
+  }
+  names << "sans-serif";
+  for (QString& n : names)
+    if (n.contains(' ') && n != "sans-serif") n = "'" + n + "'";
+  return names.join(", ");
+}
+
+// Qt's SVG writer breaks a text into runs where the script changes (Chinese
+// next to digits), each placed where Qt's own fonts end the run before; a
+// program that picks other fonts then draws the runs apart or overlapping.
+// Runs of one text (one after another on the same line with the same look,
+// each starting where the one before ends) become one element holding the
+// whole text, which names the fonts Qt drew it with and then a generic family.
+QByteArray joinTextRuns(const QByteArray& svg, double dpi) {
+  const QString doc = QString::fromUtf8(svg);
+  static const QRegularExpression textRe("<text\\b([^>]*)>([^<]*)</text>");
+  static const QRegularExpression xRe("\\bx=\"([^\"]*)\"");
+  std::vector<std::vector<TextRun>> texts;   // runs joined into one text each
+  QRegularExpressionMatchIterator it = textRe.globalMatch(doc);
+  while (it.hasNext()) {
+    const QRegularExpressionMatch m = it.next();
+    TextRun r;
+    QString attrs = m.captured(1);
+    const QRegularExpressionMatch xm = xRe.match(attrs);
+    r.x = xm.hasMatch() ? number(xm.captured(1)) : 0;
+    attrs.remove(xRe);
+    r.attrs = attrs.simplified();
+    r.y = attribute(attrs, "y");
+    r.raw = m.captured(2);
+    r.text = unescaped(r.raw);
+    r.from = m.capturedStart();
+    r.to = m.capturedEnd();
+    r.endX = r.x + QFontMetricsF(fontOf(r.attrs, dpi)).horizontalAdvance(r.text);
+    if (!texts.empty()) {
+      const TextRun& last = texts.back().back();
+      const bool adjacent = doc.mid(last.to, r.from - last.to).trimmed().isEmpty();
+      if (adjacent && last.attrs == r.attrs && last.y == r.y && std::fabs(r.x - last.endX) < 1.0) {
+        texts.back().push_back(r);
+        continue;
+      }
+    }
+    texts.push_back({r});
+  }
+  QString out;
+  out.reserve(doc.size());
+  qsizetype at = 0;
+  for (const auto& runs : texts) {
+    const TextRun& first = runs.front();
+    QString raw, text;
+    for (const TextRun& r : runs) {
+      raw += r.raw;
+      text += r.text;
+    }
+    out += doc.mid(at, first.from - at);
+    QString attrs = doc.mid(first.from + 5, doc.indexOf('>', first.from) - first.from - 5);
+    static const QRegularExpression familyRe("\\bfont-family=\"[^\"]*\"");
+    attrs.replace(familyRe, "font-family=\"" + familiesFor(text, fontOf(first.attrs, dpi)).toHtmlEscaped() + "\"");
+    out += "<text" + attrs + ">" + raw + "</text>";
+    at = runs.back().to;
+  }
+  out += doc.mid(at);
+  return out.toUtf8();
+}
+
+}  // namespace
+
+namespace {
 QImage picture(QChartView* view) {
   QImage img(view->size(), QImage::Format_RGB32);
   img.fill(Qt::white);
@@ -50,8 +176,15 @@ bool writeChart(QChartView* view, const QString& path, Format f) {
     case Format::Jpeg: return picture(view).save(path, "JPG", 95);
     case Format::Png: return picture(view).save(path, "PNG");
     case Format::Svg: {
+      // Written to memory first: the texts are joined before the file is.
+      QBuffer buffer;
+      buffer.open(QIODevice::WriteOnly);
+      // Declared at the screen's resolution, so the drawing's size and its
+      // font sizes are those of the chart on the screen.
+      const int dpi = view->logicalDpiX() > 0 ? view->logicalDpiX() : 96;
       QSvgGenerator gen;
-      gen.setFileName(path);
+      gen.setOutputDevice(&buffer);
+      gen.setResolution(dpi);
       gen.setSize(view->size());
       gen.setViewBox(QRect(QPoint(0, 0), view->size()));
       gen.setTitle(view->chart() ? view->chart()->title() : QString());
@@ -59,7 +192,11 @@ bool writeChart(QChartView* view, const QString& path, Format f) {
       if (!p.begin(&gen)) return false;
       p.setRenderHints(view->renderHints());
       view->render(&p, QRectF(QPointF(0, 0), QSizeF(view->size())), view->viewport()->rect());
-      return p.end() && QFileInfo(path).size() > 0;
+      if (!p.end()) return false;
+      QSaveFile file(path);
+      if (!file.open(QIODevice::WriteOnly)) return false;
+      const QByteArray svg = joinTextRuns(buffer.data(), dpi);
+      return file.write(svg) == svg.size() && file.commit();
     }
   }
   return false;

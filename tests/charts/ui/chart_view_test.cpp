@@ -15,7 +15,14 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QFile>
+#include <QFontDatabase>
+#include <QXmlStreamReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
+#include <cmath>
 
 #include "charts/ui/chart_dialogs.h"
 #include "charts/ui/chart_render.h"
@@ -44,6 +51,37 @@ class ChartViewTest : public WindowFixture {
     form().dkwz(31);
     trigger(action);
     settle();
+  }
+
+  // Dark pixels (text, lines) of a picture within a rectangle, column by
+  // column and row by row.
+  struct Ink {
+    std::vector<bool> cols, rows;
+    int count = 0;
+  };
+  static Ink inkOf(const QImage& img, const QRect& r) {
+    Ink ink{std::vector<bool>(r.width()), std::vector<bool>(r.height()), 0};
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (qGray(img.pixel(x, y)) < 140) {
+          ink.cols[x - r.left()] = ink.rows[y - r.top()] = true;
+          ++ink.count;
+        }
+    return ink;
+  }
+  // The share of the marked places of `a` that `b` marks too, within `slack`.
+  static double covered(const std::vector<bool>& a, const std::vector<bool>& b, int slack) {
+    int marked = 0, hit = 0;
+    for (int i = 0; i < static_cast<int>(a.size()); ++i) {
+      if (!a[i]) continue;
+      ++marked;
+      for (int j = std::max(0, i - slack); j <= std::min(static_cast<int>(b.size()) - 1, i + slack); ++j)
+        if (b[j]) {
+          ++hit;
+          break;
+        }
+    }
+    return marked ? static_cast<double>(hit) / marked : 1.0;
   }
 
  private slots:
@@ -155,6 +193,99 @@ class ChartViewTest : public WindowFixture {
     QCOMPARE(editText("tjttxtEdit1"), QString("33"));
     QCOMPARE(model()[chart::kBar1].style.barWidth, 33);
     QCOMPARE(rec_->count(), 0);
+  }
+
+  // A saved SVG drawn by another program (librsvg's rsvg-convert) at the
+  // chart's size shows the texts of the PNG export in the same places:
+  // Chinese next to digits in one piece, titles at their full width.
+  void savedSvgDrawsLikeThePicture() {
+    const QString rsvg = QStandardPaths::findExecutable("rsvg-convert");
+    QVERIFY2(!rsvg.isEmpty(), "rsvg-convert (librsvg2-bin) is needed");
+    fillColumn(1, {"112", "118", "121", "125", "131", "128", "135", "140"}, "治疗组");
+    QStringList weeks;
+    for (int i = 1; i <= 8; ++i) weeks << QString("第%1周").arg(i);
+    fillColumn(3, weeks, "周次");
+    onlyTicked({1});
+    chooseKind("tjtzxt");
+    setCombo("tjtzxtComboBox1", "C3");
+    chartdlg::hooks().askText = [](QWidget*, const QString& caption, const QString&) {
+      return caption == "图形标题" ? QString("两组患者8周血红蛋白变化比较")
+             : caption == "X轴标题" ? QString("时间(周)") : QString("血红蛋白(g/L)");
+    };
+    trigger("jstjt");
+    for (const char* b : {"tjttitleButton1", "tjtbottomtitleButton1", "tjtlefttitleButton1"})
+      form().w<QAbstractButton>(b)->click();
+    form().jgPageControl1->setCurrentIndex(1);
+    settle();
+    QString next;
+    chartdlg::hooks().saveName = [&next](QWidget*, const QString&, QString*) { return next; };
+    next = dir_.filePath("c.png");
+    trigger("save_tjtjg");
+    next = dir_.filePath("c.svg");
+    trigger("save_tjtjg");
+    const QImage png(dir_.filePath("c.png"));
+    QVERIFY(!png.isNull());
+    QProcess p;
+    p.start(rsvg, {"-w", QString::number(png.width()), "-h", QString::number(png.height()), "-b", "white",
+                   dir_.filePath("c.svg"), "-o", dir_.filePath("svg.png")});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QImage svg = QImage(dir_.filePath("svg.png")).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(svg.size(), png.size());
+    shot("svg_export_png");
+    if (!qEnvironmentVariable("Z_CHART_SHOTS").isEmpty()) {
+      png.save(qEnvironmentVariable("Z_CHART_SHOTS") + "/svg_saved_png.png");
+      svg.save(qEnvironmentVariable("Z_CHART_SHOTS") + "/svg_rsvg.png");
+    }
+    // Where the texts stand: the title band above the plot, the marks and
+    // title under it and the marks and title left of it.
+    const QRectF plot = qchart()->plotArea();
+    const QRect bands[] = {
+        QRect(0, 0, png.width(), static_cast<int>(plot.top()) - 4),
+        QRect(0, static_cast<int>(plot.bottom()) + 4, png.width(), png.height() - static_cast<int>(plot.bottom()) - 4),
+        QRect(0, static_cast<int>(plot.top()), static_cast<int>(plot.left()) - 4, static_cast<int>(plot.height()))};
+    const char* names[] = {"title", "bottom axis", "left axis"};
+    for (int i = 0; i < 3; ++i) {
+      const Ink a = inkOf(png, bands[i]), b = inkOf(svg, bands[i]);
+      QVERIFY2(a.count > 50, names[i]);
+      const double cols = std::min(covered(a.cols, b.cols, 2), covered(b.cols, a.cols, 2));
+      const double rows = std::min(covered(a.rows, b.rows, 2), covered(b.rows, a.rows, 2));
+      QVERIFY2(cols > 0.95 && rows > 0.95,
+               qPrintable(QString("%1: columns %2, rows %3").arg(names[i]).arg(cols).arg(rows)));
+      QVERIFY2(std::abs(a.count - b.count) < a.count / 3,
+               qPrintable(QString("%1: ink %2 and %3").arg(names[i]).arg(a.count).arg(b.count)));
+    }
+    // Each text is one element holding the whole string, in fonts that exist.
+    {
+      QFile f(dir_.filePath("c.svg"));
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      QXmlStreamReader xml(&f);
+      QStringList texts;
+      while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("text")) continue;
+        const QString families = xml.attributes().value("font-family").toString();
+        for (QString fam : families.split(',')) {
+          fam = fam.trimmed().remove('\'');
+          QVERIFY2(fam == "sans-serif" || QFontDatabase::hasFamily(fam), qPrintable(fam));
+        }
+        texts << xml.readElementText();
+      }
+      QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+      for (const QString& t : {QString("两组患者8周血红蛋白变化比较"), QString("第1周"), QString("第8周"),
+                               QString("时间(周)"), QString("血红蛋白(g/L)")})
+        QVERIFY2(texts.contains(t), qPrintable(t + " in " + texts.join('|')));
+    }
+    // Its declared size is that of the chart on this screen.
+    {
+      QFile f(dir_.filePath("c.svg"));
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      const QString head = QString::fromUtf8(f.read(600));
+      const double mmPerPx = 25.4 / form().jgChart1->logicalDpiX();
+      const QRegularExpression w("width=\"([0-9.]+)mm\"");
+      const QRegularExpressionMatch m = w.match(head);
+      QVERIFY2(m.hasMatch(), qPrintable(head));
+      QVERIFY(std::fabs(m.captured(1).toDouble() - png.width() * mmPerPx) < 0.5);
+    }
   }
 };
 
