@@ -78,7 +78,8 @@ std::string tagWithPoints(std::string tag, double base) {
 // their lines: the viewer would otherwise break a number ("0." and "6047"),
 // a P text or a heading to squeeze a table into the page, where a table
 // wider than the page is scrolled sideways instead.  Only lists of numbers
-// wrap, after their commas (numberListCell).
+// wrap, after their commas (numberListCell), and the titles and notes that
+// span several columns.
 std::string tableForViewer(std::string tag) {
   const std::string w = "width:";
   const size_t st = tag.find("style=\"");
@@ -166,6 +167,18 @@ void appendNumberList(std::string& out, const std::string& s, size_t from, size_
     }
     i = e + 1;
   }
+}
+
+// Whether a cell's opening tag spans several columns.
+bool spansColumns(const std::string& tag) {
+  size_t at = tag.find("colspan=");
+  if (at == std::string::npos) return false;
+  at += 8;
+  if (at < tag.size() && (tag[at] == '"' || tag[at] == '\'')) ++at;
+  size_t e = at;
+  while (e < tag.size() && tag[e] == '0') ++e;   // leading zeros
+  return e < tag.size() && tag[e] >= '1' && tag[e] <= '9' &&
+         (tag[e] != '1' || (e + 1 < tag.size() && tag[e + 1] >= '0' && tag[e + 1] <= '9'));
 }
 
 // A cell's opening tag that lets its lines wrap.
@@ -313,6 +326,9 @@ std::string viewerHtml(const std::string& report, double basePointSize) {
         i = listEnd;
         continue;
       }
+      // A title or a note across the columns wraps as the text around the
+      // tables does.
+      if (spansColumns(tag)) tag = wrappingCell(tag);
     }
     out += tag;
     i = e;

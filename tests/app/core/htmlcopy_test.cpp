@@ -98,10 +98,11 @@ TEST(ViewerHtml, EscapesStrayLessThanAndAppliesPercentSize) {
 }
 
 // A cell holding a list of numbers joined by commas (three or more items, the
-// last may be a word) may wrap after its commas and nowhere else: a
+// last may be a word) may wrap after its commas and nowhere else, a cell
+// across several columns like any text; other cells do not wrap.  The list: a
 // zero-width space after each comma, a word joiner after a decimal point and
-// between the characters of the word.  Other cells are left as they are.
-TEST(ViewerHtml, ListsOfNumbersWrapAfterTheirCommasOnly) {
+// between the characters of the word.
+TEST(ViewerHtml, OnlyListsOfNumbersAndCellsAcrossColumnsWrap) {
   const std::string zw = "\u200B", wj = "\u2060";
   struct Case {
     const char* cell;
@@ -119,6 +120,10 @@ TEST(ViewerHtml, ListsOfNumbersWrapAfterTheirCommasOnly) {
       {"<td>6.1,个数3</td>", "<td>6.1,个数3</td>"},
       {"<td>1,2,3<b>x</b></td>", "<td>1,2,3<b>x</b></td>"},
       {"<td>1,2,,3</td>", "<td>1,2,,3</td>"},
+      // a title or note across columns wraps as the text around the tables
+      {"<td colspan=\"2\">说明，较长的一句</td>", "<td colspan=\"2\" style=\"white-space:normal\">说明，较长的一句</td>"},
+      {"<td colspan=\"12\">表</td>", "<td colspan=\"12\" style=\"white-space:normal\">表</td>"},
+      {"<td colspan=\"1\">表</td>", "<td colspan=\"1\">表</td>"},
   };
   for (const Case& c : cases) {
     const std::string v = viewerHtml(std::string("<table><tr>") + c.cell + "</tr></table>", 12.0);
