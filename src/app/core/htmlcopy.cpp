@@ -203,17 +203,14 @@ struct Shown {
   size_t begin, end;
 };
 
+// The code point at s[i] and its length; a byte that starts no well-formed
+// sequence reads as U+FFFD, one byte long.
 char32_t decodeUtf8(const std::string& s, size_t i, size_t& len) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  int n = 0;
-  char32_t cp = c;
-  if (c >= 0xF0) { n = 3; cp = c & 0x07; }
-  else if (c >= 0xE0) { n = 2; cp = c & 0x0F; }
-  else if (c >= 0xC0) { n = 1; cp = c & 0x1F; }
-  len = 1;
-  for (int k = 1; k <= n && i + k < s.size(); ++k) {
-    cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    len = k + 1;
+  char32_t cp = 0;
+  len = decodeUtf8At(s, i, cp);
+  if (len == 0) {
+    len = 1;
+    return 0xFFFD;
   }
   return cp;
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/core/utf8.h"
+
 bool isModuleNumber(int n) { return (n >= 1 && n <= 13) || n == 22 || n == 23 || n == 31; }
 
 bool safeFontName(const std::string& name) {
@@ -22,22 +24,15 @@ bool safeFontName(const std::string& name) {
     }
     // Beyond ASCII: a well-formed UTF-8 sequence of a letter-like code point
     // (no C1 controls, no general or full-width punctuation, no specials).
-    int len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-    if (len == 0 || i + len > name.size()) return false;
-    char32_t cp = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-    for (int k = 1; k < len; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(name[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return false;
-    if (cp >= 0xD800 && cp <= 0xDFFF) return false;
+    char32_t cp = 0;
+    const size_t len = decodeUtf8At(name, i, cp);
+    if (len == 0) return false;
     if (cp < 0xC0 || cp == 0xD7 || cp == 0xF7 || (cp >= 0x2000 && cp <= 0x206F) || (cp >= 0x3000 && cp <= 0x303F) ||
         (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF0F) ||
         (cp >= 0xFF1A && cp <= 0xFF20) || (cp >= 0xFF3B && cp <= 0xFF40) ||
         (cp >= 0xFF5B && cp <= 0xFF65) || cp >= 0xFFF0)
       return false;
-    i += static_cast<size_t>(len);
+    i += len;
   }
   return true;
 }

@@ -165,10 +165,17 @@ TEST(FontName, OnlyFamilyNameCharacters) {
     EXPECT_TRUE(safeFontName(good)) << good;
   for (const char* bad : {"Arial/*", "Arial*/", "Arial/", "Arial,Helvetica", "x\";color:red", "a:b",
                           "a\tb", "a!important", "a%", "a#b", "a{", " Arial", "Arial ", "",
-                          "宋体，", "Ａrial（", "a\xC2\xA0" "b", "\xE5\xAE", "a\xFF"})
+                          "宋体，", "Ａrial（", "a\xC2\xA0" "b", "\xE5\xAE", "a\xFF",
+                          // lead bytes that start no UTF-8 sequence, whatever follows
+                          "Noto Sans \xFF\xBB\xBB" "0", "a\xF5\x90\x80\x80", "a\xF8\xA8\x80\x80",
+                          "a\xC1\x81", "a\xC0\xB1", "a\xE0\x80\xAF", "a\xED\xA0\x80", "a\xF4\x90\x80\x80",
+                          "a\xBB"})
     EXPECT_FALSE(safeFontName(bad)) << bad;
+  EXPECT_TRUE(safeFontName("Caf\xC3\xA9 Sans"));   // é
   // A file naming such a font: the start-up falls back to the default name.
   IniFile ini;
+  ini.parse("[Options]\nfont_name=Noto Sans \xFF\xBB\xBB" "0\n");
+  EXPECT_EQ(readStartupSettings(ini).font_name, "微软雅黑");
   ini.parse("[Options]\nfont_name=Arial/*\nfont_size_jg=120\n");
   const StartupSettings st = readStartupSettings(ini);
   EXPECT_EQ(st.font_name, "微软雅黑");
