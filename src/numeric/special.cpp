@@ -4,6 +4,7 @@
 // where they give the same value as the classical expansions.
 #include "numeric/special.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -175,6 +176,32 @@ long double gammaPrefix(long double a, long double x) {
   return std::exp(e);
 }
 
+// From this shape on, P and Q are taken from Temme's uniform asymptotic
+// expansion (its leading term: the error is of order a^-1.5, far below
+// double precision), which needs no iteration; the series and the continued
+// fraction would need millions of steps near x = a.
+constexpr long double kTemmeShape = 1e10L;
+
+// Temme: Q(a, x) = erfc(eta sqrt(a/2)) / 2 + exp(-a eta^2 / 2) / sqrt(2 pi a) c0(eta)
+// with mu = (x - a)/a, eta = sign(mu) sqrt(-2 (log1p(mu) - mu)) and
+// c0 = 1/mu - 1/eta (its series in eta near 0); P the same way.
+void temmeIncompleteGamma(long double a, long double x, long double& p, long double& q) {
+  const long double mu = (x - a) / a;
+  const long double lm = std::fabs(mu) < 0.1L ? log1pmx(mu) : std::log1pl(mu) - mu;
+  const long double eta = (mu < 0 ? -1.0L : 1.0L) * std::sqrt(-2.0L * lm);
+  long double c0;
+  if (std::fabs(eta) < 1e-3L)
+    c0 = -1.0L / 3 + eta * (1.0L / 12 + eta * (-2.0L / 135 + eta * (1.0L / 864 + eta * (1.0L / 2835))));
+  else
+    c0 = 1.0L / mu - 1.0L / eta;
+  const long double r = std::exp(-0.5L * a * eta * eta) / std::sqrt(2.0L * 3.14159265358979323846264338327950288L * a) * c0;
+  const long double z = eta * std::sqrt(0.5L * a);
+  q = 0.5L * std::erfc(z) + r;
+  p = 0.5L * std::erfc(-z) - r;
+  q = std::clamp(q, 0.0L, 1.0L);
+  p = std::clamp(p, 0.0L, 1.0L);
+}
+
 // Regularized P(a, x) and Q(a, x) together, a > 0, x > 0 finite.
 void incompleteGamma(long double a, long double x, long double& p, long double& q) {
   if (a == 0.5L) {
@@ -189,9 +216,17 @@ void incompleteGamma(long double a, long double x, long double& p, long double& 
     }
     return;
   }
+  if (a >= kTemmeShape) {
+    temmeIncompleteGamma(a, x, p, q);
+    return;
+  }
   const long double eps = 1e-20L;
   const long double pre = gammaPrefix(a, x);
-  const int max_iter = 200 + static_cast<int>(40.0L * std::sqrt(a + x));
+  // Both converge within a few times sqrt(a) steps near x = a, and at once
+  // far from it; the count is worked out in floating point and clamped, so
+  // that huge arguments (chi-square 3.29e104, say) never overflow it.
+  const int max_iter =
+      static_cast<int>(200.0L + 40.0L * std::sqrt(std::min(a + x, 4.0L * kTemmeShape)));
   if (x < a + 1) {
     // Series: P = pre / a * sum x^n / ((a+1)...(a+n)).
     long double term = 1, sum = 1, ap = a;

@@ -51,6 +51,34 @@ TEST(IncompleteGamma, MatchesBoostOverGrid) {
   EXPECT_NEAR(LowerIncompleteGamma(1, 1), 0.6321205588, 1e-10);
 }
 
+// Huge arguments: a chi-square of 3.29e104 on 3 degrees of freedom (its
+// iteration count overflowed an int), and shapes of a log-rank test with
+// huge counts, far beyond the grid.  References: R 4.2 pchisq / pgamma,
+// printed with 17 digits, which SciPy 1.10 gammainc / gammaincc match.
+TEST(IncompleteGamma, HugeArgumentsGiveTheTail) {
+  EXPECT_EQ(UpperIncompleteGamma(1.5, 1.645e104), 0.0);   // pchisq(3.29e104, 3, lower=FALSE) = 0
+  EXPECT_EQ(LowerIncompleteGamma(1.5, 1.645e104), 1.0);
+  EXPECT_EQ(ChiSquareUpperTail(3, 3.29e104L), 0.0L);
+  const struct {
+    double a, x;
+    bool upper;
+    double want;
+  } cases[] = {
+      {3e15, 3e15, false, 0.50000000242788545},            // pgamma(3e15, 3e15)
+      {3e15, 3e15 + 2e7, true, 0.35750032537558135},       // pgamma(3e15+2e7, 3e15, lower=FALSE)
+      {1e12, 1e12 - 3e6, false, 0.0013498862133920384},    // pgamma(1e12-3e6, 1e12)
+      {1e11, 1e11 + 1e5, true, 0.37591445701130416},       // pgamma(1e11+1e5, 1e11, lower=FALSE)
+      // SciPy gammaincc(1e16, 1e16+1.5e8); R's pgamma gives 0.066807203103690677
+      // here, 2e-8 off (its double-precision logarithms at a = 1e16)
+      {1e16, 1e16 + 1.5e8, true, 0.06680720180851472},
+      {5e9 + 1e5, 5e9, true, 0.92134901278550552},         // pgamma(5e9, 5e9+1e5, lower=FALSE)
+  };
+  for (const auto& c : cases) {
+    const double got = c.upper ? UpperIncompleteGamma(c.a, c.x) : LowerIncompleteGamma(c.a, c.x);
+    EXPECT_LT(relErr(got, c.want), 1e-9L) << c.a << " " << c.x << " got " << got;
+  }
+}
+
 TEST(ErrorFunctions, MatchBoostOverGrid) {
   const double xs[] = {-6, -3, -1, -0.5, -1e-5, 1e-10, 0.1, 0.4769362762044699, 0.5, 1, 2, 3, 5, 10, 26};
   for (double x : xs) {
