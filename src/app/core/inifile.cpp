@@ -55,13 +55,22 @@ bool IniFile::load(const std::string& path) {
   dirty_ = false;
   // A file that opens but cannot be read to its end (a read error, a folder)
   // counts as unreadable: writing it back would drop every line not read.
+  // So does a file far larger than any settings file (a damaged or foreign
+  // file): it is not read at all.
   std::FILE* fp = std::fopen(path.c_str(), "rb");
   if (!fp) return false;
   std::string text;
   char buf[1 << 16];
   size_t got = 0;
-  while ((got = std::fread(buf, 1, sizeof buf, fp)) > 0) text.append(buf, got);
-  const bool failed = std::ferror(fp) != 0;
+  bool failed = false;
+  while ((got = std::fread(buf, 1, sizeof buf, fp)) > 0) {
+    text.append(buf, got);
+    if (text.size() > kMaxIniBytes) {
+      failed = true;
+      break;
+    }
+  }
+  failed = failed || std::ferror(fp) != 0;
   std::fclose(fp);
   if (failed) return false;
   parse(text);

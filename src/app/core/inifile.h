@@ -15,10 +15,12 @@ class IniFile {
  public:
   IniFile() = default;
 
-  // Reads the file.  False when it cannot be opened or read to its end (the
-  // object then stays empty; callers must not save it over that file, or the
-  // lines not read would be lost).
+  // Reads the file.  False when it cannot be opened or read to its end, or
+  // is larger than kMaxIniBytes (the object then stays empty; callers must
+  // not save it over that file, or the lines not read would be lost).
   bool load(const std::string& path);
+  // A settings file holds a few kilobytes; one beyond this is damaged.
+  static constexpr size_t kMaxIniBytes = size_t{1} << 20;
   // Parses text directly (used by tests and by load()).
   void parse(const std::string& text);
 

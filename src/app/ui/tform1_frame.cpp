@@ -161,7 +161,13 @@ void TForm1::qdmrpz() {
     return;
   }
   IniFile ini;
-  ini.load(toStd(path));
+  if (!ini.load(toStd(path))) {
+    // A settings file that cannot be read to its end, or far larger than any
+    // settings file (a damaged one), is not used.
+    zmsg::show(this, "配置文件错误1", zmsg::Kind::Error);
+    startup_ok_ = false;
+    return;
+  }
   const StartupSettings st = readStartupSettings(ini);
 
   env.dec = st.dec;

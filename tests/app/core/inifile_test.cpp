@@ -137,6 +137,26 @@ TEST(IniFileOnDisk, MissingFileAndAtomicSave) {
   EXPECT_FALSE(IniFile().load(dir.string()));
   { std::ofstream(dir / "empty.ini"); }
   EXPECT_TRUE(IniFile().load((dir / "empty.ini").string()));
+  // a file far larger than any settings file (ten million lines) is damaged:
+  // not read, and so never written over
+  {
+    std::ofstream big(dir / "big.ini", std::ios::binary);
+    big << "[Options]\ntest_dec=3\n";
+    const std::string lines(size_t{1} << 20, '\n');
+    for (int k = 0; k < 10; ++k) big << lines;
+  }
+  IniFile big;
+  EXPECT_FALSE(big.load((dir / "big.ini").string()));
+  EXPECT_EQ(big.read("Options", "test_dec"), "");
+  // one just within the limit is read
+  {
+    std::ofstream ok(dir / "ok.ini", std::ios::binary);
+    ok << "[Options]\ntest_dec=3\n" << std::string(IniFile::kMaxIniBytes - 21, ';');
+  }
+  EXPECT_EQ(fs::file_size(dir / "ok.ini"), IniFile::kMaxIniBytes);
+  IniFile ok;
+  EXPECT_TRUE(ok.load((dir / "ok.ini").string()));
+  EXPECT_EQ(ok.read("Options", "test_dec"), "3");
   fs::remove_all(dir);
 }
 

@@ -125,6 +125,22 @@ class FrameTest : public QObject {
     QVERIFY(!f.startupOk());
   }
 
+  // A settings file far larger than any (a damaged one, ten million lines)
+  // gets the messages of a settings file start-up cannot use, at once.
+  void oversizedSettingsFileEndsStartup() {
+    {
+      QFile f(ini_);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray(kBaseIni));
+      const QByteArray lines(1 << 20, '\n');
+      for (int k = 0; k < 10; ++k) f.write(lines);
+    }
+    zmsg::Recorder rec;
+    TForm1 f(ini_);
+    QCOMPARE(rec.texts, QStringList({"配置文件错误1"}));
+    QVERIFY(!f.startupOk());
+  }
+
   void startupAppliesTheKeys() {
     writeText(ini_, QString(kBaseIni)
                         .replace("test_dec=4", "test_dec=6")
