@@ -59,7 +59,10 @@ bool isWebLink(const std::string& url) {
 std::string shortText(const std::string& utf8, int maxChars) {
   const QString s = QString::fromStdString(utf8);
   if (s.size() <= maxChars) return utf8;
-  return (s.left(std::max(0, maxChars - 1)) + QChar(0x2026)).toStdString();
+  // Cut before a surrogate pair, never inside it (an emoji would turn into "?").
+  qsizetype keep = std::max(0, maxChars - 1);
+  if (keep > 0 && s[keep - 1].isHighSurrogate()) --keep;
+  return (s.left(keep) + QChar(0x2026)).toStdString();
 }
 
 std::optional<VersionOffer> readVersionRecord(const OnlineRow& row) {

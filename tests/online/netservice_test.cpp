@@ -311,6 +311,20 @@ TEST(Query, PermittedAddresses) {
 
 // What the program ships: https under the reserved ".invalid" domain, so
 // the check reports "not reachable" without a lookup; fixed statements.
+// A long text of the service is cut with "…", never inside a surrogate pair
+// (150 emoji shortened to 200 UTF-16 units showed "?…").
+TEST(StoredTexts, ShortTextKeepsCharactersWhole) {
+  std::string emoji;
+  for (int k = 0; k < 150; ++k) emoji += "\xF0\x9F\x98\x80";   // U+1F600
+  const std::string cut = shortText(emoji, 200);
+  std::string want;
+  for (int k = 0; k < 99; ++k) want += "\xF0\x9F\x98\x80";
+  EXPECT_EQ(cut, want + "\xE2\x80\xA6");
+  EXPECT_EQ(shortText("a" + emoji, 200), "a" + want + "\xE2\x80\xA6");   // the cut falls after a pair
+  EXPECT_EQ(shortText("身高", 200), "身高");
+  EXPECT_EQ(shortText(std::string(300, 'm'), 200), std::string(199, 'm') + "\xE2\x80\xA6");
+}
+
 TEST(StoredTexts, ShippedParametersAndStatements) {
   const ServiceParams p = storedServiceParams();
   const QUrl u(QString::fromStdString(p.server));
