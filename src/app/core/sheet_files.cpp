@@ -129,28 +129,9 @@ bool validUtf8(std::string_view s, bool xml = false) {
       ++i;
       continue;
     }
-    int len;
-    unsigned cp;
-    if ((c & 0xE0) == 0xC0) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    for (int k = 1; k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
+    char32_t cp;
+    const size_t len = decodeUtf8At(s, i, cp);
+    if (len == 0) return false;
     i += len;
   }
   return true;
@@ -777,6 +758,42 @@ size_t csvLinesEnd(std::string_view b, long long& tailText) {
   return end;
 }
 
+// True when the bytes are GB18030 as far as its form goes: ASCII, two-byte
+// characters (lead 0x81-0xFE, trail 0x40-0x7E or 0x80-0xFE) and four-byte
+// ones (0x81-0xFE, 0x30-0x39, 0x81-0xFE, 0x30-0x39), the last one complete.
+// A file that is not is refused before any of it is decoded.
+bool gb18030Form(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if ((w & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    if (c == 0x80 || c == 0xFF || i + 1 >= n) return false;
+    const unsigned char c2 = p[i + 1];
+    if ((c2 >= 0x40 && c2 <= 0x7E) || (c2 >= 0x80 && c2 <= 0xFE)) {
+      i += 2;
+      continue;
+    }
+    if (c2 < 0x30 || c2 > 0x39 || i + 3 >= n || p[i + 2] < 0x81 || p[i + 2] > 0xFE || p[i + 3] < 0x30 ||
+        p[i + 3] > 0x39)
+      return false;
+    i += 4;
+  }
+  return true;
+}
+
 const char* kCsvTooManyRows = "CSV文件行数太多，无法导入。";
 const char* kCsvTooManyCols = "CSV文件列数太多，无法导入。";
 
@@ -1109,6 +1126,41 @@ bool readCsvColumns(const std::string& path, FileColumns& out, std::vector<uint3
   if (!file.open(path, err)) return false;
   for (const bool gb : {false, true}) {
     if (gb && !file.rewind(err)) return false;
+    if (gb) {
+      // The whole file's form first: one that is not GB18030 is refused
+      // before any of it is decoded.  Blocks end after a byte below 0x30,
+      // which no character of two or four bytes holds.
+      std::string b;
+      bool end = false;
+      for (;;) {
+        while (!end && b.size() < kCsvBlockBytes) {
+          const long long k = file.read(b, kCsvBlockBytes - b.size(), err);
+          if (k < 0) return false;
+          if (k == 0) end = true;
+        }
+        size_t cut = b.size();
+        if (!end) {
+          while (cut > 0 && static_cast<unsigned char>(b[cut - 1]) >= 0x30) --cut;
+          if (cut == 0) {   // no separator at all in a block: read on, within the text limit
+            if (b.size() > static_cast<size_t>(kMaxImportTextBytes)) {
+              err = tooMuchText();
+              return false;
+            }
+            const long long k = file.read(b, kCsvBlockBytes, err);
+            if (k < 0) return false;
+            if (k == 0) end = true;
+            continue;
+          }
+        }
+        if (!gb18030Form(std::string_view(b).substr(0, cut))) {
+          err = kCsvJunk;
+          return false;
+        }
+        if (end) break;
+        b.erase(0, cut);
+      }
+      if (!file.rewind(err)) return false;
+    }
     std::string buf;
     size_t want = kCsvBlockBytes;
     bool bom = false, first = true, end = false;
@@ -1133,11 +1185,25 @@ bool readCsvColumns(const std::string& path, FileColumns& out, std::vector<uint3
         return false;
       }
       const size_t take = end ? buf.size() : cut;
+      // Lines that would take the text past the limit are refused before
+      // they are read into cells: their text is at least their bytes but
+      // the separators and quotes (in UTF-8; GB18030 text may shrink).
+      if (!gb && reader->text() + static_cast<long long>(take) > kMaxImportTextBytes) {
+        const std::string_view run = std::string_view(buf).substr(0, take);
+        long long text = static_cast<long long>(take);
+        for (const char ch : {',', '\r', '\n', '"'}) text -= static_cast<long long>(std::count(run.begin(), run.end(), ch));
+        if (reader->text() + text > kMaxImportTextBytes) {
+          err = tooMuchText();
+          if (widths) widths->clear();
+          return false;
+        }
+      }
       if (take == 0 && !end) {
         // A line longer than a block: read on (room for the longest line
         // the limit allows, so the bytes read are not copied as it grows).
         if (want == kCsvBlockBytes)
-          buf.reserve(std::min<size_t>(file.size(), static_cast<size_t>(kMaxImportTextBytes) + 2 * kCsvBlockBytes));
+          buf.reserve(std::min<size_t>(file.size(), static_cast<size_t>(kMaxImportTextBytes) + 2 * kCsvBlockBytes) +
+                      kCsvBlockBytes);
         want = buf.size() + kCsvBlockBytes;
         continue;
       }
@@ -1786,7 +1852,8 @@ bool readXmlFile(const std::string& path, FileColumns& out, std::string& err) {
       if (static_cast<long long>(buf.size()) > kMaxImportTextBytes - out.textBytes + (1 << 20))
         return fail(tooMuchText());
       if (want == kXmlBlockBytes)
-        buf.reserve(std::min<size_t>(file.size(), static_cast<size_t>(kMaxImportTextBytes) + 2 * kXmlBlockBytes));
+        buf.reserve(std::min<size_t>(file.size(), static_cast<size_t>(kMaxImportTextBytes) + 2 * kXmlBlockBytes) +
+                    kXmlBlockBytes);
       want = buf.size() + kXmlBlockBytes;
       continue;
     }

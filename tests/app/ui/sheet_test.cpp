@@ -1,5 +1,8 @@
 // The data sheet on the main window: layout, typing rules, keys, clipboard,
 // the column chooser and its window, reading ticked columns, files.
+#include <fstream>
+#include <functional>
+#include <map>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -574,6 +577,57 @@ class SheetTest : public QObject {
     QVERIFY(g.importSheetFile(back));
     QCOMPARE(g.sheetCell(16384, 2), QString::number(16384 % 97));
     QCOMPARE(g.sheetCell(1, 1), QString("1"));
+  }
+
+  // Files of every hostile kind imported through the window: each is
+  // refused with one message naming what it passed, and the sheet, its size
+  // and the chooser stay as they were.
+  void hostileFilesOfEveryKindLeaveTheSheet() {
+    zmsg::Recorder rec;
+    TForm1 f(ini_);
+    type(f, 1, 1, "身高");
+    type(f, 1, 2, "170");
+    std::string deep;
+    for (int k = 0; k < 200; ++k) deep += "<a>";
+    std::map<std::string, std::string> members = {
+        {"xl/workbook.xml", "<workbook><sheets><sheet name=\"a\" sheetId=\"1\"/></sheets></workbook>"},
+        {"xl/worksheets/sheet1.xml", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                     "</sheetData></worksheet>"}};
+    for (int k = 0; k < 10001; ++k) members["m/" + std::to_string(k)] = "";
+    std::string lastRows;
+    for (int r = 0; r <= 1048576; ++r) lastRows += "1\r\n";
+    const struct {
+      const char* name;
+      std::function<void(const std::string&)> make;
+      const char* says;
+    } cases[] = {
+        {"deep.xml",
+         [&](const std::string& p) {
+           std::ofstream(p, std::ios::binary) << "<CONFIG><grid version=\"3\">" << deep;
+         },
+         "嵌套超过64层"},
+        {"half_gb18030.csv",
+         [](const std::string& p) { std::ofstream(p, std::ios::binary) << "a,\xB8\xDF\r\nb,\xB8"; },
+         "不是文本"},
+        {"members.xlsx", [&](const std::string& p) { makeZip(p, members); }, "超过10000个"},
+        {"rows.csv", [&](const std::string& p) { std::ofstream(p, std::ios::binary) << lastRows; },
+         "行数太多"},
+    };
+    for (const auto& c : cases) {
+      const QString path = dir_.filePath(c.name);
+      c.make(path.toStdString());
+      const Items before = chooserItems(f);
+      const int cols = f.SGrid3Model->columnCount(), rows = f.SGrid3Model->rowCount();
+      rec.clear();
+      QVERIFY2(!f.importSheetFile(path), c.name);
+      QCOMPARE(rec.count(), 1);
+      QVERIFY2(rec.last().contains(QString::fromUtf8(c.says)), qPrintable(rec.last()));
+      QCOMPARE(f.sheetCell(1, 1), QString("身高"));
+      QCOMPARE(f.sheetCell(1, 2), QString("170"));
+      QCOMPARE(chooserItems(f), before);
+      QCOMPARE(f.SGrid3Model->columnCount(), cols);
+      QCOMPARE(f.SGrid3Model->rowCount(), rows);
+    }
   }
 };
 
