@@ -199,6 +199,9 @@ std::string buildBars(const BuildInput& in, ChartModel& m) {
     case BarVariant::Statistic: {
       if (k > 50) return "请选择少于50个计算列";
       m.title = "条形图(" + o.statistic + ")";
+      // One bar per column, all of them one statistic: the legend names the
+      // statistic, not the first column.
+      s1.title = o.statistic;
       Tcalcarr st;
       Tcalctotal tot;
       calcarr1(in.columns, static_cast<int>(k), st, tot);

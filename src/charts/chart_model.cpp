@@ -45,6 +45,7 @@ ChartModel::ChartModel() {
 void ChartModel::clearSeries() {
   for (Series& s : series) {
     s.active = false;
+    s.title.clear();
     s.clear();
   }
   labels.clear();

@@ -125,7 +125,7 @@ struct SeriesStyle {
 struct Series {
   SeriesKind kind = SeriesKind::Line;
   bool active = false;
-  std::string title;               // legend text
+  std::string title;               // legend text ("": no legend entry)
   std::vector<ChartPoint> points;
   SeriesStyle style;
 
@@ -183,18 +183,20 @@ struct Axis {
     visible = true;
     drawingTitle = false;
   }
-  // A title for one drawing (the survival curves' 时间 and 生存率):
+  // A title for one drawing (the survival curves' 时间 and 生存率; "" for
+  // none, as the dendrogram and the frequency histogram have):
   // endDrawing(), called by clearSeries(), gives the axis back the title the
   // user set, so the next chart (a dendrogram, a box plot) is not labelled
-  // with another procedure's quantities.
+  // with another procedure's quantities, and the chart module's charts show
+  // the user's titles again.
   void setDrawingTitle(std::string t) {
     if (!drawingTitle) {
       savedTitle = title;
       savedTitleVisible = titleVisible;
       drawingTitle = true;
     }
+    titleVisible = !t.empty();
     title = std::move(t);
-    titleVisible = true;
     visible = true;
   }
   void endDrawing() {
@@ -235,9 +237,11 @@ struct ChartModel {
   Series& operator[](SeriesId id) { return series[id]; }
   const Series& operator[](SeriesId id) const { return series[id]; }
 
-  // Empties and switches off every series, empties the label list and lets
-  // both axes start from the data again (what every drawing procedure does
-  // first).  Styles, titles and options stay.
+  // Empties and switches off every series, drops their legend texts (each
+  // drawing names its own series, or leaves them out of the legend), empties
+  // the label list and lets both axes start from the data again (what every
+  // drawing procedure does first).  Styles, the user's titles and options
+  // stay.
   void clearSeries();
   void addLabel(double x, std::string text) { labels.push_back({x, std::move(text)}); }
   // The label text at position x ("" when the list has none there).

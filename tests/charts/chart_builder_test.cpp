@@ -131,6 +131,9 @@ TEST(BarChart, StatisticBars) {
     EXPECT_DOUBLE_EQ(b.m[kBar1].points[0].y, expected) << stat;
     EXPECT_EQ(b.m.title, std::string("条形图(") + stat + ")");
     EXPECT_EQ(b.m.labels[1].text, "体重");
+    // the one bar series holds a statistic of every column: the legend
+    // names the statistic, not the first column
+    EXPECT_EQ(b.m[kBar1].title, stat);
   }
 }
 

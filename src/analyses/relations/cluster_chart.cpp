@@ -13,6 +13,10 @@ void drawDendrogram(const Dendrogram& d, bool vertical, chart::ChartModel& m) {
   heights.visible = true;
   heights.from = 0;   // the leaves stand on the axis
   m.title = "聚类分析";
+  // The dendrogram's axes have no titles and its line no legend entry: the
+  // names and heights speak for themselves.
+  names.setDrawingTitle("");
+  heights.setDrawingTitle("");
   chart::Series& s = m[chart::kLine1];
   s.style.marks = false;
   s.style.pointers = false;

@@ -122,6 +122,27 @@ QAbstractAxis* labelledValueAxis(const ChartModel& m, double lo, double hi) {
   return a;
 }
 
+// Bars and boxes of more slots than this name every k-th slot on an axis of
+// positions; fewer have a name under each.  (A name item per slot of a few
+// thousand bars took most of the chart's time.)
+constexpr size_t kSlotAxisLimit = 100;
+constexpr size_t kSlotLabels = 20;   // names along an axis of many slots
+
+// The smallest distance of two neighbouring labels of an axis of positions.
+double smallestGap(QCategoryAxis* a) {
+  if (!a) return 1;
+  double gap = std::numeric_limits<double>::infinity();
+  double last = a->startValue();
+  bool first = true;
+  for (const QString& l : a->categoriesLabels()) {
+    const double x = a->endValue(l);
+    if (!first) gap = std::min(gap, x - last);
+    last = x;
+    first = false;
+  }
+  return std::isfinite(gap) && gap > 0 ? gap : std::max(1e-9, a->max() - a->min());
+}
+
 // The slots of many bars: their names on an axis of positions 0 .. n-1,
 // every k-th one, as on a labelled value axis.  (The library's category axis
 // checks each new name against all earlier ones: 100,000 bars took 20 s.)
@@ -131,7 +152,6 @@ QAbstractAxis* manySlotsAxis(const std::vector<std::string>& texts) {
   a->setTruncateLabels(false);
   a->setRange(-0.5, static_cast<double>(texts.size()) - 0.5);
   const std::vector<std::string> shown = distinctAxisTexts(texts);
-  constexpr size_t kSlotLabels = 20;   // upright names side by side that stay readable
   const size_t every = (texts.size() + kSlotLabels - 1) / kSlotLabels;
   for (size_t j = 0; j < texts.size(); j += every) a->append(qs(shown[j]), static_cast<double>(j));
   return a;
@@ -169,7 +189,8 @@ ChartRenderer::ChartRenderer(QChartView* view,
     c->addSeries(s);
     s->setVisible(false);
   }
-  connect(c, &QChart::plotAreaChanged, this, [this] {
+  connect(c, &QChart::plotAreaChanged, this, [this](const QRectF& area) {
+    fitLabels(area.width());
     resizeBubbles();
     placeLegend();
   });
@@ -206,33 +227,42 @@ void ChartRenderer::resizeBubbles() {
   }
 }
 
-// The library's legend lays itself out only along a side of the chart; for
-// a legend in a corner or inside the plot area the renderer draws its own,
-// from the library's legend entries (series names and colours, pie slices).
-void ChartRenderer::buildOwnLegend() {
+// The legend is the renderer's own, in every place, made from the model:
+// the chart library's legend lists one entry per series (or per slice), where
+// a box chart lists its boxes and a scatter chart the points of its first
+// series.  A legend longer than the chart can hold ends with an entry saying
+// how many there are.
+void ChartRenderer::buildOwnLegend(const std::vector<LegendEntry>& entries, size_t total) {
   QChart* c = view_->chart();
   delete ownLegend_;
   ownLegend_ = nullptr;
   ownEntries_.clear();
-  if (!legendDetached_) return;
+  if (!legend_.visible || entries.empty()) return;
   ownLegend_ = new QGraphicsRectItem(c);
   ownLegend_->setBrush(Qt::white);
   ownLegend_->setPen(QPen(Qt::gray));
   ownLegend_->setZValue(100);
   const QFont font = c->legend()->font();
-  for (QLegendMarker* mk : c->legend()->markers()) {
-    QAbstractSeries* owner = mk->series();
-    if (!owner || !owner->isVisible() ||
-        std::find(extra_.begin(), extra_.end(), owner) != extra_.end())
-      continue;
-    auto* box = new QGraphicsRectItem(0, 0, 10, 10, ownLegend_);
-    box->setBrush(mk->brush());
-    box->setPen(QPen(Qt::black, 0));
-    auto* text = new QGraphicsSimpleTextItem(mk->label(), ownLegend_);
+  const QFontMetricsF fm(font);
+  // as many rows as the chart is high
+  const int cols = legend_.columns();
+  const int rows = std::max(1, static_cast<int>((view_->height() - 80) / (fm.height() + 4)));
+  const size_t room = static_cast<size_t>(rows) * static_cast<size_t>(cols);
+  const size_t n = total > room ? std::min(entries.size(), room - 1) : entries.size();
+  auto add = [&](const QString& label, const QColor& colour, bool swatch) {
+    QGraphicsRectItem* box = nullptr;
+    if (swatch) {
+      box = new QGraphicsRectItem(0, 0, 10, 10, ownLegend_);
+      box->setBrush(colour);
+      box->setPen(QPen(Qt::black, 0));
+    }
+    auto* text = new QGraphicsSimpleTextItem(label, ownLegend_);
     text->setFont(font);
-    text->setBrush(mk->labelBrush().color().isValid() ? mk->labelBrush() : QBrush(Qt::black));
+    text->setBrush(Qt::black);
     ownEntries_.push_back({box, text});
-  }
+  };
+  for (size_t i = 0; i < n; ++i) add(entries[i].text, entries[i].colour, true);
+  if (n < total) add(QString("… 共%1项").arg(total), Qt::white, false);
 }
 
 QSizeF ChartRenderer::legendSize() const {
@@ -250,8 +280,9 @@ void ChartRenderer::placeLegend() {
   if (!ownLegend_) return;
   QChart* c = view_->chart();
   const QRectF area = c->plotArea();
+  const QRectF whole = c->rect();
   const QSizeF need = legendSize();
-  const double w = std::min(need.width(), std::max(40.0, area.width()));
+  const double w = std::min(need.width(), std::max(40.0, legend_.inside ? area.width() : whole.width() - 12));
   const double h = need.height();
   QPointF at;
   if (legend_.inside) {
@@ -262,8 +293,13 @@ void ChartRenderer::placeLegend() {
       case LegendPlace::Right: at = {area.right() - w - 6, area.center().y() - h / 2}; break;
     }
   } else {
-    // Top right, beside the plot area; the chart keeps a margin for it.
-    at = {area.right() + 10, area.top()};
+    // In the room the chart keeps for it beside the plot area.
+    switch (legend_.place) {
+      case LegendPlace::TopRight: at = {area.right() + 10, area.top()}; break;
+      case LegendPlace::Top: at = {whole.center().x() - w / 2, whole.top() + 6}; break;
+      case LegendPlace::Bottom: at = {whole.center().x() - w / 2, whole.bottom() - h - 6}; break;
+      case LegendPlace::Right: at = {whole.right() - w - 6, area.center().y() - h / 2}; break;
+    }
   }
   ownLegend_->setRect(QRectF(at, QSizeF(w, h)));
   const QFontMetricsF fm(c->legend()->font());
@@ -273,12 +309,18 @@ void ChartRenderer::placeLegend() {
   for (size_t i = 0; i < ownEntries_.size(); ++i) {
     const double x = at.x() + 6 + static_cast<double>(i % cols) * cell;
     const double y = at.y() + 5 + static_cast<double>(i / cols) * line;
-    ownEntries_[i].box->setPos(x, y + (line - 4 - 10) / 2);
+    if (ownEntries_[i].box) ownEntries_[i].box->setPos(x, y + (line - 4 - 10) / 2);
     ownEntries_[i].text->setPos(x + 16, y);
   }
 }
 
 QRectF ChartRenderer::ownLegendRect() const { return ownLegend_ ? ownLegend_->rect() : QRectF(); }
+
+QStringList ChartRenderer::legendTexts() const {
+  QStringList out;
+  for (const OwnEntry& e : ownEntries_) out << e.text->text();
+  return out;
+}
 
 void ChartRenderer::detachAll() {
   QChart* c = view_->chart();
@@ -318,6 +360,7 @@ void ChartRenderer::show(QAbstractSeries* s) {
 void ChartRenderer::render(const ChartModel& m) {
   QChart* c = view_->chart();
   detachAll();
+  labelFit_ = LabelFit{};
 
   c->setBackgroundBrush(qc(m.colour));
   c->setPlotAreaBackgroundBrush(qc(m.backColour));
@@ -599,19 +642,19 @@ void ChartRenderer::render(const ChartModel& m) {
           texts[i] = markText(x).toStdString();
         }
       }
-      if (nSlots > 10 * kMaxAxisLabels) {
+      if (nSlots > kSlotAxisLimit) {
         delete cat;
         ax = manySlotsAxis(texts);
-        ax->setLabelsAngle(-90);
+        const size_t every = (texts.size() + kSlotLabels - 1) / kSlotLabels;
+        labelFit_ = {ax, static_cast<double>(every), static_cast<double>(nSlots)};
       } else {
         QStringList cats;
         cats.reserve(static_cast<qsizetype>(nSlots));
         for (const std::string& t : distinctAxisTexts(texts)) cats << qs(t);
         cat->append(cats);
-        // Many labels do not fit side by side: turn them upright so they stay
-        // readable instead of being cut short.
-        if (cats.size() > 5) cat->setLabelsAngle(-90);
+        cat->setTruncateLabels(false);
         ax = cat;
+        labelFit_ = {ax, 1.0, static_cast<double>(nSlots)};
       }
     } else {
       Range x = xr;
@@ -623,8 +666,7 @@ void ChartRenderer::render(const ChartModel& m) {
       if (isFin(m.bottom.from) && m.bottom.from < x.hi) x.lo = m.bottom.from;
       if (m.bottom.labelsFromList && !m.labels.empty()) {
         ax = labelledValueAxis(m, x.lo, x.hi);
-        // many labels stand upright, as on a category axis
-        if (m.labels.size() > 5) ax->setLabelsAngle(-90);
+        labelFit_ = {ax, smallestGap(qobject_cast<QCategoryAxis*>(ax)), x.hi - x.lo};
       } else {
         auto* v = new QValueAxis;
         v->setRange(x.lo, x.hi);
@@ -680,26 +722,95 @@ void ChartRenderer::render(const ChartModel& m) {
     left_ = ay;
   }
 
-  // ---- legend: hidden series and the extra pieces have no entry
-  for (QAbstractSeries* s : named_)
-    for (QLegendMarker* mk : c->legend()->markers(s)) mk->setVisible(s->isVisible());
-  QLegend* lg = c->legend();
+  // ---- legend: the entries of the shown series that have a name (a
+  // dendrogram's line has none); a chart without entries shows no legend
+  std::vector<LegendEntry> entries;
+  auto named = [&](SeriesId id, const QColor& colour) {
+    if (shown(id) && !m[id].title.empty()) entries.push_back({qs(m[id].title), colour});
+  };
+  named(kBar1, qc(m[kBar1].style.colour));
+  named(kBar2, qc(m[kBar2].style.colour));
+  if (boxes)   // one entry per box, named as its column
+    for (const ChartPoint& p : m[kBox1].points)
+      entries.push_back({qs(m.labelAt(p.x)), qc(m[kBox1].style.boxFill)});
+  named(kLine1, qc(m[kLine1].style.colour));
+  named(kLine2, qc(m[kLine2].style.colour));
+  size_t uncounted = 0;   // entries beyond any legend's room, only counted
+  if (shown(kBubble1))   // the first series' points, one entry each
+    for (const ChartPoint& p : m[kBubble1].points) {
+      if (!isFin(p.x) || !isFin(p.y)) continue;
+      if (entries.size() < 2000)
+        entries.push_back({"(" + markText(p.x) + ", " + markText(p.y) + ")", qc(m[kBubble1].style.colour)});
+      else
+        ++uncounted;
+    }
+  named(kBubble2, qc(m[kBubble2].style.colour));
+  if (pie)
+    for (QPieSlice* sl : qobject_cast<QPieSeries*>(named_[kPie1])->slices())
+      entries.push_back({sl->label(), sl->color()});
+  c->legend()->setVisible(false);
   legend_ = m.legend;
-  const bool detach = m.legend.visible && (m.legend.inside || m.legend.place == LegendPlace::TopRight);
-  lg->setVisible(m.legend.visible && !detach);
-  switch (m.legend.place) {
-    case LegendPlace::Top: lg->setAlignment(Qt::AlignTop); break;
-    case LegendPlace::Bottom: lg->setAlignment(Qt::AlignBottom); break;
-    default: lg->setAlignment(Qt::AlignRight); break;
-  }
-  legendDetached_ = detach;
-  buildOwnLegend();
-  // A legend beside the plot area needs room on the right.
+  legend_.visible = m.legend.visible && !entries.empty();
+  buildOwnLegend(entries, entries.size() + uncounted);
+  // A legend outside the plot area needs room beside it.
   QMargins margins(6, 6, 6, 6);
-  if (detach && !m.legend.inside) margins.setRight(static_cast<int>(legendSize().width()) + 20);
+  if (ownLegend_ && !m.legend.inside) {
+    const QSizeF need = legendSize();
+    switch (m.legend.place) {
+      case LegendPlace::TopRight:
+      case LegendPlace::Right: margins.setRight(static_cast<int>(need.width()) + 20); break;
+      case LegendPlace::Top: margins.setTop(static_cast<int>(need.height()) + 12); break;
+      case LegendPlace::Bottom: margins.setBottom(static_cast<int>(need.height()) + 12); break;
+    }
+  }
   c->setMargins(margins);
+  fitLabels(view_->width() - 120.0);
   c->layout()->invalidate();
   c->layout()->activate();
+  fitLabels(c->plotArea().width());
   resizeBubbles();
   placeLegend();
+}
+
+// Names along the bottom axis stand level when each fits in its room and
+// turn upright only when neighbours would overlap.  Upright names shorter
+// than a line is high get invisible room on both sides: the chart library
+// keeps only that much space for the axis title and would cut the title to
+// "..." otherwise.
+void ChartRenderer::fitLabels(double plotWidth) {
+  QAbstractAxis* a = labelFit_.axis;
+  if (!a || !(plotWidth > 0) || !(labelFit_.span > 0)) return;
+  QStringList plain;
+  if (auto* cat = qobject_cast<QBarCategoryAxis*>(a)) plain = cat->categories();
+  else if (auto* ca = qobject_cast<QCategoryAxis*>(a)) plain = ca->categoriesLabels();
+  if (labelFit_.padded.size() == plain.size() && !labelFit_.padded.isEmpty()) plain = labelFit_.plain;
+  const QFontMetricsF fm(a->labelsFont());
+  double widest = 0;
+  for (const QString& t : plain) widest = std::max(widest, fm.horizontalAdvance(t));
+  const double room = labelFit_.gap * plotWidth / labelFit_.span;
+  const bool upright = widest + 8 > room;
+  if (upright == (a->labelsAngle() != 0) && labelFit_.decided) return;
+  labelFit_.decided = true;
+  a->setLabelsAngle(upright ? -90 : 0);
+  // the texts, padded or plain
+  const double need = fm.height() + 2;
+  const bool pad = upright && widest < need;
+  if (pad == !labelFit_.padded.isEmpty()) return;
+  QStringList shown = plain;
+  if (pad) {
+    const double fig = std::max(1.0, fm.horizontalAdvance(QChar(0x2007)));
+    const int k = static_cast<int>(std::ceil((need - widest) / (2 * fig)));
+    const QString side(k, QChar(0x2007));
+    for (QString& t : shown) t = side + t + side;
+    labelFit_.plain = plain;
+    labelFit_.padded = shown;
+  } else {
+    labelFit_.padded.clear();
+  }
+  if (auto* cat = qobject_cast<QBarCategoryAxis*>(a)) {
+    cat->setCategories(shown);
+  } else if (auto* ca = qobject_cast<QCategoryAxis*>(a)) {
+    const QStringList now = ca->categoriesLabels();
+    for (qsizetype i = 0; i < now.size() && i < shown.size(); ++i) ca->replaceLabel(now[i], shown[i]);
+  }
 }

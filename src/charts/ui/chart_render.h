@@ -10,8 +10,9 @@
 //     largest radius; points of one radius share one scatter series;
 //   - box plots: the median line gets its own colour from an overlaid line;
 //   - a gap point (NaN) in a line series breaks the line (extra line pieces);
-//   - legend "top right" and "inside the plot": the legend is detached and
-//     placed against the plot area whenever that changes;
+//   - the legend is the renderer's own, placed against the plot area whenever
+//     that changes: one entry per named series, per box, per slice, or per
+//     point of a scatter chart's first series;
 //   - category axes drop repeated and empty texts: every label is made
 //     distinct with invisible characters, which shows the same text.
 #include <QObject>
@@ -19,6 +20,8 @@
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
+#include <QStringList>
 #include <array>
 #include <vector>
 
@@ -48,18 +51,23 @@ class ChartRenderer : public QObject {
   QAbstractAxis* leftAxis() const { return left_; }
   // Marker diameter in pixels of a bubble radius at the current plot size.
   double bubbleDiameter(double radius) const;
-  // Where the renderer's own legend (top right, or inside the plot area)
-  // stands in chart coordinates; empty while the chart library's legend or
-  // none is shown.
+  // Where the legend stands in chart coordinates; empty while none is shown.
   QRectF ownLegendRect() const;
+  // The legend's entries as shown, in order.
+  QStringList legendTexts() const;
 
  private:
   void detachAll();
   void show(QAbstractSeries* s);
   void placeLegend();
-  void buildOwnLegend();
+  struct LegendEntry {
+    QString text;
+    QColor colour;
+  };
+  void buildOwnLegend(const std::vector<LegendEntry>& entries, size_t total);
   QSizeF legendSize() const;
   void resizeBubbles();
+  void fitLabels(double plotWidth);
 
   QChartView* view_;
   std::array<QAbstractSeries*, chart::kSeriesCount> named_;
@@ -81,5 +89,16 @@ class ChartRenderer : public QObject {
     class QGraphicsSimpleTextItem* text;
   };
   std::vector<OwnEntry> ownEntries_;
-  bool legendDetached_ = false;
+
+  // The bottom axis of named positions: its axis, the smallest distance of
+  // two names and the axis's span (in axis units), the names as given and,
+  // while upright and padded, as shown.
+  struct LabelFit {
+    QAbstractAxis* axis = nullptr;
+    double gap = 1;
+    double span = 1;
+    QStringList plain, padded;
+    bool decided = false;
+  };
+  LabelFit labelFit_;
 };

@@ -32,6 +32,7 @@
 #include "charts/ui/chart_dialogs.h"
 #include "charts/ui/chart_render.h"
 #include "app/ui/sheet_model.h"
+#include "charts/ui/chart_texts.h"
 #include "support/window_fixture.h"
 
 class ChartModuleTest : public WindowFixture {
@@ -336,11 +337,16 @@ class ChartModuleTest : public WindowFixture {
     QVERIFY(form().jgChart1Renderer->leftAxis()->titleFont().bold());
     QCOMPARE(qchart()->plotAreaBackgroundBrush().color(), QColor(240, 240, 255));
     QVERIFY(form().jgChart1->renderHints() & QPainter::Antialiasing);
-    QVERIFY(qchart()->legend()->isVisible());
-    QCOMPARE(qchart()->legend()->alignment(), Qt::AlignBottom);
+    {
+      // the legend below the plot area, naming the two lines
+      const QRectF box = form().jgChart1Renderer->ownLegendRect();
+      QVERIFY(!box.isEmpty());
+      QVERIFY(box.top() >= qchart()->plotArea().bottom());
+      QCOMPARE(form().jgChart1Renderer->legendTexts(), (QStringList{"男", "女"}));
+    }
     shot("options");
     check("tjttlRadioButton1", true);
-    QVERIFY(!qchart()->legend()->isVisible());
+    QVERIFY(form().jgChart1Renderer->ownLegendRect().isEmpty());
     // A cancelled title box empties the title.
     chartdlg::hooks().askText = [](QWidget*, const QString&, const QString&) { return QString(); };
     form().w<QPushButton>("tjttitleButton1")->click();
@@ -372,6 +378,67 @@ class ChartModuleTest : public WindowFixture {
     QVERIFY(form().jgChart1->minimumWidth() <= form().jgChart1->parentWidget()->width());
     QCOMPARE(form().jgChart1->width(), form().jgChart1->parentWidget()->width());
     QVERIFY(!model().left.titleVisible || model().left.title != "生存率");
+  }
+
+  // A chart of another procedure does not borrow the chart module's words:
+  // the dendrogram and the frequency histogram show no axis title and no
+  // legend entry of an earlier chart, the survival curves their own; back in
+  // the chart module its own titles are there again.
+  void proceduresDrawWithTheirOwnWords() {
+    QVERIFY(QFile::exists(QString(Z_SOURCE_DIR) + "/src/app/quobel.ini"));
+    chooseKind("tjttxt");
+    fillThree();
+    check("tjttlRadioButton2", true);   // legend at the top right
+    trigger("jstjt");
+    chartdlg::hooks().askText = [](QWidget*, const QString& caption, const QString&) {
+      return caption == "X轴标题" ? QString("随访时间") : QString("血红蛋白(g/L)");
+    };
+    form().w<QPushButton>("tjtbottomtitleButton1")->click();
+    form().w<QPushButton>("tjtlefttitleButton1")->click();
+    QCoreApplication::processEvents();
+    QChartView* v = form().jgChart1;
+    QCOMPARE(textsEqual(v, "随访时间").size(), 1);
+    QCOMPARE(textsEqual(v, "男").size(), 1);   // the legend names the columns
+    const QStringList borrowed = {"随访时间", "血红蛋白(g/L)", "男", "女", "第一组", "第二组", "时间", "生存率"};
+    auto expectNone = [&](const char* what) {
+      QCoreApplication::processEvents();
+      for (const QString& t : borrowed)
+        QVERIFY2(textsEqual(v, t).isEmpty(), qPrintable(QString(what) + " shows " + t));
+    };
+    // survival comparison: its own axis titles and legend
+    form().dkwz(12);
+    trigger("sclbj");
+    form().scfxsltoolButton1Click();
+    QCoreApplication::processEvents();
+    QCOMPARE(textsEqual(v, "生存率").size(), 1);
+    QCOMPARE(textsEqual(v, "第一组").size(), 1);
+    QVERIFY(textsEqual(v, "随访时间").isEmpty());
+    // the dendrogram after the curves, in both layouts
+    form().dkwz(13);
+    trigger("ypjlfx");
+    for (bool vertical : {true, false}) {
+      check("jlfxCheckBox1", vertical);
+      form().jlfxsltoolButton1Click();
+      QCOMPARE(qchart()->title(), QString("聚类分析"));
+      expectNone("dendrogram");
+    }
+    shot("dendrogram_after_curves");
+    // the frequency histogram
+    form().dkwz(1);
+    trigger("psfbjbtj");
+    fillColumn(1, {"1", "2", "2", "3", "3", "3", "4", "5"}, "体重");
+    onlyTicked({1});
+    setEdit("psEdit1", "4");
+    trigger("jspsfb");
+    QCOMPARE(qchart()->title(), QString("频数分布图"));
+    expectNone("histogram");
+    // the chart module again: the user's titles are back
+    fillThree();
+    chooseKind("tjttxt");
+    trigger("jstjt");
+    QCoreApplication::processEvents();
+    QCOMPARE(textsEqual(v, "随访时间").size(), 1);
+    QCOMPARE(textsEqual(v, "血红蛋白(g/L)").size(), 1);
   }
 
   void saveEachFormat() {

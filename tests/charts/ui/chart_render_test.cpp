@@ -19,6 +19,7 @@
 
 #include "charts/chart_model.h"
 #include "charts/ui/chart_render.h"
+#include "charts/ui/chart_texts.h"
 
 using namespace chart;
 
@@ -74,6 +75,7 @@ class ChartRenderTest : public QObject {
     m.clearSeries();
     Series& s = m[kLine1];
     s.active = true;
+    s.title = "甲";
     s.style.colour = kRed;
     s.style.penWidth = 3;
     s.add(1, 0);
@@ -99,9 +101,7 @@ class ChartRenderTest : public QObject {
       }
     QCOMPARE(lines, 2);
     QCOMPARE(points, 5);
-    int shownMarkers = 0;
-    for (QLegendMarker* mk : chart()->legend()->markers()) shownMarkers += mk->isVisible();
-    QCOMPARE(shownMarkers, 1);
+    QCOMPARE(r_->legendTexts(), QStringList{"甲"});
   }
 
   // Two bar series side by side in one group; every slot keeps its label
@@ -221,8 +221,12 @@ class ChartRenderTest : public QObject {
       if (auto* x = qobject_cast<QXYSeries*>(q)) points += static_cast<int>(x->count());
     QCOMPARE(points, n);
     QVERIFY(named<QScatterSeries>(kBubble1)->isVisible());
-    QVERIFY(!r_->ownLegendRect().isEmpty());
-    QVERIFY(r_->ownLegendRect().height() < 40);   // one entry
+    // the legend lists the points as far as the chart is high, then counts them
+    const QStringList legend = r_->legendTexts();
+    QVERIFY(legend.size() > 5);
+    QCOMPARE(legend.first(), QString("(0, 0)"));
+    QCOMPARE(legend.last(), QString("… 共%1项").arg(n));
+    QVERIFY(r_->ownLegendRect().bottom() <= view_->height());
   }
 
   // The median line is drawn over each box in its own colour.
@@ -248,8 +252,8 @@ class ChartRenderTest : public QObject {
   }
 
   // "右上" and "内部": the legend lies against the plot area, inside it when
-  // asked, one entry per shown series in one column; the other places use
-  // the library's legend along a side of the chart.
+  // asked, one entry per shown series in one column; at the bottom the
+  // entries stand side by side below the plot area.
   void legendPlacement() {
     ChartModel m;
     m.clearSeries();
@@ -284,13 +288,91 @@ class ChartRenderTest : public QObject {
     shot("legend_topright");
     m.legend.place = LegendPlace::Bottom;
     show(m);
-    QVERIFY(r_->ownLegendRect().isEmpty());
-    QVERIFY(lg->isVisible());
-    QCOMPARE(lg->alignment(), Qt::AlignBottom);
+    area = chart()->plotArea();
+    box = r_->ownLegendRect();
+    QVERIFY(box.top() >= area.bottom());
+    QVERIFY(box.bottom() <= view_->height());
+    QVERIFY(box.width() > 2 * box.height());   // side by side
+    QVERIFY(!lg->isVisible());
     m.legend.visible = false;
     show(m);
     QVERIFY(!lg->isVisible());
     QVERIFY(r_->ownLegendRect().isEmpty());
+  }
+
+  // Names under bars and along a line stand level when they fit and turn
+  // upright only when neighbours would overlap; the axis title shows whole
+  // either way (short upright names left the library too little room for
+  // it, and it showed as "...").
+  void axisNamesLevelUnlessTheyOverlapAndTheTitleShowsWhole() {
+    struct Case {
+      const char* what;
+      bool bars;
+      int n;
+      const char* prefix;
+      bool upright;
+    };
+    const Case cases[] = {
+        {"8 bars by number", true, 8, "", false},
+        {"8 bars by week", true, 8, "第", false},
+        {"90 bars by number", true, 90, "", true},
+        {"8 line points by number", false, 8, "", false},
+        {"60 line points by week", false, 60, "第", true},
+        {"99 line points by number", false, 99, "", true},
+    };
+    for (const Case& c : cases) {
+      ChartModel m;
+      m.clearSeries();
+      m.bottom.labelsFromList = true;
+      m.bottom.setTitle("时间(周)");
+      m.left.setTitle("血红蛋白(g/L)");
+      Series& s = m[c.bars ? kBar1 : kLine1];
+      s.active = true;
+      for (int i = 1; i <= c.n; ++i) {
+        s.add(i, 100 + i % 7);
+        m.addLabel(i, c.prefix + std::to_string(i) + (*c.prefix ? "周" : ""));
+      }
+      show(m);
+      QCOMPARE(r_->bottomAxis()->labelsAngle() != 0, c.upright);
+      const QRect inside = view_->rect();
+      for (const char* title : {"时间(周)", "血红蛋白(g/L)"}) {
+        const QList<ShownText> t = textsEqual(view_, title);
+        QVERIFY2(t.size() == 1, qPrintable(QString(c.what) + ": " + title));
+        QVERIFY2(inside.contains(t[0].rect.toAlignedRect()), c.what);
+      }
+      for (const ShownText& t : shownTexts(view_))
+        QVERIFY2(!t.text.contains("...") && !t.text.contains(QChar(0x2026)), qPrintable(QString(c.what) + ": " + t.text));
+      // level names do not overlap one another
+      if (!c.upright) {
+        QList<QRectF> names;
+        for (int i = 1; i <= c.n; ++i)
+          for (const ShownText& t : textsEqual(view_, QString::fromStdString(c.prefix + std::to_string(i) + (*c.prefix ? "周" : ""))))
+            if (t.rect.top() > chart()->plotArea().bottom()) names << t.rect;
+        QCOMPARE(names.size(), c.n);
+        for (int i = 1; i < names.size(); ++i)
+          for (int j = 0; j < i; ++j) QVERIFY2(!names[i].intersects(names[j]), c.what);
+      }
+    }
+  }
+
+  // The box chart's legend has one entry per box, named as its column.
+  void boxLegendListsEveryBox() {
+    ChartModel m;
+    m.clearSeries();
+    m.legend.visible = true;
+    m.legend.place = LegendPlace::Right;
+    m.bottom.labelsFromList = true;
+    Series& s = m[kBox1];
+    s.active = true;
+    s.title = "箱式图";
+    const char* names[] = {"甲组", "乙组", "丙组"};
+    for (int i = 1; i <= 3; ++i) {
+      s.addBox(i, {1.0 * i, 2.0 * i, 3.0 * i, 4.0 * i, 5.0 * i});
+      m.addLabel(i, names[i - 1]);
+    }
+    show(m);
+    QCOMPARE(r_->legendTexts(), (QStringList{"甲组", "乙组", "丙组"}));
+    for (const char* n : names) QCOMPARE(textsEqual(view_, n).size(), 2);   // axis and legend
   }
 
   // Labels of the list at their X on a value axis (a life-table curve).

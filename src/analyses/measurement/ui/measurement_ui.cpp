@@ -129,8 +129,13 @@ void TForm1::measDrawFrequencyChart(const FrequencyChart& fc) {
   // The bars touch as in a histogram and have no outline; the chart page's
   // "条边框" box is unticked to match.
   if (auto* cb = w<QCheckBox>("tjttxtCheckBox3")) cb->setChecked(false);
+  // Its own axes without titles and its own legend entry: what the bars
+  // count.
+  m.bottom.setDrawingTitle("");
+  m.left.setDrawingTitle("");
   chart::Series& bars = m[chart::kBar1];
   bars.active = true;
+  bars.title = fc.title == "频率分布图" ? "频率" : "频数";
   bars.style.colour = chart::Rgb{100, 149, 237};
   bars.style.outline = false;
   bars.style.marks = true;
