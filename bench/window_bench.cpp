@@ -2,6 +2,18 @@
 // or 100,000 rows pasted with the sheet's own paste, then for every procedure
 // its page chosen, the columns it reads ticked and its compute action
 // triggered; the time runs until the report viewer has painted the report.
+// The survival procedures read a sheet of their own (times of two decimals,
+// nearly all distinct, five groups, and a life table of as many intervals as
+// rows), the clustering one of at most 1,000 samples; the binomial page lists
+// n = rows and the Poisson page lambda = 1000.
+//
+// Besides the time to the first paint, each report gives as counters, on its
+// last run: `first_paint_ms`, `longest_stall_ms` (the longest time the window
+// went without turning its event loop, from the click until the report is
+// laid out whole: a timer of 1 ms notes every turn), `whole_ms` (click until
+// the whole report is in the viewer and laid out) and `rss_MB` (resident
+// memory then).  Window/<rows>/<name>/whole sets the same reports whole, as
+// the viewer did before it added long reports in steps.
 //
 //   build/bench/window_bench --benchmark_filter=Window/100000
 #include <benchmark/benchmark.h>
@@ -15,7 +27,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,8 +73,40 @@ QString sheetText(int rows) {
   return QString::fromStdString(text);
 }
 
-// One window per row count, filled once through the clipboard and the sheet's
-// paste action.
+enum class Data { Measurements, Survival, Cluster };
+
+// Survival data, one subject or interval a row: C1-C15 five groups of time
+// (two decimals, nearly all distinct), death and censored (0 or 1); C16-C18
+// a life table: interval "i~", deaths and censored in it.
+QString survivalText(int rows) {
+  std::mt19937 gen(20261213);
+  std::uniform_real_distribution<double> u(0, 1);
+  std::string text;
+  text.reserve(static_cast<size_t>(rows) * 60);
+  char buf[32];
+  for (int r = 0; r < rows; ++r) {
+    for (int g = 0; g < 5; ++g) {
+      std::exponential_distribution<double> life(1.0 / (700 + 100 * g));
+      std::snprintf(buf, sizeof buf, "%.2f", life(gen));
+      const bool death = u(gen) < 0.7;
+      text += buf;
+      text += death ? "\t1\t0\t" : "\t0\t1\t";
+    }
+    text += std::to_string(r) + "~\t" + std::to_string(1 + r % 3) + "\t" + std::to_string(r % 2) + "\r\n";
+  }
+  return QString::fromStdString(text);
+}
+
+QString dataText(Data d, int rows) {
+  switch (d) {
+    case Data::Survival: return survivalText(rows);
+    case Data::Cluster: return sheetText(std::min(rows, 1000));
+    default: return sheetText(rows);
+  }
+}
+
+// One window per row count and data set, filled once through the clipboard
+// and the sheet's paste action.
 struct Window {
   QTemporaryDir dir;
   std::unique_ptr<zmsg::Recorder> rec;
@@ -68,9 +115,9 @@ struct Window {
   double pasteRssMB = 0;   // resident memory the paste added to the shown window
 };
 
-Window& windowFor(int rows) {
-  static auto* windows = new std::map<int, std::unique_ptr<Window>>;
-  auto& w = (*windows)[rows];
+Window& windowFor(int rows, Data data) {
+  static auto* windows = new std::map<std::pair<int, Data>, std::unique_ptr<Window>>;
+  auto& w = (*windows)[{rows, data}];
   if (w) return *w;
   app();
   w = std::make_unique<Window>();
@@ -82,7 +129,7 @@ Window& windowFor(int rows) {
   w->form->resize(1280, 800);
   w->form->show();
   QApplication::processEvents();
-  QApplication::clipboard()->setText(sheetText(rows));
+  QApplication::clipboard()->setText(dataText(data, rows));
   w->form->setSheetCursor(1, 2);
   auto* paste = w->form->w<QAction>("apaste_grid3");
   const long rss0 = rssKb();
@@ -99,11 +146,16 @@ struct Procedure {
   const char* page;      // the sub-procedure's action
   std::vector<int> ticked;
   const char* compute;   // the compute action
-  std::function<void(TForm1&)> options;
+  std::function<void(TForm1&, int rows)> options;
+  Data data = Data::Measurements;
+  int module = 0;        // opened first (0: the window's current one)
 };
 
 void check(TForm1& f, const char* name, bool on) {
   if (auto* b = f.w<QAbstractButton>(name)) b->setChecked(on);
+}
+void edit(TForm1& f, const char* name, const QString& text) {
+  if (auto* e = f.w<QLineEdit>(name)) e->setText(text);
 }
 void combo(TForm1& f, const char* name, const QString& text) {
   if (auto* c = f.w<QComboBox>(name)) {
@@ -123,26 +175,26 @@ const std::vector<Procedure>& procedures() {
       {"Bartlett", "bartlett", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "jsfcqxjy", nullptr},
       {"Levene", "Levene", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "jsfcqxjy", nullptr},
       {"oneway_3comparisons", "wqsjsj", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "jsfcfx",
-       [](TForm1& f) {
+       [](TForm1& f, int) {
          check(f, "lsdCheckBox1", true);
          check(f, "dunCheckBox1", true);
          check(f, "snkCheckBox1", true);
        }},
       {"randomized_blocks", "sjqzsj", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "jsfcfx",
-       [](TForm1& f) {
+       [](TForm1& f, int) {
          check(f, "lsdCheckBox1", true);
          check(f, "dunCheckBox1", true);
          check(f, "snkCheckBox1", true);
        }},
       {"repeated_measures", "cfcl", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "jsfcfx",
-       [](TForm1& f) {
+       [](TForm1& f, int) {
          combo(f, "cfclComboBox1", "无");
          combo(f, "cfclComboBox2", "无");
          check(f, "cfcllsdCheckBox1", true);
        }},
       {"paired_signed_rank", "pdybzhjy", {1, 2}, "jszhjy", nullptr},
       {"one_sample_signed_rank", "dybzhjy", {1}, "jszhjy",
-       [](TForm1& f) {
+       [](TForm1& f, int) {
          if (auto* e = f.w<QLineEdit>("zhjyEdit1")) e->setText("100");
        }},
       {"two_sample_rank_sum", "dlybzhjy", {1, 2}, "jszhjy", nullptr},
@@ -153,6 +205,22 @@ const std::vector<Procedure>& procedures() {
       {"Spearman", "spermxg", {1, 2}, "jsxgfx", nullptr},
       {"Kendall", "kderxg", {1, 2}, "jsxgfx", nullptr},
       {"linear_regression", "yyxxhg", {1, 2}, "jshgfx", nullptr},
+      {"Kaplan_Meier", "kmscl", {1, 2}, "jsscfx",
+       [](TForm1& f, int) { check(f, "scfxRadioButton1", true); }, Data::Survival, 12},
+      {"life_table", "smbf", {16, 17, 18}, "jsscfx", nullptr, Data::Survival, 12},
+      {"survival_5_groups", "sclbj", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, "jsscfx",
+       nullptr, Data::Survival, 12},
+      {"binomial_all", "exfb", {}, "jsexfb",
+       [](TForm1& f, int rows) {
+         edit(f, "exfbEdit1", "0.3");
+         edit(f, "exfbEdit2", QString::number(rows));
+         check(f, "exfbglRadioButton2", true);
+       },
+       Data::Measurements, 1},
+      {"Poisson_1000", "bsfb", {}, "jsbsfb", [](TForm1& f, int) { edit(f, "bsfbEdit1", "1000"); },
+       Data::Measurements, 1},
+      {"cluster_details", "ypjlfx", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "jsjlfx",
+       [](TForm1& f, int) { check(f, "jlfxCheckBox2", true); }, Data::Cluster, 13},
   };
   return p;
 }
@@ -169,9 +237,34 @@ struct PaintWatch : QObject {
   bool painted = false;
 };
 
-void BM_Window(benchmark::State& state, const Procedure& p, int rows) {
-  Window& w = windowFor(rows);
+// The event loop's turns: a timer of 1 ms notes the longest time between two.
+struct TurnWatch : QObject {
+  TurnWatch() {
+    timer.setInterval(1);
+    connect(&timer, &QTimer::timeout, this, [this] {
+      longest = std::max(longest, clock.elapsed());
+      clock.restart();
+    });
+  }
+  void start() {
+    longest = 0;
+    clock.start();
+    timer.start();
+  }
+  qint64 stop() {
+    timer.stop();
+    return std::max(longest, clock.elapsed());
+  }
+  QTimer timer;
+  QElapsedTimer clock;
+  qint64 longest = 0;
+};
+
+void BM_Window(benchmark::State& state, const Procedure& p, int rows, bool whole) {
+  Window& w = windowFor(rows, p.data);
   TForm1& f = *w.form;
+  f.jgInSteps = !whole;
+  if (p.module) f.dkwz(p.module);
   auto* page = f.w<QAction>(p.page);
   auto* compute = f.w<QAction>(p.compute);
   if (!page || !compute) {
@@ -181,21 +274,49 @@ void BM_Window(benchmark::State& state, const Procedure& p, int rows) {
   page->trigger();
   for (int c : f.tickedColumns()) f.tickColumn(c, false);
   for (int c : p.ticked) f.tickColumn(c, true);
-  if (p.options) p.options(f);
+  if (p.options) p.options(f, rows);
+  f.jgPageControl1->setCurrentIndex(0);
   QApplication::processEvents();
   w.rec->clear();
   PaintWatch watch(f.jg1->viewport());
+  TurnWatch turns;
+  QElapsedTimer clock;
+  double firstPaint = 0;
   for (auto _ : state) {
+    f.clearjg();
+    QApplication::processEvents();
     watch.painted = false;
+    turns.start();
+    clock.start();
     compute->trigger();
     // until the viewer has laid the report out and painted it
-    QElapsedTimer wait;
-    wait.start();
-    while (!watch.painted && wait.elapsed() < 2000) QApplication::processEvents();
+    while (!watch.painted && clock.elapsed() < 600000) QApplication::processEvents();
+    firstPaint = clock.nsecsElapsed() / 1e6;
     if (!watch.painted) {
       state.SkipWithError("the viewer did not paint the report");
       break;
     }
+    state.PauseTiming();
+    // the rest of the report: until it is all in and the viewer's layout
+    // has stopped growing for 100 ms
+    QAbstractTextDocumentLayout* layout = f.jg1->document()->documentLayout();
+    QSizeF size = layout->documentSize();
+    double whole = clock.nsecsElapsed() / 1e6;
+    QElapsedTimer still;
+    still.start();
+    while (f.reportArriving() || still.elapsed() < 100) {
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (layout->documentSize() != size || f.reportArriving()) {
+        size = layout->documentSize();
+        whole = clock.nsecsElapsed() / 1e6;
+        still.restart();
+      }
+    }
+    state.counters["longest_stall_ms"] = static_cast<double>(turns.stop());
+    state.counters["whole_ms"] = whole;
+    state.counters["rss_MB"] = rssKb() / 1024.0;
+    state.counters["first_paint_ms"] = firstPaint;
+    state.ResumeTiming();
   }
   // WINDOW_BENCH_SHOTS=<folder> keeps a picture of every report as shown,
   // taken once the viewer has laid the rest of a long report out
@@ -214,10 +335,12 @@ void BM_Window(benchmark::State& state, const Procedure& p, int rows) {
 const bool registered = [] {
   for (int rows : {1000, 100000})
     for (const auto& p : procedures())
-      benchmark::RegisterBenchmark(("Window/" + std::to_string(rows) + "/" + p.name).c_str(),
-                                   BM_Window, p, rows)
-          ->Unit(benchmark::kMillisecond)
-          ->MinTime(0.2);
+      for (bool whole : {false, true})
+        benchmark::RegisterBenchmark(
+            ("Window/" + std::to_string(rows) + "/" + p.name + (whole ? "/whole" : "")).c_str(), BM_Window,
+            p, rows, whole)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(rows > 1000 || whole ? 1 : 5);
   return true;
 }();
 

@@ -176,6 +176,8 @@ bool keepsACollapsedGrid(QTextDocument* doc) {
 
 }  // namespace
 
+std::vector<QTextTable*> reportTables(QTextDocument* doc) { return tablesOf(doc); }
+
 void drawGridsWithSeparateBorders(QTextDocument* doc) {
   for (QTextTable* t : tablesOf(doc)) respace(t);
 }

@@ -8,8 +8,10 @@
 // borders with the cells one pixel closer together, so that neighbouring
 // borders fall on the same line of pixels.
 #include <string>
+#include <vector>
 
 class QTextDocument;
+class QTextTable;
 
 // Turns every table of `doc` that has the collapsed one-pixel grid into one
 // with separate overlapping borders, with margins and cell padding that keep
@@ -39,3 +41,7 @@ bool applyReportStyleSheet(std::string& html);
 // report that has one is read again with its style sheet.  Call it inside an
 // edit block, as drawGridsWithSeparateBorders.
 void setReportHtml(QTextDocument* doc, const std::string& viewerText);
+
+// The tables of a document in the order they were made (for a document set
+// from HTML, their order in the text), also inside an edit block.
+std::vector<QTextTable*> reportTables(QTextDocument* doc);

@@ -12,6 +12,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "app/ui/report_steps.h"
+
 TForm1::TForm1(const QString& iniPath, QWidget* parent) : QMainWindow(parent) {
   setObjectName("TForm1");
   setWindowTitle("ZorbeltaV11.7");

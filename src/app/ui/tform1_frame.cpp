@@ -38,6 +38,7 @@
 #include "app/ui/msgbox.h"
 #include "app/ui/openurl.h"
 #include "app/ui/report_grid.h"
+#include "app/ui/report_steps.h"
 #include "app/ui/tform1.h"
 #include "app/ui/tform2.h"
 #include "app/ui/tform7.h"
@@ -467,6 +468,10 @@ size_t leadingPartEnd(const std::string& html, size_t from) {
 constexpr size_t kLongViewerText = 8192;
 constexpr size_t kFirstPart = 2048;
 
+// A report with a long table is added in parts for about this long at a
+// time, the window answering its events in between.
+constexpr qint64 kStepMs = 25;
+
 void setViewerText(QTextDocument* doc, const std::string& text) {
   QTextCursor batch(doc);
   batch.beginEditBlock();
@@ -496,10 +501,22 @@ void setViewerText(QTextDocument* doc, const std::string& text) {
 void TForm1::showInViewer(const std::string& report) {
   ++jg_shown_;
   jg_pending_.clear();
+  jg_steps_.reset();
   QTextDocument* doc = jg1->document();
   const std::string text = viewerHtml(report, kViewerPointSize);
   const qreal height = jg1->viewport()->height();
   jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  if (text.size() >= kLongViewerText && jgInSteps) {
+    if (std::unique_ptr<ReportSteps> steps = ReportSteps::plan(text)) {
+      steps->start(doc);
+      jg1->horizontalScrollBar()->setValue(0);
+      jg1->verticalScrollBar()->setValue(0);
+      jg1->viewport()->repaint();
+      jg_steps_ = std::move(steps);
+      QTimer::singleShot(0, this, [this, shown = jg_shown_] { addReportParts(shown); });
+      return;
+    }
+  }
   bool inPart = false;
   if (text.size() >= kLongViewerText && jg1->isVisible()) {
     const size_t body = text.find("<body");
@@ -525,6 +542,17 @@ void TForm1::showInViewer(const std::string& report) {
     });
   }
 }
+
+void TForm1::addReportParts(unsigned long long shown) {
+  if (shown != jg_shown_ || !jg_steps_) return;
+  if (jg_steps_->step(jg1->document(), kStepMs)) {
+    jg_steps_.reset();
+    return;
+  }
+  QTimer::singleShot(0, this, [this, shown] { addReportParts(shown); });
+}
+
+bool TForm1::reportArriving() const { return jg_steps_ != nullptr; }
 
 void TForm1::finishReport() {
   if (jg_pending_.empty()) return;
@@ -571,6 +599,7 @@ void TForm1::setjg(const std::string& report, int page) {
 void TForm1::clearjg() {
   ++jg_shown_;
   jg_pending_.clear();
+  jg_steps_.reset();
   jg_source_.clear();
   jg1->clear();
 }
