@@ -601,7 +601,7 @@ Result analyse(const Tcolarr& values, const std::vector<std::string>& sampleName
   const int td = env.dec.test_dec;
   // The distance table needs the distances after the merges have used them.
   DistanceMatrix kept;
-  if (opt.details && N <= kMaxDistanceTableItems) kept = dm;
+  if (opt.details) kept = dm;
   res.merges = agglomerate(std::move(dm), opt.linkage, td);
   res.dendro = dendrogram(res.merges, N, names);
 
@@ -620,11 +620,7 @@ Result analyse(const Tcolarr& values, const std::vector<std::string>& sampleName
     }
     s += "</table><br>";
   }
-  if (opt.details && N > kMaxDistanceTableItems) {
-    // N x N cells: the report viewer would take minutes to lay them out
-    s += std::string("<br>类间距离：") + (opt.variables ? "变量" : "样品") + "数多于" +
-         std::to_string(kMaxDistanceTableItems) + "个，距离表从略。<br><br>";
-  } else if (opt.details) {
+  if (opt.details) {
     s += ReportEnv::table_open_99() + "<br>类间距离<br>";
     s += "<tr><td>&nbsp;</td>";
     for (int i = 0; i < N; ++i)

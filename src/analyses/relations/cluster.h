@@ -194,10 +194,6 @@ std::string sizeRefusal(int N, int k, bool variables);
 // free (a negative value restores the machine's).
 void setLimitsForTest(int maxItems, double freeBytes = -1);
 
-// The distance table of the details lists at most this many items (its
-// cells grow with the square of their number).
-inline constexpr int kMaxDistanceTableItems = 100;
-
 // The chart note under the steps table.
 inline constexpr const char* kChartNote = "已生成统计图，可以从统计图功能中折线图修改样式。";
 

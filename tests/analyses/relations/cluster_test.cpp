@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -693,11 +694,12 @@ TEST(ClusterReport, StepsTableDetailsAndNote) {
   EXPECT_EQ(r.dendro.leafLabel.size(), 3u);
 }
 
-// The distance table of more than 100 items gives way to a note (its
-// 10,000 and more cells would hold the report viewer for minutes); the
-// standardised data are still listed.
-TEST(ClusterReport, LargeDistanceTableLeftOut) {
-  for (int N : {100, 101}) {
+// The distance table is printed whatever the number of items: 101 and 300
+// samples give N x N distances, each the Euclidean distance of the
+// values (the textbook formula, worked out here from the data), and no note
+// in its place.
+TEST(ClusterReport, LargeDistanceTablePrintedWhole) {
+  for (int N : {101, 300}) {
     std::vector<double> a, b;
     std::vector<std::string> names;
     for (int i = 0; i < N; ++i) {
@@ -711,11 +713,31 @@ TEST(ClusterReport, LargeDistanceTableLeftOut) {
     const Result r = analyse({dataColumn(2, a), dataColumn(3, b)}, names, title, o, env);
     ASSERT_TRUE(r.report.ok);
     const std::string& h = r.report.html;
-    EXPECT_NE(h.find("<td>" + std::to_string(N) + "-s" + std::to_string(N) + "</td>"),
-              std::string::npos);
-    EXPECT_EQ(h.find("<br>类间距离<br>") != std::string::npos, N == 100) << N;
-    EXPECT_EQ(h.find("<br>类间距离：样品数多于100个，距离表从略。<br>") != std::string::npos, N == 101)
-        << N;
+    EXPECT_EQ(h.find("从略"), std::string::npos) << N;
+    const size_t table = h.find("<br>类间距离<br>");
+    ASSERT_NE(table, std::string::npos) << N;
+    const size_t end = h.find("</table>", table);
+    const std::string t = h.substr(table, end - table);
+    // a header row and N rows of a name and N distances
+    size_t rows = 0, cells = 0;
+    for (size_t at = t.find("<tr>"); at != std::string::npos; at = t.find("<tr>", at + 1)) ++rows;
+    for (size_t at = t.find("<td>"); at != std::string::npos; at = t.find("<td>", at + 1)) ++cells;
+    EXPECT_EQ(rows, static_cast<size_t>(N + 1)) << N;
+    EXPECT_EQ(cells, static_cast<size_t>((N + 1) * (N + 1))) << N;
+    const std::string last = "<tr><td>" + std::to_string(N) + "-s" + std::to_string(N) + "</td><td>";
+    EXPECT_NE(t.find(last), std::string::npos) << N;
+    // the distance of the first and the last sample, as the table lists it
+    const size_t firstRow = t.find("<tr><td>1-s1</td>");
+    ASSERT_NE(firstRow, std::string::npos);
+    size_t cell = firstRow + std::string("<tr><td>1-s1</td>").size();
+    for (int j = 1; j < N; ++j) cell = t.find("<td>", cell + 1);
+    const size_t close = t.find("</td>", cell);
+    const std::string shown = t.substr(cell + 4, close - cell - 4);
+    // no standardisation by default: the Euclidean distance of the values
+    const double d = std::hypot(a[N - 1] - a[0], b[N - 1] - b[0]);
+    double value = -1;
+    std::from_chars(shown.data(), shown.data() + shown.size(), value);
+    EXPECT_NEAR(value, d, 0.5e-4) << N << " " << shown;
   }
 }
 
