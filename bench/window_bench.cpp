@@ -290,10 +290,11 @@ void BM_Window(benchmark::State& state, const Procedure& p, int rows, bool whole
     clock.start();
     compute->trigger();
     // until the viewer has laid the report out and painted it
-    while (!watch.painted && clock.elapsed() < 600000) QApplication::processEvents();
+    while (!watch.painted && w.rec->count() == 0 && clock.elapsed() < 300000) QApplication::processEvents();
     firstPaint = clock.nsecsElapsed() / 1e6;
     if (!watch.painted) {
-      state.SkipWithError("the viewer did not paint the report");
+      state.SkipWithError(w.rec->count() ? ("message: " + w.rec->last()).toStdString().c_str()
+                                         : "the viewer did not paint the report");
       break;
     }
     state.PauseTiming();

@@ -23,9 +23,9 @@ class ReportSteps {
   // table long.  Each table added to the document costs the viewer a look
   // over the whole document so far, so the parts grow with it: a part holds
   // at least 1/kGrowth of the cells already in.
-  static constexpr size_t kCellsPerPart = 448;
-  static constexpr size_t kRowsPerPart = 64;
-  static constexpr size_t kLongTable = 3 * kCellsPerPart;
+  static constexpr size_t kCellsPerPart = 256;
+  static constexpr size_t kRowsPerPart = 40;
+  static constexpr size_t kLongTable = 1344;
   static constexpr size_t kGrowth = 256;
 
   // The parts of a viewer text (viewerHtml); nullptr when it has no long

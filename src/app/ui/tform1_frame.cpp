@@ -470,7 +470,7 @@ constexpr size_t kFirstPart = 2048;
 
 // A report with a long table is added in parts for about this long at a
 // time, the window answering its events in between.
-constexpr qint64 kStepMs = 25;
+constexpr qint64 kStepMs = 10;
 
 void setViewerText(QTextDocument* doc, const std::string& text) {
   QTextCursor batch(doc);
