@@ -132,3 +132,40 @@ static void BM_ReadFifteenColumns100k(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(readTickedColumns(sheet, ticked, kReadColumns));
 }
 BENCHMARK(BM_ReadFifteenColumns100k)->Unit(benchmark::kMillisecond);
+
+// R's survfit + summary (the survival package) on 100,000 subjects of the
+// same kind (two-decimal times, nearly all distinct, about 30% censored),
+// timed in the same run through Rscript (best of several runs; skipped
+// when R or the package is missing).
+namespace {
+
+double rSurvfitMs() {
+  static const double ms = [] {
+    double t = -1;
+    const char* cmd = R"(Rscript -e '
+suppressMessages(library(survival))
+set.seed(3); n <- 100000
+t <- round(rexp(n, 1 / 900) * 100) / 100; s <- as.integer(runif(n) < 0.7)
+b <- Inf
+for (r in 1:5) b <- min(b, system.time(summary(survfit(Surv(t, s) ~ 1), censored = TRUE))[["elapsed"]])
+cat(sprintf("%f\n", b * 1000))' 2>/dev/null)";
+    if (FILE* p = popen(cmd, "r")) {
+      if (std::fscanf(p, "%lf", &t) != 1) t = -1;
+      pclose(p);
+    }
+    return t;
+  }();
+  return ms;
+}
+
+void BM_KaplanMeierDistinctTimesPeerR(benchmark::State& state) {
+  const double ms = rSurvfitMs();
+  if (ms < 0) {
+    state.SkipWithError("R with the survival package not available");
+    return;
+  }
+  for (auto _ : state) state.SetIterationTime(ms / 1000.0);
+}
+BENCHMARK(BM_KaplanMeierDistinctTimesPeerR)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,8 +1,11 @@
 #include "analyses/relations/survival.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <numeric>
+#include <string_view>
 #include <unordered_map>
 
 #include "app/core/sheet_numtest.h"
@@ -19,6 +22,55 @@ void cell(std::string& h, const std::string& v) {
   h += v;
   h += "</td>";
 }
+
+// Report text written straight into one buffer that grows ahead of the
+// rows: the long tables' cells without a temporary string each.
+class RowWriter {
+ public:
+  RowWriter(std::string& s, size_t expected) : s_(s), len_(s.size()) { s_.resize(len_ + expected); }
+  ~RowWriter() { s_.resize(len_); }
+  RowWriter(const RowWriter&) = delete;
+  RowWriter& operator=(const RowWriter&) = delete;
+  // Room for a row of up to n bytes.
+  void room(size_t n) {
+    if (s_.size() - len_ < n) s_.resize(std::max(s_.size() + s_.size() / 2, len_ + n));
+  }
+  template <size_t N>
+  void lit(const char (&t)[N]) {
+    std::memcpy(s_.data() + len_, t, N - 1);
+    len_ += N - 1;
+  }
+  void put(std::string_view v) {
+    std::memcpy(s_.data() + len_, v.data(), v.size());
+    len_ += v.size();
+  }
+  void cell(std::string_view v) {
+    lit("<td>");
+    put(v);
+    lit("</td>");
+  }
+  void cell(size_t v) {
+    lit("<td>");
+    len_ = static_cast<size_t>(std::to_chars(s_.data() + len_, s_.data() + s_.size(), v).ptr - s_.data());
+    lit("</td>");
+  }
+  // A cell of numtext(x): whole numbers below 1e15 straight as integers.
+  void numCell(long double x) {
+    if (std::fabs(x) < 1e15L && x == std::floor(x)) {
+      lit("<td>");
+      len_ = static_cast<size_t>(
+          std::to_chars(s_.data() + len_, s_.data() + s_.size(), static_cast<long long>(x)).ptr -
+          s_.data());
+      lit("</td>");
+    } else {
+      cell(numtext(x));
+    }
+  }
+
+ private:
+  std::string& s_;
+  size_t len_;
+};
 
 inline bool zeroAt10Inline(long double x) {
   const long double a = std::fabs(x);
@@ -245,7 +297,8 @@ std::string finish(std::string html, const char* notice, bool curve, ReportEnv& 
   if (curve) html += std::string(notice) + "<br><br>";
   html += env.example_note;
   env.example_note.clear();
-  return html + "</table></body></html>";
+  html += "</table></body></html>";
+  return html;
 }
 
 Result refused(std::string msg) {
@@ -267,6 +320,22 @@ void estimateCells(std::string& s, const EstimateRow& e, int dec) {
   cell(s, fmtr(dec, e.S));
   cell(s, fmtr(dec, e.SE));
   cell(s, fmtr(dec, e.lower) + "-" + fmtr(dec, e.upper));
+}
+
+void estimateCells(RowWriter& w, const EstimateRow& e, int dec) {
+  if (e.defined) {
+    w.cell(fmtr(dec, e.q));
+    w.cell(fmtr(dec, e.p));
+  } else {
+    w.lit("<td>-</td><td>-</td>");
+  }
+  w.cell(fmtr(dec, e.S));
+  w.cell(fmtr(dec, e.SE));
+  w.lit("<td>");
+  w.put(fmtr(dec, e.lower));
+  w.lit("-");
+  w.put(fmtr(dec, e.upper));
+  w.lit("</td>");
 }
 
 const char* const kNegativeCounts = ")死亡数和删失数不能为负数";
@@ -338,31 +407,38 @@ Result kaplanMeier(const Tcolarr& arr, bool summarised, bool curve, ReportEnv& e
   const int dec = env.dec.test_dec;
 
   std::string h = env.html_head();
-  h.reserve(rows.size() * 220 + 2048);
-  h += titleRow("生存分析汇总表", 5);
-  h += headerRow({"序号", "时间", "死亡数", "删失数", "期初例数"});
-  std::vector<std::string> timeText(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) timeText[i] = numtext(rows[i].t);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    h += "<tr>";
-    cell(h, std::to_string(i + 1));
-    cell(h, timeText[i]);
-    cell(h, numtext(d[i]));
-    cell(h, numtext(c[i]));
-    cell(h, numtext(static_cast<double>(est[i].n)));
-    h += "</tr>";
+  {
+    // Both tables in one buffer: about 200 bytes a row.
+    RowWriter w(h, rows.size() * 200 + 4096);
+    w.put(titleRow("生存分析汇总表", 5));
+    w.put(headerRow({"序号", "时间", "死亡数", "删失数", "期初例数"}));
+    std::vector<std::string> timeText(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) timeText[i] = numtext(rows[i].t);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      w.room(512);
+      w.lit("<tr>");
+      w.cell(i + 1);
+      w.cell(timeText[i]);
+      w.numCell(d[i]);
+      w.numCell(c[i]);
+      w.numCell(static_cast<double>(est[i].n));
+      w.lit("</tr>");
+    }
+    w.room(4096);
+    w.lit("</table><br></table><br>");
+    w.put(titleRow("生存分析计算表", 7));
+    w.put(headerRow({"序号", "时间", "死亡概率", "生存概率", "生存率", "生存率标准误", "生存率95%CI"}));
+    for (size_t i = 0; i < rows.size(); ++i) {
+      w.room(512);
+      w.lit("<tr>");
+      w.cell(i + 1);
+      w.cell(timeText[i]);
+      estimateCells(w, est[i], dec);
+      w.lit("</tr>");
+    }
+    w.room(64);
+    w.lit("</table><br>");
   }
-  h += "</table><br></table><br>";
-  h += titleRow("生存分析计算表", 7);
-  h += headerRow({"序号", "时间", "死亡概率", "生存概率", "生存率", "生存率标准误", "生存率95%CI"});
-  for (size_t i = 0; i < rows.size(); ++i) {
-    h += "<tr>";
-    cell(h, std::to_string(i + 1));
-    cell(h, timeText[i]);
-    estimateCells(h, est[i], dec);
-    h += "</tr>";
-  }
-  h += "</table><br>";
 
   if (curve) {
     Curve k;
