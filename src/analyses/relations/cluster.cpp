@@ -328,7 +328,7 @@ namespace {
 // merged cluster keeps its low parts in the triangle's entries of a slot
 // that has gone (its "low line"), where the pair of that dead slot and the
 // other cluster's slot would be; between two merged clusters the line of the
-// lower slot holds it, between two single items it is 0.
+// higher slot holds it, between two single items it is 0.
 //
 // Per slot the pass keeps the pair of smallest linkage with a cluster of
 // higher label (the lowest such label among equal linkages), so that a pass
@@ -350,7 +350,7 @@ std::vector<Merge> agglomerateWith(Triangle T, int N, int test_dec) {
   auto loPos = [&](int x, int y) -> size_t {
     const int lx = loLine[x], ly = loLine[y];
     if (lx < 0 && ly < 0) return kNone;
-    if (ly < 0 || (lx >= 0 && x < y)) return pos(lx, y);
+    if (ly < 0 || (lx >= 0 && x > y)) return pos(lx, y);
     return pos(ly, x);
   };
   // The linkage of two clusters from their entry (and low part): the
@@ -423,18 +423,21 @@ std::vector<Merge> agglomerateWith(Triangle T, int N, int test_dec) {
       stale[a] = 0;
       scanRow(a);
     }
-    const int b = nn[a];
     Merge mg;
     mg.label = N + step;
     mg.first = label[a];
-    mg.second = label[b];
+    mg.second = label[nn[a]];
     mg.linkage = nnval[a];
     mg.height = RoundFloat(test_dec, mg.linkage);
-    mg.size = size[a] + size[b];
+    mg.size = size[a] + size[nn[a]];
     merges.push_back(mg);
-    // The new cluster takes slot a; slot b goes.
+    // The new cluster takes the higher slot of the two (its entries with the
+    // slots below lie side by side), the other slot goes.  Low parts go to
+    // the highest line free for them, for the same reason.
+    const int b = std::min(a, nn[a]);
+    a = std::max(a, nn[a]);
     active.erase(std::find(active.begin(), active.end(), b));
-    const int newLine = loLine[a] >= 0 ? loLine[a] : (loLine[b] >= 0 ? loLine[b] : b);
+    const int newLine = std::max({loLine[a], loLine[b], b});
     const long double newSize = mg.size;
     const size_t rowA = a > 0 ? DistanceMatrix::index(a, 0) : 0;
     const size_t rowB = b > 0 ? DistanceMatrix::index(b, 0) : 0;
@@ -457,7 +460,7 @@ std::vector<Merge> agglomerateWith(Triangle T, int N, int test_dec) {
                                       PairSum{T[pb], lb == kNone ? 0.0 : T[lb]});
         T[pa] = sum.hi;
         const int ly = loLine[y];
-        T[ly >= 0 && y < a ? pos(ly, a) : pos(newLine, y)] = sum.lo;
+        T[ly >= 0 && y > a ? pos(ly, a) : pos(newLine, y)] = sum.lo;
         above = surelyAbove(sum.hi, static_cast<double>(mg.size) * size[y], nnval[y]);
         v = above ? 0.0 : linkageOf(sum.hi, sum.lo, newSize * size[y]);
       }
