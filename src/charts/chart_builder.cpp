@@ -326,6 +326,10 @@ std::string buildScatter(const BuildInput& in, ChartModel& m) {
         }
         s1.addBubble(valueAt(a, i), valueAt(b, i), size);
       }
+      if (bubble && s1.points.empty()) {
+        s1.active = s2.active = false;
+        return "气泡半径列" + trim32s(o.sizeColumn) + "没有数值";
+      }
       return {};
     }
   }

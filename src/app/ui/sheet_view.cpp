@@ -151,7 +151,9 @@ class ColumnCheckModel : public QAbstractListModel {
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
     if (!index.isValid()) return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
+    // Not user-checkable: the view toggles an item on any click on it (its
+    // tick box included); the item's own box toggling it too undid the click.
+    return Qt::ItemIsEnabled;
   }
   bool setData(const QModelIndex& index, const QVariant& value, int role) override {
     if (!index.isValid() || role != Qt::CheckStateRole) return false;

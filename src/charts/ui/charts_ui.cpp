@@ -97,6 +97,13 @@ void TForm1::jstjtExecute() {
   chart::BuildInput in;
   in.kind = tjt_mode >= chart::kBarChart && tjt_mode <= chart::kPieChart ? tjt_mode : chart::kBarChart;
   in.columns = grid3toarr(1);
+  // A bubble chart's size column is the one chosen as "气泡半径": it is not one
+  // of the two plotted columns even when it is ticked (typing into a column
+  // ticks it).
+  if (in.kind == chart::kScatterChart && ticked(this, "tjtsdtRadioButton3")) {
+    const int sizeCol = chart::columnOfName(comboText(this, "tjtsdtComboBox1", "C3"));
+    std::erase_if(in.columns, [sizeCol](const TColumn& c) { return c.col == sizeCol; });
+  }
   for (const TColumn& c : in.columns) in.titles.push_back(sheetText(c.col, 1));
   in.cell = [this](int col, int row) { return sheetText(col, row); };
   in.procDec = env.dec.proc_dec;

@@ -4,12 +4,14 @@
 // fitting its tab or scrolling, and a saved SVG that other programs draw as
 // the program does.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScatterSeries>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -286,6 +288,48 @@ class ChartViewTest : public WindowFixture {
       QVERIFY2(m.hasMatch(), qPrintable(head));
       QVERIFY(std::fabs(m.captured(1).toDouble() - png.width() * mmPerPx) < 0.5);
     }
+  }
+
+  // Bubble chart: the size column chosen as "气泡半径" is not one of the two
+  // plotted columns though typing into it ticked it; a size column without
+  // numbers is named in a message; a click on the small column chooser's
+  // tick box unticks the column once.
+  void bubbleChartTakesItsSizeColumnFromItsList() {
+    fillColumn(1, {"1", "2", "3", "4"}, "身高");
+    fillColumn(2, {"5", "7", "6", "8"}, "体重");
+    fillColumn(3, {"0.5", "1", "", "2"}, "人数");
+    fillColumn(4, {"甲", "乙", "丙", "丁"}, "组别");
+    QCOMPARE(form().tickedColumns(), (std::vector<int>{1, 2, 3, 4}));
+    form().tickColumn(4, false);
+    chooseKind("tjtsdt");
+    rec_->clear();
+    check("tjtsdtRadioButton3", true);   // builds at once
+    QCOMPARE(rec_->count(), 0);
+    const chart::Series& s = model()[chart::kBubble1];
+    QCOMPARE(s.points.size(), size_t(3));
+    QCOMPARE(s.points[1].size, 1.0);
+    QCOMPARE(s.points[2].x, 4.0);
+    QCOMPARE(s.points[2].y, 8.0);
+    QCOMPARE(form().jgChart1BubbleSeries1->isVisible(), true);
+    shot("bubble_default", form().jgChart1);
+    // The small chooser: a click on C3's tick box unticks it, once.
+    auto* chooser = form().w<QAbstractItemView>("xzjslCheck1");
+    QVERIFY(chooser);
+    chooser->scrollToTop();
+    settle();
+    const QRect item = chooser->visualRect(chooser->model()->index(2, 0));
+    QVERIFY(item.isValid());
+    QTest::mouseClick(chooser->viewport(), Qt::LeftButton, {}, QPoint(item.left() + 8, item.center().y()));
+    settle();
+    QCOMPARE(form().tickedColumns(), (std::vector<int>{1, 2}));
+    // A text column as the size: a message, no chart.
+    rec_->clear();
+    setCombo("tjtsdtComboBox1", "C4");
+    QCOMPARE(rec_->texts, QStringList{"气泡半径列C4没有数值"});
+    QVERIFY(model()[chart::kBubble1].points.empty());
+    QTest::mouseClick(chooser->viewport(), Qt::LeftButton, {}, QPoint(item.right() - 4, item.center().y()));
+    settle();
+    QCOMPARE(form().tickedColumns(), (std::vector<int>{1, 2, 3}));
   }
 };
 
