@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QGraphicsLayout>
 #include <QLocale>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -157,12 +158,66 @@ QByteArray joinTextRuns(const QByteArray& svg, double dpi) {
 }  // namespace
 
 namespace {
+
+// The longest side of a picture of the chart: what a document page holds.
+constexpr int kLongestSide = 2400;
+
+// While it lives, a chart grown past its tab (a dendrogram of many leaves) is
+// laid out at a page's proportions, as deep as two thirds of its length, so
+// that its picture is the whole tree and not a strip; then it is put back.
+class PageLayout {
+ public:
+  explicit PageLayout(QChartView* view) : view_(view), saved_(view->size()) {
+    QWidget* tab = view->parentWidget();
+    if (!tab || !view->isVisible()) return;
+    QSize want = saved_;
+    if (saved_.width() > tab->width()) want.setHeight(std::max(saved_.height(), saved_.width() * 2 / 3));
+    if (saved_.height() > tab->height()) want.setWidth(std::max(saved_.width(), saved_.height() * 2 / 3));
+    if (want == saved_) return;
+    // (a scroll area fitting it keeps it at least its minimum size)
+    savedMin_ = view->minimumSize();
+    view->setMinimumSize(want);
+    view->resize(want);
+    settle();
+    changed_ = true;
+  }
+  ~PageLayout() {
+    if (!changed_) return;
+    view_->setMinimumSize(savedMin_);
+    view_->resize(saved_);
+    settle();
+  }
+  // The picture's size: the chart's, scaled down to what a page holds.
+  QSize pictureSize() const {
+    QSize s = view_->size();
+    if (std::max(s.width(), s.height()) > kLongestSide) s.scale(kLongestSide, kLongestSide, Qt::KeepAspectRatio);
+    return s;
+  }
+
+ private:
+  void settle() {
+    if (QChart* c = view_->chart(); c && c->layout()) {
+      c->layout()->invalidate();
+      c->layout()->activate();
+    }
+  }
+  QChartView* view_;
+  QSize saved_, savedMin_;
+  bool changed_ = false;
+};
+
+void drawChart(QChartView* view, QPainter& p, const QSize& size) {
+  p.setRenderHints(view->renderHints());
+  view->render(&p, QRectF(QPointF(0, 0), QSizeF(size)), view->viewport()->rect());
+}
+
 QImage picture(QChartView* view) {
-  QImage img(view->size(), QImage::Format_RGB32);
+  PageLayout page(view);
+  const QSize size = page.pictureSize();
+  QImage img(size, QImage::Format_RGB32);
   img.fill(Qt::white);
   QPainter p(&img);
-  p.setRenderHints(view->renderHints());
-  view->render(&p, QRectF(QPointF(0, 0), QSizeF(view->size())), view->viewport()->rect());
+  drawChart(view, p, size);
   p.end();
   return img;
 }
@@ -182,16 +237,17 @@ bool writeChart(QChartView* view, const QString& path, Format f) {
       // Declared at the screen's resolution, so the drawing's size and its
       // font sizes are those of the chart on the screen.
       const int dpi = view->logicalDpiX() > 0 ? view->logicalDpiX() : 96;
+      PageLayout page(view);
+      const QSize size = page.pictureSize();
       QSvgGenerator gen;
       gen.setOutputDevice(&buffer);
       gen.setResolution(dpi);
-      gen.setSize(view->size());
-      gen.setViewBox(QRect(QPoint(0, 0), view->size()));
+      gen.setSize(size);
+      gen.setViewBox(QRect(QPoint(0, 0), size));
       gen.setTitle(view->chart() ? view->chart()->title() : QString());
       QPainter p;
       if (!p.begin(&gen)) return false;
-      p.setRenderHints(view->renderHints());
-      view->render(&p, QRectF(QPointF(0, 0), QSizeF(view->size())), view->viewport()->rect());
+      drawChart(view, p, size);
       if (!p.end()) return false;
       QSaveFile file(path);
       if (!file.open(QIODevice::WriteOnly)) return false;

@@ -699,6 +699,13 @@ void ChartRenderer::render(const ChartModel& m) {
     if (isFin(m.left.from) && m.left.from < y.hi) y.lo = m.left.from;
     if (bars) y.hi += (y.hi - y.lo) * 0.1;   // room for the value marks
     if (m.left.labelsFromList && !m.labels.empty() && !categories) {
+      // names along the side stand half a slot inside the plot, clear of
+      // its edges and of the title above
+      for (const AxisLabel& l : m.labels)
+        if (isFin(l.x)) {
+          y.lo = std::min(y.lo, l.x - 0.5);
+          y.hi = std::max(y.hi, l.x + 0.5);
+        }
       ay = labelledValueAxis(m, y.lo, y.hi);
     } else {
       auto* v = new QValueAxis;

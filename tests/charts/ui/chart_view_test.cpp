@@ -4,6 +4,10 @@
 // fitting its tab or scrolling, and a saved SVG that other programs draw as
 // the program does.
 #include <QAbstractButton>
+#include <QCategoryAxis>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QValueAxis>
 #include <QAbstractItemView>
 #include <QChart>
 #include <QChartView>
@@ -28,6 +32,7 @@
 
 #include "charts/ui/chart_dialogs.h"
 #include "charts/ui/chart_render.h"
+#include "app/ui/sheet_model.h"
 #include "support/window_fixture.h"
 
 class ChartViewTest : public WindowFixture {
@@ -84,6 +89,27 @@ class ChartViewTest : public WindowFixture {
         }
     }
     return marked ? static_cast<double>(hit) / marked : 1.0;
+  }
+
+  // A sample clustering of n named samples of two values each, drawn as the
+  // vertical or horizontal dendrogram with the chart tab in front.
+  void cluster(int n, bool vertical) {
+    form().SGrid3Model->edit([](SheetStore& st) { st.clearCells(); });
+    QStringList names, a, b;
+    for (int i = 1; i <= n; ++i) {
+      names << QString("样品%1").arg(i);
+      a << QString::number((i * 37) % 101);
+      b << QString::number((i * 53) % 97);
+    }
+    fillColumn(1, names);
+    fillColumn(2, a);
+    fillColumn(3, b);
+    form().dkwz(13);
+    trigger("ypjlfx");
+    check("jlfxCheckBox1", vertical);
+    form().jgPageControl1->setCurrentIndex(1);
+    trigger("jsjlfx");
+    settle();
   }
 
  private slots:
@@ -330,6 +356,61 @@ class ChartViewTest : public WindowFixture {
     QTest::mouseClick(chooser->viewport(), Qt::LeftButton, {}, QPoint(item.right() - 4, item.center().y()));
     settle();
     QCOMPARE(form().tickedColumns(), (std::vector<int>{1, 2, 3}));
+  }
+
+  // The dendrogram fits its tab up to about 60 leaves on a maximised window;
+  // beyond, it grows to keep the names apart and the tab scrolls; copied, it
+  // is the whole tree at a size a document holds, title and names included.
+  // Laid sideways, the top leaf keeps clear of the plot's top edge.
+  void dendrogramFitsItsTabOrScrolls() {
+    form().resize(1920, 1080);   // maximised
+    settle();
+    QWidget* chart = form().jgChart1;
+    QWidget* tab = chart->parentWidget();
+    for (int n : {30, 50}) {
+      cluster(n, true);
+      QTRY_COMPARE(chart->size(), tab->size());
+      shot(QString("dendrogram_%1_vertical").arg(n), chart);
+    }
+    shot("window_dendrogram_50");
+    cluster(200, true);
+    QVERIFY(chart->width() > tab->width());
+    // the names keep a character's height apart
+    const double spacing = form().jgChart1->chart()->plotArea().width() / 200;
+    QVERIFY2(spacing >= QFontMetrics(form().jgChart1Renderer->bottomAxis()->labelsFont()).ascent(),
+             qPrintable(QString::number(spacing)));
+    QGuiApplication::clipboard()->clear();
+    trigger("copy_tjtjg");
+    const QImage pic = QGuiApplication::clipboard()->image();
+    QVERIFY2(pic.width() <= 2400 && pic.height() <= 2400, qPrintable(QString("%1x%2").arg(pic.width()).arg(pic.height())));
+    QVERIFY2(pic.height() * 2 >= pic.width(), qPrintable(QString("%1x%2").arg(pic.width()).arg(pic.height())));
+    if (!qEnvironmentVariable("Z_CHART_SHOTS").isEmpty())
+      pic.save(qEnvironmentVariable("Z_CHART_SHOTS") + "/dendrogram_200_copied.png");
+    // the title stands at the top of the picture, centred (the band left of
+    // it holds the value axis's top mark)
+    const int from = pic.width() / 10;
+    const Ink top = inkOf(pic.convertToFormat(QImage::Format_RGB32), QRect(from, 0, pic.width() - 2 * from, pic.height() / 12));
+    int first = -1, last = -1;
+    for (int x = 0; x < static_cast<int>(top.cols.size()); ++x)
+      if (top.cols[x]) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    QVERIFY(first >= 0);
+    QVERIFY2(std::abs(from + (first + last) / 2 - pic.width() / 2) < pic.width() / 20, "title off centre");
+    // the chart's own size comes back after copying
+    QVERIFY(chart->width() > tab->width());
+    // sideways: the first and last leaves stand half a slot inside the plot
+    cluster(30, false);
+    QTRY_COMPARE(chart->size(), tab->size());
+    auto* names = qobject_cast<QValueAxis*>(form().jgChart1Renderer->leftAxis());
+    auto* cat = qobject_cast<QCategoryAxis*>(form().jgChart1Renderer->leftAxis());
+    const double lo = names ? names->min() : cat->min(), hi = names ? names->max() : cat->max();
+    QVERIFY2(lo <= 0.5 && hi >= 30.5, qPrintable(QString("%1..%2").arg(lo).arg(hi)));
+    shot("dendrogram_30_horizontal", chart);
+    cluster(200, false);
+    QVERIFY(chart->height() > tab->height());
+    shot("dendrogram_200_horizontal", chart);
   }
 };
 

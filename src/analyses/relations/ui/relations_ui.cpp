@@ -2,6 +2,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QString>
 #include <QTabWidget>
 
@@ -119,15 +120,18 @@ void TForm1::jsjlfxExecute() {
   chartPrepare();
   const bool vertical = ticked(this, "jlfxCheckBox1");
   cluster::drawDendrogram(r.dendro, vertical, jgChart1Model);
-  // Room for every leaf's name along its axis: the chart grows and its tab
-  // scrolls when the names do not fit side by side.
+  // The chart fills its tab while the leaves' names fit there side by side
+  // without touching, a character's height apart (some 50 to 60 names on a
+  // maximised window); beyond, it grows to keep them that far apart, and its
+  // tab scrolls.
   if (jgChart1) {
-    const int room = static_cast<int>(r.dendro.leafLabel.size()) *
-                         (jgChart1->fontMetrics().height() + 6) * 11 / 10 + 120;
-    if (vertical) jgChart1->setMinimumWidth(room);
-    else jgChart1->setMinimumHeight(room);
-    if (QWidget* viewport = jgChart1->parentWidget())
-      jgChart1->resize(jgChart1->minimumSize().expandedTo(viewport->size()));
+    const int apart = QFontMetrics(jgChart1->chart()->font()).ascent() + 1;
+    const int room = static_cast<int>(r.dendro.leafLabel.size()) * apart + 100;
+    QWidget* viewport = jgChart1->parentWidget();
+    const QSize tab = viewport ? viewport->size() : jgChart1->size();
+    if (vertical && room > tab.width()) jgChart1->setMinimumWidth(room);
+    if (!vertical && room > tab.height()) jgChart1->setMinimumHeight(room);
+    jgChart1->resize(jgChart1->minimumSize().expandedTo(tab));
   }
   chartRender();
   setjg(r.report.html, jgPageControl1 ? jgPageControl1->currentIndex() : 0);

@@ -275,11 +275,11 @@ class RelationsUiTest : public WindowFixture {
     QWidget* viewport = chart->parentWidget();
     check("jlfxCheckBox1", true);
     trigger("jsjlfx");
-    QVERIFY(chart->width() > 80 * 16);
+    QVERIFY(chart->width() > viewport->width());   // 80 names need more room: it scrolls
     QTRY_COMPARE(chart->height(), viewport->height());
     check("jlfxCheckBox1", false);
     trigger("jsjlfx");
-    QVERIFY(chart->height() > 80 * 16);
+    QVERIFY(chart->height() > viewport->height());
     QTRY_COMPARE(chart->width(), viewport->width());
     // a few variables after the tall chart, drawn while the report is in
     // front: back to the tab's size
