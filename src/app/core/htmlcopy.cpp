@@ -324,8 +324,9 @@ std::string viewerHtml(const std::string& report, double basePointSize) {
         continue;
       }
       // A title or a note across the columns wraps as the text around the
-      // tables does.
-      if (spansColumns(tag)) tag = wrappingCell(tag);
+      // tables does; a value across them (a number first, which the viewer
+      // would break after its point) does not.
+      if (spansColumns(tag) && numberEnd(report, e) == e) tag = wrappingCell(tag);
     }
     out += tag;
     i = e;

@@ -124,6 +124,7 @@ TEST(ViewerHtml, OnlyListsOfNumbersAndCellsAcrossColumnsWrap) {
       {"<td colspan=\"2\">说明，较长的一句</td>", "<td colspan=\"2\" style=\"white-space:normal\">说明，较长的一句</td>"},
       {"<td colspan=\"12\">表</td>", "<td colspan=\"12\" style=\"white-space:normal\">表</td>"},
       {"<td colspan=\"1\">表</td>", "<td colspan=\"1\">表</td>"},
+      {"<td colspan=\"2\">0.0123</td>", "<td colspan=\"2\">0.0123</td>"},   // a value across columns
   };
   for (const Case& c : cases) {
     const std::string v = viewerHtml(std::string("<table><tr>") + c.cell + "</tr></table>", 12.0);

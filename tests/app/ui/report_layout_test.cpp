@@ -19,6 +19,7 @@
 #include <QTextTable>
 #include <QtTest>
 
+#include "app/core/report.h"
 #include "support/report_cases.h"
 
 namespace {
@@ -144,6 +145,25 @@ class ReportLayoutTest : public ReportDriver {
       closeWindow();
     }
     QVERIFY2(all.isEmpty(), qPrintable(QString("%1 faults, listed above").arg(all.size())));
+  }
+
+  // A value across narrow columns stays whole (the first column's long
+  // heading makes the table wider than the viewer, its other columns as
+  // narrow as their texts); a note across the columns wraps.
+  void valuesAcrossNarrowColumnsStayWhole() {
+    openWindow();
+    form().resize(1900, 1000);
+    form().jg1->setFixedWidth(300);
+    QApplication::processEvents();
+    const std::string note = "通过莫奇来球形度检验，组内效应检验不需要校正结果，使用假设球形度的结果。";
+    form().setjg(form().env.html_head() + ReportEnv::table_open_99() +
+                 "<tr><td>主体内效应主体内效应主体内效应主体内效应</td><td>1</td><td>2</td></tr>" +
+                 "<tr><td>P</td><td colspan=\"2\">0.012345</td></tr></table>" + ReportEnv::table_open_99() +
+                 rep::title(note, 2) + rep::row("n", "10") + "</table></body></html>");
+    const QStringList f = faults(form().jg1);
+    QVERIFY2(f.isEmpty(), qPrintable(f.join('\n')));
+    const QTextBlock noteBlock = form().jg1->document()->find(QString::fromStdString(note)).block();
+    QVERIFY(noteBlock.isValid() && noteBlock.layout()->lineCount() > 1);
   }
 
   // The members of the clusters of 200 samples wrap after their commas: the
