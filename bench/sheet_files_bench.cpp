@@ -379,8 +379,8 @@ BENCHMARK(BM_ImportXlsx100kx10)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 namespace {
 
-// A sheet of 4,000,000 cells (400,000 rows x 10 columns of two-decimal
-// numbers and a names row) saved as XML and opened again, each in a child
+// A sheet of 4,000,000 cells (a names row and 399,999 rows x 10 columns of
+// two-decimal numbers) saved as XML and opened again, each in a child
 // process of its own (time and peak memory).  Goal: 3 s each.
 void BM_Xml4MCells(benchmark::State& state) {
   const bool save = state.range(0) == 0;
@@ -393,7 +393,7 @@ void BM_Xml4MCells(benchmark::State& state) {
     char buf[32];
     for (int c = 1; c <= 10; ++c) {
       sheet.setCellRaw(c, 1, "x" + std::to_string(c));
-      for (int r = 2; r <= 400'001; ++r) {
+      for (int r = 2; r <= 400'000; ++r) {
         const int v = d(g);
         std::snprintf(buf, sizeof buf, "%d.%02d", v / 100, v % 100);
         sheet.setCellRaw(c, r, buf);
@@ -417,7 +417,7 @@ void BM_Xml4MCells(benchmark::State& state) {
         ok = readXmlFile(path, fc, err);
         SheetStore back(101, 152, true);
         if (ok) loadCellsIntoSheet(back, std::move(fc));
-        ok = ok && back.cell(10, 400'001) == sheet.cell(10, 400'001);
+        ok = ok && back.cell(10, 400'000) == sheet.cell(10, 400'000);
       }
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       rusage ru{};

@@ -690,6 +690,66 @@ constexpr size_t kCsvPieceBytes = size_t{1} << 19;
 // bytes are never held whole beside the cells read from them.
 constexpr size_t kCsvBlockBytes = size_t{32} << 20;
 
+// The bytes of s that are c1, c2, c3 or c4, eight at a time.
+size_t countBytes(std::string_view s, char c1, char c2, char c3, char c4) {
+  auto zeros = [](uint64_t x) {   // the bytes of x that are 0
+    const uint64_t y = ((x & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | x;
+    return 8 - __builtin_popcountll(y & 0x8080808080808080ULL);
+  };
+  auto spread = [](char c) { return 0x0101010101010101ULL * static_cast<unsigned char>(c); };
+  const uint64_t m1 = spread(c1), m2 = spread(c2), m3 = spread(c3), m4 = spread(c4);
+  const char* p = s.data();
+  size_t n = 0, i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    n += static_cast<size_t>(zeros(w ^ m1) + zeros(w ^ m2) + zeros(w ^ m3) + zeros(w ^ m4));
+  }
+  for (; i < s.size(); ++i) n += p[i] == c1 || p[i] == c2 || p[i] == c3 || p[i] == c4;
+  return n;
+}
+
+// The least text a file larger than the text limit can hold, found in one
+// quick pass through a block of fixed size: its bytes but the separators,
+// line breaks and quotes (three quarters of that when it is not UTF-8: a
+// four-byte GB18030 character may become three bytes of UTF-8).  True when
+// even that is within the limit; the file is then read from its start.
+bool csvTextMayFit(FileBlocks& file, std::string& err) {
+  constexpr size_t kStep = size_t{4} << 20;
+  std::string b, carry;
+  long long bytes = 0;
+  bool utf8 = true, first = true;
+  for (;;) {
+    b.assign(carry);
+    carry.clear();
+    bool end = false;
+    while (!end && b.size() < kStep) {
+      const long long k = file.read(b, kStep - b.size(), err);
+      if (k < 0) return false;
+      end = k == 0;
+    }
+    if (utf8 && !end) {
+      // A character cut at the end of the block is checked with the next.
+      size_t keep = 0;
+      while (keep < 3 && keep < b.size() && (static_cast<unsigned char>(b[b.size() - 1 - keep]) & 0xC0) == 0x80) ++keep;
+      if (keep < b.size() && static_cast<unsigned char>(b[b.size() - 1 - keep]) >= 0xC0) ++keep;
+      else keep = 0;
+      carry.assign(b, b.size() - keep, keep);
+      b.resize(b.size() - keep);
+    }
+    if (utf8 && !validUtf8(b)) utf8 = false;
+    bytes += static_cast<long long>(b.size() - countBytes(b, ',', '\r', '\n', '"'));
+    if (first && b.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes -= 3;   // the mark is no text
+    first = false;
+    if ((utf8 ? bytes : bytes / 4 * 3) > kMaxImportTextBytes) {
+      err = tooMuchText();
+      return false;
+    }
+    if (end) break;
+  }
+  return file.rewind(err);
+}
+
 // Where the last whole line of `b` ends (0: no line ends in it), by the
 // quoting rules of CsvScan::run.  `tailText` receives the bytes of text in
 // the fields after it (an unfinished line, or the file's last one), so that
@@ -701,15 +761,8 @@ size_t csvLinesEnd(std::string_view b, long long& tailText) {
     // No quotes: the lines end at the last line feed.
     size_t end = 0;
     if (const void* q = ::memrchr(p, '\n', n)) end = static_cast<size_t>(static_cast<const char*>(q) - p) + 1;
-    // The text after it: its bytes but the separators (a line of more
-    // fields than any sheet holds is refused anyway: counted no further).
-    size_t seps = 0;
-    for (const char ch : {',', '\r'})
-      for (const char* q = p + end; seps <= static_cast<size_t>(kMaxCols) + 2 &&
-                                    (q = static_cast<const char*>(std::memchr(q, ch, static_cast<size_t>(p + n - q))));
-           ++q)
-        ++seps;
-    tailText = static_cast<long long>(n - end) - static_cast<long long>(seps);
+    // The text after it: its bytes but the separators.
+    tailText = static_cast<long long>(n - end - countBytes(b.substr(end), ',', '\r', ',', '\r') / 2);
     return end;
   }
   size_t i = 0, end = 0;
@@ -1124,6 +1177,7 @@ bool readCsvColumns(const std::string& path, FileColumns& out, std::vector<uint3
   out = FileColumns{};
   FileBlocks file;
   if (!file.open(path, err)) return false;
+  if (file.size() > static_cast<size_t>(kMaxImportTextBytes) && !csvTextMayFit(file, err)) return false;
   for (const bool gb : {false, true}) {
     if (gb && !file.rewind(err)) return false;
     if (gb) {
@@ -1190,8 +1244,7 @@ bool readCsvColumns(const std::string& path, FileColumns& out, std::vector<uint3
       // the separators and quotes (in UTF-8; GB18030 text may shrink).
       if (!gb && reader->text() + static_cast<long long>(take) > kMaxImportTextBytes) {
         const std::string_view run = std::string_view(buf).substr(0, take);
-        long long text = static_cast<long long>(take);
-        for (const char ch : {',', '\r', '\n', '"'}) text -= static_cast<long long>(std::count(run.begin(), run.end(), ch));
+        const long long text = static_cast<long long>(take - countBytes(run, ',', '\r', '\n', '"'));
         if (reader->text() + text > kMaxImportTextBytes) {
           err = tooMuchText();
           if (widths) widths->clear();
@@ -1816,6 +1869,61 @@ struct XmlSheetScan {
 
 }  // namespace
 
+namespace {
+// The least text the cells of an XML file larger than the text limit can
+// hold, found in one quick pass through a block of fixed size: the bytes of
+// its text="..." values, less what references and line breaks in them may
+// save.  True when even that is within the limit; the file is then read
+// from its start.
+bool xmlTextMayFit(FileBlocks& file, std::string& err) {
+  constexpr size_t kStep = size_t{4} << 20;
+  std::string b;
+  long long text = 0;
+  char quote = 0;   // inside a text value: its quote
+  bool end = false;
+  while (!end) {
+    const size_t from = b.size();
+    while (!end && b.size() - from < kStep) {
+      const long long k = file.read(b, kStep - (b.size() - from), err);
+      if (k < 0) return false;
+      end = k == 0;
+    }
+    const char* p = b.data();
+    const char* const e = p + b.size();
+    for (;;) {
+      if (quote) {
+        const auto* q = static_cast<const char*>(std::memchr(p, quote, static_cast<size_t>(e - p)));
+        const std::string_view v(p, static_cast<size_t>((q ? q : e) - p));
+        text += static_cast<long long>(v.size()) - 12 * static_cast<long long>(countBytes(v, '&', '\r', '\0', '\0'));
+        if (text > kMaxImportTextBytes) {
+          err = tooMuchText();
+          return false;
+        }
+        p = q ? q + 1 : e;
+        if (!q) break;
+        quote = 0;
+        continue;
+      }
+      const auto* t = static_cast<const char*>(::memmem(p, static_cast<size_t>(e - p), "text=", 5));
+      if (!t) {
+        p = std::max(p, e - std::min<ptrdiff_t>(e - p, 16));   // "text=" may be cut at the end
+        break;
+      }
+      const char* v = t + 5;
+      while (v < e && (*v == ' ' || *v == '\t' || *v == '\n' || *v == '\r')) ++v;
+      if (v == e) {
+        p = t;   // read on from the name
+        break;
+      }
+      if (*v == '"' || *v == '\'') quote = *v++;
+      p = v;
+    }
+    b.erase(0, static_cast<size_t>(p - b.data()));
+  }
+  return file.rewind(err);
+}
+}  // namespace
+
 bool readXmlFile(const std::string& path, FileColumns& out, std::string& err) {
   out = FileColumns{};
   auto fail = [&](const std::string& msg) {
@@ -1825,6 +1933,7 @@ bool readXmlFile(const std::string& path, FileColumns& out, std::string& err) {
   };
   FileBlocks file;
   if (!file.open(path, err)) return false;
+  if (file.size() > static_cast<size_t>(kMaxImportTextBytes) && !xmlTextMayFit(file, err)) return fail(err);
   XmlSheetScan scan{out};
   std::string buf;
   size_t want = kXmlBlockBytes;
@@ -2472,6 +2581,20 @@ bool readSharedStrings(const QByteArray& part, SharedStrings& out, std::string& 
       return false;
     }
     if (!t.selfClosing) {
+      // The usual form, <si><t>text</t></si>, read at once.
+      if (e - p > 3 && std::memcmp(p, "<t>", 3) == 0) {
+        const char* tb = p + 3;
+        const auto* lt2 = static_cast<const char*>(std::memchr(tb, '<', static_cast<size_t>(e - tb)));
+        if (lt2 && e - lt2 >= 9 && std::memcmp(lt2, "</t></si>", 9) == 0) {
+          if (!appendDecoded(out.bytes, tb, lt2)) {
+            err = kNotXlsx;
+            return false;
+          }
+          out.ends.push_back(out.bytes.size());
+          p = lt2 + 9;
+          continue;
+        }
+      }
       p = readText(p, e, "si", out.bytes, true);
       if (!p) {
         err = kNotXlsx;
@@ -2488,7 +2611,7 @@ bool readSharedStrings(const QByteArray& part, SharedStrings& out, std::string& 
   for (size_t i = 0; i < out.ends.size(); ++i) {
     const std::string_view t = trim32(std::string_view(out.bytes).substr(from, out.ends[i] - from));
     from = out.ends[i];
-    std::memmove(out.bytes.data() + to, t.data(), t.size());
+    if (out.bytes.data() + to != t.data()) std::memmove(out.bytes.data() + to, t.data(), t.size());
     const size_t n = decodeWorkbookEscapesAt(out.bytes.data() + to, t.size());
     if (n == std::string::npos) {
       out.bad.push_back(i);
