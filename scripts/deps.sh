@@ -8,6 +8,7 @@ Z_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   fonts-noto-cjk qt6-translations-l10n xvfb xauth
   librsvg2-bin   # tests: draws a saved SVG as other programs do
+  locales
 )
 
 z_install_deps() {
@@ -22,6 +23,16 @@ z_install_deps() {
     $SUDO apt-get update
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
   fi
+}
+
+# The tests run the example reports a second time under a comma-decimal
+# locale: generate de_DE.UTF-8 when the system lacks it.
+z_ensure_test_locale() {
+  if locale -a 2>/dev/null | grep -ix 'de_DE\.utf-\?8' >/dev/null; then return; fi
+  echo "Generating the de_DE.UTF-8 locale"
+  local SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 }
 
 z_build() {

@@ -4,12 +4,12 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "app/ui/process_locale.h"
 #include "app/ui/tform1.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  // Dates as yyyy-mm-dd and times as hh:mm:ss wherever the program prints them.
-  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+  useProgramLocale();
   // Qt's own dialogs (files, fonts, colours) in Chinese like the rest.
   QTranslator qtText;
   if (qtText.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",

@@ -28,7 +28,8 @@ bool parseWidth(const std::string& text, int lo, int hi, int& out) {
   if (t.empty() || t.size() > 9) return false;
   for (char ch : t)
     if (ch < '0' || ch > '9') return false;
-  const int v = std::stoi(t);
+  int v = 0;
+  if (!readInteger(t, v)) return false;
   if (v < lo || v > hi) return false;
   out = v;
   return true;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/core/report.h"
-#include "design/design_text.h"
+#include "app/core/sheet_numtest.h"
 #include "numeric/random.h"
 
 namespace {
@@ -100,16 +100,14 @@ std::string roundedText(double v, int d) {
 }
 
 RandomPlan checkRandomRequest(const RandomRequest& req) {
-  using design::parseInt;
-  using design::parseReal;
   if (req.code < 1 || req.code > 6) return refusal("请选择随机数的分布");
   RandomPlan p;
   p.law = static_cast<RandomLaw>(req.code);
-  if (!parseInt(req.count, p.n) || p.n < 1) return refusal("请输入有效样本数");
+  if (!readInteger(req.count, p.n) || p.n < 1) return refusal("请输入有效样本数");
   if (p.n > kMaxRandomCount) return refusal("每组最多生成1000000个随机数");
-  if (!parseInt(req.decimals, p.d) || p.d < 0 || p.d > 10)
+  if (!readInteger(req.decimals, p.d) || p.d < 0 || p.d > 10)
     return refusal("请输入有效小数位(0~10)");
-  if (!parseInt(req.groups, p.g) || p.g < 1) return refusal("请输入有效组数");
+  if (!readInteger(req.groups, p.g) || p.g < 1) return refusal("请输入有效组数");
   if (p.g > kMaxRandomGroups) return refusal("最大生成60000组随机数");
   if (static_cast<long long>(p.n) * p.g > kMaxRandomValues)
     return refusal("一次最多生成5000000个随机数(数量×组数)");
@@ -117,30 +115,30 @@ RandomPlan checkRandomRequest(const RandomRequest& req) {
   int df1 = 0, df2 = 0;
   switch (p.law) {
     case RandomLaw::Uniform:
-      if (!parseReal(req.param1, p.a)) return refusal("请输入有效最小数");
-      if (!parseReal(req.param2, p.b)) return refusal("请输入有效最大数");
+      if (!readNumber(req.param1, p.a)) return refusal("请输入有效最小数");
+      if (!readNumber(req.param2, p.b)) return refusal("请输入有效最大数");
       if (p.b < p.a) return refusal("最大值小于最小值，请修改。");
       break;
     case RandomLaw::Normal:
-      if (!parseReal(req.param1, p.a)) return refusal("请输入有效平均数");
-      if (!parseReal(req.param2, p.b)) return refusal("请输入有效标准差");
+      if (!readNumber(req.param1, p.a)) return refusal("请输入有效平均数");
+      if (!readNumber(req.param2, p.b)) return refusal("请输入有效标准差");
       if (p.b < 0) return refusal("标准差不能小于0");
       break;
     case RandomLaw::ChiSquare:
     case RandomLaw::StudentT:
-      if (!parseInt(req.param1, df1)) return refusal("请输入有效自由度");
+      if (!readInteger(req.param1, df1)) return refusal("请输入有效自由度");
       if (df1 < 1) return refusal("自由度应为大于0的正整数");
       p.a = df1;
       break;
     case RandomLaw::F:
-      if (!parseInt(req.param1, df1)) return refusal("请输入有效自由度1");
-      if (!parseInt(req.param2, df2)) return refusal("请输入有效自由度2");
+      if (!readInteger(req.param1, df1)) return refusal("请输入有效自由度1");
+      if (!readInteger(req.param2, df2)) return refusal("请输入有效自由度2");
       if (df1 <= 1 || df2 <= 1) return refusal("自由度应为大于1的正整数");
       p.a = df1;
       p.b = df2;
       break;
     case RandomLaw::Poisson:
-      if (!parseReal(req.param1, p.a)) return refusal("请输入有效平均数");
+      if (!readNumber(req.param1, p.a)) return refusal("请输入有效平均数");
       if (!(p.a > 0)) return refusal("平均数应大于0");
       if (p.a > 1e9L) return refusal("平均数不能大于1000000000");
       break;

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "app/core/sheet_numtest.h"
-#include "design/design_text.h"
 #include "numeric/distrib.h"
 
 namespace {
@@ -77,7 +76,10 @@ std::string report(const Params& p, const std::string& sides, const ReportEnv& e
     if (b == 0) h += "<td rowspan=\"4\">Ⅱ类错误概率-β</td>";
     h += "<td>" + std::string(levels[b]) + "</td>";
     for (const char* a : levels) {
-      const Sizes s = estimate(p, std::atof(a), std::atof(levels[b]));
+      double alpha = 0, beta = 0;   // the level texts, read as the sheet reads numbers
+      isNumberText(a, &alpha);
+      isNumberText(levels[b], &beta);
+      const Sizes s = estimate(p, alpha, beta);
       h += "<td>";
       h += s.n2 < 0 ? sizeText(s.n1) : sizeText(s.n1) + "+" + sizeText(s.n2);
       h += "</td>";
@@ -103,11 +105,10 @@ long double ceilSize(long double x) {
 }
 
 SizeResult sampleSize(const SizeInput& in, const ReportEnv& env) {
-  using design::parseReal;
   long double alpha = 0, beta = 0;
-  if (!parseReal(in.alpha, alpha)) return refusal("α有误");
+  if (!readNumber(in.alpha, alpha)) return refusal("α有误");
   if (!(alpha > 0 && alpha < 1)) return refusal("α应为0与1之间的小数");
-  if (!parseReal(in.beta, beta)) return refusal("β有误");
+  if (!readNumber(in.beta, beta)) return refusal("β有误");
   if (!(beta > 0 && beta < 1)) return refusal("β应为0与1之间的小数");
 
   Params p;
@@ -116,20 +117,20 @@ SizeResult sampleSize(const SizeInput& in, const ReportEnv& env) {
   switch (in.design) {
     case SizeDesign::OneMean:
       if (in.knownMeans) {
-        if (!parseReal(in.first, a)) return refusal("总体均数μ0有误");
-        if (!parseReal(in.second, b)) return refusal("检验平均数μ1有误");
+        if (!readNumber(in.first, a)) return refusal("总体均数μ0有误");
+        if (!readNumber(in.second, b)) return refusal("检验平均数μ1有误");
         p.delta = b - a;
-      } else if (!parseReal(in.delta, p.delta)) {
+      } else if (!readNumber(in.delta, p.delta)) {
         return refusal("平均数误差δ有误");
       }
       if (p.delta == 0) return refusal("均数误差δ不能为0");
-      if (!parseReal(in.sigma, p.sigma)) return refusal("标准差σ有误");
+      if (!readNumber(in.sigma, p.sigma)) return refusal("标准差σ有误");
       if (!(p.sigma > 0)) return refusal("标准差σ应大于0");
       break;
     case SizeDesign::OneRate:
-      if (!parseReal(in.first, a)) return refusal("总体率π0有误");
+      if (!readNumber(in.first, a)) return refusal("总体率π0有误");
       if (!(a > 0 && a < 100)) return refusal("总体率π0应大于0且小于100");
-      if (!parseReal(in.second, b)) return refusal("样本率π1有误");
+      if (!readNumber(in.second, b)) return refusal("样本率π1有误");
       if (!(b >= 0 && b <= 100)) return refusal("样本率π1应在0与100之间");
       p.p1 = a / 100;
       p.p2 = b / 100;
@@ -138,28 +139,28 @@ SizeResult sampleSize(const SizeInput& in, const ReportEnv& env) {
       break;
     case SizeDesign::TwoMeans:
       if (in.knownMeans) {
-        if (!parseReal(in.first, a)) return refusal("样本1平均数μ1有误");
-        if (!parseReal(in.second, b)) return refusal("样本2平均数μ2有误");
+        if (!readNumber(in.first, a)) return refusal("样本1平均数μ1有误");
+        if (!readNumber(in.second, b)) return refusal("样本2平均数μ2有误");
         p.delta = a - b;
-      } else if (!parseReal(in.delta, p.delta)) {
+      } else if (!readNumber(in.delta, p.delta)) {
         return refusal("两样本均数差δ有误");
       }
       if (p.delta == 0) return refusal("两样本均数差δ不能为0");
-      if (!parseReal(in.sigma, p.sigma)) return refusal("标准差σ有误");
+      if (!readNumber(in.sigma, p.sigma)) return refusal("标准差σ有误");
       if (!(p.sigma > 0)) return refusal("标准差σ应大于0");
-      if (!parseReal(in.ratio, p.k)) return refusal("两样本量比率有误");
+      if (!readNumber(in.ratio, p.k)) return refusal("两样本量比率有误");
       if (!(p.k > 0)) return refusal("两样本量比率应大于0");
       break;
     case SizeDesign::TwoRates:
-      if (!parseReal(in.first, a)) return refusal("样本1比例p1有误");
+      if (!readNumber(in.first, a)) return refusal("样本1比例p1有误");
       if (!(a >= 0 && a <= 100)) return refusal("样本1比例p1应在0与100之间");
-      if (!parseReal(in.second, b)) return refusal("样本2比例p2有误");
+      if (!readNumber(in.second, b)) return refusal("样本2比例p2有误");
       if (!(b >= 0 && b <= 100)) return refusal("样本2比例p2应在0与100之间");
       if (a == b) return refusal("样本1比例p1不能等于样本2比例p2");
       p.p1 = a / 100;
       p.p2 = b / 100;
       p.delta = p.p1 - p.p2;
-      if (!parseReal(in.ratio, p.k)) return refusal("两样本量比率有误");
+      if (!readNumber(in.ratio, p.k)) return refusal("两样本量比率有误");
       if (!(p.k > 0)) return refusal("两样本量比率应大于0");
       break;
   }

@@ -3,11 +3,25 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <numeric>
 
+#include "numeric/decimal_text.h"
+
 namespace {
+
+// The exponent after the "e" at `epos` of a scientific text.
+int exponentOf(const std::string& s, std::size_t epos) {
+  long long e = 0;
+  dtext::toInt(std::string_view(s).substr(epos + 1), e);
+  return static_cast<int>(e);
+}
+
+// The value of a decimal text the code below wrote (never a bad one).
+long double textValue(const std::string& s) {
+  long double v = 0;
+  dtext::toLongDouble(s, v);
+  return v;
+}
 
 // Cuts lo..hi to the array; false when nothing is left.
 bool clip(std::size_t size, int& lo, int& hi) {
@@ -44,14 +58,12 @@ std::string general15(double x) {
   if (std::isnan(x)) return "NAN";
   if (std::isinf(x)) return x > 0 ? "INF" : "-INF";
   if (x == 0) return "0";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", x);   // d.dddddddddddddde±xx
-  std::string s(buf);
+  std::string s = dtext::scientific(x, 14);   // d.dddddddddddddde±xx
   const bool neg = s[0] == '-';
   if (neg) s.erase(0, 1);
   const std::size_t epos = s.find('e');
   std::string m = s.substr(0, 1) + s.substr(2, epos - 2);
-  const int e = std::atoi(s.c_str() + epos + 1) + 1;   // value = 0.m * 10^e
+  const int e = exponentOf(s, epos) + 1;   // value = 0.m * 10^e
   while (m.size() > 1 && m.back() == '0') m.pop_back();
   std::string r = neg ? "-" : "";
   if (e > 15 || e < -4) {
@@ -170,16 +182,15 @@ double SampleKurtosis(const ValueArray& a, int lo, int hi, double mean, double s
 
 long double RoundToDecimals(int d, long double x) {
   if (!std::isfinite(x) || x == 0) return x == 0 ? 0.0L : x;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", static_cast<double>(x));
-  std::string s(buf);
+  const std::string buf = dtext::scientific(static_cast<double>(x), 14);
+  std::string s = buf;
   const bool neg = s[0] == '-';
   if (neg) s.erase(0, 1);
   const std::size_t epos = s.find('e');
   std::string digits = s.substr(0, 1) + s.substr(2, epos - 2);  // 15 digits
-  const int e = std::atoi(s.c_str() + epos + 1);                 // d.ddd x 10^e
+  const int e = exponentOf(s, epos);                              // d.ddd x 10^e
   const long long keep = static_cast<long long>(e) + 1 + d;      // digits up to 10^-d
-  if (keep >= 15) return std::strtold(buf, nullptr);
+  if (keep >= 15) return textValue(buf);
   if (keep < 0) return 0.0L;
   std::string kept = digits.substr(0, static_cast<std::size_t>(keep));
   bool up = digits[static_cast<std::size_t>(keep)] >= '5';
@@ -192,7 +203,7 @@ long double RoundToDecimals(int d, long double x) {
   if (kept.empty()) return 0.0L;
   // kept holds the integer k with value k * 10^(e - keep + 1).
   const std::string out = std::string(neg ? "-" : "") + kept + "e" + std::to_string(e - keep + 1);
-  return std::strtold(out.c_str(), nullptr);
+  return textValue(out);
 }
 
 ValueArray BubbleSortCopy(const ValueArray& a, int lo, int hi, bool ascending) {

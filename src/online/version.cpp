@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "numeric/decimal_text.h"
+
 namespace {
 
 const std::string* column(const OnlineRow& row, const char* name) {
@@ -32,8 +34,7 @@ bool parseDecimalText(const std::string& raw, long double& value) {
     }
   }
   if (digitsBefore == 0 || (point && digitsAfter == 0)) return false;
-  value = std::stold(s);
-  return true;
+  return dtext::toLongDouble(s, value);
 }
 
 bool parseIntegerText(const std::string& raw, long& value) {
@@ -42,7 +43,9 @@ bool parseIntegerText(const std::string& raw, long& value) {
   if (s.size() == i || s.size() - i > 9) return false;
   for (size_t k = i; k < s.size(); ++k)
     if (s[k] < '0' || s[k] > '9') return false;
-  value = std::stol(s);
+  long long v = 0;
+  if (!dtext::toInt(s, v)) return false;
+  value = static_cast<long>(v);
   return true;
 }
 

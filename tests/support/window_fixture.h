@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/ui/msgbox.h"
+#include "app/ui/process_locale.h"
 #include "app/ui/tform1.h"
 
 class WindowFixture : public QObject {
@@ -29,6 +30,7 @@ class WindowFixture : public QObject {
   // (needed where keys are typed into it).
   void openWindow(const Decimals& dec = Decimals{}, bool activate = false) {
     QVERIFY(dir_.isValid());
+    useProgramLocale();   // as the program does after making its QApplication
     const QString ini = dir_.filePath("quobel.ini");
     QFile::remove(ini);
     QVERIFY(QFile::copy(QString(Z_SOURCE_DIR) + "/src/app/quobel.ini", ini));

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "analyses/counts/fisher.h"
-#include "analyses/counts/textnum.h"
+#include "app/core/sheet_numtest.h"
 #include "analyses/counts/twobytwo.h"
 
 namespace batch {
@@ -136,7 +136,7 @@ Run run(Method m, const InputCell& cell, const Decimals& dec) {
       }
     }
     for (int k = 0; k < 4; ++k) {
-      if (!counts::parseNumber(text[k], v[k])) {
+      if (!readNumber(text[k], v[k])) {
         stopAt(g, "中有非数值：“" + text[k] + "”");
         return out;
       }

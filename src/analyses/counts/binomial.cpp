@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "analyses/counts/distrib_common.h"
-#include "analyses/counts/textnum.h"
+#include "app/core/sheet_numtest.h"
 #include "numeric/distrib.h"
 
 // ---------------------------------------------------------------- the terms
@@ -78,10 +78,10 @@ AnalysisResult binomialProbabilities(const std::string& spi, const std::string& 
                                      const std::string& sx, bool all, ReportEnv& env) {
   long double pi = 0;
   int n = 0, x = 0;
-  if (!counts::parseNumber(spi, pi)) return refuse("请输入有效总体概率");
+  if (!readNumber(spi, pi)) return refuse("请输入有效总体概率");
   if (pi < 0 || pi > 1) return refuse("概率为0~1之间小数");
-  if (!counts::parseInt32(sn, n)) return refuse("请输入有效样本数");
-  if (!counts::parseInt32(sx, x)) return refuse("请输入有效样本阳性数");
+  if (!readInteger(sn, n)) return refuse("请输入有效样本数");
+  if (!readInteger(sx, x)) return refuse("请输入有效样本阳性数");
   if (x < 0 || x > n) return refuse("阳性数应该小于等于样本数");
 
   const int pd = env.dec.p_dec;
@@ -140,11 +140,11 @@ RateInterval binomialInterval(const std::string& slevel, const std::string& sn,
   RateInterval out;
   long double c = 0;
   int n = 0, x = 0;
-  if (!counts::parseNumber(slevel, c)) return {refuse("请输入有效样可信度"), {}};
+  if (!readNumber(slevel, c)) return {refuse("请输入有效样可信度"), {}};
   const double tail = static_cast<double>((1 - c) * 0.5L);
   if (!(c > 0 && c < 1) || !(tail > 0)) return {refuse(distrib::kLevelRange), {}};
-  if (!counts::parseInt32(sn, n)) return {refuse("请输入有效样本数"), {}};
-  if (!counts::parseInt32(sx, x)) return {refuse("请输入有效样本阳性数"), {}};
+  if (!readInteger(sn, n)) return {refuse("请输入有效样本数"), {}};
+  if (!readInteger(sx, x)) return {refuse("请输入有效样本阳性数"), {}};
   if (x < 0 || x > n) return {refuse("阳性数应该小于等于样本数"), {}};
   if (n == 0) return {refuse("样本数应大于0"), {}};
 
@@ -164,14 +164,14 @@ AnalysisResult binomialOneSample(const std::string& spi0, const std::string& sn,
                                  const std::string& sx, bool countMode, ReportEnv& env) {
   long double pi0 = 0, p = 0;
   int n = 0, x = 0;
-  if (!counts::parseNumber(spi0, pi0)) return refuse("请输入有效总体阳性概率");
+  if (!readNumber(spi0, pi0)) return refuse("请输入有效总体阳性概率");
   if (pi0 < 0 || pi0 > 1) return refuse("概率为0~1之间小数");
-  if (!counts::parseInt32(sn, n)) return refuse("请输入有效样本数");
+  if (!readInteger(sn, n)) return refuse("请输入有效样本数");
   if (countMode) {
-    if (!counts::parseInt32(sx, x)) return refuse("请输入有效样本阳性数");
+    if (!readInteger(sx, x)) return refuse("请输入有效样本阳性数");
     if (x < 0 || x > n) return refuse("阳性数应该小于等于样本数");
   } else {
-    if (!counts::parseNumber(sx, p)) return refuse("请输入有效样本阳性概率");
+    if (!readNumber(sx, p)) return refuse("请输入有效样本阳性概率");
     if (p < 0 || p > 1) return refuse("概率为0~1之间小数");
   }
   if (n <= 0) return refuse("样本数应大于0");
@@ -200,10 +200,10 @@ AnalysisResult binomialTwoSamples(const std::string& sn1, const std::string& sx1
                                   const std::string& sn2, const std::string& sx2,
                                   ReportEnv& env) {
   int n1 = 0, x1 = 0, n2 = 0, x2 = 0;
-  if (!counts::parseInt32(sn1, n1)) return refuse("请输入有效样本量1");
-  if (!counts::parseInt32(sx1, x1)) return refuse("请输入有效样本阳性数1");
-  if (!counts::parseInt32(sn2, n2)) return refuse("请输入有效样本量2");
-  if (!counts::parseInt32(sx2, x2)) return refuse("请输入有效样本阳性数2");
+  if (!readInteger(sn1, n1)) return refuse("请输入有效样本量1");
+  if (!readInteger(sx1, x1)) return refuse("请输入有效样本阳性数1");
+  if (!readInteger(sn2, n2)) return refuse("请输入有效样本量2");
+  if (!readInteger(sx2, x2)) return refuse("请输入有效样本阳性数2");
   if (x1 < 0 || x1 > n1) return refuse("阳性数1应该小于等于样本数1");
   if (x2 < 0 || x2 > n2) return refuse("阳性数2应该小于等于样本数2");
   if (n1 == 0) return refuse("样本数1应大于0");

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "analyses/counts/textnum.h"
+#include "app/core/sheet_numtest.h"
 #include "app/core/report.h"
 
 void CountGrid::resize(int cols, int rows) {
@@ -25,7 +25,7 @@ std::vector<std::vector<long double>> cleanDataCells(CountGrid& g, int lastCol, 
   for (int r = 1; r <= lastRow; ++r)
     for (int c = 1; c <= lastCol; ++c) {
       long double x = 0;
-      if (parseNumber(g.at(c, r), x)) v[r - 1][c - 1] = x;
+      if (readNumber(g.at(c, r), x)) v[r - 1][c - 1] = x;
       else g.at(c, r) = "0";
     }
   return v;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/counts/textnum.h"
+#include "app/core/sheet_numtest.h"
 
 namespace {
 
@@ -106,10 +106,10 @@ FisherPageResult fisherPage(const std::string& sa, const std::string& sb, const 
                             const std::string& sd, ReportEnv& env) {
   FisherPageResult out;
   const std::string close = "</tr>";
-  int64_t a = 0, b = 0, c = 0, d = 0;
+  long long a = 0, b = 0, c = 0, d = 0;
   std::string html = env.html_head();
-  if (!counts::parseInt64(sa, a) || !counts::parseInt64(sb, b) || !counts::parseInt64(sc, c) ||
-      !counts::parseInt64(sd, d)) {
+  if (!readInteger(sa, a) || !readInteger(sb, b) || !readInteger(sc, c) ||
+      !readInteger(sd, d)) {
     out.res.message = "请输入有效整数";
     out.res.html = html + close + rep::tail(env);
     return out;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "analyses/counts/textnum.h"
+#include "app/core/sheet_numtest.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ PairedForm pdzlCompute(const std::string& sa, const std::string& sb, const std::
                        const std::string& sd, ReportEnv& env) {
   PairedForm f;
   long double a, b, c, d;
-  if (!counts::parseNumber(sa, a) || !counts::parseNumber(sb, b) || !counts::parseNumber(sc, c) ||
-      !counts::parseNumber(sd, d)) {
+  if (!readNumber(sa, a) || !readNumber(sb, b) || !readNumber(sc, c) ||
+      !readNumber(sd, d)) {
     f.res.message = "请输入有效数值";
     f.res.html = env.html_head() + "</tr>" + rep::tail(env);
     return f;

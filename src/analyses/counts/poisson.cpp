@@ -6,7 +6,8 @@
 #include <cstdio>
 
 #include "analyses/counts/distrib_common.h"
-#include "analyses/counts/textnum.h"
+#include "app/core/sheet_numtest.h"
+#include "numeric/decimal_text.h"
 #include "numeric/distrib.h"
 
 // ---------------------------------------------------------------- the terms
@@ -51,9 +52,7 @@ namespace {
 
 // Twelve fixed decimals, leading zero.
 std::string fixed12(long double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.12Lf", RoundFloat(12, v));
-  return buf;
+  return dtext::fixed(RoundFloat(12, v), 12);
 }
 
 }  // namespace
@@ -63,12 +62,12 @@ AnalysisResult poissonProbabilities(bool byLambda, const std::string& slambda,
                                     ReportEnv& env) {
   long double lambda = 0;
   if (byLambda) {
-    if (!counts::parseNumber(slambda, lambda)) return refuse("请输入有效总体均数λ");
+    if (!readNumber(slambda, lambda)) return refuse("请输入有效总体均数λ");
   } else {
     long double pi = 0;
     int n = 0;
-    if (!counts::parseNumber(spi, pi)) return refuse("请输入有效总体概率π");
-    if (!counts::parseInt32(sn, n)) return refuse("请输入有效样本数");
+    if (!readNumber(spi, pi)) return refuse("请输入有效总体概率π");
+    if (!readInteger(sn, n)) return refuse("请输入有效样本数");
     if (pi < 0 || pi > 1) return refuse("概率为0~1之间小数");
     lambda = n * pi;
   }
@@ -172,10 +171,10 @@ CountInterval poissonInterval(const std::string& slevel, const std::string& sx,
                               const GridCell& grid, ReportEnv& env) {
   CountInterval out;
   long double c = 0, x = 0;
-  if (!counts::parseNumber(slevel, c)) return {refuse("请输入有效样可信度"), {}, {}};
+  if (!readNumber(slevel, c)) return {refuse("请输入有效样可信度"), {}, {}};
   const double tail = static_cast<double>((1 - c) * 0.5L);
   if (!(c > 0 && c < 1) || !(tail > 0)) return {refuse(distrib::kLevelRange), {}, {}};
-  if (!counts::parseNumber(sx, x)) return {refuse("请输入有效总体均数"), {}, {}};
+  if (!readNumber(sx, x)) return {refuse("请输入有效总体均数"), {}, {}};
   if (x < 0) return {refuse("总体均数不能为负数"), {}, {}};
 
   // Counts up to 50 at the two tabled levels are looked up; a fractional
@@ -204,9 +203,9 @@ AnalysisResult poissonOneSample(const std::string& spi, const std::string& sn,
                                 const std::string& sx, ReportEnv& env) {
   long double pi = 0;
   int n = 0, x = 0;
-  if (!counts::parseNumber(spi, pi)) return refuse("请输入有效总体阳性概率");
-  if (!counts::parseInt32(sn, n)) return refuse("请输入有效样本数");
-  if (!counts::parseInt32(sx, x)) return refuse("请输入有效样本阳性数");
+  if (!readNumber(spi, pi)) return refuse("请输入有效总体阳性概率");
+  if (!readInteger(sn, n)) return refuse("请输入有效样本数");
+  if (!readInteger(sx, x)) return refuse("请输入有效样本阳性数");
   if (x < 0 || x > n) return refuse("阳性数应该小于等于样本数");
   if (pi < 0 || pi > 1) return refuse("概率为0~1之间小数");
   const long double lambda = n * pi;
@@ -230,10 +229,10 @@ AnalysisResult poissonTwoSamples(const std::string& sn1, const std::string& sx1,
                                  const std::string& sn2, const std::string& sx2,
                                  ReportEnv& env) {
   int n1 = 0, x1 = 0, n2 = 0, x2 = 0;
-  if (!counts::parseInt32(sn1, n1)) return refuse("请输入有效观察单位数1");
-  if (!counts::parseInt32(sx1, x1)) return refuse("请输入有效样本计数1");
-  if (!counts::parseInt32(sn2, n2)) return refuse("请输入有效观察单位数2");
-  if (!counts::parseInt32(sx2, x2)) return refuse("请输入有效样本计数2");
+  if (!readInteger(sn1, n1)) return refuse("请输入有效观察单位数1");
+  if (!readInteger(sx1, x1)) return refuse("请输入有效样本计数1");
+  if (!readInteger(sn2, n2)) return refuse("请输入有效观察单位数2");
+  if (!readInteger(sx2, x2)) return refuse("请输入有效样本计数2");
   if (x1 < 0 || x2 < 0) return refuse("样本计数不能为负数");
   if (n1 <= 0 || n2 <= 0) return refuse("观察单位数应大于0");
   const int64_t sum = int64_t(x1) + x2;

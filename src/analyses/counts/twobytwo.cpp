@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "analyses/counts/fisher.h"
-#include "analyses/counts/textnum.h"
+#include "app/core/sheet_numtest.h"
 
 Torrec jsor(long double a, long double b, long double c, long double d, int test_dec) {
   Torrec r;
@@ -121,8 +121,8 @@ TwoByTwoForm sgbgsCompute(const std::string& sa, const std::string& sb, const st
                           const std::string& sd, ReportEnv& env) {
   TwoByTwoForm f;
   long double a, b, c, d;
-  if (!counts::parseNumber(sa, a) || !counts::parseNumber(sb, b) || !counts::parseNumber(sc, c) ||
-      !counts::parseNumber(sd, d)) {
+  if (!readNumber(sa, a) || !readNumber(sb, b) || !readNumber(sc, c) ||
+      !readNumber(sd, d)) {
     f.res.message = "请输入有效数值";
     return f;
   }
@@ -139,8 +139,8 @@ TwoByTwoForm fssgsCompute(const std::string& sN1, const std::string& sx1, const 
                           const std::string& sx2, ReportEnv& env) {
   TwoByTwoForm f;
   long double N1, N2, x1, x2;
-  if (!counts::parseNumber(sN1, N1) || !counts::parseNumber(sN2, N2) ||
-      !counts::parseNumber(sx1, x1) || !counts::parseNumber(sx2, x2)) {
+  if (!readNumber(sN1, N1) || !readNumber(sN2, N2) ||
+      !readNumber(sx1, x1) || !readNumber(sx2, x2)) {
     f.res.message = "请输入有效数值";
     return f;
   }
@@ -161,8 +161,8 @@ TwoByTwoForm fslgsCompute(const std::string& sN1, const std::string& sp1, const 
                           const std::string& sp2, ReportEnv& env) {
   TwoByTwoForm f;
   long double N1, N2, p1, p2;
-  if (!counts::parseNumber(sN1, N1) || !counts::parseNumber(sN2, N2) ||
-      !counts::parseNumber(sp1, p1) || !counts::parseNumber(sp2, p2)) {
+  if (!readNumber(sN1, N1) || !readNumber(sN2, N2) ||
+      !readNumber(sp1, p1) || !readNumber(sp2, p2)) {
     f.res.message = "请输入有效数值";
     return f;
   }

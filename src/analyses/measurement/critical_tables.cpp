@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "numeric/decimal_text.h"
+
 namespace crit {
 
 namespace {
@@ -88,14 +90,23 @@ const Grid& dunGrid1() {
   return g;
 }
 
+namespace {
+// A row label of a table ("120"): its whole number.
+int wholeOf(const std::string& s) {
+  long long v = 0;
+  dtext::toInt(s, v);
+  return static_cast<int>(v);
+}
+}  // namespace
+
 int criticalRow(const Grid& grid, int lastRow, int df) {
   if (df < 5) return 0;
   if (lastRow >= static_cast<int>(grid.size())) lastRow = static_cast<int>(grid.size()) - 1;
   for (int r = 1; r <= lastRow; ++r) {
-    const int label = std::atoi(grid[r][0].c_str());
+    const int label = wholeOf(grid[r][0]);
     if (label > df) {
       if (r == 1) return 1;
-      const int p = std::atoi(grid[r - 1][0].c_str());
+      const int p = wholeOf(grid[r - 1][0]);
       return df <= (p + label) / 2 ? r - 1 : r;
     }
   }
@@ -109,6 +120,7 @@ std::string CriticalTableLookup(const crit::Grid& grid, int lastRow, int df, int
   if (df < 5 || c < 1 || c > 9) return "-";
   const int r = crit::criticalRow(grid, lastRow, df);
   if (r < 1 || c >= static_cast<int>(grid[r].size())) return "-";
-  const long double v = std::strtold(grid[r][c].c_str(), nullptr);
+  long double v = 0;
+  dtext::toLongDouble(grid[r][c], v);
   return v >= std::fabs(x) ? "P>0.05" : "P<0.05";
 }

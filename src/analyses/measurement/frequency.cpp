@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "analyses/measurement/measurement_common.h"
+#include "app/core/sheet_numtest.h"
 #include "numeric/arraystat.h"
 
 namespace {
@@ -19,16 +20,16 @@ struct Params {
 
 // Reads and checks the options shared by every column.
 bool readParams(const FrequencyOptions& opt, Params& p, std::string& msg) {
-  long long d = 0;
-  if (!meas::parseInt(opt.decimalsText, d)) d = 0;
-  p.d = static_cast<int>(std::clamp<long long>(d, 0, 10));
+  int d = 0;
+  if (!readInteger(opt.decimalsText, d)) d = 0;
+  p.d = std::clamp(d, 0, 10);
   long double s0 = 0;
-  if (!meas::parseNumber(opt.startText, s0)) s0 = 0;
+  if (!readNumber(opt.startText, s0)) s0 = 0;
   p.s0 = s0;
   p.byCount = opt.byCount;
   if (opt.byCount) {
-    long long g = 0;
-    if (!meas::parseInt(opt.countText, g)) g = 0;
+    int g = 0;
+    if (!readInteger(opt.countText, g)) g = 0;
     if (g < 2) {
       msg = "请输入组数";
       return false;
@@ -37,10 +38,10 @@ bool readParams(const FrequencyOptions& opt, Params& p, std::string& msg) {
       msg = "组数不能超过" + std::to_string(kMaxFrequencyClasses);
       return false;
     }
-    p.G = static_cast<int>(g);
+    p.G = g;
   } else {
     long double w = 0;
-    if (!meas::parseNumber(opt.widthText, w)) w = 0;
+    if (!readNumber(opt.widthText, w)) w = 0;
     if (w <= 0) {
       msg = "请输入组距";
       return false;

@@ -74,56 +74,6 @@ std::vector<ColStats> statsOf(const Tcalcarr& stats, int k) {
 }  // namespace
 
 namespace {
-std::string trimCtl(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-  return s.substr(b, e - b);
-}
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-}  // namespace
-
-bool parseNumber(const std::string& text, long double& x) {
-  const std::string t = trimCtl(text);
-  size_t i = 0;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  size_t digits = 0;
-  while (i < t.size() && isDigit(t[i])) { ++i; ++digits; }
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    while (i < t.size() && isDigit(t[i])) { ++i; ++digits; }
-  }
-  if (digits == 0) return false;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    size_t ed = 0;
-    while (i < t.size() && isDigit(t[i])) { ++i; ++ed; }
-    if (ed == 0) return false;
-  }
-  if (i != t.size()) return false;
-  errno = 0;
-  const long double v = std::strtold(t.c_str(), nullptr);
-  if (!std::isfinite(v)) return false;
-  x = v == 0 ? 0.0L : v;
-  return true;
-}
-
-bool parseInt(const std::string& text, long long& n) {
-  const std::string t = trimCtl(text);
-  size_t i = 0;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  const size_t start = i;
-  while (i < t.size() && isDigit(t[i])) ++i;
-  if (i == start || i != t.size()) return false;
-  if (i - start > 10) return false;
-  const long long v = std::strtoll(t.c_str(), nullptr, 10);
-  if (v > INT_MAX || v < INT_MIN) return false;
-  n = v;
-  return true;
-}
-
-namespace {
 // Values that are all the doubles nearest to decimals r / 10^s of one scale s
 // (at most 12 places, |r| < 10^15) over a range of r not much wider than their
 // count: a counting sort of r.  r grows with the value (x 10^s and its

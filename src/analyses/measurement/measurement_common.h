@@ -1,7 +1,6 @@
 #pragma once
 // Helpers shared by the descriptive, frequency, normality, t and Z analyses:
-// column titles, per-column summaries, reading typed numbers and the common
-// report pieces.
+// column titles, per-column summaries and the common report pieces.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,13 +41,6 @@ DecimalColumns decimalColumns(const Tcolarr& arr);
 
 // summarize() from the decimal values `x` of `arr`.
 std::vector<ColStats> summarize(const Tcolarr& arr, const DecimalColumns& x);
-
-// Typed values.  A number is an optional sign, digits with an optional
-// decimal point and an optional exponent, blanks and control characters
-// around it allowed.  An integer is an optional sign and digits that fit in
-// 32 bits.  Both fail on the empty text.
-bool parseNumber(const std::string& text, long double& x);
-bool parseInt(const std::string& text, long long& n);
 
 // Ascending copy of finite values, the same order of values as a comparison
 // sort gives, in linear time for large columns: a counting sort of the

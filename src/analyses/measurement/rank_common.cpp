@@ -394,36 +394,6 @@ SignedRanking signedRank(const std::vector<long double>& d) {
   return r;
 }
 
-bool parseNumber(const std::string& text, long double& value) {
-  const char* ws = " \t\r\n";
-  const size_t a = text.find_first_not_of(ws);
-  if (a == std::string::npos) return false;
-  const size_t b = text.find_last_not_of(ws);
-  const std::string s = text.substr(a, b - a + 1);
-  // plain decimal numbers only: sign, digits, one point, an exponent
-  size_t i = 0;
-  if (s[i] == '+' || s[i] == '-') ++i;
-  bool digits = false, point = false;
-  for (; i < s.size(); ++i) {
-    if (s[i] >= '0' && s[i] <= '9') digits = true;
-    else if (s[i] == '.' && !point) point = true;
-    else break;
-  }
-  if (!digits) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    bool ed = false;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) ed = true;
-    if (!ed) return false;
-  }
-  if (i != s.size()) return false;
-  const long double v = std::strtold(s.c_str(), nullptr);
-  if (!std::isfinite(v)) return false;
-  value = v;
-  return true;
-}
-
 bool allFinite(const std::vector<double>& v) {
   for (double x : v)
     if (!std::isfinite(x)) return false;

@@ -73,10 +73,6 @@ struct SignedRanking {
 };
 SignedRanking signedRank(const std::vector<long double>& d);
 
-// A typed number: blanks around it are allowed; the whole text must be one
-// finite decimal number.
-bool parseNumber(const std::string& text, long double& value);
-
 // True when every value is a finite number.
 bool allFinite(const std::vector<double>& v);
 

@@ -10,7 +10,9 @@
 #include "analyses/measurement/measurement_common.h"
 #include "analyses/measurement/rank_common.h"
 #include "analyses/measurement/rank_qverdict.h"
+#include "app/core/sheet_numtest.h"
 #include "numeric/calcarr.h"
+#include "numeric/decimal_text.h"
 #include "numeric/distrib.h"
 
 namespace {
@@ -170,9 +172,9 @@ AnalysisResult done(std::string html) {
 // A number as its 15 significant digits show it (in the sheet and in the
 // report), in extended precision.
 long double asShown(long double v) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.15Lg", v);
-  return std::strtold(buf, nullptr);
+  long double s = v;
+  dtext::toLongDouble(dtext::general(v, 15), s);
+  return s;
 }
 // The same for a sheet value, printed only where the digits cannot be told
 // otherwise.
@@ -205,7 +207,9 @@ bool digitsOfText(const char* s, Digits& d) {
     if (point) ++k;
   }
   if (*s == 'e') {
-    k -= std::atoi(s + 1);
+    long long e = 0;
+    dtext::toInt(s + 1, e);
+    k -= static_cast<int>(e);
     for (; k < 0; ++k) {
       if (n > 100000000000000LL) return false;
       n *= 10;
@@ -253,7 +257,7 @@ AnalysisResult signedRankTest(Ctx& c, const RankSumOptions& opt) {
     if (c.k() != 2) return fail("请选择两个计算列");
   } else {
     if (c.k() != 1) return fail("请选择一个计算列");
-    if (!rankc::parseNumber(opt.testValue, mu0)) return fail("请输入有效检验值");
+    if (!readNumber(opt.testValue, mu0)) return fail("请输入有效检验值");
     mu0 = asShown(mu0);
   }
   sortGroups(c);
@@ -278,10 +282,9 @@ AnalysisResult signedRankTest(Ctx& c, const RankSumOptions& opt) {
   } else {
     const auto& a = c.arr[0].v;
     d.resize(a.size());
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.15Lg", mu0);
+    const std::string mu0Text = dtext::general(mu0, 15);   // "%.15Lg"
     Digits dmu, da;
-    const bool muDigits = digitsOfText(buf, dmu);
+    const bool muDigits = digitsOfText(mu0Text.c_str(), dmu);
     for (size_t i = 0; i < a.size(); ++i)
       if (!muDigits || !digitsOf(a[i], da) || !roundedDifference(da, dmu, d[i]))
         d[i] = RoundFloat(10, asShown(a[i]) - mu0);

@@ -5,6 +5,7 @@
 
 #include "analyses/measurement/rank_common.h"
 #include "analyses/measurement/runs_table.h"
+#include "app/core/sheet_numtest.h"
 #include "numeric/arraystat.h"
 #include "numeric/distrib.h"
 
@@ -175,7 +176,7 @@ AnalysisResult RunsTestNumbers(const Tcolarr& arr, const std::vector<std::string
       std::string t = cutText;
       const auto a = t.find_first_not_of(' ');
       if (a == std::string::npos) return message("请输入值");
-      if (!rankc::parseNumber(cutText, typed)) return message("分类值不是有效数字");
+      if (!readNumber(cutText, typed)) return message("分类值不是有效数字");
       cv = RoundFloat(pd, typed);
       c.catA = "分类值";
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analyses/measurement/measurement_common.h"
+#include "app/core/sheet_numtest.h"
 #include "numeric/distrib.h"
 
 namespace {
@@ -57,7 +58,7 @@ AnalysisResult tTestSheet(int mode, const Tcolarr& arr, const std::vector<std::s
   if (mode == kTOneSample) {
     if (mu0Text.empty()) return refuse("请输入检验值");
     long double mu0 = 0;
-    if (!meas::parseNumber(mu0Text, mu0)) return refuse("请输入有效检验值");
+    if (!readNumber(mu0Text, mu0)) return refuse("请输入有效检验值");
     std::vector<std::string> df, mu, tt, pp, d05, d01;
     for (const auto& c : st) {
       df.push_back(c.n > 0 ? std::to_string(c.n - 1) : std::string("-"));
@@ -162,11 +163,11 @@ AnalysisResult tTestSheet(int mode, const Tcolarr& arr, const std::vector<std::s
 AnalysisResult tTestTyped(const std::string& mu0s, const std::string& ns,
                           const std::string& means, const std::string& sds, ReportEnv& env) {
   long double mu0 = 0, mean = 0, s = 0;
-  long long n = 0;
-  if (!meas::parseNumber(mu0s, mu0)) return refuse("请输入有效总体均数");
-  if (!meas::parseInt(ns, n)) return refuse("请输入有效样本量");
-  if (!meas::parseNumber(means, mean)) return refuse("请输入有效样本均数");
-  if (!meas::parseNumber(sds, s)) return refuse("请输入有效样本标准差");
+  int n = 0;
+  if (!readNumber(mu0s, mu0)) return refuse("请输入有效总体均数");
+  if (!readInteger(ns, n)) return refuse("请输入有效样本量");
+  if (!readNumber(means, mean)) return refuse("请输入有效样本均数");
+  if (!readNumber(sds, s)) return refuse("请输入有效样本标准差");
   if (const char* why = meas::typedSizeSdRefusal(n, s)) return refuse(why);
   const Decimals& dec = env.dec;
   const int df = static_cast<int>(n - 1);
@@ -185,12 +186,12 @@ AnalysisResult tTestTyped(const std::string& mu0s, const std::string& ns,
 TtoPResult tToP(const std::string& ts, const std::string& dfs, int p_dec) {
   TtoPResult r;
   long double t = 0;
-  long long df = 0;
-  if (!meas::parseNumber(ts, t)) {
+  int df = 0;
+  if (!readNumber(ts, t)) {
     r.message = "请输入t值";
     return r;
   }
-  if (!meas::parseInt(dfs, df)) {
+  if (!readInteger(dfs, df)) {
     r.message = "请输入自由度";
     return r;
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analyses/measurement/measurement_common.h"
+#include "app/core/sheet_numtest.h"
 #include "numeric/distrib.h"
 
 namespace {
@@ -33,8 +34,8 @@ AnalysisResult zTestSheet(int mode, const Tcolarr& arr, const std::vector<std::s
   if (mode == kZOneSample) {
     long double mu0 = 0, sigma = 0;
     if (mu0Text.empty()) return refuse("请输入总体均数");
-    if (!meas::parseNumber(mu0Text, mu0)) return refuse("请输入有效平均数");
-    if (!sigmaText.empty() && !meas::parseNumber(sigmaText, sigma)) return refuse("请输入有效标准差");
+    if (!readNumber(mu0Text, mu0)) return refuse("请输入有效平均数");
+    if (!sigmaText.empty() && !readNumber(sigmaText, sigma)) return refuse("请输入有效标准差");
     if (sigma < 0) return refuse("标准差不能为负数");
     std::vector<std::string> n, mn, mx, m, s, mu, sg;
     for (const auto& c : st) {
@@ -106,11 +107,11 @@ AnalysisResult zTestSheet(int mode, const Tcolarr& arr, const std::vector<std::s
 AnalysisResult zTestTypedOne(const std::string& mu0s, const std::string& sigmas,
                              const std::string& ns, const std::string& means, ReportEnv& env) {
   long double mu0 = 0, sigma = 0, mean = 0;
-  long long n = 0;
-  if (!meas::parseNumber(mu0s, mu0)) return refuse("请输入有效总体均数");
-  if (!meas::parseNumber(sigmas, sigma)) return refuse("请输入有效总体标准差");
-  if (!meas::parseInt(ns, n)) return refuse("请输入有效样本量");
-  if (!meas::parseNumber(means, mean)) return refuse("请输入有效样本均数");
+  int n = 0;
+  if (!readNumber(mu0s, mu0)) return refuse("请输入有效总体均数");
+  if (!readNumber(sigmas, sigma)) return refuse("请输入有效总体标准差");
+  if (!readInteger(ns, n)) return refuse("请输入有效样本量");
+  if (!readNumber(means, mean)) return refuse("请输入有效样本均数");
   if (const char* why = meas::typedSizeSdRefusal(n, sigma)) return refuse(why);
   const Decimals& dec = env.dec;
   const long double z = (mean - mu0) / (sigma / std::sqrt(static_cast<long double>(n)));
@@ -127,14 +128,14 @@ AnalysisResult zTestTypedOne(const std::string& mu0s, const std::string& sigmas,
 AnalysisResult zTestTypedTwo(const std::string& n1s, const std::string& m1s,
                              const std::string& s1s, const std::string& n2s,
                              const std::string& m2s, const std::string& s2s, ReportEnv& env) {
-  long long n1 = 0, n2 = 0;
+  int n1 = 0, n2 = 0;
   long double m1 = 0, s1 = 0, m2 = 0, s2 = 0;
-  if (!meas::parseInt(n1s, n1)) return refuse("请输入有效样本1样本量");
-  if (!meas::parseNumber(m1s, m1)) return refuse("请输入有效样本1平均数");
-  if (!meas::parseNumber(s1s, s1)) return refuse("请输入有效样本1标准差");
-  if (!meas::parseInt(n2s, n2)) return refuse("请输入有效样本2样本量");
-  if (!meas::parseNumber(m2s, m2)) return refuse("请输入有效样本2平均数");
-  if (!meas::parseNumber(s2s, s2)) return refuse("请输入有效样本2标准差");
+  if (!readInteger(n1s, n1)) return refuse("请输入有效样本1样本量");
+  if (!readNumber(m1s, m1)) return refuse("请输入有效样本1平均数");
+  if (!readNumber(s1s, s1)) return refuse("请输入有效样本1标准差");
+  if (!readInteger(n2s, n2)) return refuse("请输入有效样本2样本量");
+  if (!readNumber(m2s, m2)) return refuse("请输入有效样本2平均数");
+  if (!readNumber(s2s, s2)) return refuse("请输入有效样本2标准差");
   if (n1 == 0 || n2 == 0) return refuse("样本量不能为0");
   if (n1 < 2 || n2 < 2) return refuse("样本量不能小于2");
   if (s1 == 0 && s2 == 0) return refuse("标准差不能为0");

@@ -1,10 +1,12 @@
 #include "app/core/htmlcopy.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
+#include <cstdint>
 #include <utility>
 
+#include "app/core/sheet_numtest.h"
 #include "app/core/utf8.h"
+#include "numeric/decimal_text.h"
 
 namespace {
 
@@ -43,9 +45,7 @@ void replaceAll(std::string& s, const std::string& from, const std::string& to) 
 }
 
 std::string fmtPoints(double pt) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", pt);
-  std::string s = buf;
+  std::string s = dtext::fixed(pt, 2);
   while (!s.empty() && s.back() == '0') s.pop_back();
   if (!s.empty() && s.back() == '.') s.pop_back();
   return s;
@@ -61,7 +61,8 @@ std::string tagWithPoints(std::string tag, double base) {
     size_t e = k;
     while (e < tag.size() && ((tag[e] >= '0' && tag[e] <= '9') || tag[e] == '.')) ++e;
     if (e > k && e < tag.size() && tag[e] == '%') {
-      const double pct = std::strtod(tag.substr(k, e - k).c_str(), nullptr);
+      double pct = 0;   // the decimal at the start of the digits and points
+      std::from_chars(tag.data() + k, tag.data() + e, pct, std::chars_format::fixed);
       const std::string pts = fmtPoints(base * pct / 100.0) + "pt";
       tag.replace(k, e + 1 - k, pts);
       at = tag.find(key, k + pts.size());
@@ -223,8 +224,11 @@ char32_t entityChar(const std::string& name) {
   if (name == "quot") return '"';
   if (name == "apos") return '\'';
   if (name.size() > 1 && name[0] == '#') {
-    if (name[1] == 'x' || name[1] == 'X') return static_cast<char32_t>(std::strtoul(name.c_str() + 2, nullptr, 16));
-    return static_cast<char32_t>(std::strtoul(name.c_str() + 1, nullptr, 10));
+    const bool hex = name[1] == 'x' || name[1] == 'X';
+    const char* first = name.data() + (hex ? 2 : 1);
+    uint32_t cp = 0;   // at most nine digits: no overflow
+    std::from_chars(first, name.data() + name.size(), cp, hex ? 16 : 10);
+    return static_cast<char32_t>(cp);
   }
   return 0;
 }
@@ -390,7 +394,9 @@ std::string tagAttr(const std::string& tag, const std::string& attr) {
 
 int spanOf(const std::string& tag, const char* attr) {
   const std::string v = tagAttr(tag, attr);
-  const long n = std::strtol(v.c_str(), nullptr, 10);
+  const std::string_view t = trim32(v);
+  long n = 0;
+  std::from_chars(t.data(), t.data() + t.size(), n, 10);
   return n >= 1 && n <= 1000 ? static_cast<int>(n) : 1;
 }
 

@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "numeric/decimal_text.h"
+
 namespace {
 
 std::string trim(const std::string& s) {
@@ -43,9 +45,8 @@ std::optional<int> iniInt(const std::string& s) {
   if (i >= t.size()) return std::nullopt;
   for (size_t j = i; j < t.size(); ++j)
     if (t[j] < '0' || t[j] > '9') return std::nullopt;
-  errno = 0;
-  const long long v = std::strtoll(t.c_str(), nullptr, 10);
-  if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return std::nullopt;
+  long long v = 0;
+  if (!dtext::toInt(t, v) || v < INT_MIN || v > INT_MAX) return std::nullopt;
   return static_cast<int>(v);
 }
 

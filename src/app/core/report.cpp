@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "numeric/chisq.h"
+#include "numeric/decimal_text.h"
 
 namespace {
 
@@ -22,13 +23,14 @@ Dec15 toDec15(long double x) {
   Dec15 d;
   if (x == 0) return d;
   d.neg = x < 0;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14Le", std::fabs(x));   // d.dddddddddddddde±XX
+  const std::string s = dtext::scientific(std::fabs(x), 14);   // d.dddddddddddddde±XX
   d.digits.reserve(15);
-  const char* p = buf;
-  for (; *p && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') d.digits.push_back(*p);
-  d.exp10 = std::atoi(p + 1) + 1;
+  size_t p = 0;
+  for (; p < s.size() && s[p] != 'e'; ++p)
+    if (s[p] >= '0' && s[p] <= '9') d.digits.push_back(s[p]);
+  long long e = 0;
+  if (p < s.size()) dtext::toInt(std::string_view(s).substr(p + 1), e);
+  d.exp10 = static_cast<int>(e) + 1;
   return d;
 }
 
@@ -163,8 +165,8 @@ long double RoundFloat(int digits, long double x) {
 
 long double RoundFloatByText(int digits, long double x) {
   if (!std::isfinite(x)) return x;
-  const long double r =
-      std::strtold(roundDecText(toDec15(x), std::max(digits, 0)).c_str(), nullptr);
+  long double r = 0;
+  dtext::toLongDouble(roundDecText(toDec15(x), std::max(digits, 0)), r);
   return r == 0 ? 0.0L : r;
 }
 

@@ -14,6 +14,7 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -35,6 +36,7 @@
 #include "app/core/report.h"
 #include "app/core/sheet_numtest.h"
 #include "app/core/utf8.h"
+#include "numeric/decimal_text.h"
 
 namespace {
 
@@ -1995,6 +1997,29 @@ bool readXmlFile(const std::string& path, TextTable& out, std::string& err) {
 
 // ------------------------------------------------------------------ workbook
 
+namespace {
+
+// v in decimal, zero-padded to `width` characters, a minus sign counted
+// among them (as "%0*lld" writes it).
+std::string padded(long long v, int width) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v < 0 ? -(v + 1) + 1ULL : static_cast<unsigned long long>(v));
+  std::string digits(buf, r.ptr);
+  const int room = width - (v < 0 ? 1 : 0);
+  if (static_cast<int>(digits.size()) < room) digits.insert(0, static_cast<size_t>(room) - digits.size(), '0');
+  return v < 0 ? "-" + digits : digits;
+}
+
+// A cell's style number: the leading whole number of the attribute, or 0.
+int styleIndex(const std::string& st) {
+  const std::string_view t = trim32(st);
+  int n = 0;
+  std::from_chars(t.data(), t.data() + t.size(), n, 10);
+  return n;
+}
+
+}  // namespace
+
 std::string excelSerialToDate(double serial, bool date1904) {
   if (!(serial > -1e9 && serial < 1e9)) return std::string();   // no calendar date
   long long days = static_cast<long long>(std::floor(serial));
@@ -2017,9 +2042,7 @@ std::string excelSerialToDate(double serial, bool date1904) {
   const unsigned d = doy - (153 * mp + 2) / 5 + 1;
   const unsigned m = mp < 10 ? mp + 3 : mp - 9;
   if (m <= 2) ++y;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", y, m, d);
-  return buf;
+  return padded(y, 4) + "-" + padded(m, 2) + "-" + padded(d, 2);
 }
 
 namespace {
@@ -2232,9 +2255,7 @@ std::string timeText(double serial) {
   double frac = serial - std::floor(serial);
   long long secs = std::llround(frac * 86400.0);
   if (secs >= 86400) secs = 86399;
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", secs / 3600, (secs / 60) % 60, secs % 60);
-  return buf;
+  return padded(secs / 3600, 2) + ":" + padded((secs / 60) % 60, 2) + ":" + padded(secs % 60, 2);
 }
 
 
@@ -2401,7 +2422,7 @@ bool scanWorksheet(const char* p, size_t n, F&& cell, std::string& err) {
     sc.type = attr(t, "t", ok);
     const std::string st = attr(t, "s", ok);
     if (!ok) return damaged("");
-    sc.style = st.empty() ? 0 : std::atoi(st.c_str());
+    sc.style = st.empty() ? 0 : styleIndex(st);
     sc.v.clear();
     sc.inl.clear();
     sc.haveInline = false;
@@ -2948,9 +2969,11 @@ std::string workbookEscaped(const std::string& t) {
     const unsigned char ch = static_cast<unsigned char>(t[i]);
     const bool edge = i < b || i >= e;
     if (edge || (ch < 32 && ch != '\t' && ch != '\n')) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "_x%04X_", ch);
-      o += buf;
+      static const char kHex[] = "0123456789ABCDEF";
+      o += "_x00";
+      o.push_back(kHex[ch >> 4]);
+      o.push_back(kHex[ch & 15]);
+      o.push_back('_');
     } else if (ch == '_' && looksLikeEscape(t, i)) {
       o += "_x005F_";
     } else {
@@ -2967,8 +2990,9 @@ std::string workbookEscaped(const std::string& t) {
 bool workbookNumber(const std::string& text, double& v, int& decimals) {
   decimals = 0;
   if (!storesAsNumber(text, v)) return false;
-  char stored[40];
-  std::snprintf(stored, sizeof stored, "%.16G", v);   // what the worksheet holds
+  std::string stored = dtext::general(v, 16);   // what the worksheet holds ("%.16G")
+  for (char& ch : stored)
+    if (ch == 'e') ch = 'E';
   if (numberCellText(stored, v, -1) == text) return true;
   const size_t dot = text.find('.');
   if (dot == std::string::npos || text.find_first_of("eE") != std::string::npos) return false;

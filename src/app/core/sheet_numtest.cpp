@@ -5,7 +5,10 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <climits>
 #include <locale.h>
+
+#include "numeric/decimal_text.h"
 
 std::string_view trim32(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -29,6 +32,14 @@ bool slowConvert(const std::string& lit, double* value) {
   if (std::isinf(v) || std::isnan(v)) return false;   // overflow: not a number
   if (value) *value = v;
   return true;
+}
+
+// The same in extended precision, for a literal that from_chars declined
+// (below the normal extended range: read as a subnormal or 0).
+long double slowConvertLong(std::string_view lit) {
+  static locale_t cloc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  const std::string s(lit);
+  return strtold_l(s.c_str(), nullptr, cloc);
 }
 
 }  // namespace
@@ -118,4 +129,32 @@ bool isNumberText(std::string_view s, double* value) {
 bool isNegativeNumberText(std::string_view s) {
   double v;
   return isNumberText(s, &v) && v < 0;
+}
+
+bool readNumber(std::string_view text, long double& x) {
+  const std::string_view t = trim32(text);
+  double d = 0;
+  if (!isNumberText(t, &d)) return false;   // the grammar, and within the double range
+  long double v = 0;
+  // from_chars reads the literal to the nearest extended value; it declines
+  // only a literal below the normal extended range.
+  if (!dtext::toLongDouble(t, v)) v = slowConvertLong(t);
+  x = v == 0 ? 0.0L : v;
+  return true;
+}
+
+bool readInteger(std::string_view text, long long& n) {
+  const std::string_view t = trim32(text);
+  size_t i = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+  if (i == t.size()) return false;
+  for (; i < t.size(); ++i)
+    if (!isDigit(t[i])) return false;
+  return dtext::toInt(t, n);
+}
+
+bool readInteger(std::string_view text, int& n) {
+  long long v = 0;
+  if (!readInteger(text, v) || v < INT_MIN || v > INT_MAX) return false;
+  n = static_cast<int>(v);
+  return true;
 }

@@ -23,50 +23,6 @@
 
 namespace {
 
-struct NumCase {
-  const char* text;
-  bool ok;
-  long double value;
-};
-
-TEST(MeasCommon, ParseNumber) {
-  const NumCase cases[] = {
-      {"12", true, 12},          {" 3.5 ", true, 3.5L},   {"-0.25", true, -0.25L},
-      {"1e-3", true, 1e-3L},     {"+7.", true, 7},        {".5", true, 0.5L},
-      {"1E+2", true, 100},       {"-0", true, 0},         {"", false, 0},
-      {"   ", false, 0},         {"*", false, 0},         {"12kg", false, 0},
-      {"3.5.1", false, 0},       {"1,000", false, 0},     {"1e", false, 0},
-      {"inf", false, 0},         {"nan", false, 0},       {"0x10", false, 0},
-      {"1e99999", false, 0},     {".", false, 0},         {"-", false, 0},
-  };
-  for (const auto& c : cases) {
-    long double x = 42;
-    EXPECT_EQ(meas::parseNumber(c.text, x), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(x, c.value) << c.text;
-      EXPECT_FALSE(std::signbit(x) && x == 0) << "negative zero from " << c.text;
-    } else {
-      EXPECT_EQ(x, 42) << c.text;
-    }
-  }
-}
-
-TEST(MeasCommon, ParseInt) {
-  const struct {
-    const char* text;
-    bool ok;
-    long long value;
-  } cases[] = {{"25", true, 25},       {" -4 ", true, -4},       {"+3", true, 3},
-               {"0", true, 0},         {"10.5", false, 0},       {"1e2", false, 0},
-               {"", false, 0},         {"abc", false, 0},        {"2147483647", true, 2147483647},
-               {"2147483648", false, 0}, {"99999999999999999999", false, 0}};
-  for (const auto& c : cases) {
-    long long n = -99;
-    EXPECT_EQ(meas::parseInt(c.text, n), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(n, c.value) << c.text;
-  }
-}
-
 TEST(MeasCommon, SortedAscendingMatchesComparisonSort) {
   std::mt19937_64 g(5);
   std::normal_distribution<double> nd(0, 1e3);

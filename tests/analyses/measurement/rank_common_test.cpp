@@ -186,17 +186,4 @@ TEST(RankCommon, SignedRanksOfLongColumns) {
   }
 }
 
-TEST(RankCommon, ParseNumber) {
-  struct P { const char* text; bool ok; long double v; };
-  const P cases[] = {{"1.5", true, 1.5L}, {" -2 ", true, -2}, {"+3e2", true, 300}, {".5", true, 0.5L},
-                     {"", false, 0},      {"  ", false, 0},   {"abc", false, 0},  {"1.5.2", false, 0},
-                     {"1e", false, 0},    {"nan", false, 0},  {"inf", false, 0},  {"0x10", false, 0},
-                     {"1e99999", false, 0}, {"3,5", false, 0}};
-  for (const auto& c : cases) {
-    long double v = 0;
-    EXPECT_EQ(rankc::parseNumber(c.text, v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.v) << c.text;
-  }
-}
-
 }  // namespace

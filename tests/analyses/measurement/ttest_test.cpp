@@ -210,9 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
         // which a plain computation turns into t = 6.8e14 and "P<0.01".
         RefusalCase{"paired_equal_decimal_differences", kTPaired,
                     {col(1, {1.1, 2.2, 3.3}), col(2, {1.0, 2.1, 3.2})}, "", "两列不能完全相同。"},
-        // A typed population mean so large that t leaves every number range.
-        RefusalCase{"one_sample_t_out_of_range", kTOneSample, {col(1, {0, 1e-300})}, "1e4900",
-                    "数值超出计算范围"},
+        // A typed population mean beyond the double range is no number.
+        RefusalCase{"one_sample_mu_beyond_double", kTOneSample, {col(1, {0, 1e-300})}, "1e4900",
+                    "请输入有效检验值"},
         RefusalCase{"other_mode", 7, {col(1, {1, 2}), col(2, {1, 3})}, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -258,9 +258,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedRefusal{"n_negative", "1", "-4", "2", "1", "样本量不能小于2"},
                       TypedRefusal{"sd_zero", "1", "10", "2", "0", "标准差不能为0"},
                       TypedRefusal{"sd_negative", "1", "10", "2", "-1.5", "标准差不能为负数"},
-                      // (1e4000 - (-1e4000)) / 1e-4000 leaves every floating range.
-                      TypedRefusal{"out_of_range", "-1e4000", "10", "1e4000", "1e-4000",
-                                   "数值超出计算范围"}),
+                      // (1e308 - (-1e308)) / 1e-4940 leaves every floating range.
+                      TypedRefusal{"out_of_range", "-1e308", "10", "1e308", "1e-4940",
+                                   "数值超出计算范围"},
+                      // values beyond the double range are no numbers
+                      TypedRefusal{"mu_beyond_double", "-1e4000", "10", "1e4000", "1e-4000",
+                                   "请输入有效总体均数"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TtoPCase {

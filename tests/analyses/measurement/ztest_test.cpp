@@ -157,8 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"sigma_negative", kZOneSample, {col(1, {1, 2})}, "1", "-2", "标准差不能为负数"},
         // Typed values so extreme that z or t leaves every number range.
         RefusalCase{"sigma_tiny", kZOneSample, {col(1, {1, 2})}, "0", "1e-4940", "数值超出计算范围"},
-        RefusalCase{"t_out_of_range", kZOneSample, {col(1, {0, 1e-300})}, "1e4930", "",
+        RefusalCase{"t_out_of_range", kZOneSample, {col(1, {0, 1e-300})}, "1e308", "1e-4940",
                     "数值超出计算范围"},
+        RefusalCase{"mu_beyond_double", kZOneSample, {col(1, {0, 1e-300})}, "1e4930", "",
+                    "请输入有效平均数"},
         RefusalCase{"independent_three", kZIndependent,
                     {col(1, {1, 2}), col(2, {1, 3}), col(3, {1, 4})}, "", "", "请选择两个计算列"},
         RefusalCase{"independent_both_constant", kZIndependent, {col(1, {2, 2}), col(2, {3, 3})},
@@ -263,8 +265,10 @@ INSTANTIATE_TEST_SUITE_P(
         TypedTwoRefusal{"both_sd_zero", "5", "1", "0", "5", "1", "0", "标准差不能为0"},
         TypedTwoRefusal{"sd_negative", "5", "1", "-1", "5", "1", "2", "标准差不能为负数"},
         // Differences and variances beyond every floating range: no NaN verdict.
-        TypedTwoRefusal{"out_of_range", "5", "1e4932", "1e3000", "5", "-1e4932", "1e3000",
-                        "数值超出计算范围"}),
+        TypedTwoRefusal{"out_of_range", "5", "1e308", "1e-4940", "5", "-1e308", "1e-4940",
+                        "数值超出计算范围"},
+        TypedTwoRefusal{"m1_beyond_double", "5", "1e4932", "1e3000", "5", "-1e4932", "1e3000",
+                        "请输入有效样本1平均数"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "analyses/counts/paired.h"
 #include "analyses/counts/rxc.h"
 #include "analyses/counts/rxr.h"
-#include "analyses/counts/textnum.h"
+#include "app/core/sheet_numtest.h"
 #include "app/core/sheet_clip.h"
 #include "app/ui/msgbox.h"
 #include "app/ui/nav_build.h"
@@ -107,7 +107,7 @@ void cursorHome(QTableWidget* g) {
 // whole number.
 bool readCount(TForm1* f, const char* box, int& n) {
   auto* e = f->w<QLineEdit>(box);
-  if (!e || !counts::parseInt32(e->text().toStdString(), n)) {
+  if (!e || !readInteger(e->text().toStdString(), n)) {
     zmsg::show(f, "请输入有效整数", zmsg::Kind::Warning);
     return false;
   }
@@ -162,7 +162,7 @@ class TableCellDelegate : public navb::FixedCellDelegate {
     }
     o->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
     long double x = 0;
-    if (counts::parseNumber(o->text.toStdString(), x) && x < 0) {
+    if (readNumber(o->text.toStdString(), x) && x < 0) {
       o->palette.setColor(QPalette::Text, Qt::red);
       o->palette.setColor(QPalette::HighlightedText, Qt::red);
     }
