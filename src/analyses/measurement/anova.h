@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "analyses/measurement/measurement_common.h"
+#include "analyses/measurement/column_summary.h"
+#include "analyses/measurement/decimal_arith.h"
 #include "analyses/measurement/posthoc.h"
 #include "app/core/analysis.h"
 #include "app/core/report.h"

@@ -5,7 +5,8 @@
 #include <map>
 
 #include "analyses/measurement/anova.h"
-#include "analyses/measurement/measurement_common.h"
+#include "analyses/measurement/column_summary.h"
+#include "analyses/measurement/decimal_arith.h"
 #include "app/core/sheet_numtest.h"
 #include "numeric/distrib.h"
 #include "numeric/matrix.h"

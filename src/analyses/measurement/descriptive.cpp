@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "analyses/measurement/measurement_common.h"
+#include "analyses/measurement/column_summary.h"
+#include "analyses/measurement/decimal_arith.h"
+#include "analyses/measurement/sorted_runs.h"
+#include "analyses/measurement/means.h"
 #include "numeric/arraystat.h"
 #include "numeric/calcarr.h"
 #include "numeric/distrib.h"

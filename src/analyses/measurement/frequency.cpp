@@ -4,7 +4,8 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "analyses/measurement/measurement_common.h"
+#include "analyses/measurement/column_summary.h"
+#include "analyses/measurement/sorted_runs.h"
 #include "app/core/sheet_numtest.h"
 #include "numeric/arraystat.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "analyses/measurement/measurement_common.h"
+#include "analyses/measurement/decimal_arith.h"
 #include "numeric/chisq.h"
 #include "numeric/distrib.h"
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/measurement/measurement_common.h"
+#include "analyses/measurement/column_summary.h"
+#include "analyses/measurement/decimal_arith.h"
 #include "numeric/arraystat.h"
 #include "numeric/distrib.h"
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "analyses/measurement/measurement_common.h"
+#include "analyses/measurement/sorted_runs.h"
 
 namespace rankc {
 

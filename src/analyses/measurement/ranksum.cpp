@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "analyses/measurement/measurement_common.h"
+#include "analyses/measurement/decimal_arith.h"
 #include "analyses/measurement/rank_common.h"
 #include "analyses/measurement/rank_qverdict.h"
 #include "app/core/sheet_numtest.h"

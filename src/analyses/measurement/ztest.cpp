@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/measurement/measurement_common.h"
+#include "analyses/measurement/column_summary.h"
 #include "app/core/sheet_numtest.h"
 #include "numeric/distrib.h"
 

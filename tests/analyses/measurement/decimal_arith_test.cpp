@@ -1,142 +1,34 @@
-// Shared helpers of the measurement procedures: typed-number reading, the
-// fast ascending sort, the geometric mean, and the decimal values that the
-// procedures compute with.
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+// Exact decimal arithmetic: decimal values, shown digits, differences, sums
+// and the summaries refined from them, in the procedures' reports too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "analyses/measurement/anova.h"
+#include "analyses/measurement/decimal_arith.h"
 #include "analyses/measurement/descriptive.h"
 #include "analyses/measurement/homogeneity.h"
-#include "analyses/measurement/measurement_common.h"
 #include "analyses/measurement/normality.h"
 #include "analyses/measurement/report_fixture.h"
+#include "analyses/measurement/scrambled_decimals.h"
+#include "analyses/measurement/sorted_runs.h"
 #include "analyses/measurement/ttest.h"
 
 namespace {
-
-TEST(MeasCommon, SortedAscendingMatchesComparisonSort) {
-  std::mt19937_64 g(5);
-  std::normal_distribution<double> nd(0, 1e3);
-  std::uniform_int_distribution<int> small(-20, 20);
-  for (int n : {0, 1, 2, 255, 256, 1000, 100000}) {
-    std::vector<double> v(n);
-    for (int i = 0; i < n; ++i) {
-      switch (i % 5) {
-        case 0: v[i] = nd(g); break;
-        case 1: v[i] = small(g); break;                 // many ties
-        case 2: v[i] = std::ldexp(nd(g), small(g) * 40); break;   // wide exponents
-        case 3: v[i] = (i % 10 == 3) ? -0.0 : 0.0; break;
-        default: v[i] = -1e-310 * (i % 7); break;       // subnormals
-      }
-    }
-    std::vector<double> expect = v;
-    std::stable_sort(expect.begin(), expect.end());
-    const std::vector<double> got = meas::sortedAscending(v);
-    ASSERT_EQ(got.size(), expect.size());
-    for (int i = 0; i < n; ++i) ASSERT_EQ(got[i], expect[i]) << "n=" << n << " i=" << i;
-  }
-}
-
-// Two-decimal values 50.00 to 149.72 (each about ten times) in a scrambled
-// order, plus `offset` on every tenth value; the same columns in the Python
-// references below: r = 5000 + (i*7919) % 9973 (+ offset*100), x = r / 100.
-std::vector<double> scrambledDecimals(int n, double offset = 0) {
-  std::vector<double> v(n);
-  for (int i = 0; i < n; ++i)
-    v[i] = (5000 + (static_cast<long long>(i) * 7919) % 9973 + (i % 10 == 0 ? offset * 100 : 0)) /
-           100.0;
-  return v;
-}
-
-// The runs, written out, are the values sorted; columns of decimals of one
-// scale over a narrow range carry their digits (the counting sort), every
-// other column is sorted as doubles.
-TEST(MeasCommon, SortedRunsAreTheSortedValues) {
-  std::mt19937_64 g(9);
-  auto column = [&](int n, auto make) {
-    std::vector<double> v(n);
-    for (int i = 0; i < n; ++i) v[i] = make(i);
-    return v;
-  };
-  const struct {
-    const char* name;
-    std::vector<double> v;
-    int scale;   // expected, -1 for a column sorted as doubles
-  } cases[] = {
-      {"two_decimals", scrambledDecimals(100000), 2},
-      {"ages", column(5000, [&](int) { return static_cast<double>(g() % 100); }), 0},
-      {"negative_one_decimal",
-       column(3000, [&](int) { return static_cast<double>(-static_cast<int>(g() % 500)) / 10; }), 1},
-      {"large_with_cents",
-       column(3000, [&](int) { return (1e10 + static_cast<double>(g() % 5000)) / 100; }), 2},
-      {"twelve_places",
-       column(2000, [&](int) { return (1e12 + static_cast<double>(g() % 999)) / 1e12; }), 12},
-      {"thirteen_places",
-       column(2000, [&](int) { return (1e13 + static_cast<double>(g() % 999)) / 1e13; }), -1},
-      // 0.1 + 0.2 is not the double of 0.3: both kept apart
-      {"sum_beside_its_decimal",
-       column(1000, [&](int i) { return i % 3 == 0 ? 0.1 + 0.2 : (i % 3 == 1 ? 0.3 : 0.5); }), -1},
-      {"signed_zeros", column(1000, [&](int i) { return i % 4 == 0 ? -0.0 : (i % 4 == 1 ? 0.0 : 1.0 * (i % 7)); }), -1},
-      {"wide_range", scrambledDecimals(100000, 1e7), -1},
-      {"binary_values", column(1000, [&](int) { return std::ldexp(static_cast<double>(g() % 1000), -30); }), -1},
-      {"short", column(200, [&](int) { return static_cast<double>(g() % 10); }), -1},
-      // one place in the first 2,000 values, two after them
-      {"places_grow_later",
-       column(5000, [&](int i) { return static_cast<double>(g() % 1000) / (i < 2000 ? 10 : 100); }), 2},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<double> expect = c.v;
-    std::stable_sort(expect.begin(), expect.end());
-    for (bool extremesGiven : {false, true}) {
-      SCOPED_TRACE(extremesGiven);
-      meas::SortedRuns runs;
-      if (extremesGiven)
-        meas::sortedRuns(c.v, runs, expect.front(), expect.back());
-      else
-        meas::sortedRuns(c.v, runs);
-      EXPECT_EQ(runs.scale, c.scale);
-      ASSERT_EQ(runs.n, c.v.size());
-      ASSERT_EQ(runs.value.size(), runs.count.size());
-      size_t at = 0;
-      for (size_t b = 0; b < runs.value.size(); ++b) {
-        ASSERT_GT(runs.count[b], 0u);
-        if (b > 0) ASSERT_LT(runs.value[b - 1], runs.value[b]);
-        for (uint32_t j = 0; j < runs.count[b]; ++j, ++at) {
-          ASSERT_LT(at, expect.size());
-          ASSERT_EQ(runs.value[b], expect[at]) << at;
-          if (runs.scale >= 0)   // the same double, not only an equal one
-            ASSERT_EQ(std::signbit(runs.value[b]), std::signbit(expect[at]));
-        }
-        if (runs.scale >= 0)
-          ASSERT_EQ(static_cast<double>(runs.digits[b]) / std::pow(10.0, runs.scale), runs.value[b]);
-        EXPECT_EQ(runs.nth(at - 1), expect[at - 1]);
-      }
-      EXPECT_EQ(at, expect.size());
-    }
-    const std::vector<double> sorted = meas::sortedAscending(c.v);
-    ASSERT_EQ(sorted.size(), expect.size());
-    for (size_t i = 0; i < sorted.size(); ++i) {
-      ASSERT_EQ(sorted[i], expect[i]) << i;
-      if (expect[i] != 0) ASSERT_EQ(std::signbit(sorted[i]), std::signbit(expect[i])) << i;
-    }
-  }
-}
 
 // The sum of the middle values (positions 5,000 to 94,999) of a sorted
 // column of 100,000 two-decimal values.  Python, exact integers:
 //   r = sorted(5000 + (i*7919) % 9973 + (10**9 if i % 10 == 0 and wide else 0) for i in range(100000))
 //   sum(r[5000:95000])  ->  898746732 (narrow), 5000909820775 (wide)
-TEST(MeasCommon, DecimalSumOfRangeIsTheDecimalSum) {
+TEST(DecimalArith, DecimalSumOfRangeIsTheDecimalSum) {
   meas::SortedRuns runs;
   meas::sortedRuns(scrambledDecimals(100000), runs);
   ASSERT_EQ(runs.scale, 2);
@@ -152,48 +44,11 @@ TEST(MeasCommon, DecimalSumOfRangeIsTheDecimalSum) {
   EXPECT_NEAR(static_cast<double>(meas::decimalSumOfRange(runs, 5000, 95000) / exact - 1), 0.0, 1e-17);
 }
 
-// Means of 100,000 values against exact or 50-digit references (Python):
-//   A: x = (5000 + (i*7919) % 9973) / 100
-//      mpmath (mp.dps = 50): exp(fsum(log(mpf(r)/100)) / n)  -> 95.45699431888818614244848
-//      fractions: n / sum(Fraction(100, r))                  -> 90.92236171723734195486251
-//   B: x = ldexp((i*7919) % 9973 + 1, (i % 7)*100 - 300)   (1e-91 to 2e94)
-//      mpmath: exp(fsum(log(k) + e*log(2)) / n)             -> 3658.184599708502808346198
-//      fractions: n / sum(1 / (k * 2^e))                      -> 3.470045239008827687353392e-87
-TEST(MeasCommon, MeansOfLongColumnsAgainstHighPrecision) {
-  std::vector<double> b(100000);
-  for (int i = 0; i < 100000; ++i)
-    b[i] = std::ldexp(static_cast<double>((static_cast<long long>(i) * 7919) % 9973 + 1),
-                      (i % 7) * 100 - 300);
-  const struct {
-    const char* name;
-    std::vector<double> v;
-    long double gm, hm;
-  } cases[] = {
-      {"two_decimals", scrambledDecimals(100000), 95.45699431888818614244848L,
-       90.92236171723734195486251L},
-      {"wide_exponents", b, 3658.184599708502808346198L, 3.470045239008827687353392e-87L},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    long double g = 0, h = 0, hv = 0;
-    ASSERT_TRUE(meas::geometricMean(c.v, g));
-    meas::SortedRuns runs;
-    meas::sortedRuns(c.v, runs);
-    ASSERT_TRUE(meas::harmonicMean(runs, h));
-    ASSERT_TRUE(meas::harmonicMean(c.v, hv));
-    // within a few hundred units of the 64-bit mantissa (2^-64 = 5.4e-20):
-    // far inside the 15 digits a report shows
-    EXPECT_NEAR(static_cast<double>(g / c.gm - 1), 0.0, 1e-18);
-    EXPECT_NEAR(static_cast<double>(h / c.hm - 1), 0.0, 2e-17);
-    EXPECT_NEAR(static_cast<double>(hv / c.hm - 1), 0.0, 2e-17);
-  }
-}
-
 // decimalColumns takes a column of decimals of one scale the short way; each
 // value must still be decimalValue's, bit for bit: typed decimals, sums of
 // decimals (a unit or two off the typed value's double), 12 places, up to 15
 // digits, signed zeros, and columns that must take the long way.
-TEST(MeasCommon, DecimalColumnsAreDecimalValues) {
+TEST(DecimalArith, DecimalColumnsAreDecimalValues) {
   std::mt19937_64 g(21);
   std::normal_distribution<double> nd(0, 1);
   auto make = [&](auto fn) {
@@ -231,61 +86,10 @@ TEST(MeasCommon, DecimalColumnsAreDecimalValues) {
   }
 }
 
-// The geometric mean of a long column with subnormal values among large
-// ones (each taken one at a time), and its refusal of a zero or a negative
-// value anywhere in a long column.  mpmath (mp.dps = 50), for i < 10000:
-//   x = (i%97 + 1) * 2^-1074 when i%5 == 0, else ((i*7919) % 9973 + 1) * 2^((i%9)*100)
-//   exp(fsum(log(x)) / n)  ->  6.768873620755613255818086e+34
-TEST(MeasCommon, GeometricMeanOfLongColumnsWithSubnormals) {
-  std::vector<double> v(10000);
-  for (int i = 0; i < 10000; ++i)
-    v[i] = i % 5 == 0 ? std::ldexp(static_cast<double>(i % 97 + 1), -1074)
-                      : std::ldexp(static_cast<double>((i * 7919) % 9973 + 1), (i % 9) * 100);
-  long double g = 0;
-  ASSERT_TRUE(meas::geometricMean(v, g));
-  EXPECT_NEAR(static_cast<double>(g / 6.768873620755613255818086e+34L - 1), 0.0, 1e-17);
-  for (double bad : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::nan("")}) {
-    for (size_t at : {size_t{0}, size_t{4097}, v.size() - 1}) {
-      std::vector<double> w = v;
-      w[at] = bad;
-      long double h = 7;
-      EXPECT_FALSE(meas::geometricMean(w, h)) << bad << " at " << at;
-      EXPECT_EQ(h, 7);
-    }
-  }
-}
-
-// R: exp(mean(log(x))) printed with 17 digits.
-TEST(MeasCommon, GeometricMean) {
-  std::vector<double> seq1000;
-  for (int i = 1; i <= 1000; ++i) seq1000.push_back(i);
-  const struct {
-    std::vector<double> v;
-    long double expect;
-  } cases[] = {
-      {{2.3, 4.1, 3.8, 5.6, 4.4, 3.9, 6.2, 4.8, 5.1, 3.3, 4.6, 4.1}, 4.2268964720112816L},
-      {seq1000, 369.49166347195978L},
-      {{1e-300, 1e300, 5}, 1.7099759466766971L},
-      {{0.001, 0.002, 0.0035}, 0.0019129311827723902L},
-      {{2, 8}, 4},
-  };
-  for (const auto& c : cases) {
-    long double g = 0;
-    ASSERT_TRUE(meas::geometricMean(c.v, g));
-    EXPECT_NEAR(static_cast<double>(g / c.expect), 1.0, 1e-14);
-  }
-  for (const std::vector<double>& bad : {std::vector<double>{2, 0, 8}, std::vector<double>{2, -1},
-                                         std::vector<double>{}}) {
-    long double g = 7;
-    EXPECT_FALSE(meas::geometricMean(bad, g));
-    EXPECT_EQ(g, 7);
-  }
-}
-
 // Differences of typed decimal numbers come out as the decimal difference:
 // the binary forms of 1.1 and 1.0 differ by 0.1 + 8.9e-17, those of 3.3 and
 // 3.2 by 0.1 - 3.6e-16; both must be the same number.
-TEST(MeasCommon, DecimalDifference) {
+TEST(DecimalArith, DecimalDifference) {
   const long double tenth = meas::decimalDifference(1.1, 1.0);
   const struct {
     double a, b;
@@ -309,34 +113,8 @@ TEST(MeasCommon, DecimalDifference) {
   EXPECT_NEAR(static_cast<double>(meas::decimalDifference(3.3e-20, 3.2e-20)), 1e-21, 1e-35);
 }
 
-// Harmonic mean: n / sum(1/x).  1, 2, 4: 3/1.75; -1, 2: -4.  The reciprocals
-// of 2, 3, -1.2 (and of 0.6, 0.3, -0.2) add up to exactly 0 in decimal
-// arithmetic, though not in binary (R: 3/sum(1/c(2,3,-1.2)) = -5.4e16).
-TEST(MeasCommon, HarmonicMean) {
-  const struct {
-    std::vector<double> v;
-    bool ok;
-    long double expect;
-  } cases[] = {
-      {{1, 2, 4}, true, 3 / 1.75L},
-      {{-1, 2}, true, -4},
-      {{4.1, 2.3, 3.8}, true, 3 / (1 / 4.1L + 1 / 2.3L + 1 / 3.8L)},
-      {{0, 1}, false, 0},
-      {{1, -1}, false, 0},
-      {{2, 3, -1.2}, false, 0},
-      {{0.6, 0.3, -0.2}, false, 0},
-      {{}, false, 0},
-  };
-  for (const auto& c : cases) {
-    long double h = 99;
-    EXPECT_EQ(meas::harmonicMean(c.v, h), c.ok) << ::testing::PrintToString(c.v);
-    if (c.ok) EXPECT_NEAR(static_cast<double>(h / c.expect), 1.0, 1e-15);
-    else EXPECT_EQ(h, 99);
-  }
-}
-
 // A double sum that is zero up to the rounding of its values.
-TEST(MeasCommon, SumIsZero) {
+TEST(DecimalArith, SumIsZero) {
   const std::vector<double> noisy{-0.1, -0.2, 0.3};
   EXPECT_NE(noisy[0] + noisy[1] + noisy[2], 0.0);   // binary noise
   EXPECT_TRUE(meas::sumIsZero(noisy, noisy[0] + noisy[1] + noisy[2]));
@@ -346,7 +124,7 @@ TEST(MeasCommon, SumIsZero) {
   EXPECT_FALSE(meas::sumIsZero({0.1, 0.2}, 0.30000000000000004));
 }
 
-TEST(MeasCommon, DecimalValue) {
+TEST(DecimalArith, DecimalValue) {
   EXPECT_EQ(meas::decimalValue(100000001.13), 10000000113.0L / 100);
   EXPECT_EQ(meas::decimalValue(-0.1), -1.0L / 10);
   EXPECT_EQ(meas::decimalValue(0), 0.0L);
@@ -360,7 +138,7 @@ TEST(MeasCommon, DecimalValue) {
 // reading of the decimal text (strtold), an independent conversion.  Values
 // whose 15th digit lies beyond 27 decimals, or above 10^42, stand as the
 // double itself (nullptr).
-TEST(MeasCommon, DecimalValueAtExponentEdgesAndTies) {
+TEST(DecimalArith, DecimalValueAtExponentEdgesAndTies) {
   const struct {
     double x;
     const char* decimal;
@@ -391,7 +169,7 @@ TEST(MeasCommon, DecimalValueAtExponentEdgesAndTies) {
 // give it (the C library's "%.15Lg" and strtold, the independent reference):
 // exact ties go to the even digit there, unlike decimalValue; where the fast
 // reading cannot decide it says so instead of guessing.
-TEST(MeasCommon, ShownDecimalAgreesWithPrinting) {
+TEST(DecimalArith, ShownDecimalAgreesWithPrinting) {
   const double cases[] = {0.1,      -2.675,   1234.5678,          99999.995,
                           1e-12,    -7.77e-9, 999999999999999.0,  0.30000000000000004,
                           123456.789012345678, 12345678901234.25,  -12345678901234.75};
@@ -416,7 +194,7 @@ TEST(MeasCommon, ShownDecimalAgreesWithPrinting) {
 // decimal sums of refineSummary, down to the bit, also where a column keeps
 // its double sums (values near the end of the double range), where a column
 // is empty and where fewer values count than the column holds.
-TEST(MeasCommon, SummarizeColumnsEqualsCalcarrThenRefine) {
+TEST(DecimalArith, SummarizeColumnsEqualsCalcarrThenRefine) {
   auto col = [](int c, std::vector<double> v, int n = -1) {
     TColumn t;
     t.col = c;
@@ -465,7 +243,7 @@ TEST(MeasCommon, SummarizeColumnsEqualsCalcarrThenRefine) {
 }
 
 // The shown number as digits and decimals, as the printed text has them.
-TEST(MeasCommon, ShownDigitsAsPrinted) {
+TEST(DecimalArith, ShownDigitsAsPrinted) {
   const struct {
     double x;
     long long digits;
@@ -594,7 +372,7 @@ std::string decimalText(long long a, int s) {
 // decimals late (in the last block or the short tail), spread too widely for
 // double sums, or carry more decimals than the integer sums take.  Exact
 // figures from Python's fractions.Fraction on the same texts.
-TEST(MeasCommon, LongColumnSumsAreThoseOfTheTypedDecimals) {
+TEST(DecimalArith, LongColumnSumsAreThoseOfTheTypedDecimals) {
   struct Case {
     const char* what;
     std::vector<std::pair<long long, int>> digits;   // value i = digits / 10^scale
@@ -648,7 +426,7 @@ TEST(MeasCommon, LongColumnSumsAreThoseOfTheTypedDecimals) {
 namespace {
 // The largest magnitude, taken in lanes, is that of one comparison after
 // another: any length, the largest anywhere, negative values, NaN passed over.
-TEST(MeasCommon, LargestMagnitude) {
+TEST(DecimalArith, LargestMagnitude) {
   for (size_t n : {0u, 1u, 3u, 4u, 5u, 9u, 1000u}) {
     for (size_t at = 0; at < std::max<size_t>(n, 1); at += 1 + n / 7) {
       std::vector<double> v(n);

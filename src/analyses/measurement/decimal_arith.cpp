@@ -1,14 +1,17 @@
-#include "analyses/measurement/measurement_common.h"
+// Exact decimal arithmetic on typed values: the decimal number a double
+// stands for (decimalValue, shownDecimal, shownDigits), differences and sums
+// taken on those decimals rather than on the binary values, and the column
+// summaries refined from them (refineSummary, summarizeColumns), so that
+// 0.1, 0.2, -0.3 sum to exactly 0 and long columns of typed decimals give the
+// figures of the decimals typed.
+#include "analyses/measurement/decimal_arith.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <array>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <climits>
-#include <array>
-#include <cmath>
-#include <cstdlib>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,70 +20,6 @@
 #include "numeric/calcarr.h"
 
 namespace meas {
-
-std::string colTitle(const std::string& nameCell, int col) {
-  if (!nameCell.empty()) return nameCell;
-  return "C" + std::to_string(col);
-}
-
-std::vector<std::string> titlesFor(const Tcolarr& arr, const std::vector<std::string>& names) {
-  std::vector<std::string> t;
-  t.reserve(arr.size());
-  for (size_t i = 0; i < arr.size(); ++i)
-    t.push_back(htmlEscape(colTitle(i < names.size() ? names[i] : std::string(), arr[i].col)));
-  return t;
-}
-
-ColStats summarize(const TColumn& c) {
-  Tcolarr one{c};
-  return summarize(one).front();
-}
-
-namespace {
-std::vector<ColStats> statsOf(const Tcalcarr& stats, int k);
-}  // namespace
-
-std::vector<ColStats> summarize(const Tcolarr& arr) {
-  Tcalcarr stats;
-  Tcalctotal totals;
-  summarizeColumns(arr, stats, totals);
-  return statsOf(stats, static_cast<int>(arr.size()));
-}
-
-std::vector<ColStats> summarize(const Tcolarr& arr, const DecimalColumns& x) {
-  Tcalcarr stats;
-  Tcalctotal totals;
-  summarizeColumns(arr, x, stats, totals);
-  return statsOf(stats, static_cast<int>(arr.size()));
-}
-
-namespace {
-std::vector<ColStats> statsOf(const Tcalcarr& stats, int k) {
-  std::vector<ColStats> r(k);
-  for (int g = 1; g <= k; ++g) {
-    ColStats& s = r[g - 1];
-    s.col = stats.colno[g];
-    s.n = stats.valcount[g];
-    s.sum = stats.sum[g];
-    s.mean = stats.mean[g];
-    s.ss = stats.ss[g];
-    s.variance = stats.variance[g];
-    s.sd = stats.sd[g];
-    s.minval = stats.minval[g];
-    s.maxval = stats.maxval[g];
-  }
-  return r;
-}
-}  // namespace
-
-namespace {
-// Values that are all the doubles nearest to decimals r / 10^s of one scale s
-// (at most 12 places, |r| < 10^15) over a range of r not much wider than their
-// count: a counting sort of r.  r grows with the value (x 10^s and its
-// rounding are monotone), so bucket order is value order, and the double of
-// each bucket is r / 10^s again.  False for any other column (0.1 + 0.2, -0,
-// 1e-20, a NaN): the caller sorts the doubles themselves.
-constexpr double kDigitShift = 0x1.8p52;   // adding and taking away rounds |y| < 2^51
 
 // Whether every value x is within the rounding of a decimal r / p (r = x p
 // rounded, |x p| < 10^15); `lo` and `hi` the smallest and largest value.
@@ -127,197 +66,6 @@ bool nearDecimals(const double* v, size_t n, double p, double& lo, double& hi) {
   return true;
 }
 
-// The counting itself: `count` and `bits` per bucket of digits from rlo up,
-// at 10^scale.
-struct DigitCounts {
-  int scale = 0;
-  double rlo = 0;
-  std::vector<uint32_t> count;
-  std::vector<uint64_t> bits;   // the double of each bucket
-};
-
-// `known`, when given, holds the smallest and largest value: the scale is
-// then taken from the first values only (a later value of more places is
-// caught by the count, which makes this false), and no value may lie outside.
-bool countDigits(const double* v, size_t n, DigitCounts& dc, const double* known = nullptr) {
-  if (n == 0 || n >= (size_t{1} << 31)) return false;
-  double p = 1, lo = 0, hi = 0;
-  int scale = 0;
-  const size_t probe = known ? std::min<size_t>(n, 1024) : n;
-  for (;; ++scale, p *= 10) {
-    if (scale > 12) return false;
-    if (nearDecimals(v, probe, p, lo, hi)) break;
-  }
-  if (known) {
-    lo = known[0];
-    hi = known[1];
-    if (!(std::fabs(lo * p) < 1e15) || !(std::fabs(hi * p) < 1e15)) return false;
-  }
-  // integers below 10^15: their difference is exact
-  const double rlo = (lo * p + kDigitShift) - kDigitShift;
-  const double rhi = (hi * p + kDigitShift) - kDigitShift;
-  if (!(rhi - rlo < 2.0 * static_cast<double>(n) + 4096) || !(rhi >= rlo)) return false;
-  const size_t buckets = static_cast<size_t>(rhi - rlo) + 1;
-  // the double of each bucket, and every value must be that double itself
-  dc.bits.resize(buckets);
-  for (size_t b = 0; b < buckets; ++b) {
-    const double q = (rlo + static_cast<double>(b)) / p;
-    std::memcpy(&dc.bits[b], &q, sizeof q);
-  }
-  dc.count.assign(buckets, 0);
-  uint32_t* count = dc.count.data();
-  const uint64_t* bits = dc.bits.data();
-  const double top = static_cast<double>(buckets);
-  uint64_t differ = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const double d = ((v[i] * p + kDigitShift) - kDigitShift) - rlo;
-    if (!(d >= 0 && d < top)) return false;   // only with `known` wrong (or a NaN)
-    const size_t b = static_cast<size_t>(d);
-    uint64_t u;
-    std::memcpy(&u, &v[i], sizeof u);
-    ++count[b];
-    differ |= u ^ bits[b];
-  }
-  if (differ != 0) return false;
-  dc.scale = scale;
-  dc.rlo = rlo;
-  return true;
-}
-
-bool countingSortOfDecimals(const std::vector<double>& v, SortedRuns& runs,
-                            const double* known = nullptr) {
-  DigitCounts dc;
-  // with the extremes given, a column whose first values have fewer places
-  // than the rest is counted again the long way
-  if (!(known && countDigits(v.data(), v.size(), dc, known)) &&
-      !countDigits(v.data(), v.size(), dc))
-    return false;
-  runs.value.clear();
-  runs.count.clear();
-  runs.digits.clear();
-  for (size_t b = 0; b < dc.count.size(); ++b) {
-    if (dc.count[b] == 0) continue;
-    double x;
-    std::memcpy(&x, &dc.bits[b], sizeof x);
-    runs.value.push_back(x);
-    runs.count.push_back(dc.count[b]);
-    runs.digits.push_back(static_cast<int64_t>(dc.rlo) + static_cast<int64_t>(b));
-  }
-  runs.n = v.size();
-  runs.scale = dc.scale;
-  return true;
-}
-}  // namespace
-
-double SortedRuns::nth(size_t k) const {
-  for (size_t b = 0; b < count.size(); ++b) {
-    if (k < count[b]) return value[b];
-    k -= count[b];
-  }
-  return value.empty() ? 0.0 : value.back();   // k past the end: the largest
-}
-
-namespace {
-void runsOf(const std::vector<double>& v, SortedRuns& runs, const double* known) {
-  if (v.size() >= 256 && countingSortOfDecimals(v, runs, known)) return;
-  std::vector<double> s;
-  sortAscending(v, s);
-  runs.value.clear();
-  runs.count.clear();
-  runs.digits.clear();
-  runs.scale = -1;
-  runs.n = s.size();
-  for (size_t i = 0; i < s.size();) {
-    size_t j = i + 1;
-    while (j < s.size() && s[j] == s[i]) ++j;
-    runs.value.push_back(s[i]);
-    runs.count.push_back(static_cast<uint32_t>(j - i));
-    i = j;
-  }
-}
-}  // namespace
-
-void sortedRuns(const std::vector<double>& v, SortedRuns& runs) {
-  runsOf(v, runs, nullptr);
-}
-
-bool sortedRunsOfDecimals(const std::vector<double>& v, SortedRuns& runs, double lo, double hi) {
-  const double known[2] = {lo, hi};
-  return v.size() >= 256 && countingSortOfDecimals(v, runs, known);
-}
-
-void sortedRuns(const std::vector<double>& v, SortedRuns& runs, double lo, double hi) {
-  const double known[2] = {lo, hi};
-  runsOf(v, runs, known);
-}
-
-
-bool sortDecimalsInto(const double* v, size_t n, double* out) {
-  DigitCounts dc;
-  if (n < 256 || !countDigits(v, n, dc)) return false;
-  for (size_t b = 0; b < dc.count.size(); ++b) {
-    const uint32_t c = dc.count[b];
-    if (c == 0) continue;
-    double x;
-    std::memcpy(&x, &dc.bits[b], sizeof x);
-    for (uint32_t j = 0; j < c; ++j) *out++ = x;
-  }
-  return true;
-}
-
-std::vector<double> sortedAscending(const std::vector<double>& v) {
-  std::vector<double> s;
-  sortAscending(v, s);
-  return s;
-}
-
-void sortAscending(const std::vector<double>& v, std::vector<double>& out) {
-  const size_t n = v.size();
-  if (n < 256) {
-    out.assign(v.begin(), v.end());
-    std::stable_sort(out.begin(), out.end());
-    return;
-  }
-  out.resize(n);
-  if (sortDecimalsInto(v.data(), n, out.data())) return;
-  // Map every double to an unsigned key with the same order, sort the keys by
-  // 11-bit digits (six stable counting passes, whose counts all come from one
-  // read of the keys; a pass whose digit is the same for every key is left
-  // out), map back.  Small digits keep the counts and the places written to
-  // within the cache.
-  constexpr int kBits = 11, kPasses = 6;
-  constexpr size_t kBuckets = size_t{1} << kBits;
-  std::vector<uint64_t> a(n), b(n);
-  std::vector<size_t> count(kBuckets * kPasses, 0);
-  for (size_t i = 0; i < n; ++i) {
-    uint64_t u;
-    std::memcpy(&u, &v[i], sizeof u);
-    const uint64_t k = (u & 0x8000000000000000ULL) ? ~u : (u | 0x8000000000000000ULL);
-    a[i] = k;
-    for (int d = 0; d < kPasses; ++d) ++count[d * kBuckets + ((k >> (d * kBits)) & (kBuckets - 1))];
-  }
-  for (int d = 0; d < kPasses; ++d) {
-    size_t* c = count.data() + d * kBuckets;
-    const int shift = d * kBits;
-    if (c[(a[0] >> shift) & (kBuckets - 1)] == n) continue;
-    size_t sum = 0;
-    for (size_t j = 0; j < kBuckets; ++j) {
-      const size_t t = c[j];
-      c[j] = sum;
-      sum += t;
-    }
-    for (const uint64_t k : a) b[c[(k >> shift) & (kBuckets - 1)]++] = k;
-    a.swap(b);
-  }
-  out.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    const uint64_t k = a[i];
-    const uint64_t u = (k & 0x8000000000000000ULL) ? (k & ~0x8000000000000000ULL) : ~k;
-    std::memcpy(&out[i], &u, sizeof u);
-  }
-}
-
-
 double largestMagnitude(const double* v, size_t n) {
   double m = 0;
   size_t i = 0;
@@ -336,87 +84,6 @@ double largestMagnitude(const double* v, size_t n) {
   for (; i < n; ++i)
     if (std::fabs(v[i]) > m) m = std::fabs(v[i]);
   return m;
-}
-
-bool geometricMean(const std::vector<double>& v, long double& g) {
-  if (v.empty()) return false;
-  // Four products of mantissas (independent, so that the multiplications
-  // overlap), each brought back near 1 every 512 factors or so, and the sum
-  // of the binary exponents.  Every product rounds by at most 2^-64
-  // relatively: ln of the whole product is off by at most n 2^-64, its mean
-  // by 2^-64.
-  long double m0 = 1.0L, m1 = 1.0L, m2 = 1.0L, m3 = 1.0L;
-  long long e2 = 0;
-  const size_t n = v.size();
-  constexpr uint64_t kMant = 0x000FFFFFFFFFFFFFULL, kHalf = 0x3FE0000000000000ULL;
-  constexpr uint64_t kMinNormal = 0x0010000000000000ULL, kInf = 0x7FF0000000000000ULL;
-  size_t i = 0;
-  while (i < n) {
-    const size_t end = std::min(n, i + 4 * 512);
-    while (i < end) {
-      while (i + 4 <= end) {
-        uint64_t u[4];
-        std::memcpy(u, &v[i], sizeof u);
-        // positive normal numbers: bits in [kMinNormal, kInf)
-        bool normal = true;
-        for (uint64_t x : u) normal &= x - kMinNormal < kInf - kMinNormal;
-        if (!normal) break;
-        e2 += static_cast<long long>((u[0] >> 52) + (u[1] >> 52) + (u[2] >> 52) + (u[3] >> 52)) -
-              4 * 1022;
-        double f[4];
-        for (int l = 0; l < 4; ++l) {
-          const uint64_t w = (u[l] & kMant) | kHalf;
-          std::memcpy(&f[l], &w, sizeof w);
-        }
-        m0 *= f[0];
-        m1 *= f[1];
-        m2 *= f[2];
-        m3 *= f[3];
-        i += 4;
-      }
-      // the last values of the block, or four with a subnormal or a value
-      // that fails, one at a time (m0 takes at most 2,048 factors a block)
-      for (const size_t stop = std::min(i + 4, end); i < stop; ++i) {
-        const double x = v[i];
-        if (!(x > 0) || std::isinf(x)) return false;
-        int e = 0;
-        m0 *= std::frexp(x, &e);   // x = f 2^e, f in [0.5, 1)
-        e2 += e;
-      }
-    }
-    int em = 0;
-    m0 = std::frexp(m0, &em);
-    e2 += em;
-    m1 = std::frexp(m1, &em);
-    e2 += em;
-    m2 = std::frexp(m2, &em);
-    e2 += em;
-    m3 = std::frexp(m3, &em);
-    e2 += em;
-  }
-  int em = 0;
-  const long double prod = std::frexp((m0 * m1) * (m2 * m3), &em);
-  e2 += em;
-  const long double lnp = std::log(prod) + static_cast<long double>(e2) * 0.693147180559945309417232121458176568L;
-  g = std::exp(lnp / static_cast<long double>(n));
-  return true;
-}
-
-bool harmonicMean(const std::vector<double>& v, long double& h) {
-  if (v.empty()) return false;
-  long double s = 0.0L, a = 0.0L;
-  for (double x : v) {
-    if (x == 0 || !std::isfinite(x)) return false;
-    const long double r = 1.0L / static_cast<long double>(x);
-    s += r;
-    a += std::fabs(r);
-  }
-  const long double n = static_cast<long double>(v.size());
-  // Each reciprocal carries the relative error of its value's binary form
-  // (at most one double epsilon), the sum adds a little more.
-  if (!std::isfinite(s) || std::fabs(s) <= n * DBL_EPSILON * a) return false;
-  h = n / s;
-  return true;
 }
 
 bool sumIsZero(const std::vector<double>& v, long double sum, double largest) {
@@ -1008,33 +675,6 @@ long double decimalSumOfRange(const SortedRuns& runs, size_t from, size_t to) {
   if (runs.scale < 0) return sum;
   // |exact| < 2^31 10^15: one rounding to extended precision, one division
   return static_cast<long double>(exact) / pow10Exact(runs.scale);
-}
-
-bool harmonicMean(const SortedRuns& runs, long double& h) {
-  if (runs.n == 0) return false;
-  long double s = 0.0L, a = 0.0L;
-  for (size_t b = 0; b < runs.value.size(); ++b) {
-    const double x = runs.value[b];
-    if (x == 0 || !std::isfinite(x)) return false;
-    const long double r = static_cast<long double>(runs.count[b]) / static_cast<long double>(x);
-    s += r;
-    a += std::fabs(r);
-  }
-  const long double n = static_cast<long double>(runs.n);
-  // as harmonicMean of the values
-  if (!std::isfinite(s) || std::fabs(s) <= n * DBL_EPSILON * a) return false;
-  h = n / s;
-  return true;
-}
-
-std::string tailNoNote() { return "</table><br><br></table></body></html>"; }
-
-const char* typedSizeSdRefusal(long long n, long double sd) {
-  if (n == 0) return "样本量不能为0";
-  if (n < 2) return "样本量不能小于2";
-  if (sd == 0) return "标准差不能为0";
-  if (sd < 0) return "标准差不能为负数";
-  return nullptr;
 }
 
 }  // namespace meas
