@@ -16,6 +16,7 @@
 // the viewer did before it added long reports in steps.
 //
 //   build/bench/window_bench --benchmark_filter=Window/100000
+#include <charconv>
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -87,9 +88,9 @@ QString survivalText(int rows) {
   for (int r = 0; r < rows; ++r) {
     for (int g = 0; g < 5; ++g) {
       std::exponential_distribution<double> life(1.0 / (700 + 100 * g));
-      std::snprintf(buf, sizeof buf, "%.2f", life(gen));
+      const auto end = std::to_chars(buf, buf + sizeof buf, life(gen), std::chars_format::fixed, 2).ptr;
       const bool death = u(gen) < 0.7;
-      text += buf;
+      text.append(buf, end);
       text += death ? "\t1\t0\t" : "\t0\t1\t";
     }
     text += std::to_string(r) + "~\t" + std::to_string(1 + r % 3) + "\t" + std::to_string(r % 2) + "\r\n";
