@@ -34,7 +34,7 @@
 #endif
 
 #include "analyses/measurement/descriptive.h"
-#include "app/core/sheet_files.h"
+#include "app/core/files/csv.h"
 #include "app/core/sheet_read.h"
 #include "app/core/sheet_store.h"
 

@@ -13,7 +13,8 @@
 #include <random>
 #include <string>
 
-#include "app/core/sheet_files.h"
+#include "app/core/files/csv.h"
+#include "app/core/files/xlsx.h"
 #include "app/core/sheet_read.h"
 #include "app/ui/grid_clip.h"
 #include "app/ui/sheet_model.h"

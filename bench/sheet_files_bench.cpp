@@ -25,7 +25,9 @@
 #include <random>
 #include <string>
 
-#include "app/core/sheet_files.h"
+#include "app/core/files/csv.h"
+#include "app/core/files/xlsx.h"
+#include "app/core/files/xml.h"
 #include "app/core/sheet_read.h"
 #include "app/core/zip_fixture.h"
 #include "app/ui/msgbox.h"

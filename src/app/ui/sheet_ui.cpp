@@ -18,7 +18,9 @@
 #include <QStackedWidget>
 #include <QTimer>
 
-#include "app/core/sheet_files.h"
+#include "app/core/files/csv.h"
+#include "app/core/files/xlsx.h"
+#include "app/core/files/xml.h"
 #include "app/core/sheet_read.h"
 #include "app/ui/grid_clip.h"
 #include "app/ui/msgbox.h"

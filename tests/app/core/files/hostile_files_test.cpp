@@ -15,7 +15,10 @@
 #include <random>
 #include <string>
 
-#include "app/core/sheet_files.h"
+#include "app/core/files/csv.h"
+#include "app/core/files/xlsx.h"
+#include "app/core/files/xml.h"
+#include "support/file_reads.h"
 #include "app/core/zip_fixture.h"
 
 namespace {
@@ -36,7 +39,7 @@ std::string sheetOf(const std::string& rows) {
 std::string xlsxMessage(const std::string& path, FileCells* cells = nullptr) {
   FileCells fc;
   std::string err;
-  const bool ok = readXlsxFile(path, fc, err);
+  const bool ok = readInto(readXlsxFile, path, fc, err);
   if (cells) *cells = fc;
   EXPECT_EQ(ok, err.empty()) << err;
   if (!ok) EXPECT_TRUE(fc.cells.empty());
@@ -81,7 +84,7 @@ TEST(HostileFiles, FarCellsAreRefusedByTheRangeLimitNotAsDamage) {
             "</CONFIG>");
   FileCells fc;
   std::string err;
-  EXPECT_FALSE(readXmlFile(xml, fc, err));
+  EXPECT_FALSE(readInto(readXmlFile, xml, fc, err));
   EXPECT_TRUE(has(err, "数据范围")) << err;
   fs::remove(path);
   fs::remove(xml);
@@ -130,7 +133,7 @@ TEST(HostileFiles, DocumentTypeDeclarationsAreRefusedEverywhere) {
                         "</CONFIG>");
   FileCells fc;
   std::string err;
-  EXPECT_FALSE(readXmlFile(xml, fc, err));
+  EXPECT_FALSE(readInto(readXmlFile, xml, fc, err));
   EXPECT_TRUE(has(err, "DTD")) << err;
   EXPECT_LT(seconds(t0), 5.0);
   fs::remove(path);
@@ -248,7 +251,7 @@ TEST(HostileFiles, MalformedReferencesAndIndexesAreRefused) {
                        cell + " text=\"b\"/></cells></content></grid></CONFIG>");
     FileCells fc;
     std::string err;
-    EXPECT_FALSE(readXmlFile(xml, fc, err)) << cell;
+    EXPECT_FALSE(readInto(readXmlFile, xml, fc, err)) << cell;
     EXPECT_TRUE(has(err, "cell2")) << err;
   }
   fs::remove(path);
@@ -261,16 +264,16 @@ TEST(HostileFiles, CsvWithAByteOrderMarkIsUtf8) {
   writeText(path, "\xEF\xBB\xBF" "a,\xB8\xDF\r\n");
   FileCells fc;
   std::string err;
-  EXPECT_FALSE(readCsvFile(path, fc, err));
+  EXPECT_FALSE(readInto(readCsvFile, path, fc, err));
   EXPECT_TRUE(has(err, "UTF-8")) << err;
   writeText(path, "a,\xB8\xDF\xB6\xC8\r\n");   // 高度 in GB18030
-  ASSERT_TRUE(readCsvFile(path, fc, err)) << err;
+  ASSERT_TRUE(readInto(readCsvFile, path, fc, err)) << err;
   EXPECT_EQ(fc.cells.back().text, "高度");
   // A line of 16,384 fields is the widest sheet and is read.
   std::string wide;
   for (int j = 0; j < kMaxSheetCols; ++j) wide += (j ? "," : "") + std::to_string(j);
   writeText(path, wide + "\r\n" + wide + "\r\n");
-  ASSERT_TRUE(readCsvFile(path, fc, err)) << err;
+  ASSERT_TRUE(readInto(readCsvFile, path, fc, err)) << err;
   EXPECT_EQ(fc.cols, kMaxSheetCols);
   fs::remove(path);
 }
@@ -332,9 +335,9 @@ TEST(HostileFiles, RandomSheetsRoundTripThroughEveryFormat) {
       }
       ASSERT_TRUE(written) << ext << ": " << err;
       FileCells fc;
-      const bool read = xml ? readXmlFile(path, fc, err)
-                            : (std::string(ext) == ".csv" ? readCsvFile(path, fc, err)
-                                                          : readXlsxFile(path, fc, err));
+      const bool read = xml ? readInto(readXmlFile, path, fc, err)
+                            : (std::string(ext) == ".csv" ? readInto(readCsvFile, path, fc, err)
+                                                          : readInto(readXlsxFile, path, fc, err));
       ASSERT_TRUE(read) << ext << ": " << err;
       SheetStore back(101, 152, true);
       loadCellsIntoSheet(back, fc);
@@ -461,11 +464,11 @@ TEST(HostileFiles, ManyMembersAndDeepNestingAreRefused) {
                      close + "</cells></content></grid></CONFIG>");
   FileCells fc;
   std::string err;
-  EXPECT_FALSE(readXmlFile(xml, fc, err));
+  EXPECT_FALSE(readInto(readXmlFile, xml, fc, err));
   EXPECT_TRUE(has(err, "嵌套")) << err;
   // Elements that never close are refused as soon as they pass the limit.
   writeText(xml, "<CONFIG><grid version=\"3\">" + deep + deep);
-  EXPECT_FALSE(readXmlFile(xml, fc, err));
+  EXPECT_FALSE(readInto(readXmlFile, xml, fc, err));
   EXPECT_TRUE(has(err, "嵌套")) << err;
   fs::remove(xml);
   fs::remove(path);
@@ -481,13 +484,13 @@ TEST(HostileFiles, UnfinishedGb18030CharacterIsRefused) {
     writeText(path, text);
     FileCells fc;
     std::string err;
-    EXPECT_FALSE(readCsvFile(path, fc, err)) << (text.size() - body.size()) << " bytes after";
+    EXPECT_FALSE(readInto(readCsvFile, path, fc, err)) << (text.size() - body.size()) << " bytes after";
     EXPECT_FALSE(err.empty());
   }
   writeText(path, body + "\xDF\r\n");
   FileCells fc;
   std::string err;
-  ASSERT_TRUE(readCsvFile(path, fc, err)) << err;
+  ASSERT_TRUE(readInto(readCsvFile, path, fc, err)) << err;
   EXPECT_EQ(fc.cells.back().text, "高");
   fs::remove(path);
 }
@@ -510,7 +513,7 @@ TEST(HostileFiles, LastRowComesBackThroughEveryFormat) {
     ASSERT_TRUE(e == ".csv" ? writeCsvFile(s, out, err) : e == ".xml" ? writeXmlFile(s, out, err) : writeXlsxFile(s, out, err))
         << ext << ": " << err;
     FileCells back;
-    ASSERT_TRUE(e == ".csv" ? readCsvFile(out, back, err) : e == ".xml" ? readXmlFile(out, back, err) : readXlsxFile(out, back, err))
+    ASSERT_TRUE(e == ".csv" ? readInto(readCsvFile, out, back, err) : e == ".xml" ? readInto(readXmlFile, out, back, err) : readInto(readXlsxFile, out, back, err))
         << ext << ": " << err;
     EXPECT_EQ(back.rows, kMaxSheetRows) << ext;
     SheetStore t(101, 152, true);
@@ -527,7 +530,7 @@ TEST(HostileFiles, LastRowComesBackThroughEveryFormat) {
     for (int r = 0; r <= kMaxSheetRows; ++r) o << (r == kMaxSheetRows ? "x\r\n" : "1\r\n");
   }
   std::string err;
-  EXPECT_FALSE(readCsvFile(csv, fc, err));
+  EXPECT_FALSE(readInto(readCsvFile, csv, fc, err));
   EXPECT_TRUE(has(err, "行数太多")) << err;
   fs::remove(csv);
 

@@ -17,7 +17,7 @@
 #include <random>
 #include <string>
 
-#include "app/core/sheet_files.h"
+#include "app/core/files/csv.h"
 #include "app/core/sheet_numtest.h"
 
 namespace {
@@ -262,7 +262,7 @@ TEST(CsvColumns, RandomFilesReadAsTheReferenceReaderReadsThem) {
     const bool refOk = refParse(bytes, want, oldLayout);
     TextTable got;
     std::string err;
-    const bool ok = parseCsv(bytes, got, err);
+    const bool ok = parseCsvLines(bytes, got, err);
     ASSERT_EQ(ok, refOk) << "round " << round << ": " << err;
     FileColumns fc;
     ASSERT_EQ(parseCsv(bytes, fc, err), refOk) << "round " << round;
@@ -385,7 +385,7 @@ TEST(CsvColumns, LargeFilesReadInPiecesAsInOnePass) {
     ASSERT_GT(o.size(), size_t{1} << 20);
     TextTable want;
     std::string err;
-    ASSERT_TRUE(parseCsv(o, want, err)) << err;
+    ASSERT_TRUE(parseCsvLines(o, want, err)) << err;
     FileColumns fc;
     ASSERT_TRUE(parseCsv(o, fc, err)) << err;
     expectColumnsOfTable(fc, want, "variant " + std::to_string(variant));
@@ -422,7 +422,7 @@ TEST(CsvColumns, FarApartWideLinesAreRefusedForTheirRange) {
   EXPECT_NE(err.find("数据范围"), std::string::npos) << err;
   EXPECT_TRUE(fc.columns.empty());
   TextTable t;
-  EXPECT_FALSE(parseCsv(bytes, t, err));
+  EXPECT_FALSE(parseCsvLines(bytes, t, err));
   EXPECT_NE(err.find("数据范围"), std::string::npos) << err;
   std::remove(path.c_str());
   // The same in a file large enough to be read in pieces: wide lines 1,200

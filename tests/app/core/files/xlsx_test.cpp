@@ -12,7 +12,8 @@
 #include <map>
 #include <string>
 
-#include "app/core/sheet_files.h"
+#include "app/core/files/xlsx.h"
+#include "support/file_reads.h"
 #include "app/core/zip_fixture.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST(XlsxFile, RoundTripAndStoredCellTypes) {
   back.chooser = &ch;
   back.setCell(9, 9, "old");
   TextTable t;
-  ASSERT_TRUE(readXlsxFile(path, t, err)) << err;
+  ASSERT_TRUE(readInto(readXlsxFile, path, t, err)) << err;
   loadTableIntoSheet(back, t);
   const struct {
     int c, r;
@@ -128,7 +129,7 @@ TEST(XlsxFile, ReadsWorksheetOneOfAHandMadeWorkbook) {
                                                 "<v>999</v></c></row></sheetData></worksheet>"}});
     TextTable t;
     std::string err;
-    ASSERT_TRUE(readXlsxFile(path, t, err)) << err;
+    ASSERT_TRUE(readInto(readXlsxFile, path, t, err)) << err;
     const TextTable want = d1904
         ? TextTable{{"身高", "体重", "行内"},
                     {"170", "2027-03-16", "TRUE", "#DIV/0!"},
@@ -166,7 +167,7 @@ TEST(XlsxFile, PrefixedElementsEntitiesAndCdata) {
             "</x:row></x:sheetData></x:worksheet>"}});
   TextTable t;
   std::string err;
-  ASSERT_TRUE(readXlsxFile(path, t, err)) << err;
+  ASSERT_TRUE(readInto(readXlsxFile, path, t, err)) << err;
   ASSERT_EQ(t.size(), 2u);
   EXPECT_EQ(t[1], (std::vector<std::string>{"", "a&b <中中>", "x<y", "1.5", "0",
                                             "1.23456789012346E+16", "0.001"}));
@@ -217,7 +218,7 @@ TEST(XlsxFile, UnreadableWorkbooksGiveAMessage) {
     if (!c.bytes.empty()) std::ofstream(c.path, std::ios::binary) << c.bytes;
     TextTable t;
     std::string e;
-    EXPECT_FALSE(readXlsxFile(c.path, t, e)) << c.what;
+    EXPECT_FALSE(readInto(readXlsxFile, c.path, t, e)) << c.what;
     EXPECT_FALSE(e.empty()) << c.what;
     EXPECT_TRUE(t.empty()) << c.what;
     fs::remove(c.path);
@@ -253,7 +254,7 @@ TEST(XlsxFile, NumbersKeepTheirValueOrStayText) {
   ASSERT_TRUE(writeXlsxFile(s, path, err)) << err;
   const std::string xml = unzipMember(path, "xl/worksheets/sheet1.xml");
   TextTable t;
-  ASSERT_TRUE(readXlsxFile(path, t, err)) << err;
+  ASSERT_TRUE(readInto(readXlsxFile, path, t, err)) << err;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const std::string ref = "A" + std::to_string(i + 2);
     const size_t at = xml.find("<c r=\"" + ref + "\"");
@@ -295,7 +296,7 @@ TEST(XlsxFile, DateStyledNumbersOutsideTheCalendarAndEmptyWorkbooks) {
                   "<c r=\"D1\" s=\"1\"><v>2958465</v></c></row></sheetData></worksheet>"}});
   TextTable t;
   std::string err;
-  ASSERT_TRUE(readXlsxFile(path, t, err)) << err;
+  ASSERT_TRUE(readInto(readXlsxFile, path, t, err)) << err;
   EXPECT_EQ(t, (TextTable{{"1E+300", "-5", "-1E+300", "9999-12-31"}}));
 
   makeZip(path, {{"xl/workbook.xml", workbookXml(false)},
@@ -303,7 +304,7 @@ TEST(XlsxFile, DateStyledNumbersOutsideTheCalendarAndEmptyWorkbooks) {
                  {"xl/worksheets/sheet7.xml",
                   "<worksheet><sheetData><row r=\"3\"><c r=\"B3\" t=\"s\"/></row>"
                   "</sheetData></worksheet>"}});
-  EXPECT_FALSE(readXlsxFile(path, t, err));
+  EXPECT_FALSE(readInto(readXlsxFile, path, t, err));
   EXPECT_EQ(err, kNoDataInFile);
   EXPECT_TRUE(t.empty());
   fs::remove(path);
@@ -336,7 +337,7 @@ TEST(XlsxFile, PartWithAnAbsurdAnnouncedSizeIsRefused) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   TextTable t;
   std::string err;
-  EXPECT_FALSE(readXlsxFile(path, t, err));
+  EXPECT_FALSE(readInto(readXlsxFile, path, t, err));
   EXPECT_FALSE(err.empty());
   EXPECT_TRUE(t.empty());
   fs::remove(path);

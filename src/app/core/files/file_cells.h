@@ -1,5 +1,8 @@
 #pragma once
-// Data-sheet files: workbook (.xlsx), CSV and XML.
+// The cells a data-sheet file brings into the sheet, and the limits of what
+// a file may bring: the file kinds, the columns the readers give, the list
+// of cells and the dense table made from them, and loading them into the
+// sheet.  The readers (csv.h, xml.h, xlsx.h) refuse a file beyond the limits.
 //
 // A file's table is placed from the names row on: table row i (from 0) goes
 // to sheet row i + 1 and field j (from 0) to column C(j+1).  Readers parse the
@@ -57,8 +60,11 @@ struct FileColumns {
   long long textBytes = 0;
 };
 
-// The cells of `columns`, column by column, each column from the top.
+// The other forms of a file's cells, made from its columns: the list of the
+// cells, column by column, each column from the top; and the dense table
+// (table row i is sheet row i + 1, field j column C(j+1); small files, tests).
 FileCells fileCellsOf(const FileColumns& columns);
+TextTable denseTable(const FileColumns& columns);
 
 // Limits of what a file may bring into the sheet.  Addresses up to a
 // workbook's own last cell (XFD1048576) are legal, but the rectangle from A1
@@ -105,43 +111,3 @@ extern const char* const kNoDataInFile;
 // the used columns (C1 to the last used column, rows 1 to the last used row).
 TextTable sheetUsedTable(const SheetStore& sheet);
 
-// CSV: comma-separated, RFC 4180 quoting, UTF-8 (a byte-order mark is
-// written, and a file that starts with one is read as UTF-8 only; text in
-// GB18030 without the mark is also read).  Writing refuses a cell holding a
-// NUL, naming it.  A file in the older
-// layout of this program (a caption line of empty fields or "C1", "C2", ...,
-// and a first field that is empty, "变量" or the row number on every line) is
-// recognised and read with that layout.
-// The columnar reader reads the bytes in one pass, working out each cell's
-// number as it goes; parseCsv gives the same cells as a table whose lines
-// hold the fields of the file's lines.
-bool parseCsv(std::string_view bytes, FileColumns& out, std::string& err);
-bool parseCsv(std::string_view bytes, TextTable& out, std::string& err);
-std::string csvText(const TextTable& table);
-bool readCsvFile(const std::string& path, FileColumns& out, std::string& err);
-bool readCsvFile(const std::string& path, TextTable& out, std::string& err);
-bool readCsvFile(const std::string& path, FileCells& out, std::string& err);
-bool writeCsvFile(const SheetStore& sheet, const std::string& path, std::string& err);
-
-// XML: a document with a format version and the column, row and text of
-// every non-empty cell.  A document type declaration, an invalid position or
-// text is refused; writing refuses a control character, naming the cell.
-bool readXmlFile(const std::string& path, FileColumns& out, std::string& err);
-bool readXmlFile(const std::string& path, TextTable& out, std::string& err);
-bool readXmlFile(const std::string& path, FileCells& out, std::string& err);
-bool writeXmlFile(const SheetStore& sheet, const std::string& path, std::string& err);
-
-// Workbook: worksheet 1 is read (shared and inline strings, numbers,
-// booleans, error values; numbers in a date format as "yyyy-mm-dd"); values
-// are trimmed of blanks and control characters, then the workbook's escapes
-// (_xHHHH_) are decoded.  Writing puts the used table into worksheet 1,
-// numbers as numbers when they read back as the same text (trailing zeros
-// through a fixed-decimals format) and every other text as an escaped
-// string, never as a formula.
-bool readXlsxFile(const std::string& path, FileColumns& out, std::string& err);
-bool readXlsxFile(const std::string& path, TextTable& out, std::string& err);
-bool readXlsxFile(const std::string& path, FileCells& out, std::string& err);
-bool writeXlsxFile(const SheetStore& sheet, const std::string& path, std::string& err);
-
-// The date of an Excel serial day number as "yyyy-mm-dd".
-std::string excelSerialToDate(double serial, bool date1904);

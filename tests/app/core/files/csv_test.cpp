@@ -6,7 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/core/sheet_files.h"
+#include "app/core/files/csv.h"
+#include "support/file_reads.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST(CsvParse, Cases) {
   for (const auto& c : cases) {
     TextTable t;
     std::string err;
-    EXPECT_TRUE(parseCsv(c.bytes, t, err)) << c.what << ": " << err;
+    EXPECT_TRUE(parseCsvLines(c.bytes, t, err)) << c.what << ": " << err;
     EXPECT_EQ(t, c.want) << c.what;
   }
 }
@@ -66,7 +67,7 @@ TEST(CsvParse, OldLayoutIsRecognised) {
   old += line({"", "180", "\"7,5\""});
   TextTable t;
   std::string err;
-  ASSERT_TRUE(parseCsv(old, t, err)) << err;
+  ASSERT_TRUE(parseCsvLines(old, t, err)) << err;
   ASSERT_EQ(t.size(), 3u);
   EXPECT_EQ(t[0][0], "身高");
   EXPECT_EQ(t[0][1], "体重");
@@ -76,12 +77,12 @@ TEST(CsvParse, OldLayoutIsRecognised) {
 
   // The same with captions "C1".. and the painted headers written out.
   std::string old2 = ",C1,C2\r\n变量,a,b\r\n1,1,2\r\n2,3,4\r\n";
-  ASSERT_TRUE(parseCsv(old2, t, err)) << err;
+  ASSERT_TRUE(parseCsvLines(old2, t, err)) << err;
   EXPECT_EQ(t, (TextTable{{"a", "b"}, {"1", "2"}, {"3", "4"}}));
 
   // Not the old layout: a first field that is data.
   std::string plain = ",,\r\n5,1,2\r\n";
-  ASSERT_TRUE(parseCsv(plain, t, err));
+  ASSERT_TRUE(parseCsvLines(plain, t, err));
   EXPECT_EQ(t, (TextTable{{"", "", ""}, {"5", "1", "2"}}));
 }
 
@@ -107,7 +108,7 @@ TEST(CsvFile, RoundTripKeepsEveryCell) {
   back.chooser = &ch2;
   back.setCell(40, 40, "old content");
   TextTable t;
-  ASSERT_TRUE(readCsvFile(path, t, err)) << err;
+  ASSERT_TRUE(readInto(readCsvFile, path, t, err)) << err;
   loadTableIntoSheet(back, t);
   for (int c = 0; c < 101; ++c)
     for (int r = 0; r < 152; ++r) EXPECT_EQ(back.cell(c, r), s.cell(c, r)) << c << "," << r;
@@ -150,7 +151,7 @@ TEST(CsvFile, UnreadableFilesGiveAMessage) {
     if (c.create) writeFile(path, c.bytes);
     TextTable t;
     std::string err;
-    EXPECT_FALSE(readCsvFile(path, t, err)) << c.what;
+    EXPECT_FALSE(readInto(readCsvFile, path, t, err)) << c.what;
     EXPECT_FALSE(err.empty()) << c.what;
     EXPECT_TRUE(t.empty()) << c.what;
     if (std::string(c.what).rfind("only", 0) == 0 || std::string(c.what) == "empty file")
@@ -176,7 +177,7 @@ TEST(CsvFile, OneColumnSheetAndControlCharactersComeBack) {
   const std::string got((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(got, "\xEF\xBB\xBF\"\"\r\n1\r\n\"\x01x\"\r\n*\r\n3\r\n");
   TextTable t;
-  ASSERT_TRUE(readCsvFile(path, t, err)) << err;
+  ASSERT_TRUE(readInto(readCsvFile, path, t, err)) << err;
   SheetStore back(101, 152, true);
   loadTableIntoSheet(back, t);
   for (int r = 1; r <= 6; ++r) EXPECT_EQ(back.cell(1, r), s.cell(1, r)) << r;

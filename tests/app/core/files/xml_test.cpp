@@ -5,7 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/core/sheet_files.h"
+#include "app/core/files/xml.h"
+#include "support/file_reads.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(XmlFile, RoundTripIntoASmallerSheetGrows) {
   back.chooser = &ch;
   back.setCell(2, 8, "old");
   TextTable t;
-  ASSERT_TRUE(readXmlFile(path, t, err)) << err;
+  ASSERT_TRUE(readInto(readXmlFile, path, t, err)) << err;
   loadTableIntoSheet(back, t);
   EXPECT_GE(back.colCount(), 61);
   EXPECT_GE(back.rowCount(), 141);
@@ -50,7 +51,7 @@ TEST(XmlFile, TabsAndLineBreaksComeBackControlCharactersRefuseTheSave) {
   std::string err;
   ASSERT_TRUE(writeXmlFile(s, path, err)) << err;
   TextTable t;
-  ASSERT_TRUE(readXmlFile(path, t, err)) << err;
+  ASSERT_TRUE(readInto(readXmlFile, path, t, err)) << err;
   EXPECT_EQ(t, (TextTable{{}, {"a\tb"}, {"x\r\ny"}}));
 
   // XML 1.0 cannot hold U+0001: the save fails instead of dropping it.
@@ -64,7 +65,7 @@ TEST(XmlFile, TabsAndLineBreaksComeBackControlCharactersRefuseTheSave) {
   // A document without any cell leaves the sheet alone.
   SheetStore empty(101, 152, true);
   ASSERT_TRUE(writeXmlFile(empty, path, err)) << err;
-  EXPECT_FALSE(readXmlFile(path, t, err));
+  EXPECT_FALSE(readInto(readXmlFile, path, t, err));
   EXPECT_EQ(err, kNoDataInFile);
   fs::remove(path);
 }
@@ -91,14 +92,14 @@ TEST(XmlFile, ForeignAndBrokenFiles) {
     std::ofstream(path, std::ios::binary) << c.text;
     TextTable t;
     std::string err;
-    EXPECT_EQ(readXmlFile(path, t, err), c.ok) << c.what;
+    EXPECT_EQ(readInto(readXmlFile, path, t, err), c.ok) << c.what;
     EXPECT_EQ(err.empty(), c.ok) << c.what;
     if (c.ok) EXPECT_EQ(t, (TextTable{{}, {"", "x"}}));
     fs::remove(path);
   }
   TextTable t;
   std::string err;
-  EXPECT_FALSE(readXmlFile(tmpPath("missing.xml"), t, err));
+  EXPECT_FALSE(readInto(readXmlFile, tmpPath("missing.xml"), t, err));
   EXPECT_NE(err.find("文件不存在"), std::string::npos);
 }
 
