@@ -186,7 +186,7 @@ bool scanWorksheet(const char* p, size_t n, F&& cell, std::string& err) {
     sc.type = attr(t, "t", ok);
     const std::string st = attr(t, "s", ok);
     if (!ok) return damaged("");
-    sc.style = st.empty() ? 0 : std::atoi(st.c_str());
+    sc.style = st.empty() ? 0 : styleIndex(st);
     sc.v.clear();
     sc.inl.clear();
     sc.haveInline = false;

@@ -89,8 +89,7 @@ std::string workbookEscaped(const std::string& t) {
 bool workbookNumber(const std::string& text, double& v, int& decimals) {
   decimals = 0;
   if (!storesAsNumber(text, v)) return false;
-  char stored[40];
-  std::snprintf(stored, sizeof stored, "%.16G", v);   // what the worksheet holds
+  const std::string stored = dtext::general(v, 16);   // what the worksheet holds ("%.16G")
   if (numberCellText(stored, v, -1) == text) return true;
   const size_t dot = text.find('.');
   if (dot == std::string::npos || text.find_first_of("eE") != std::string::npos) return false;
