@@ -173,6 +173,107 @@ void fixRange(QValueAxis* v, const Axis& spec) {
 
 }  // namespace
 
+// The value marks of the line series, drawn by the renderer: the chart
+// library prints six significant digits, puts a mark on its point symbol
+// and draws every mark of 100,000 points (most of a large line chart's
+// time).  Here each mark shows nine significant digits, stands above its
+// symbol, and a mark that would cover one already drawn is left out, so
+// thousands of points along an axis keep the marks that can be read.
+class ChartRenderer::MarkLayer : public QGraphicsItem {
+ public:
+  struct Set {
+    QList<QPointF> points;   // in axis units
+    double lift = 3;         // pixels between the point and its mark
+  };
+  MarkLayer(QChart* chart, ChartRenderer* r) : QGraphicsItem(chart), chart_(chart), r_(r) {
+    setZValue(50);
+  }
+  std::vector<Set> sets;
+  QFont font;
+  mutable std::vector<std::pair<QString, QRectF>> drawn;
+
+  QRectF boundingRect() const override { return chart_->rect(); }
+  void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
+    drawn.clear();
+    const QRectF area = chart_->plotArea();
+    double xLo, xHi, yLo, yHi;
+    if (!area.isValid() || !r_->axisSpan(r_->bottom_, xLo, xHi) || !r_->axisSpan(r_->left_, yLo, yHi))
+      return;
+    const QFontMetricsF fm(font);
+    const double th = fm.height();
+    // cells of 4 pixels taken by the marks drawn so far
+    constexpr double kCell = 4;
+    const int cols = static_cast<int>(area.width() / kCell) + 2;
+    const int rows = static_cast<int>(area.height() / kCell) + 2;
+    std::vector<unsigned char> taken(static_cast<size_t>(cols) * static_cast<size_t>(rows), 0);
+    auto cellsOf = [&](const QRectF& r, int& c0, int& c1, int& r0, int& r1) {
+      c0 = std::max(0, static_cast<int>((r.left() - area.left()) / kCell));
+      c1 = std::min(cols - 1, static_cast<int>((r.right() - area.left()) / kCell));
+      r0 = std::max(0, static_cast<int>((r.top() - area.top()) / kCell));
+      r1 = std::min(rows - 1, static_cast<int>((r.bottom() - area.top()) / kCell));
+    };
+    p->setFont(font);
+    p->setPen(Qt::black);
+    const QRectF room = area.adjusted(-1, -1, 1, 1);
+    const double sx = area.width() / (xHi - xLo), sy = area.height() / (yHi - yLo);
+    for (const Set& s : sets)
+      for (const QPointF& pt : s.points) {
+        const double px = area.left() + (pt.x() - xLo) * sx;
+        const double py = area.bottom() - (pt.y() - yLo) * sy;
+        if (!(px >= area.left() - 0.5 && px <= area.right() + 0.5)) continue;
+        const double top = py - s.lift - th;
+        // a mark already drawn where this one's middle would be
+        {
+          const int c = static_cast<int>((px - area.left()) / kCell);
+          const int r = static_cast<int>((top + th / 2 - area.top()) / kCell);
+          if (c >= 0 && c < cols && r >= 0 && r < rows && taken[static_cast<size_t>(r) * cols + c]) continue;
+        }
+        const QString text = markText(pt.y());
+        const double w = fm.horizontalAdvance(text);
+        const QRectF rect(px - w / 2, top, w, th);
+        if (!room.contains(rect)) continue;
+        int c0, c1, r0, r1;
+        cellsOf(rect, c0, c1, r0, r1);
+        bool free = true;
+        for (int r = r0; r <= r1 && free; ++r)
+          for (int c = c0; c <= c1; ++c)
+            if (taken[static_cast<size_t>(r) * cols + c]) {
+              free = false;
+              break;
+            }
+        if (!free) continue;
+        for (int r = r0; r <= r1; ++r)
+          for (int c = c0; c <= c1; ++c) taken[static_cast<size_t>(r) * cols + c] = 1;
+        p->drawText(rect, Qt::AlignCenter, text);
+        drawn.emplace_back(text, rect);
+      }
+  }
+
+ private:
+  QChart* chart_;
+  ChartRenderer* r_;
+};
+
+bool ChartRenderer::axisSpan(QAbstractAxis* a, double& lo, double& hi) const {
+  if (auto* v = qobject_cast<QValueAxis*>(a)) {
+    lo = v->min();
+    hi = v->max();
+  } else if (auto* b = qobject_cast<QBarCategoryAxis*>(a)) {
+    lo = -0.5;
+    hi = static_cast<double>(b->count()) - 0.5;
+  } else {
+    return false;
+  }
+  return hi > lo;
+}
+
+std::vector<std::pair<QString, QRectF>> ChartRenderer::drawnMarks() const {
+  if (!marks_) return {};
+  std::vector<std::pair<QString, QRectF>> out = marks_->drawn;
+  for (auto& [t, r] : out) r = marks_->mapRectToScene(r);
+  return out;
+}
+
 ChartRenderer::ChartRenderer(QChartView* view,
                              const std::array<QAbstractSeries*, kSeriesCount>& series,
                              QObject* parent)
@@ -191,6 +292,7 @@ ChartRenderer::ChartRenderer(QChartView* view,
   }
   connect(c, &QChart::plotAreaChanged, this, [this](const QRectF& area) {
     fitLabels(area.width());
+    if (marks_) marks_->update();
     resizeBubbles();
     placeLegend();
   });
@@ -333,6 +435,8 @@ void ChartRenderer::detachAll() {
   }
   extra_.clear();
   bubbles_.clear();
+  delete marks_;
+  marks_ = nullptr;
   for (QAbstractAxis* a : c->axes()) {
     a->setVisible(false);
     c->removeAxis(a);
@@ -490,14 +594,25 @@ void ChartRenderer::render(const ChartModel& m) {
       yr.add(p.y);
     }
     flush();
+    if (s.style.marks) {
+      MarkLayer::Set set;
+      set.points.reserve(static_cast<qsizetype>(s.points.size()));
+      for (const ChartPoint& p : s.points)
+        if (isFin(p.x) && isFin(p.y)) set.points << QPointF(p.x + xShift, p.y);
+      const double symbol = s.style.pointers ? std::max(5.0, pen.widthF() + 4) : pen.widthF();
+      set.lift = symbol / 2 + 3;
+      if (!marks_) {
+        marks_ = new MarkLayer(c, this);
+        marks_->font = view_->font();
+      }
+      marks_->sets.push_back(std::move(set));
+    }
     for (QLineSeries* l : pieces) {
       l->setName(qs(s.title));
       l->setPen(pen);
       l->setPointsVisible(s.style.pointers);
       l->setMarkerSize(std::max(5.0, pen.widthF() + 4));
-      l->setPointLabelsVisible(s.style.marks);
-      l->setPointLabelsFormat("@yPoint");
-      l->setPointLabelsClipping(false);
+      l->setPointLabelsVisible(false);   // the renderer's marks, below
       show(l);
       onAxes.push_back(l);
       if (l != primary)
@@ -544,7 +659,9 @@ void ChartRenderer::render(const ChartModel& m) {
     for (auto& [r, pts] : byRadius) {
       QXYSeries* q = nullptr;
       bool cloud = false;
-      if (pts.size() > kScatterItemLimit) {
+      // A series of many points draws every group so, however many radii
+      // it has (100,000 bubbles of 91 sizes took half a minute as items).
+      if (pts.size() > kScatterItemLimit || s.points.size() > kScatterItemLimit) {
         auto* l = new QLineSeries;
         l->setPen(Qt::NoPen);
         l->setPointsVisible(true);
@@ -663,6 +780,20 @@ void ChartRenderer::render(const ChartModel& m) {
         x.hi += maxRadius;
       }
       padded(x, 0.02);
+      if (marks_ && !x.empty()) {
+        // half of the first and last marks beside their points
+        double half = 0;
+        const QFontMetricsF fm(marks_->font);
+        for (const MarkLayer::Set& s : marks_->sets)
+          if (!s.points.isEmpty())
+            half = std::max({half, fm.horizontalAdvance(markText(s.points.front().y())) / 2,
+                             fm.horizontalAdvance(markText(s.points.back().y())) / 2});
+        const double w = c->plotArea().width() > 0 ? c->plotArea().width() : view_->width() * 0.8;
+        const double span = x.hi - x.lo;
+        const double room = (half + 3) * span / std::max(50.0, w - 2 * (half + 3));
+        x.lo = std::min(x.lo, xr.lo - room);
+        x.hi = std::max(x.hi, xr.hi + room);
+      }
       if (isFin(m.bottom.from) && m.bottom.from < x.hi) x.lo = m.bottom.from;
       if (m.bottom.labelsFromList && !m.labels.empty()) {
         ax = labelledValueAxis(m, x.lo, x.hi);
@@ -697,6 +828,15 @@ void ChartRenderer::render(const ChartModel& m) {
     }
     padded(y, 0.0);
     if (isFin(m.left.from) && m.left.from < y.hi) y.lo = m.left.from;
+    if (marks_ && !y.empty()) {
+      // the marks of the highest points below the top of the plot area
+      double lift = 0;
+      for (const MarkLayer::Set& s : marks_->sets) lift = std::max(lift, s.lift);
+      const double need = lift + QFontMetricsF(marks_->font).height() + 4;
+      const double h = c->plotArea().height() > 0 ? c->plotArea().height() : view_->height() * 0.7;
+      const double span = y.hi - y.lo;
+      y.hi += need * span / std::max(40.0, h - need);
+    }
     if (bars) y.hi += (y.hi - y.lo) * 0.1;   // room for the value marks
     if (m.left.labelsFromList && !m.labels.empty() && !categories) {
       // names along the side stand half a slot inside the plot, clear of
@@ -713,6 +853,19 @@ void ChartRenderer::render(const ChartModel& m) {
       v->applyNiceNumbers();   // round ticks
       v->setLabelFormat("%g");
       fixRange(v, m.left);
+      // Names narrower than a line is high ("0" to "3") leave the chart
+      // library too little room for the axis title, which it then cuts to
+      // "...": blanks before them make the room.
+      {
+        QFont f = view_->font();
+        applyFont(m.left.markFont, [&f](const QFont& g) { f = g; });
+        const QFontMetricsF fm(f);
+        const double widest = std::max(fm.horizontalAdvance(QString::number(v->min(), 'g', 6)),
+                                       fm.horizontalAdvance(QString::number(v->max(), 'g', 6)));
+        const double blank = std::max(1.0, fm.horizontalAdvance(QChar(0xA0)));
+        const int k = static_cast<int>(std::ceil((fm.height() + 6 - widest) / blank));
+        if (k > 0) v->setLabelFormat(QString("&nbsp;").repeated(k) + "%g");   // names are HTML
+      }
       ay = v;
     }
     ax->setObjectName("jgChart1BottomAxis");
@@ -771,6 +924,7 @@ void ChartRenderer::render(const ChartModel& m) {
     }
   }
   c->setMargins(margins);
+  if (marks_) marks_->update();
   fitLabels(view_->width() - 120.0);
   c->layout()->invalidate();
   c->layout()->activate();

@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "charts/chart_model.h"
@@ -53,6 +54,8 @@ class ChartRenderer : public QObject {
   double bubbleDiameter(double radius) const;
   // Where the legend stands in chart coordinates; empty while none is shown.
   QRectF ownLegendRect() const;
+  // The value marks drawn at the last paint: text and place in the view.
+  std::vector<std::pair<QString, QRectF>> drawnMarks() const;
   // The legend's entries as shown, in order.
   QStringList legendTexts() const;
 
@@ -68,6 +71,9 @@ class ChartRenderer : public QObject {
   QSizeF legendSize() const;
   void resizeBubbles();
   void fitLabels(double plotWidth);
+  bool axisSpan(QAbstractAxis* a, double& lo, double& hi) const;
+  class MarkLayer;
+  MarkLayer* marks_ = nullptr;
 
   QChartView* view_;
   std::array<QAbstractSeries*, chart::kSeriesCount> named_;

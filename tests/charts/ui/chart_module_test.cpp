@@ -206,8 +206,11 @@ class ChartModuleTest : public WindowFixture {
     check("tjtzxtCheckBox1", true);
     check("tjttlRadioButton3", true);   // legend on top
     shot("line");
+    form().jgChart1->grab();
+    QCOMPARE(form().jgChart1Renderer->drawnMarks().size(), 12u);   // both lines' values
     check("tjtzxtCheckBox2", false);
-    QVERIFY(!form().jgChart1LineSeries1->pointLabelsVisible());
+    form().jgChart1->grab();
+    QVERIFY(form().jgChart1Renderer->drawnMarks().empty());
   }
 
   void boxSession() {
@@ -439,6 +442,119 @@ class ChartModuleTest : public WindowFixture {
     QCoreApplication::processEvents();
     QCOMPARE(textsEqual(v, "随访时间").size(), 1);
     QCOMPARE(textsEqual(v, "血红蛋白(g/L)").size(), 1);
+  }
+
+  // Every chart kind in every mode, at the window's default size and
+  // maximised, with the user's titles set: the titles show whole, inside the
+  // picture, no text is cut to "...", and the marks stay inside the chart.
+  // Then the survival curves of two and four groups and the dendrogram in
+  // both layouts, each after a chart with titles.  (Z_CHART_SHOTS=<folder>
+  // keeps a picture of each.)
+  void everyKindAndModeShowsItsTitlesWhole() {
+    chartdlg::hooks().askText = [](QWidget*, const QString& caption, const QString&) {
+      return caption == "图形标题" ? QString("两组患者8周血红蛋白变化比较")
+             : caption == "X轴标题" ? QString("时间(周)")
+                                    : QString("血红蛋白(g/L)");
+    };
+    QStringList a, b, weeks, sizes;
+    for (int i = 1; i <= 8; ++i) {
+      a << QString::number(110 + i * 1.5);
+      b << QString::number(108 + (i % 3));
+      weeks << QString("第%1周").arg(i);
+      sizes << QString::number(0.1 + 0.05 * i);
+    }
+    struct Kind {
+      const char* name;
+      const char* action;
+      QList<int> cols;
+      std::function<void()> options;
+      bool axes;
+    };
+    auto radio = [this](const char* n) { return [this, n] { check(n, true); }; };
+    const Kind kinds[] = {
+        {"bar_raw_number", "tjttxt", {1}, [this] { check("tjttxtRadioButton1", true); setCombo("tjttxtComboBox1", "序号"); }, true},
+        {"bar_raw_text", "tjttxt", {1, 2}, [this] { setCombo("tjttxtComboBox1", "C3"); }, true},
+        {"bar_raw_none", "tjttxt", {1}, [this] { setCombo("tjttxtComboBox1", "无"); }, true},
+        {"bar_frequency", "tjttxt", {2}, radio("tjttxtRadioButton2"), true},
+        {"bar_statistic", "tjttxt", {1, 2}, radio("tjttxtRadioButton3"), true},
+        {"line_number", "tjtzxt", {1, 2}, [this] { setCombo("tjtzxtComboBox1", "序号"); }, true},
+        {"line_text", "tjtzxt", {1}, [this] { setCombo("tjtzxtComboBox1", "C3"); }, true},
+        {"box", "tjtxst", {1, 2}, nullptr, true},
+        {"scatter", "tjtsdt", {1, 2}, radio("tjtsdtRadioButton1"), true},
+        {"scatter_xy", "tjtsdt", {1, 2}, radio("tjtsdtRadioButton2"), true},
+        {"bubble", "tjtsdt", {1, 2}, [this] { check("tjtsdtRadioButton3", true); setCombo("tjtsdtComboBox1", "C4"); }, true},
+        {"pie", "tjtbt", {1}, nullptr, false},
+    };
+    QChartView* v = form().jgChart1;
+    for (const QSize size : {QSize(1280, 755), QSize(1920, 1080)}) {
+      form().resize(size);
+      QCoreApplication::processEvents();
+      const QString tag = QString("%1x%2_").arg(size.width()).arg(size.height());
+      for (const Kind& k : kinds) {
+        form().SGrid3Model->edit([](SheetStore& s) { s.clearCells(); });
+        fillColumn(1, a, "治疗组");
+        fillColumn(2, b, "对照组");
+        fillColumn(3, weeks, "周次");
+        fillColumn(4, sizes, "大小");
+        chooseKind(k.action);
+        onlyTicked(k.cols);
+        check("tjttlRadioButton2", true);
+        if (k.options) k.options();
+        rec_->clear();
+        trigger("jstjt");
+        QVERIFY2(rec_->count() == 0, k.name);
+        form().w<QPushButton>("tjttitleButton1")->click();
+        form().w<QPushButton>("tjtbottomtitleButton1")->click();
+        form().w<QPushButton>("tjtlefttitleButton1")->click();
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+        const QRect inside = v->rect();
+        QStringList titles = {"两组患者8周血红蛋白变化比较"};
+        if (k.axes) titles << "时间(周)" << "血红蛋白(g/L)";
+        for (const QString& t : titles) {
+          const QList<ShownText> found = textsEqual(v, t);
+          QVERIFY2(found.size() == 1, qPrintable(tag + k.name + ": " + t));
+          QVERIFY2(inside.contains(found[0].rect.toAlignedRect()), qPrintable(tag + k.name + ": " + t));
+        }
+        for (const ShownText& t : shownTexts(v))
+          QVERIFY2(!t.text.contains("...") && !t.text.contains(QChar(0x2026)) && !t.text.contains("e+") &&
+                       !t.text.contains(QChar(0xFFFD)),
+                   qPrintable(tag + k.name + ": " + t.text));
+        v->grab();
+        for (const auto& [t, r] : form().jgChart1Renderer->drawnMarks())
+          QVERIFY2(inside.contains(r.toAlignedRect()), qPrintable(tag + k.name + ": " + t));
+        shot(qPrintable(tag + k.name));
+      }
+      // survival curves of two and of four groups, after the chart above
+      form().dkwz(12);
+      trigger("sclbj");
+      form().scfxsltoolButton1Click();
+      QCoreApplication::processEvents();
+      QCOMPARE(textsEqual(v, "时间").size(), 1);
+      QCOMPARE(textsEqual(v, "第一组").size(), 1);
+      QVERIFY(textsEqual(v, "时间(周)").isEmpty());
+      shot(qPrintable(tag + "survival_2"));
+      for (int c = 1; c <= 6; ++c)
+        for (int r = 1; r <= 40; ++r) form().setSheetCell(c + 6, r, form().sheetCell(c, r));
+      onlyTicked({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+      rec_->clear();
+      trigger("jsscfx");
+      QCoreApplication::processEvents();
+      QCOMPARE(rec_->count(), 0);
+      QCOMPARE(textsEqual(v, "第二组").size(), 1);
+      QVERIFY(textsEqual(v, "血红蛋白(g/L)").isEmpty());
+      shot(qPrintable(tag + "survival_4"));
+      form().dkwz(13);
+      trigger("ypjlfx");
+      for (bool vertical : {true, false}) {
+        check("jlfxCheckBox1", vertical);
+        form().jlfxsltoolButton1Click();
+        QCoreApplication::processEvents();
+        for (const char* t : {"时间", "生存率", "第一组", "时间(周)", "治疗组"})
+          QVERIFY2(textsEqual(v, t).isEmpty(), t);
+        shot(qPrintable(tag + (vertical ? "dendrogram_vertical" : "dendrogram_horizontal")));
+      }
+    }
   }
 
   void saveEachFormat() {

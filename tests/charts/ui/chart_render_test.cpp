@@ -355,6 +355,61 @@ class ChartRenderTest : public QObject {
     }
   }
 
+  // Value marks: nine significant digits in the C locale's form, above their
+  // point symbols (which grow with the line width), inside the plot area
+  // (the value axis and the ends of the X axis leave room for them) and
+  // never over one another; along thousands of points some are left out,
+  // each one shown still the value of its own point.
+  void valueMarksReadableAndClearOfTheSymbols() {
+    for (int width : {1, 6}) {
+      ChartModel m;
+      m.clearSeries();
+      m.bottom.labelsFromList = false;
+      Series& s = m[kLine1];
+      s.active = true;
+      s.style.marks = true;
+      s.style.pointers = true;
+      s.style.penWidth = width;
+      const double values[] = {1234567.89, 12.5, 1234567.89, 0.000123456789, 987654321};
+      for (int i = 0; i < 5; ++i) s.add(i + 1, values[i]);
+      show(m);
+      view_->grab();   // paints the chart
+      const auto marks = r_->drawnMarks();
+      QStringList texts;
+      for (const auto& [t, rect] : marks) texts << t;
+      QCOMPARE(texts, (QStringList{"1234567.89", "12.5", "1234567.89", "0.000123456789", "987654321"}));
+      auto* line = named<QLineSeries>(kLine1);
+      const QRectF area = chart()->plotArea();
+      for (int i = 0; i < 5; ++i) {
+        const QPointF at = chart()->mapToPosition(QPointF(i + 1, values[i]), line);
+        const QRectF r = marks[static_cast<size_t>(i)].second;
+        QVERIFY2(r.bottom() <= at.y() - line->markerSize() / 2, qPrintable(texts[i]));
+        QVERIFY2(std::fabs(r.center().x() - at.x()) < 1, qPrintable(texts[i]));
+        QVERIFY2(area.adjusted(-1, -1, 1, 1).contains(r), qPrintable(texts[i]));
+        for (int j = 0; j < i; ++j) QVERIFY(!r.intersects(marks[static_cast<size_t>(j)].second));
+      }
+    }
+    // thousands of points: fewer marks, each its own point's value
+    ChartModel m;
+    m.clearSeries();
+    m.bottom.labelsFromList = false;
+    Series& s = m[kLine1];
+    s.active = true;
+    s.style.marks = true;
+    for (int i = 1; i <= 5000; ++i) s.add(i, 1000 + i);
+    show(m);
+    view_->grab();
+    const auto marks = r_->drawnMarks();
+    QVERIFY(marks.size() > 5 && marks.size() < 200);
+    auto* line = named<QLineSeries>(kLine1);
+    for (size_t i = 0; i < marks.size(); ++i) {
+      const double v = marks[i].first.toDouble();
+      const QPointF at = chart()->mapToPosition(QPointF(v - 1000, v), line);
+      QVERIFY(std::fabs(marks[i].second.center().x() - at.x()) < 1);
+      if (i) QVERIFY(!marks[i].second.intersects(marks[i - 1].second));
+    }
+  }
+
   // The box chart's legend has one entry per box, named as its column.
   void boxLegendListsEveryBox() {
     ChartModel m;

@@ -61,19 +61,24 @@ class ChartViewTest : public WindowFixture {
   }
 
   // Dark pixels (text, lines) of a picture within a rectangle, column by
-  // column and row by row.
+  // column and row by row, and the ink laid there: the sum of every pixel's
+  // darkness, which smoothing spreads over more pixels but does not change.
   struct Ink {
     std::vector<bool> cols, rows;
     int count = 0;
+    double amount = 0;
   };
   static Ink inkOf(const QImage& img, const QRect& r) {
-    Ink ink{std::vector<bool>(r.width()), std::vector<bool>(r.height()), 0};
+    Ink ink{std::vector<bool>(r.width()), std::vector<bool>(r.height()), 0, 0};
     for (int y = r.top(); y <= r.bottom(); ++y)
-      for (int x = r.left(); x <= r.right(); ++x)
-        if (qGray(img.pixel(x, y)) < 140) {
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const int g = qGray(img.pixel(x, y));
+        ink.amount += (255 - g) / 255.0;
+        if (g < 140) {
           ink.cols[x - r.left()] = ink.rows[y - r.top()] = true;
           ++ink.count;
         }
+      }
     return ink;
   }
   // The share of the marked places of `a` that `b` marks too, within `slack`.
@@ -264,6 +269,7 @@ class ChartViewTest : public WindowFixture {
     if (!qEnvironmentVariable("Z_CHART_SHOTS").isEmpty()) {
       png.save(qEnvironmentVariable("Z_CHART_SHOTS") + "/svg_saved_png.png");
       svg.save(qEnvironmentVariable("Z_CHART_SHOTS") + "/svg_rsvg.png");
+      QFile::copy(dir_.filePath("c.svg"), qEnvironmentVariable("Z_CHART_SHOTS") + "/c.svg");
     }
     // Where the texts stand: the title band above the plot, the marks and
     // title under it and the marks and title left of it.
@@ -280,8 +286,11 @@ class ChartViewTest : public WindowFixture {
       const double rows = std::min(covered(a.rows, b.rows, 2), covered(b.rows, a.rows, 2));
       QVERIFY2(cols > 0.95 && rows > 0.95,
                qPrintable(QString("%1: columns %2, rows %3").arg(names[i]).arg(cols).arg(rows)));
-      QVERIFY2(std::abs(a.count - b.count) < a.count / 3,
-               qPrintable(QString("%1: ink %2 and %3").arg(names[i]).arg(a.count).arg(b.count)));
+      // About the same ink.  Counting dark pixels is not enough: librsvg
+      // draws the grey title's strokes unhinted, paler and over more pixels
+      // than the raster engine (a third fewer dark pixels, a fifth less ink).
+      QVERIFY2(std::abs(a.amount - b.amount) < a.amount / 3,
+               qPrintable(QString("%1: ink %2 and %3").arg(names[i]).arg(a.amount).arg(b.amount)));
     }
     // Each text is one element holding the whole string, in fonts that exist.
     {
