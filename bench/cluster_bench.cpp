@@ -1,6 +1,7 @@
-// Hierarchical clustering of samples: standardisation, distances, average
-// linkage, the report and the dendrogram's geometry, at 1,000, 5,000 and
-// 10,000 samples of 8 variables, with the peak memory of each run
+// Hierarchical clustering of samples: standardisation, distances, average,
+// single and complete linkage, the report and the dendrogram's geometry, at
+// 1,000, 5,000 and 10,000 samples of 8 variables, with the peak memory of
+// each run
 // (peak_MB, the process's resident peak since the run began).  SciPy's
 // pdist + linkage and R's hclust(dist(scale(x))) on data of the same kind
 // and size are timed in the same run through /usr/bin/python3 and Rscript
@@ -135,5 +136,7 @@ BENCHMARK(BM_ClusterAverage)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_ClusterAverage)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 static void BM_ClusterSingle(benchmark::State& state) { run(state, cluster::Linkage::Single); }
 BENCHMARK(BM_ClusterSingle)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClusterSingle)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 static void BM_ClusterComplete(benchmark::State& state) { run(state, cluster::Linkage::Complete); }
 BENCHMARK(BM_ClusterComplete)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClusterComplete)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);

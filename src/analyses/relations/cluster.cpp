@@ -267,7 +267,8 @@ std::string distances(const std::vector<std::vector<double>>& z, Measure m, Dist
   // Rows i of the triangle in bands of about equal area, one per thread.
   const size_t pairs = out.lower.size();
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t bands = pairs < 200000 ? 1 : std::min<size_t>(cores, 8);
+  // (A thread takes about a million pairs: fewer pairs are done here.)
+  const size_t bands = std::clamp<size_t>(pairs / 1000000, 1, std::min(cores, 8u));
   std::vector<int> from(bands + 1, N);
   from[0] = 0;
   for (size_t t = 1; t < bands; ++t)
@@ -369,11 +370,12 @@ std::vector<Merge> agglomerateWith(Triangle T, int N, int test_dec) {
   // Average linkage: true when the sum `hi` over `cnt` pairs is surely
   // above `bound` (a positive linkage), so that the exact linkage need not
   // be worked out.  hi / cnt lies within a few units in the last place of
-  // the linkage.
+  // the linkage, and the rounded product below within three of its own
+  // value, far inside the margin of 2^-40.  (A product beyond the Double
+  // range leaves the question to the exact linkage.)
   auto surelyAbove = [](double hi, double cnt, double bound) {
     if (!(bound > 1e-290)) return false;
-    const double e = hi / cnt;
-    return e > bound * (1 + 0x1p-40) && e < 1e300;
+    return hi > bound * (1 + 0x1p-40) * cnt && hi < 1e300 * cnt;
   };
   auto linkage = [&](int a, int b) -> double {
     if constexpr (L == Linkage::Average) {
@@ -386,11 +388,20 @@ std::vector<Merge> agglomerateWith(Triangle T, int N, int test_dec) {
   };
   std::vector<int> nn(N, -1);
   std::vector<double> nnval(N, std::numeric_limits<double>::infinity());
+  // The entries of slot a with the slots above it lie down a column of the
+  // triangle, one row apart: they are asked for a few slots ahead, so that
+  // the memory serves several at a time.
+  constexpr size_t kAhead = 16;
+  auto prefetch = [&](size_t p) { __builtin_prefetch(T.data() + p, 1, 0); };
   auto scanRow = [&](int a) {
     int best = -1;
     double bv = 0;
     const int la = label[a];
-    for (int b : active) {
+    const int* act = active.data();
+    const size_t na = active.size();
+    for (size_t t = 0; t < na; ++t) {
+      if (t + kAhead < na && act[t + kAhead] > a) prefetch(DistanceMatrix::index(act[t + kAhead], a));
+      const int b = act[t];
       if (label[b] <= la) continue;
       if constexpr (L == Linkage::Average) {
         if (best >= 0 && surelyAbove(T[pos(a, b)], static_cast<double>(size[a]) * size[b], bv))
@@ -405,7 +416,19 @@ std::vector<Merge> agglomerateWith(Triangle T, int N, int test_dec) {
     nn[a] = best;
     nnval[a] = best < 0 ? std::numeric_limits<double>::infinity() : bv;
   };
-  for (int a = 0; a < N; ++a) scanRow(a);
+  // At the start every slot's label is its number + 1: the smallest linkage
+  // of slot j with a higher label lies in the rows below j, which are read
+  // in their order of memory; among equal linkages the first row stays.
+  for (int i = 1; i < N; ++i) {
+    const double* row = T.data() + DistanceMatrix::index(i, 0);
+    for (int j = 0; j < i; ++j) {
+      const double v = linkageOf(row[j], 0, 1);
+      if (nn[j] < 0 || v < nnval[j]) {
+        nn[j] = i;
+        nnval[j] = v;
+      }
+    }
+  }
   std::vector<char> stale(N, 0);
 
   for (int step = 1; step < N; ++step) {
@@ -441,7 +464,24 @@ std::vector<Merge> agglomerateWith(Triangle T, int N, int test_dec) {
     const long double newSize = mg.size;
     const size_t rowA = a > 0 ? DistanceMatrix::index(a, 0) : 0;
     const size_t rowB = b > 0 ? DistanceMatrix::index(b, 0) : 0;
-    for (int y : active) {
+    const int* act = active.data();
+    const size_t na = active.size();
+    for (size_t t = 0; t < na; ++t) {
+      if (t + kAhead < na) {
+        const int z = act[t + kAhead];
+        if (z > b) prefetch(DistanceMatrix::index(z, b));
+        if (z > a) prefetch(DistanceMatrix::index(z, a));
+        if constexpr (L == Linkage::Average) {
+          if (z != a) {
+            const size_t la = loPos(a, z), lb = loPos(b, z);
+            if (la != kNone) prefetch(la);
+            if (lb != kNone) prefetch(lb);
+            const int lz = loLine[z];
+            prefetch(lz >= 0 && z > a ? pos(lz, a) : pos(newLine, z));
+          }
+        }
+      }
+      const int y = act[t];
       if (y == a) continue;
       const size_t py = y > 0 ? DistanceMatrix::index(y, 0) : 0;
       const size_t pa = y < a ? rowA + y : py + a;

@@ -522,6 +522,42 @@ TEST(ClusterMerge, RandomInputsEqualPreviousAlgorithm) {
     }
   }
   EXPECT_EQ(compared, 1800);
+
+  // Larger samples of small integers (whole and half distances, many rows
+  // equally far from each other, equal averages of different counts) and of
+  // one decimal: samples of 2 to 4 values under every sample measure and
+  // every linkage, from a few dozen items to several hundred.
+  const struct {
+    int n, k, top;   // samples, values per sample, values 0 .. top (0: one decimal)
+  } sizes[] = {{60, 2, 2}, {150, 3, 3}, {300, 2, 4}, {300, 4, 1}, {500, 3, 0}, {700, 2, 6}};
+  int larger = 0;
+  for (const auto& c : sizes) {
+    std::vector<std::vector<double>> z(c.k, std::vector<double>(c.n));
+    std::uniform_int_distribution<int> value(0, c.top);
+    std::normal_distribution<double> nd(0, 1);
+    for (auto& col : z)
+      for (double& x : col) x = c.top > 0 ? value(gen) : std::round(nd(gen) * 10) / 10;
+    for (Measure m : {Measure::Euclidean, Measure::SquaredEuclidean, Measure::Manhattan,
+                      Measure::Chebyshev}) {
+      DistanceMatrix d;
+      ASSERT_EQ(distances(z, m, d), "");
+      for (Linkage l : {Linkage::Average, Linkage::Single, Linkage::Complete}) {
+        SCOPED_TRACE("n " + std::to_string(c.n) + " k " + std::to_string(c.k) + " measure " +
+                     std::to_string(static_cast<int>(m)) + " linkage " +
+                     std::to_string(static_cast<int>(l)));
+        const auto now = agglomerate(d, l, 4), before = previousAgglomerate(d, l, 4);
+        ASSERT_EQ(now.size(), before.size());
+        for (size_t s = 0; s < now.size(); ++s) {
+          ASSERT_EQ(now[s].first, before[s].first) << s;
+          ASSERT_EQ(now[s].second, before[s].second) << s;
+          ASSERT_EQ(now[s].size, before[s].size) << s;
+          ASSERT_EQ(std::memcmp(&now[s].linkage, &before[s].linkage, sizeof(double)), 0) << s;
+        }
+        ++larger;
+      }
+    }
+  }
+  EXPECT_EQ(larger, 6 * 4 * 3);
 }
 
 // A larger input, where most clusters are merged ones and their sums' low
