@@ -34,6 +34,47 @@ constexpr size_t kCsvPieceBytes = size_t{1} << 19;
 // bytes are never held whole beside the cells read from them.
 constexpr size_t kCsvBlockBytes = size_t{32} << 20;
 
+// The least text a file larger than the text limit can hold, found in one
+// quick pass through a block of fixed size: its bytes but the separators,
+// line breaks and quotes (three quarters of that when it is not UTF-8: a
+// four-byte GB18030 character may become three bytes of UTF-8).  True when
+// even that is within the limit; the file is then read from its start.
+bool csvTextMayFit(FileBlocks& file, std::string& err) {
+  constexpr size_t kStep = size_t{4} << 20;
+  std::string b, carry;
+  long long bytes = 0;
+  bool utf8 = true, first = true;
+  for (;;) {
+    b.assign(carry);
+    carry.clear();
+    bool end = false;
+    while (!end && b.size() < kStep) {
+      const long long k = file.read(b, kStep - b.size(), err);
+      if (k < 0) return false;
+      end = k == 0;
+    }
+    if (utf8 && !end) {
+      // A character cut at the end of the block is checked with the next.
+      size_t keep = 0;
+      while (keep < 3 && keep < b.size() && (static_cast<unsigned char>(b[b.size() - 1 - keep]) & 0xC0) == 0x80) ++keep;
+      if (keep < b.size() && static_cast<unsigned char>(b[b.size() - 1 - keep]) >= 0xC0) ++keep;
+      else keep = 0;
+      carry.assign(b, b.size() - keep, keep);
+      b.resize(b.size() - keep);
+    }
+    if (utf8 && !validUtf8(b)) utf8 = false;
+    bytes += static_cast<long long>(b.size() - countBytes(b, ',', '\r', '\n', '"'));
+    if (first && b.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes -= 3;   // the mark is no text
+    first = false;
+    if ((utf8 ? bytes : bytes / 4 * 3) > kMaxImportTextBytes) {
+      err = tooMuchText();
+      return false;
+    }
+    if (end) break;
+  }
+  return file.rewind(err);
+}
+
 // Where the last whole line of `b` ends (0: no line ends in it), by the
 // quoting rules of CsvScan::run.  `tailText` receives the bytes of text in
 // the fields after it (an unfinished line, or the file's last one), so that
@@ -47,13 +88,7 @@ size_t csvLinesEnd(std::string_view b, long long& tailText) {
     if (const void* q = ::memrchr(p, '\n', n)) end = static_cast<size_t>(static_cast<const char*>(q) - p) + 1;
     // The text after it: its bytes but the separators (a line of more
     // fields than any sheet holds is refused anyway: counted no further).
-    size_t seps = 0;
-    for (const char ch : {',', '\r'})
-      for (const char* q = p + end; seps <= static_cast<size_t>(kMaxCols) + 2 &&
-                                    (q = static_cast<const char*>(std::memchr(q, ch, static_cast<size_t>(p + n - q))));
-           ++q)
-        ++seps;
-    tailText = static_cast<long long>(n - end) - static_cast<long long>(seps);
+tailText = static_cast<long long>(n - end - countBytes(b.substr(end), ',', '\r', ',', '\r') / 2);
     return end;
   }
   size_t i = 0, end = 0;
@@ -468,6 +503,7 @@ bool readCsvColumns(const std::string& path, FileColumns& out, std::vector<uint3
   out = FileColumns{};
   FileBlocks file;
   if (!file.open(path, err)) return false;
+  if (file.size() > static_cast<size_t>(kMaxImportTextBytes) && !csvTextMayFit(file, err)) return false;
   for (const bool gb : {false, true}) {
     if (gb && !file.rewind(err)) return false;
     if (gb) {
@@ -534,8 +570,7 @@ bool readCsvColumns(const std::string& path, FileColumns& out, std::vector<uint3
       // the separators and quotes (in UTF-8; GB18030 text may shrink).
       if (!gb && reader->text() + static_cast<long long>(take) > kMaxImportTextBytes) {
         const std::string_view run = std::string_view(buf).substr(0, take);
-        long long text = static_cast<long long>(take);
-        for (const char ch : {',', '\r', '\n', '"'}) text -= static_cast<long long>(std::count(run.begin(), run.end(), ch));
+        const long long text = static_cast<long long>(take - countBytes(run, ',', '\r', '\n', '"'));
         if (reader->text() + text > kMaxImportTextBytes) {
           err = tooMuchText();
           if (widths) widths->clear();

@@ -131,4 +131,23 @@ bool sheetFitsFiles(const SheetStore& s, std::string& err) {
   return false;
 }
 
+size_t countBytes(std::string_view s, char c1, char c2, char c3, char c4) {
+  auto zeros = [](uint64_t x) {   // the bytes of x that are 0
+    const uint64_t y = ((x & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | x;
+    return 8 - __builtin_popcountll(y & 0x8080808080808080ULL);
+  };
+  auto spread = [](char c) { return 0x0101010101010101ULL * static_cast<unsigned char>(c); };
+  const uint64_t m1 = spread(c1), m2 = spread(c2), m3 = spread(c3), m4 = spread(c4);
+  const char* p = s.data();
+  size_t n = 0, i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    n += static_cast<size_t>(zeros(w ^ m1) + zeros(w ^ m2) + zeros(w ^ m3) + zeros(w ^ m4));
+  }
+  for (; i < s.size(); ++i) n += p[i] == c1 || p[i] == c2 || p[i] == c3 || p[i] == c4;
+  return n;
+}
+
+
 }  // namespace sheetfiles

@@ -82,6 +82,9 @@ class FileBlocks {
 // cannot hold (all below U+0020 but tab and line breaks).
 bool validUtf8(std::string_view s, bool xml = false);
 
+// The bytes of s that are c1, c2, c3 or c4, eight at a time.
+size_t countBytes(std::string_view s, char c1, char c2, char c3, char c4);
+
 // Cells that come in any order (the XML and workbook readers).  Once the
 // cells read so far span more than the import area the file will be refused,
 // so nothing more is stored (a few far cells must not make the columns

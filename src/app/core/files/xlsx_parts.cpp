@@ -139,7 +139,22 @@ PartRead zipRead(zip_t* z, const char* name, QByteArray& out, long long& budget,
     err = kNotXlsx;
     return PartRead::Refused;
   };
-  if (sized) out.reserve(static_cast<qsizetype>(st.size));
+  if (sized) {
+    // Inflated straight into its place; a part that holds more than it
+    // declares is damaged.
+    out.resize(static_cast<qsizetype>(st.size));
+    zip_uint64_t at = 0;
+    while (at < st.size) {
+      const zip_int64_t k = zip_fread(f, out.data() + at, std::min<zip_uint64_t>(st.size - at, zip_uint64_t{1} << 24));
+      if (k <= 0) return damaged();
+      at += static_cast<zip_uint64_t>(k);
+    }
+    char more;
+    if (zip_fread(f, &more, 1) != 0) return damaged();
+    zip_fclose(f);
+    budget -= out.size();
+    return PartRead::Ok;
+  }
   char buf[1 << 16];
   for (;;) {
     const zip_int64_t k = zip_fread(f, buf, sizeof buf);
@@ -260,9 +275,7 @@ std::string timeText(double serial) {
   double frac = serial - std::floor(serial);
   long long secs = std::llround(frac * 86400.0);
   if (secs >= 86400) secs = 86399;
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", secs / 3600, (secs / 60) % 60, secs % 60);
-  return buf;
+  return padded(secs / 3600, 2) + ":" + padded((secs / 60) % 60, 2) + ":" + padded(secs % 60, 2);
 }
 std::string numberCellText(const std::string& v, double d, int fixedDecimals) {
   std::string t = plainNumberText(v, d);

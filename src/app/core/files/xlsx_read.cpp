@@ -20,24 +20,25 @@ using namespace sheetfiles;
 
 namespace {
 
-// The shared strings of a workbook, all in one block of bytes.
+// The shared strings of a workbook, all in one block of bytes: the part
+// they were read from, each string's text written back over its markup.
 struct SharedStrings {
-  std::string bytes;
+  QByteArray bytes;
   std::vector<size_t> ends;   // where string i ends in `bytes`
   std::vector<size_t> bad;    // strings whose escapes cannot be decoded
   size_t size() const { return ends.size(); }
   std::string_view at(size_t i) const {
     const size_t b = i == 0 ? 0 : ends[i - 1];
-    return std::string_view(bytes).substr(b, ends[i] - b);
+    return std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())).substr(b, ends[i] - b);
   }
 };
 
 // Reads the shared-string part with the worksheet's scanner: the text of
-// every <si> (its <t> runs, without phonetic runs).  At most
-// kMaxImportCells strings; false with `err` for a malformed part.
-bool readSharedStrings(const QByteArray& part, SharedStrings& out, std::string& err) {
-  QByteArray utf8;
-  const QByteArray* src = &part;
+// every <si> (its <t> runs, without phonetic runs).  The text is decoded in
+// place, so a part of one huge string costs its own size once and is never
+// copied.  At most kMaxImportCells strings; false with `err` for a
+// malformed part.
+bool readSharedStrings(QByteArray&& part, SharedStrings& out, std::string& err) {
   if (part.size() >= 2 && (part.startsWith("\xFF\xFE") || part.startsWith("\xFE\xFF"))) {
     // UTF-16 (the program's workbooks are UTF-8): decoded first.
     QStringDecoder dec(part.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
@@ -46,16 +47,17 @@ bool readSharedStrings(const QByteArray& part, SharedStrings& out, std::string& 
       err = kXlsxBadUtf8;
       return false;
     }
-    utf8 = text.toUtf8();
-    src = &utf8;
+    part = text.toUtf8();
   }
-  const char* p = src->constData();
-  const char* const e = p + src->size();
+  out.bytes = std::move(part);
+  char* const base = out.bytes.data();
+  const char* p = base;
+  const char* const e = p + out.bytes.size();
   if (hasDoctype(std::string_view(p, static_cast<size_t>(e - p)))) {
     err = kXlsxDtd;
     return false;
   }
-  out.bytes.reserve(static_cast<size_t>(src->size()));
+  InPlaceText text{base};
   while (p < e) {
     const char* lt = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(e - p)));
     if (!lt) break;
@@ -72,13 +74,27 @@ bool readSharedStrings(const QByteArray& part, SharedStrings& out, std::string& 
       return false;
     }
     if (!t.selfClosing) {
-      p = readText(p, e, "si", out.bytes, true);
+      // The usual form, <si><t>text</t></si>, read at once.
+      if (e - p > 3 && std::memcmp(p, "<t>", 3) == 0) {
+        const char* tb = p + 3;
+        const auto* lt2 = static_cast<const char*>(std::memchr(tb, '<', static_cast<size_t>(e - tb)));
+        if (lt2 && e - lt2 >= 9 && std::memcmp(lt2, "</t></si>", 9) == 0) {
+          if (!appendDecoded(text, tb, lt2)) {
+            err = kNotXlsx;
+            return false;
+          }
+          out.ends.push_back(text.n);
+          p = lt2 + 9;
+          continue;
+        }
+      }
+      p = readText(p, e, "si", text, true);
       if (!p) {
         err = kNotXlsx;
         return false;
       }
     }
-    out.ends.push_back(out.bytes.size());
+    out.ends.push_back(text.n);
   }
   // Every use of a string gives the same cell text: trimmed, then its
   // escapes decoded (a string that cannot be decoded is refused when a cell
@@ -86,10 +102,10 @@ bool readSharedStrings(const QByteArray& part, SharedStrings& out, std::string& 
   // before the text is copied.
   size_t from = 0, to = 0;
   for (size_t i = 0; i < out.ends.size(); ++i) {
-    const std::string_view t = trim32(std::string_view(out.bytes).substr(from, out.ends[i] - from));
+    const std::string_view t = trim32(std::string_view(base, text.n).substr(from, out.ends[i] - from));
     from = out.ends[i];
-    std::memmove(out.bytes.data() + to, t.data(), t.size());
-    const size_t n = decodeWorkbookEscapesAt(out.bytes.data() + to, t.size());
+    if (base + to != t.data()) std::memmove(base + to, t.data(), t.size());
+    const size_t n = decodeWorkbookEscapesAt(base + to, t.size());
     if (n == std::string::npos) {
       out.bad.push_back(i);
       out.ends[i] = to;
@@ -98,7 +114,7 @@ bool readSharedStrings(const QByteArray& part, SharedStrings& out, std::string& 
     to += n;
     out.ends[i] = to;
   }
-  out.bytes.resize(to);
+  out.bytes.resize(static_cast<qsizetype>(to));
   return true;
 }
 
@@ -185,7 +201,7 @@ bool readXlsxFile(const std::string& path, FileColumns& out, std::string& err) {
     if (r == PartRead::Refused) return fail({});
     if (r == PartRead::Ok) {
       if (!partTextValid(sst)) return fail(kXlsxBadUtf8);
-      if (!readSharedStrings(sst, strings, err)) return fail({});
+      if (!readSharedStrings(std::move(sst), strings, err)) return fail({});
       sst = QByteArray();
     }
   }

@@ -52,7 +52,8 @@ inline std::string attr(const Tag& t, std::string_view name, bool& ok) {
 // Text content up to the closing tag of `name`; p points after the start tag.
 // Handles CDATA sections and nested markup (whose text is skipped unless it
 // is a <t> element when `onlyT`).  Null when malformed.
-inline const char* readText(const char* p, const char* e, std::string_view name, std::string& out,
+template <class Out>
+inline const char* readText(const char* p, const char* e, std::string_view name, Out& out,
                      bool onlyT) {
   int phon = 0;
   bool inT = !onlyT;

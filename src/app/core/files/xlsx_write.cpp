@@ -70,9 +70,11 @@ std::string workbookEscaped(const std::string& t) {
     const unsigned char ch = static_cast<unsigned char>(t[i]);
     const bool edge = i < b || i >= e;
     if (edge || (ch < 32 && ch != '\t' && ch != '\n')) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "_x%04X_", ch);
-      o += buf;
+      static const char kHex[] = "0123456789ABCDEF";
+      o += "_x00";
+      o.push_back(kHex[ch >> 4]);
+      o.push_back(kHex[ch & 15]);
+      o.push_back('_');
     } else if (ch == '_' && looksLikeEscape(t, i)) {
       o += "_x005F_";
     } else {
@@ -89,7 +91,9 @@ std::string workbookEscaped(const std::string& t) {
 bool workbookNumber(const std::string& text, double& v, int& decimals) {
   decimals = 0;
   if (!storesAsNumber(text, v)) return false;
-  const std::string stored = dtext::general(v, 16);   // what the worksheet holds ("%.16G")
+  std::string stored = dtext::general(v, 16);   // what the worksheet holds ("%.16G")
+  for (char& ch : stored)
+    if (ch == 'e') ch = 'E';
   if (numberCellText(stored, v, -1) == text) return true;
   const size_t dot = text.find('.');
   if (dot == std::string::npos || text.find_first_of("eE") != std::string::npos) return false;

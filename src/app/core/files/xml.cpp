@@ -293,6 +293,61 @@ struct XmlSheetScan {
 
 }  // namespace
 
+namespace {
+// The least text the cells of an XML file larger than the text limit can
+// hold, found in one quick pass through a block of fixed size: the bytes of
+// its text="..." values, less what references and line breaks in them may
+// save.  True when even that is within the limit; the file is then read
+// from its start.
+bool xmlTextMayFit(FileBlocks& file, std::string& err) {
+  constexpr size_t kStep = size_t{4} << 20;
+  std::string b;
+  long long text = 0;
+  char quote = 0;   // inside a text value: its quote
+  bool end = false;
+  while (!end) {
+    const size_t from = b.size();
+    while (!end && b.size() - from < kStep) {
+      const long long k = file.read(b, kStep - (b.size() - from), err);
+      if (k < 0) return false;
+      end = k == 0;
+    }
+    const char* p = b.data();
+    const char* const e = p + b.size();
+    for (;;) {
+      if (quote) {
+        const auto* q = static_cast<const char*>(std::memchr(p, quote, static_cast<size_t>(e - p)));
+        const std::string_view v(p, static_cast<size_t>((q ? q : e) - p));
+        text += static_cast<long long>(v.size()) - 12 * static_cast<long long>(countBytes(v, '&', '\r', '\0', '\0'));
+        if (text > kMaxImportTextBytes) {
+          err = tooMuchText();
+          return false;
+        }
+        p = q ? q + 1 : e;
+        if (!q) break;
+        quote = 0;
+        continue;
+      }
+      const auto* t = static_cast<const char*>(::memmem(p, static_cast<size_t>(e - p), "text=", 5));
+      if (!t) {
+        p = std::max(p, e - std::min<ptrdiff_t>(e - p, 16));   // "text=" may be cut at the end
+        break;
+      }
+      const char* v = t + 5;
+      while (v < e && (*v == ' ' || *v == '\t' || *v == '\n' || *v == '\r')) ++v;
+      if (v == e) {
+        p = t;   // read on from the name
+        break;
+      }
+      if (*v == '"' || *v == '\'') quote = *v++;
+      p = v;
+    }
+    b.erase(0, static_cast<size_t>(p - b.data()));
+  }
+  return file.rewind(err);
+}
+}  // namespace
+
 bool readXmlFile(const std::string& path, FileColumns& out, std::string& err) {
   out = FileColumns{};
   auto fail = [&](const std::string& msg) {
@@ -302,6 +357,7 @@ bool readXmlFile(const std::string& path, FileColumns& out, std::string& err) {
   };
   FileBlocks file;
   if (!file.open(path, err)) return false;
+  if (file.size() > static_cast<size_t>(kMaxImportTextBytes) && !xmlTextMayFit(file, err)) return fail(err);
   XmlSheetScan scan{out};
   std::string buf;
   size_t want = kXmlBlockBytes;

@@ -18,9 +18,26 @@ inline bool xmlChar(unsigned long cp) {
          (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
 }
 
+// Text written back over the bytes it is read from: what is decoded never
+// takes more room than its source (a reference is at least as long as the
+// character it stands for, markup is left out), so the write position never
+// passes the read position.  Has the two calls the decoders write with.
+struct InPlaceText {
+  char* base;
+  size_t n = 0;
+  void append(const char* b, const char* e) {
+    const size_t k = static_cast<size_t>(e - b);
+    if (base + n != b) std::memmove(base + n, b, k);
+    n += k;
+  }
+  void push_back(char c) { base[n++] = c; }
+};
+
 // Appends the text between b and e with its entity and character references
-// resolved; false for a reference to a character XML cannot hold.
-inline bool appendDecoded(std::string& out, const char* b, const char* e) {
+// resolved; false for a reference to a character XML cannot hold.  `out` is
+// a std::string or an InPlaceText.
+template <class Out>
+inline bool appendDecoded(Out& out, const char* b, const char* e) {
   while (b < e) {
     const char* amp = static_cast<const char*>(memchr(b, '&', e - b));
     if (!amp) {
@@ -54,7 +71,9 @@ inline bool appendDecoded(std::string& out, const char* b, const char* e) {
         cp = cp * (hex ? 16 : 10) + static_cast<unsigned long>(d);
       }
       if (!xmlChar(cp)) return false;
-      appendUtf8(out, cp);
+      std::string u;
+      appendUtf8(u, cp);
+      out.append(u.data(), u.data() + u.size());
     } else {
       out.append(amp, semi + 1);
     }

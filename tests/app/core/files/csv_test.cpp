@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/core/files/csv.h"
+#include "app/core/files/file_reading.h"
 #include "support/file_reads.h"
 
 namespace {
@@ -211,6 +212,29 @@ TEST(SheetFiles, KindByExtension) {
                {"data.xls", SheetFileKind::None},  {"xlsx", SheetFileKind::None},
                {"数据.csv", SheetFileKind::Csv}};
   for (const auto& c : cases) EXPECT_EQ(sheetFileKindOf(c.name), c.kind) << c.name;
+}
+
+// The quick pass that refuses a file beyond the text limit counts the bytes
+// of a block that are separators eight at a time; it must count exactly what
+// a byte-by-byte count finds, at every length and alignment and for bytes
+// with the high bit set (which the word trick must not take for a match).
+TEST(CsvScan, CountBytesCountsWhatAByteByByteCountFinds) {
+  std::string s;
+  unsigned x = 12345;
+  const char alphabet[] = {',', '\r', '\n', '"', 'a', '\0', '\x80', '\xAC', '\xFF', '\x2C' ^ '\x80'};
+  for (int len = 0; len < 300; ++len) {
+    s.clear();
+    for (int i = 0; i < len; ++i) {
+      x = x * 1103515245u + 12345u;
+      s.push_back(alphabet[(x >> 16) % sizeof alphabet]);
+    }
+    for (size_t from = 0; from < std::min<size_t>(s.size(), 9); ++from) {
+      const std::string_view v = std::string_view(s).substr(from);
+      size_t want = 0;
+      for (char ch : v) want += ch == ',' || ch == '\r' || ch == '\n' || ch == '"';
+      ASSERT_EQ(sheetfiles::countBytes(v, ',', '\r', '\n', '"'), want) << "length " << len << " from " << from;
+    }
+  }
 }
 
 }  // namespace

@@ -148,6 +148,32 @@ TEST(XlsxFile, ReadsWorksheetOneOfAHandMadeWorkbook) {
   }
 }
 
+// Shared strings are decoded over the part they are read from: every form of
+// text must come out whole, whatever a string before it gave back in length.
+// Code points from the Unicode charts: U+00E9 é, U+4E2D 中, U+1F600 😀.
+TEST(XlsxFile, SharedStringsOfEveryFormComeOutWhole) {
+  const std::string path = tmpPath("shared_forms.xlsx");
+  const std::string longText(70000, 'w');
+  makeZip(path,
+          {{"xl/workbook.xml", "<workbook><sheets><sheet name='a'/></sheets></workbook>"},
+           {"xl/sharedStrings.xml",
+            "<sst><si><t>&#65;&#xE9;&#x4E2D;&#x1F600;&amp;&lt;&gt;&quot;&apos;</t></si>"
+            "<si><r><t>ab</t></r><r><t><![CDATA[<c>]]></t></r><rPh><t>skip</t></rPh></si>"
+            "<si><t xml:space='preserve'>  _x0041__x005F_x0042_  </t></si>"
+            "<si><t>" + longText + "</t></si><si/><si><t>last &amp; one</t></si></sst>"},
+           {"xl/worksheets/sheet1.xml",
+            "<worksheet><sheetData><row r='1'><c r='A1' t='s'><v>0</v></c><c r='B1' t='s'><v>1</v></c>"
+            "<c r='C1' t='s'><v>2</v></c><c r='D1' t='s'><v>3</v></c><c r='E1' t='s'><v>4</v></c>"
+            "<c r='F1' t='s'><v>5</v></c></row></sheetData></worksheet>"}});
+  TextTable t;
+  std::string err;
+  ASSERT_TRUE(readInto(readXlsxFile, path, t, err)) << err;
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0], (std::vector<std::string>{"A\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80&<>\"'", "ab<c>", "A_x0042_",
+                                            longText, "", "last & one"}));
+  fs::remove(path);
+}
+
 TEST(XlsxFile, PrefixedElementsEntitiesAndCdata) {
   // A worksheet written with a namespace prefix, character references and a
   // CDATA section; 0x4E2D is the code point of 中 (Unicode chart).
