@@ -3,6 +3,7 @@
 // of its page and of the chart tab, copy and save.
 #include <QAbstractButton>
 #include <QAction>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QIcon>
@@ -17,6 +19,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
+#include <algorithm>
+#include <cmath>
 
 #include "app/ui/msgbox.h"
 #include "app/ui/tform1.h"
@@ -88,6 +93,41 @@ void TForm1::chartFitTab() {
 
 void TForm1::chartRender() {
   if (jgChart1Renderer) jgChart1Renderer->render(jgChart1Model);
+}
+
+void TForm1::chartRoomForNames(bool alongBottom) {
+  if (!jgChart1 || !jgChart1Renderer) return;
+  auto* names = qobject_cast<QCategoryAxis*>(alongBottom ? jgChart1Renderer->bottomAxis()
+                                                         : jgChart1Renderer->leftAxis());
+  if (!names || !(names->max() > names->min())) return;
+  // The height of a name's line as the chart library lays it out (Chinese
+  // drawn in a fallback font makes it taller than the font's own line), and
+  // a pixel for rounding: the library hides a name that would touch its
+  // neighbour.
+  double line = QFontMetricsF(names->labelsFont()).lineSpacing();
+  {
+    QTextDocument doc;
+    doc.setDefaultFont(names->labelsFont());
+    doc.setDocumentMargin(0.5);
+    const QStringList texts = names->categoriesLabels();
+    for (qsizetype i = 0; i < texts.size() && i < 500; ++i) {
+      doc.setPlainText(texts[i]);
+      line = std::max(line, doc.size().height());
+    }
+  }
+  const double apart = std::ceil(line) + 1;
+  // What the chart keeps beside its plot area along that axis (axes, title,
+  // margins), as laid out at its present size.
+  const QChart* c = jgChart1->chart();
+  const QRectF plot = c->plotArea();
+  double beside = alongBottom ? c->size().width() - plot.width() : c->size().height() - plot.height();
+  if (!plot.isValid() || !(beside > 0)) beside = 120;
+  const int need = static_cast<int>(std::ceil(beside + apart * (names->max() - names->min())));
+  QWidget* viewport = jgChart1->parentWidget();
+  const QSize tab = viewport ? viewport->size() : jgChart1->size();
+  if (alongBottom && need > tab.width()) jgChart1->setMinimumWidth(need);
+  if (!alongBottom && need > tab.height()) jgChart1->setMinimumHeight(need);
+  jgChart1->resize(jgChart1->minimumSize().expandedTo(tab));
 }
 
 // ---- the compute action ------------------------------------------------------

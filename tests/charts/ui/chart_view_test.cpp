@@ -31,6 +31,7 @@
 #include <cmath>
 
 #include "charts/ui/chart_dialogs.h"
+#include "charts/ui/chart_texts.h"
 #include "charts/ui/chart_render.h"
 #include "app/ui/sheet_model.h"
 #include "support/window_fixture.h"
@@ -97,8 +98,9 @@ class ChartViewTest : public WindowFixture {
   }
 
   // A sample clustering of n named samples of two values each, drawn as the
-  // vertical or horizontal dendrogram with the chart tab in front.
-  void cluster(int n, bool vertical) {
+  // vertical or horizontal dendrogram with the chart tab (or, `behind`, the
+  // report's tab) in front.
+  void cluster(int n, bool vertical, bool behind = false) {
     form().SGrid3Model->edit([](SheetStore& st) { st.clearCells(); });
     QStringList names, a, b;
     for (int i = 1; i <= n; ++i) {
@@ -112,9 +114,13 @@ class ChartViewTest : public WindowFixture {
     form().dkwz(13);
     trigger("ypjlfx");
     check("jlfxCheckBox1", vertical);
-    form().jgPageControl1->setCurrentIndex(1);
+    form().jgPageControl1->setCurrentIndex(behind ? 0 : 1);
     trigger("jsjlfx");
     settle();
+    if (behind) {
+      form().jgPageControl1->setCurrentIndex(1);
+      settle();
+    }
   }
 
  private slots:
@@ -367,8 +373,58 @@ class ChartViewTest : public WindowFixture {
     QCOMPARE(form().tickedColumns(), (std::vector<int>{1, 2, 3}));
   }
 
-  // The dendrogram fits its tab up to about 60 leaves on a maximised window;
-  // beyond, it grows to keep the names apart and the tab scrolls; copied, it
+  // Every leaf name of a dendrogram is drawn whole, apart from every other
+  // name and from the title, and inside the chart (which grows and scrolls
+  // where its tab cannot hold the names a line apart): at the window's
+  // default size and maximised, laid upright and sideways.
+  void dendrogramShowsEveryLeafName() {
+    struct Case {
+      QSize window;
+      int leaves;
+      bool vertical;
+      bool behind = false;   // drawn while the report is in front
+    };
+    const Case cases[] = {{{1280, 755}, 30, false},         {{1280, 755}, 30, true},
+                          {{1280, 755}, 200, false},        {{1920, 1080}, 30, false},
+                          {{1920, 1080}, 50, true},         {{1920, 1080}, 60, false},
+                          {{1920, 1080}, 200, false},       {{1920, 1080}, 200, true},
+                          {{1920, 1080}, 120, true, true}, {{1920, 1080}, 80, false, true}};
+    for (const Case& c : cases) {
+      const QString what = QString("%1x%2, %3 leaves %4")
+                               .arg(c.window.width()).arg(c.window.height()).arg(c.leaves)
+                               .arg(c.vertical ? "upright" : "sideways") + (c.behind ? ", drawn behind" : "");
+      form().resize(c.window);
+      settle();
+      cluster(c.leaves, c.vertical, c.behind);
+      settle();
+      QChartView* view = form().jgChart1;
+      const QImage pic = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QRect whole(QPoint(0, 0), view->size());
+      const QList<ShownText> title = textsEqual(view, "聚类分析");
+      QCOMPARE(title.size(), 1);
+      QList<QRectF> boxes;
+      for (int i = 1; i <= c.leaves; ++i) {
+        const QString name = QString("样品%1").arg(i);
+        const QList<ShownText> found = textsEqual(view, name);
+        QVERIFY2(found.size() == 1, qPrintable(what + ": " + name + " not shown whole"));
+        // (the text item's box less its margin of half a pixel and rounding)
+        const QRectF box = found[0].rect.adjusted(1, 1, -1, -1);
+        QVERIFY2(whole.contains(box.toAlignedRect()), qPrintable(what + ": " + name + " outside the chart"));
+        QVERIFY2(!box.intersects(title[0].rect), qPrintable(what + ": " + name + " on the title"));
+        QVERIFY2(inkOf(pic, box.toAlignedRect() & whole).count > 10, qPrintable(what + ": " + name + " not drawn"));
+        for (qsizetype j = 0; j < boxes.size(); ++j)
+          QVERIFY2(!box.intersects(boxes[j]),
+                   qPrintable(what + QString(": %1 over 样品%2").arg(name).arg(j + 1)));
+        boxes << box;
+      }
+      shot(QString("dendrogram_names_%1_%2_%3").arg(c.window.width()).arg(c.leaves).arg(c.vertical ? "v" : "h"),
+           view);
+    }
+  }
+
+  // The dendrogram fits its tab while the names stand there a line apart
+  // each (some 30 on a maximised window); beyond, it grows to keep the names
+  // apart and the tab scrolls; copied, it
   // is the whole tree at a size a document holds, title and names included.
   // Laid sideways, the top leaf keeps clear of the plot's top edge.
   void dendrogramFitsItsTabOrScrolls() {
@@ -376,11 +432,14 @@ class ChartViewTest : public WindowFixture {
     settle();
     QWidget* chart = form().jgChart1;
     QWidget* tab = chart->parentWidget();
-    for (int n : {30, 50}) {
-      cluster(n, true);
-      QTRY_COMPARE(chart->size(), tab->size());
-      shot(QString("dendrogram_%1_vertical").arg(n), chart);
-    }
+    cluster(30, true);
+    QTRY_COMPARE(chart->size(), tab->size());
+    shot("dendrogram_30_vertical", chart);
+    // 50 upright names a line apart each are wider than the tab
+    cluster(50, true);
+    QVERIFY(chart->width() > tab->width());
+    QCOMPARE(chart->height(), tab->height());
+    shot("dendrogram_50_vertical", chart);
     shot("window_dendrogram_50");
     cluster(200, true);
     QVERIFY(chart->width() > tab->width());
@@ -410,8 +469,10 @@ class ChartViewTest : public WindowFixture {
     // the chart's own size comes back after copying
     QVERIFY(chart->width() > tab->width());
     // sideways: the first and last leaves stand half a slot inside the plot
+    // (30 names a line apart each are a little taller than the tab: it
+    // scrolls down, not sideways)
     cluster(30, false);
-    QTRY_COMPARE(chart->size(), tab->size());
+    QTRY_COMPARE(chart->width(), tab->width());
     auto* names = qobject_cast<QValueAxis*>(form().jgChart1Renderer->leftAxis());
     auto* cat = qobject_cast<QCategoryAxis*>(form().jgChart1Renderer->leftAxis());
     const double lo = names ? names->min() : cat->min(), hi = names ? names->max() : cat->max();

@@ -2,7 +2,6 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QString>
 #include <QTabWidget>
 
@@ -120,20 +119,10 @@ void TForm1::jsjlfxExecute() {
   chartPrepare();
   const bool vertical = ticked(this, "jlfxCheckBox1");
   cluster::drawDendrogram(r.dendro, vertical, jgChart1Model);
-  // The chart fills its tab while the leaves' names fit there side by side
-  // without touching, a character's height apart (some 50 to 60 names on a
-  // maximised window); beyond, it grows to keep them that far apart, and its
-  // tab scrolls.
-  if (jgChart1) {
-    const int apart = QFontMetrics(jgChart1->chart()->font()).ascent() + 1;
-    const int room = static_cast<int>(r.dendro.leafLabel.size()) * apart + 100;
-    QWidget* viewport = jgChart1->parentWidget();
-    const QSize tab = viewport ? viewport->size() : jgChart1->size();
-    if (vertical && room > tab.width()) jgChart1->setMinimumWidth(room);
-    if (!vertical && room > tab.height()) jgChart1->setMinimumHeight(room);
-    jgChart1->resize(jgChart1->minimumSize().expandedTo(tab));
-  }
   chartRender();
+  // The chart fills its tab while the leaves' names fit there a line apart
+  // each; beyond, it grows to keep every name readable, and its tab scrolls.
+  chartRoomForNames(vertical);
   setjg(r.report.html, jgPageControl1 ? jgPageControl1->currentIndex() : 0);
 }
 
