@@ -23,6 +23,7 @@
 #include <QScatterSeries>
 #include <QValueAxis>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <cmath>
 #include <map>
@@ -106,19 +107,21 @@ QAbstractAxis* labelledValueAxis(const ChartModel& m, double lo, double hi) {
   std::vector<size_t> order(xs.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](size_t p, size_t q) { return xs[p] < xs[q]; });
-  std::vector<std::string> sorted;
-  for (size_t i : order) sorted.push_back(texts[i]);
-  const std::vector<std::string> shown = distinctAxisTexts(sorted);
   // An axis shows a few hundred labels at most (more could not be read and
   // make the axis slow): then every k-th one.
   const size_t every = order.size() > kMaxAxisLabels ? (order.size() + kMaxAxisLabels - 1) / kMaxAxisLabels : 1;
+  std::vector<std::string> picked;
+  std::vector<double> at;
   double last = -std::numeric_limits<double>::infinity();
   for (size_t j = 0; j < order.size(); j += every) {
     const double x = xs[order[j]];
     if (x <= last) continue;   // one label per position
-    a->append(qs(shown[j]), x);
+    picked.push_back(texts[order[j]]);
+    at.push_back(x);
     last = x;
   }
+  const std::vector<std::string> shown = distinctAxisTexts(picked);
+  for (size_t i = 0; i < shown.size(); ++i) a->append(qs(shown[i]), at[i]);
   return a;
 }
 
@@ -151,9 +154,11 @@ QAbstractAxis* manySlotsAxis(const std::vector<std::string>& texts) {
   a->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   a->setTruncateLabels(false);
   a->setRange(-0.5, static_cast<double>(texts.size()) - 0.5);
-  const std::vector<std::string> shown = distinctAxisTexts(texts);
   const size_t every = (texts.size() + kSlotLabels - 1) / kSlotLabels;
-  for (size_t j = 0; j < texts.size(); j += every) a->append(qs(shown[j]), static_cast<double>(j));
+  std::vector<std::string> picked;
+  for (size_t j = 0; j < texts.size(); j += every) picked.push_back(texts[j]);
+  const std::vector<std::string> shown = distinctAxisTexts(picked);
+  for (size_t i = 0; i < shown.size(); ++i) a->append(qs(shown[i]), static_cast<double>(i * every));
   return a;
 }
 
@@ -200,6 +205,21 @@ class ChartRenderer::MarkLayer : public QGraphicsItem {
     if (!area.isValid() || !r_->axisSpan(r_->bottom_, xLo, xHi) || !r_->axisSpan(r_->left_, yLo, yHi))
       return;
     const QFontMetricsF fm(font);
+    // A mark's width as the sum of its characters' (digits, point, sign,
+    // exponent), each measured once: shaping every candidate mark took most
+    // of the paint of a long line.
+    std::array<double, 128> advance;
+    advance.fill(-1);
+    auto width = [&](const QString& t) {
+      double w = 0;
+      for (QChar ch : t) {
+        const char16_t u = ch.unicode();
+        if (u >= 128) return fm.horizontalAdvance(t);
+        if (advance[u] < 0) advance[u] = fm.horizontalAdvance(ch);
+        w += advance[u];
+      }
+      return w;
+    };
     const double th = fm.height();
     // cells of 4 pixels taken by the marks drawn so far
     constexpr double kCell = 4;
@@ -229,7 +249,7 @@ class ChartRenderer::MarkLayer : public QGraphicsItem {
           if (c >= 0 && c < cols && r >= 0 && r < rows && taken[static_cast<size_t>(r) * cols + c]) continue;
         }
         const QString text = markText(pt.y());
-        const double w = fm.horizontalAdvance(text);
+        const double w = width(text);
         const QRectF rect(px - w / 2, top, w, th);
         if (!room.contains(rect)) continue;
         int c0, c1, r0, r1;
@@ -290,7 +310,9 @@ ChartRenderer::ChartRenderer(QChartView* view,
     c->addSeries(s);
     s->setVisible(false);
   }
+  layer_ = new DenseLayer(c);
   connect(c, &QChart::plotAreaChanged, this, [this](const QRectF& area) {
+    layer_->chartResized();
     fitLabels(area.width());
     if (marks_) marks_->update();
     resizeBubbles();
@@ -299,33 +321,15 @@ ChartRenderer::ChartRenderer(QChartView* view,
 }
 
 double ChartRenderer::bubbleDiameter(double radius) const {
-  const QRectF area = view_->chart()->plotArea();
-  const double span = xMax_ - xMin_;
-  if (!(span > 0) || area.width() <= 0) return 6;
-  const double d = 2 * radius * area.width() / span;
   // Keep a point visible and a huge radius from making a huge pixmap.
-  return std::clamp(d, 3.0, 4 * std::max(area.width(), area.height()));
+  const QRectF area = view_->chart()->plotArea();
+  return DenseLayer::diameter(radius, xMax_ - xMin_, area.width(), area.height());
 }
 
 void ChartRenderer::resizeBubbles() {
   for (const Bubble& b : bubbles_) {
     const double d = bubbleDiameter(b.radius);
-    if (std::fabs(b.series->markerSize() - d) <= 0.25 && !(b.cloud && b.series->lightMarker().isNull()))
-      continue;
-    if (b.cloud) {
-      // The picture stamped at each point: a filled circle of the diameter.
-      const int px = std::max(1, static_cast<int>(std::ceil(d)));
-      QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
-      img.fill(Qt::transparent);
-      QPainter p(&img);
-      p.setRenderHint(QPainter::Antialiasing);
-      p.setPen(Qt::NoPen);
-      p.setBrush(b.colour);
-      p.drawEllipse(QRectF(0, 0, d, d));
-      p.end();
-      b.series->setLightMarker(img);
-    }
-    b.series->setMarkerSize(d);
+    if (std::fabs(b.series->markerSize() - d) > 0.25) b.series->setMarkerSize(d);
   }
 }
 
@@ -437,6 +441,7 @@ void ChartRenderer::detachAll() {
   bubbles_.clear();
   delete marks_;
   marks_ = nullptr;
+  layer_->clear();
   for (QAbstractAxis* a : c->axes()) {
     a->setVisible(false);
     c->removeAxis(a);
@@ -495,9 +500,28 @@ void ChartRenderer::render(const ChartModel& m) {
     auto* qbar = qobject_cast<QBarSeries*>(named_[kBar1]);
     int widthSum = 0, sets = 0;
     bool marks = false;
+    // Thousands of bars are drawn by the layer: an item per bar took seconds
+    // to make and to clear, and bars narrower than a pixel vanished.
+    nSlots = std::max(shown(kBar1) ? m[kBar1].points.size() : 0, shown(kBar2) ? m[kBar2].points.size() : 0);
+    const bool dense = nSlots > kDenseLimit;
+    std::vector<DenseLayer::Bars> denseBars;
     for (SeriesId id : {kBar1, kBar2}) {
       if (!shown(id)) continue;
       const Series& s = m[id];
+      if (dense) {
+        DenseLayer::Bars b;
+        b.colour = qc(s.style.colour);
+        b.values.reserve(s.points.size());
+        for (const ChartPoint& p : s.points) {
+          const double y = isFin(p.y) ? p.y : 0;
+          b.values.push_back(y);
+          yr.add(y);
+        }
+        denseBars.push_back(std::move(b));
+        widthSum += std::clamp(s.style.barWidth, kMinBarWidth, kMaxBarWidth);
+        ++sets;
+        continue;
+      }
       auto* set = new QBarSet(qs(s.title));
       set->setColor(qc(s.style.colour));
       set->setBorderColor(Qt::black);
@@ -519,15 +543,26 @@ void ChartRenderer::render(const ChartModel& m) {
       ++sets;
       marks = marks || s.style.marks;
     }
-    qbar->setBarWidth(std::min(1.0, widthSum / 100.0));
+    const double barWidth = std::min(1.0, widthSum / 100.0);
+    // each set takes its share of the group's width, as the library's bars do
+    for (size_t i = 0; i < denseBars.size(); ++i) {
+      DenseLayer::Bars& b = denseBars[i];
+      const double n = static_cast<double>(denseBars.size());
+      b.from = -barWidth / 2 + static_cast<double>(i) / n * barWidth;
+      b.to = -barWidth / 2 + static_cast<double>(i + 1) / n * barWidth;
+      layer_->addBars(std::move(b));
+    }
+    qbar->setBarWidth(barWidth);
     // Value marks over thousands of bars overlap into a band no one can read,
     // and cost a text item each: they are left out there.
     qbar->setLabelsVisible(marks && nSlots <= 10 * kMaxAxisLabels);
     qbar->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     qbar->setLabelsPrecision(9);
     qbar->setName(qs(sets == 1 ? (shown(kBar1) ? m[kBar1].title : m[kBar2].title) : std::string()));
-    show(qbar);
-    onAxes.push_back(qbar);
+    if (!dense) {
+      show(qbar);
+      onAxes.push_back(qbar);
+    }
     yr.add(0);
   }
 
@@ -571,6 +606,46 @@ void ChartRenderer::render(const ChartModel& m) {
     auto* primary = qobject_cast<QLineSeries*>(named_[id]);
     QPen pen(qc(s.style.colour));
     pen.setWidth(std::clamp(s.style.penWidth, kMinPenWidth, kMaxPenWidth));
+    const double markerSize = std::max(5.0, pen.widthF() + 4);
+    auto addMarks = [&] {
+      if (!s.style.marks) return;
+      MarkLayer::Set set;
+      set.points.reserve(static_cast<qsizetype>(s.points.size()));
+      for (const ChartPoint& p : s.points)
+        if (isFin(p.x) && isFin(p.y)) set.points << QPointF(p.x + xShift, p.y);
+      const double symbol = s.style.pointers ? markerSize : pen.widthF();
+      set.lift = symbol / 2 + 3;
+      if (!marks_) {
+        marks_ = new MarkLayer(c, this);
+        marks_->font = view_->font();
+      }
+      marks_->sets.push_back(std::move(set));
+    };
+    if (s.points.size() > kDenseLimit) {
+      // A long line is drawn by the layer: the library's line item outlines
+      // its whole path at every change of the plot area.
+      DenseLayer::Line l;
+      l.pen = pen;
+      l.symbols = s.style.pointers;
+      l.symbolRadius = markerSize;
+      l.points.reserve(s.points.size());
+      for (const ChartPoint& p : s.points) {
+        if (!isFin(p.x) || !isFin(p.y)) {
+          l.points.emplace_back(kGap, kGap);
+          continue;
+        }
+        l.points.emplace_back(p.x + xShift, p.y);
+        xr.add(p.x);
+        yr.add(p.y);
+      }
+      layer_->addLine(std::move(l));
+      addMarks();
+      primary->setName(qs(s.title));
+      primary->setPen(pen);
+      show(primary);
+      onAxes.push_back(primary);
+      continue;
+    }
     std::vector<QLineSeries*> pieces = {primary};
     QList<QPointF> pts;
     auto flush = [&] {
@@ -594,25 +669,13 @@ void ChartRenderer::render(const ChartModel& m) {
       yr.add(p.y);
     }
     flush();
-    if (s.style.marks) {
-      MarkLayer::Set set;
-      set.points.reserve(static_cast<qsizetype>(s.points.size()));
-      for (const ChartPoint& p : s.points)
-        if (isFin(p.x) && isFin(p.y)) set.points << QPointF(p.x + xShift, p.y);
-      const double symbol = s.style.pointers ? std::max(5.0, pen.widthF() + 4) : pen.widthF();
-      set.lift = symbol / 2 + 3;
-      if (!marks_) {
-        marks_ = new MarkLayer(c, this);
-        marks_->font = view_->font();
-      }
-      marks_->sets.push_back(std::move(set));
-    }
+    addMarks();
     for (QLineSeries* l : pieces) {
       l->setName(qs(s.title));
       l->setPen(pen);
       l->setPointsVisible(s.style.pointers);
-      l->setMarkerSize(std::max(5.0, pen.widthF() + 4));
-      l->setPointLabelsVisible(false);   // the renderer's marks, below
+      l->setMarkerSize(markerSize);
+      l->setPointLabelsVisible(false);   // the renderer's marks, above
       show(l);
       onAxes.push_back(l);
       if (l != primary)
@@ -622,8 +685,8 @@ void ChartRenderer::render(const ChartModel& m) {
 
   // ---- bubbles: one series per radius, sized from the plot area.  The
   // library's scatter series makes a drawing item per point, which takes
-  // minutes for 100,000 points; a large group is drawn instead as the point
-  // symbols of a line series without a line (one picture stamped per point).
+  // minutes for 100,000 points: a large series is drawn by the layer instead
+  // (one circle per occupied pixel).
   double maxRadius = 0;
   for (SeriesId id : {kBubble1, kBubble2}) {
     if (!shown(id)) continue;
@@ -656,19 +719,14 @@ void ChartRenderer::render(const ChartModel& m) {
     primary->setBorderColor(colour);
     primary->setPointLabelsVisible(s.style.marks);
     bool primaryUsed = false;
+    const bool dense = s.points.size() > static_cast<size_t>(kScatterItemLimit);
     for (auto& [r, pts] : byRadius) {
+      if (dense) {
+        layer_->addDots({std::vector<QPointF>(pts.begin(), pts.end()), r, colour});
+        continue;
+      }
       QXYSeries* q = nullptr;
-      bool cloud = false;
-      // A series of many points draws every group so, however many radii
-      // it has (100,000 bubbles of 91 sizes took half a minute as items).
-      if (pts.size() > kScatterItemLimit || s.points.size() > kScatterItemLimit) {
-        auto* l = new QLineSeries;
-        l->setPen(Qt::NoPen);
-        l->setPointsVisible(true);
-        extra_.push_back(l);
-        q = l;
-        cloud = true;
-      } else if (!primaryUsed) {
+      if (!primaryUsed) {
         q = primary;
         primaryUsed = true;
       } else {
@@ -686,7 +744,7 @@ void ChartRenderer::render(const ChartModel& m) {
       onAxes.push_back(q);
       if (q != primary)
         for (QLegendMarker* mk : c->legend()->markers(q)) mk->setVisible(false);
-      bubbles_.push_back({q, r, colour, cloud});
+      bubbles_.push_back({q, r});
     }
     // The named series carries the legend entry even when its points are
     // drawn by the others.
@@ -880,6 +938,7 @@ void ChartRenderer::render(const ChartModel& m) {
     }
     bottom_ = ax;
     left_ = ay;
+    layer_->setAxes(ax, ay, nSlots);
   }
 
   // ---- legend: the entries of the shown series that have a name (a

@@ -14,7 +14,10 @@
 //     that changes: one entry per named series, per box, per slice, or per
 //     point of a scatter chart's first series;
 //   - category axes drop repeated and empty texts: every label is made
-//     distinct with invisible characters, which shows the same text.
+//     distinct with invisible characters, which shows the same text;
+//   - thousands of bars, long lines and large scatter series are drawn by
+//     one item of the chart (DenseLayer, charts/ui/chart_layer.h) instead
+//     of the library's item per bar or point.
 #include <QObject>
 #include <QColor>
 #include <QPointer>
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "charts/chart_model.h"
+#include "charts/ui/chart_layer.h"
 
 class QChartView;
 class QAbstractSeries;
@@ -34,8 +38,10 @@ class QScatterSeries;
 class QValueAxis;
 class QAbstractAxis;
 
-// Groups of more bubbles than this are drawn without an item per point.
-inline constexpr int kScatterItemLimit = 2000;
+// Scatter series of more points than this are drawn without an item per
+// point (by the chart's DenseLayer, as are bar and line series of more than
+// kDenseLimit bars or points).
+inline constexpr int kScatterItemLimit = static_cast<int>(kDenseLimit);
 
 class ChartRenderer : public QObject {
   Q_OBJECT
@@ -58,6 +64,8 @@ class ChartRenderer : public QObject {
   std::vector<std::pair<QString, QRectF>> drawnMarks() const;
   // The legend's entries as shown, in order.
   QStringList legendTexts() const;
+  // What the chart draws without the library's items.
+  const DenseLayer& denseLayer() const { return *layer_; }
 
  private:
   void detachAll();
@@ -81,10 +89,9 @@ class ChartRenderer : public QObject {
   struct Bubble {
     class QXYSeries* series;
     double radius;
-    QColor colour;
-    bool cloud;   // drawn as stamped pictures (a large group)
   };
   std::vector<Bubble> bubbles_;
+  DenseLayer* layer_ = nullptr;
   QAbstractAxis* bottom_ = nullptr;
   QAbstractAxis* left_ = nullptr;
   double xMin_ = 0, xMax_ = 1;

@@ -8,6 +8,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -151,11 +152,12 @@ class ChartRenderTest : public QObject {
       m.addLabel(i, "第" + std::to_string(i) + "例");
     }
     show(m);
-    auto* bars = named<QBarSeries>(kBar1);
-    QCOMPARE(bars->barSets().at(0)->count(), n);
-    QCOMPARE(bars->barSets().at(0)->at(n - 1), static_cast<double>(n % 97));
-    QVERIFY(!bars->isLabelsVisible());
-    QCOMPARE(bars->barSets().at(0)->pen().style(), Qt::NoPen);
+    // every value is drawn by the chart's layer, none by an item per bar
+    QVERIFY(!named<QBarSeries>(kBar1)->isVisible() || named<QBarSeries>(kBar1)->barSets().isEmpty());
+    const DenseLayer& layer = r_->denseLayer();
+    QCOMPARE(layer.bars().size(), size_t{1});
+    QCOMPARE(layer.bars()[0].values.size(), static_cast<size_t>(n));
+    QCOMPARE(layer.bars()[0].values[n - 1], static_cast<double>(n % 97));
     auto* ax = qobject_cast<QCategoryAxis*>(r_->bottomAxis());
     QVERIFY(ax);
     QVERIFY(ax->count() >= 10 && ax->count() <= 20);
@@ -216,7 +218,7 @@ class ChartRenderTest : public QObject {
     const int n = kScatterItemLimit + 500;
     for (int i = 0; i < n; ++i) s.addBubble(i, i % 7, 0.25);
     show(m);
-    int points = 0;
+    int points = static_cast<int>(r_->denseLayer().count());
     for (QAbstractSeries* q : shownSeries())
       if (auto* x = qobject_cast<QXYSeries*>(q)) points += static_cast<int>(x->count());
     QCOMPARE(points, n);
@@ -458,6 +460,81 @@ class ChartRenderTest : public QObject {
     QVERIFY(ax);
     QVERIFY(ax->count() >= 100 && ax->count() <= 200);
     QCOMPARE(ax->categoriesLabels().at(0), QString("第1天"));
+  }
+
+  // Series of thousands of values, as the user sees them: every bar, line
+  // point and scatter point stands in the picture in its colour where the
+  // axes put it, nothing is drawn above the highest value, and so again
+  // after the view is resized.  (Bars of a fraction of a pixel vanished.)
+  void largeSeriesShowEveryValue() {
+    struct Case {
+      const char* name;
+      SeriesId id;
+      int n;
+    };
+    const Case cases[] = {{"bars", kBar1, 100000}, {"line", kLine1, 20000}, {"scatter", kBubble1, 20000}};
+    const QColor colour(200, 30, 30);
+    for (const Case& c : cases) {
+      view_->resize(640, 480);
+      QCoreApplication::processEvents();
+      ChartModel m;
+      m.clearSeries();
+      m.bottom.labelsFromList = false;
+      Series& s = m[c.id];
+      s.active = true;
+      s.style.colour = {200, 30, 30};
+      s.style.marks = false;
+      s.style.pointers = false;
+      s.style.outline = false;
+      // values 10.5 .. 40.5 in a saw (clear of the axis at 10), one 60 in
+      // the middle
+      auto value = [&](int i) { return i == c.n / 2 ? 60.0 : 10.5 + (i * 7919 % 301) / 10.0; };
+      for (int i = 0; i < c.n; ++i) {
+        if (c.id == kBubble1) s.addBubble(i, value(i), 0);
+        else s.add(i + 1, value(i));
+      }
+      show(m);
+      for (int size : {0, 1}) {
+        if (size == 1) {
+          view_->resize(900, 560);
+          QTest::qWait(20);
+          QCoreApplication::processEvents();
+        }
+        const QImage img = view_->grab().toImage();
+        auto* ax = qobject_cast<QValueAxis*>(r_->bottomAxis());
+        auto* ay = qobject_cast<QValueAxis*>(r_->leftAxis());
+        QVERIFY2(ay, c.name);
+        const double x0 = ax ? ax->min() : -0.5, x1 = ax ? ax->max() : c.n - 0.5;
+        const QRectF plot = chart()->plotArea();
+        auto at = [&](double x, double y) {
+          const QPointF chartPt(plot.left() + (x - x0) / (x1 - x0) * plot.width(),
+                                plot.bottom() - (y - ay->min()) / (ay->max() - ay->min()) * plot.height());
+          return view_->mapFromScene(chart()->mapToScene(chartPt));
+        };
+        auto coloured = [&](QPoint p, int reach) {
+          for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx)
+              if (img.rect().contains(p + QPoint(dx, dy)) && img.pixelColor(p + QPoint(dx, dy)) == colour) return true;
+          return false;
+        };
+        int missing = 0;
+        for (int i = 0; i < c.n; i += c.n / 2000 + (i % 3)) {
+          const double x = c.id == kBubble1 ? i : c.id == kLine1 ? i + 1 : i;
+          // bars: halfway up; points: at the point
+          const QPoint p = at(x, c.id == kBar1 ? value(i) / 2 : value(i));
+          missing += !coloured(p, c.id == kBar1 ? 0 : 1);
+        }
+        QVERIFY2(missing == 0, qPrintable(QString("%1: %2 values not drawn").arg(c.name).arg(missing)));
+        QVERIFY2(coloured(at(c.id == kLine1 ? c.n / 2 + 1 : c.n / 2, 60), 1), c.name);   // the single peak
+        // nothing between the saw's top and the peak, but the peak's column
+        const QPoint above = at(0, 50);
+        const QPoint peak = at(c.id == kLine1 ? c.n / 2 + 1 : c.n / 2, 50);
+        int stray = 0;
+        for (int x = static_cast<int>(plot.left()) + 2; x < static_cast<int>(plot.right()) - 2; ++x)
+          if (std::abs(x - peak.x()) > 4 && img.pixelColor(QPoint(x, above.y())) == colour) ++stray;
+        QVERIFY2(stray == 0, qPrintable(QString("%1: %2 stray pixels").arg(c.name).arg(stray)));
+      }
+    }
   }
 };
 

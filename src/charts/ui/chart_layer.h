@@ -1,0 +1,86 @@
+#pragma once
+// The series of a chart too large for the chart library's item per bar or
+// per point (thousands of bars, long lines, scatter clouds) are drawn by one
+// item of the chart, in one pass over the data at each paint:
+//   - bars: where a bar is narrower than a few pixels, each pixel column is
+//     filled as far as the bars in it reach (a bar of a fraction of a pixel
+//     would otherwise vanish), wider ones as rectangles;
+//   - lines: the line as the chart library draws it, the points of one
+//     pixel column merged into the first, lowest, highest and last of them,
+//     and the point symbols (one per pixel: a symbol drawn again where one
+//     stands changes nothing); their value marks are the renderer's;
+//   - scatter points and bubbles: one filled circle per occupied pixel.
+// Positions come from the axes' ranges and the plot area at the time of the
+// paint, so a resize only paints again.
+#include <QColor>
+#include <QGraphicsItem>
+#include <QPen>
+#include <QPointF>
+#include <vector>
+
+class QChart;
+class QAbstractAxis;
+
+// Bar series of more slots, and line and scatter series of more points than
+// this, are drawn by the layer.
+inline constexpr size_t kDenseLimit = 2000;
+
+class DenseLayer : public QGraphicsItem {
+ public:
+  explicit DenseLayer(QChart* chart);
+
+  struct Bars {
+    std::vector<double> values;   // one per slot, slot i centred at X = i
+    QColor colour;
+    double from = -0.35, to = 0.35;   // the bar's extent around its slot's centre
+  };
+  struct Line {
+    std::vector<QPointF> points;   // a non-finite point ends a piece
+    QPen pen;
+    bool symbols = true;
+    double symbolRadius = 5;   // in pixels
+  };
+  struct Dots {
+    std::vector<QPointF> points;
+    double radius = 0;   // in X-axis units
+    QColor colour;
+  };
+
+  void clear();
+  void addBars(Bars b) { bars_.push_back(std::move(b)); }
+  void addLine(Line l) { lines_.push_back(std::move(l)); }
+  void addDots(Dots d) { dots_.push_back(std::move(d)); }
+  bool empty() const { return bars_.empty() && lines_.empty() && dots_.empty(); }
+  // The axes positions are read from; a category axis of bars spans slots
+  // -0.5 .. slotCount-0.5.
+  void setAxes(QAbstractAxis* x, QAbstractAxis* y, size_t slotCount);
+  // The number of values or points it holds.
+  size_t count() const;
+  const std::vector<Bars>& bars() const { return bars_; }
+
+  // Marker diameter in pixels of a radius in X units on a plot `plotWidth`
+  // wide spanning `span` units (at least 3 pixels, at most four times the
+  // plot's larger side).
+  static double diameter(double radius, double span, double plotWidth, double plotHeight);
+
+  QRectF boundingRect() const override;
+  void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
+  // The chart's size changed: bounds and picture follow.
+  void chartResized();
+
+ private:
+  struct Map;
+  bool mapping(Map& m) const;
+  void paintBars(QPainter* p, const Map& m) const;
+  void paintLine(QPainter* p, const Map& m, const Line& l) const;
+  void paintDots(QPainter* p, const Map& m, const Dots& d) const;
+
+  QChart* chart_;
+  QAbstractAxis* x_ = nullptr;
+  QAbstractAxis* y_ = nullptr;
+  size_t slots_ = 0;
+  std::vector<Bars> bars_;
+  std::vector<Line> lines_;
+  std::vector<Dots> dots_;
+  QRectF bounds_;
+};
