@@ -2,7 +2,9 @@
 
 #include <QBarCategoryAxis>
 #include <QChart>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QPainterPath>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QValueAxis>
@@ -17,6 +19,42 @@ namespace {
 constexpr double kSeriesZ = 5;
 
 bool finite(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+
+// Places already taken, in cells of a few pixels: where a mark may still go.
+class Taken {
+ public:
+  Taken(const QRectF& area, double cell) : area_(area), cell_(cell) {
+    cols_ = std::max(1, static_cast<int>(std::ceil(area.width() / cell)) + 1);
+    rows_ = std::max(1, static_cast<int>(std::ceil(area.height() / cell)) + 1);
+    cells_.assign(static_cast<size_t>(cols_) * static_cast<size_t>(rows_), 0);
+  }
+  bool free(const QRectF& r) const {
+    int c0, c1, r0, r1;
+    span(r, c0, c1, r0, r1);
+    for (int y = r0; y <= r1; ++y)
+      for (int x = c0; x <= c1; ++x)
+        if (cells_[static_cast<size_t>(y) * cols_ + x]) return false;
+    return true;
+  }
+  void take(const QRectF& r) {
+    int c0, c1, r0, r1;
+    span(r, c0, c1, r0, r1);
+    for (int y = r0; y <= r1; ++y)
+      for (int x = c0; x <= c1; ++x) cells_[static_cast<size_t>(y) * cols_ + x] = 1;
+  }
+
+ private:
+  void span(const QRectF& r, int& c0, int& c1, int& r0, int& r1) const {
+    c0 = std::clamp(static_cast<int>(std::floor((r.left() - area_.left()) / cell_)), 0, cols_ - 1);
+    c1 = std::clamp(static_cast<int>(std::floor((r.right() - area_.left()) / cell_)), 0, cols_ - 1);
+    r0 = std::clamp(static_cast<int>(std::floor((r.top() - area_.top()) / cell_)), 0, rows_ - 1);
+    r1 = std::clamp(static_cast<int>(std::floor((r.bottom() - area_.top()) / cell_)), 0, rows_ - 1);
+  }
+  QRectF area_;
+  double cell_;
+  int cols_ = 1, rows_ = 1;
+  std::vector<char> cells_;
+};
 
 // Marks each pixel once: a symbol drawn again where one already stands
 // changes nothing.
@@ -87,6 +125,8 @@ void DenseLayer::clear() {
   bars_.clear();
   lines_.clear();
   dots_.clear();
+  pie_ = Pie{};
+  pieMarks_ = 0;
   x_ = y_ = nullptr;
   slots_ = 0;
   update();
@@ -105,7 +145,7 @@ size_t DenseLayer::count() const {
   for (const Line& l : lines_)
     for (const QPointF& p : l.points) n += finite(p);
   for (const Dots& d : dots_) n += d.points.size();
-  return n;
+  return n + pie_.slices.size();
 }
 
 double DenseLayer::diameter(double radius, double span, double plotWidth, double plotHeight) {
@@ -147,6 +187,7 @@ bool DenseLayer::mapping(Map& m) const {
 }
 
 void DenseLayer::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
+  if (!pie_.slices.empty()) paintPie(p);
   Map m;
   if (empty() || !mapping(m)) return;
   p->save();
@@ -264,6 +305,81 @@ void DenseLayer::paintLine(QPainter* p, const Map& m, const Line& l) const {
     }
   }
 
+}
+
+namespace {
+
+// A point `length` away in the direction `angle` (degrees clockwise from
+// twelve o'clock).
+QPointF towards(double angle, double length) {
+  const double a = angle * M_PI / 180;
+  return {std::sin(a) * length, -std::cos(a) * length};
+}
+
+}  // namespace
+
+void DenseLayer::paintPie(QPainter* p) {
+  pieMarks_ = 0;
+  const QRectF area = chart_->plotArea();
+  if (area.width() <= 0 || area.height() <= 0) return;
+  const QPointF centre = area.center();
+  const double radius = std::min(area.width(), area.height()) / 2 * pie_.size;
+  const QRectF disc(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+  double total = 0;
+  for (const Slice& s : pie_.slices) total += s.value;
+  // the slices, clockwise from twelve o'clock
+  std::vector<double> middle;
+  middle.reserve(pie_.slices.size());
+  p->save();
+  double start = 0;
+  for (const Slice& s : pie_.slices) {
+    const double span = total > 0 ? s.value / total * 360 : 0;
+    middle.push_back(start + span / 2);
+    if (span > 0) {
+      // a slice narrower at the rim than its white border would be all
+      // border: drawn without it
+      p->setPen(span * M_PI / 180 * radius >= 3 ? pie_.border : QPen(Qt::NoPen));
+      QPainterPath path;
+      path.moveTo(centre);
+      path.arcTo(disc, -start + 90, -span);
+      path.closeSubpath();
+      p->setBrush(s.colour);
+      p->drawPath(path);
+    }
+    start += span;
+  }
+  // the marks: an arm from the rim, the text standing on its end; a mark
+  // that would cover one already drawn, or reach out of the chart, is left out
+  if (pie_.marks) {
+    const QFontMetricsF fm(pie_.font);
+    const QRectF whole = chart_->rect();
+    const double h = fm.height();
+    Taken taken(whole, std::max(2.0, h / 4));
+    p->setFont(pie_.font);
+    p->setBrush(Qt::NoBrush);
+    for (size_t i = 0; i < pie_.slices.size(); ++i) {
+      double angle = std::fmod(middle[i], 360.0);
+      if (angle < 0) angle += 360;
+      // an arm straight down would run into its text
+      if (angle < 180 && angle > 170) angle = 170;
+      if (angle > 180 && angle < 190) angle = 190;
+      const QPointF armStart = centre + towards(middle[i], radius + 5);
+      const QPointF elbow = armStart + towards(angle, radius * 0.15);
+      const QString& text = pie_.slices[i].mark;
+      const double w = fm.horizontalAdvance(text);
+      const QPointF end = elbow + QPointF(angle < 180 ? w : -w, 0);
+      const QPointF textStart = angle < 180 ? elbow : end;
+      const QRectF box(textStart.x(), textStart.y() - h, w, h);
+      if (!whole.contains(box) || !taken.free(box)) continue;
+      taken.take(box);
+      p->setPen(QPen(pie_.markColour, 0));
+      const QPointF arm[] = {armStart, elbow, end};
+      p->drawPolyline(arm, 3);
+      p->drawText(QPointF(box.left(), box.bottom() - fm.descent()), text);
+      ++pieMarks_;
+    }
+  }
+  p->restore();
 }
 
 void DenseLayer::paintDots(QPainter* p, const Map& m, const Dots& d) const {

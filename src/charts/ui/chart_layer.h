@@ -9,10 +9,14 @@
 //     pixel column merged into the first, lowest, highest and last of them,
 //     and the point symbols (one per pixel: a symbol drawn again where one
 //     stands changes nothing); their value marks are the renderer's;
-//   - scatter points and bubbles: one filled circle per occupied pixel.
+//   - scatter points and bubbles: one filled circle per occupied pixel;
+//   - a pie of many slices: the slices as the chart library draws them, and
+//     of their marks (each on an arm, as the library places them) those
+//     that do not cover a mark already drawn.
 // Positions come from the axes' ranges and the plot area at the time of the
 // paint, so a resize only paints again.
 #include <QColor>
+#include <QFont>
 #include <QGraphicsItem>
 #include <QPen>
 #include <QPointF>
@@ -22,8 +26,10 @@ class QChart;
 class QAbstractAxis;
 
 // Bar series of more slots, and line and scatter series of more points than
-// this, are drawn by the layer.
+// this, are drawn by the layer; so are pies of more slices than
+// kPieItemLimit.
 inline constexpr size_t kDenseLimit = 2000;
+inline constexpr size_t kPieItemLimit = 100;
 
 class DenseLayer : public QGraphicsItem {
  public:
@@ -46,11 +52,29 @@ class DenseLayer : public QGraphicsItem {
     QColor colour;
   };
 
+  struct Slice {
+    double value = 0;   // 0 or more
+    QColor colour;
+    QString mark;
+  };
+  struct Pie {
+    std::vector<Slice> slices;
+    double size = 0.8;   // the diameter as a share of the plot area's smaller side
+    bool marks = false;
+    QFont font;
+    QColor markColour;
+    QPen border;
+  };
+
   void clear();
+  void setPie(Pie p) { pie_ = std::move(p); }
+  const Pie& pie() const { return pie_; }
+  // The slices' marks drawn at the last paint.
+  size_t pieMarksDrawn() const { return pieMarks_; }
   void addBars(Bars b) { bars_.push_back(std::move(b)); }
   void addLine(Line l) { lines_.push_back(std::move(l)); }
   void addDots(Dots d) { dots_.push_back(std::move(d)); }
-  bool empty() const { return bars_.empty() && lines_.empty() && dots_.empty(); }
+  bool empty() const { return bars_.empty() && lines_.empty() && dots_.empty() && pie_.slices.empty(); }
   // The axes positions are read from; a category axis of bars spans slots
   // -0.5 .. slotCount-0.5.
   void setAxes(QAbstractAxis* x, QAbstractAxis* y, size_t slotCount);
@@ -74,6 +98,7 @@ class DenseLayer : public QGraphicsItem {
   void paintBars(QPainter* p, const Map& m) const;
   void paintLine(QPainter* p, const Map& m, const Line& l) const;
   void paintDots(QPainter* p, const Map& m, const Dots& d) const;
+  void paintPie(QPainter* p);
 
   QChart* chart_;
   QAbstractAxis* x_ = nullptr;
@@ -82,5 +107,7 @@ class DenseLayer : public QGraphicsItem {
   std::vector<Bars> bars_;
   std::vector<Line> lines_;
   std::vector<Dots> dots_;
+  Pie pie_;
+  size_t pieMarks_ = 0;
   QRectF bounds_;
 };

@@ -755,6 +755,7 @@ void ChartRenderer::render(const ChartModel& m) {
   }
 
   // ---- pie
+  std::vector<LegendEntry> pieEntries;
   if (pie) {
     const Series& s = m[kPie1];
     auto* qpie = qobject_cast<QPieSeries*>(named_[kPie1]);
@@ -770,8 +771,14 @@ void ChartRenderer::render(const ChartModel& m) {
     // The slices are made whole and then handed to the series at once: a
     // slice added to a series in the chart lays out every slice and the
     // legend again, which made a pie's time grow with the square of its size.
+    // A pie of more slices is drawn by the layer: the library makes two text
+    // items per slice (its mark and its legend entry), half a second for
+    // 1,000 slices, and their marks and arms covered the pie.
+    const bool many = s.points.size() > kPieItemLimit;
+    DenseLayer::Pie drawn;
     QList<QPieSlice*> slices;
-    slices.reserve(static_cast<qsizetype>(s.points.size()));
+    slices.reserve(static_cast<qsizetype>(many ? 0 : s.points.size()));
+    size_t i = 0;
     for (const ChartPoint& p : s.points) {
       const double v = isFin(p.y) && p.y > 0 ? p.y : 0;
       const QString name = qs(p.label);
@@ -784,16 +791,32 @@ void ChartRenderer::render(const ChartModel& m) {
         case PieMark::LabelValue: mark = name + " " + markText(p.y); break;
         case PieMark::LabelPercent: mark = name + " " + pct; break;
       }
+      const QColor colour = kSliceColours[i++ % std::size(kSliceColours)];
+      pieEntries.push_back({mark, colour});
+      if (many) {
+        drawn.slices.push_back({v, colour, mark});
+        continue;
+      }
       auto* slice = new QPieSlice(mark, v);
       slice->setLabelVisible(s.style.marks);
-      slice->setColor(kSliceColours[slices.size() % std::size(kSliceColours)]);
+      slice->setColor(colour);
       slice->setBorderColor(Qt::white);
       slices << slice;
     }
     // Room around the pie for marks outside it.
     qpie->setPieSize(s.style.marks ? 0.6 : 0.8);
-    qpie->append(slices);
-    show(qpie);
+    if (many) {
+      drawn.size = qpie->pieSize();
+      drawn.marks = s.style.marks;
+      drawn.font = c->legend()->font();
+      drawn.markColour = c->legend()->labelColor();
+      drawn.border = QPen(Qt::white, 1);
+      layer_->setPie(std::move(drawn));
+      layer_->chartResized();
+    } else {
+      qpie->append(slices);
+      show(qpie);
+    }
   }
 
   // ---- axes
@@ -964,9 +987,7 @@ void ChartRenderer::render(const ChartModel& m) {
         ++uncounted;
     }
   named(kBubble2, qc(m[kBubble2].style.colour));
-  if (pie)
-    for (QPieSlice* sl : qobject_cast<QPieSeries*>(named_[kPie1])->slices())
-      entries.push_back({sl->label(), sl->color()});
+  entries.insert(entries.end(), pieEntries.begin(), pieEntries.end());
   c->legend()->setVisible(false);
   legend_ = m.legend;
   legend_.visible = m.legend.visible && !entries.empty();

@@ -536,6 +536,40 @@ class ChartRenderTest : public QObject {
       }
     }
   }
+
+  // A pie of 1,000 slices shows its slices in their colours (not covered by
+  // their white borders or by 1,000 marks and arms), keeps every slice and
+  // legend entry, and draws only marks that do not cover each other.
+  void largePieShowsItsSlices() {
+    ChartModel m;
+    m.clearSeries();
+    m.legend.visible = true;
+    Series& s = m[kPie1];
+    s.active = true;
+    s.style.marks = true;
+    s.style.pieMark = PieMark::Value;
+    const int n = 1000;
+    for (int i = 0; i < n; ++i) s.add(i + 1, 1 + i % 5, "第" + std::to_string(i + 1) + "项");
+    show(m);
+    const DenseLayer& layer = r_->denseLayer();
+    QCOMPARE(layer.pie().slices.size(), static_cast<size_t>(n));
+    QCOMPARE(layer.pie().slices[3].mark, QString("4"));
+    QCOMPARE(named<QPieSeries>(kPie1)->count(), 0);
+    QCOMPARE(r_->legendTexts().first(), QString("1"));
+    QCOMPARE(r_->legendTexts().last(), QString("… 共%1项").arg(n));
+    const QImage img = view_->grab().toImage();
+    QVERIFY(layer.pieMarksDrawn() > 10 && layer.pieMarksDrawn() < static_cast<size_t>(n));
+    const QRectF plot = chart()->plotArea();
+    const QPointF centre = plot.center();
+    const double radius = std::min(plot.width(), plot.height()) / 2 * layer.pie().size;
+    int white = 0;
+    for (int k = 0; k < 72; ++k) {
+      const double a = k * 5 * M_PI / 180;
+      const QPointF at = centre + QPointF(std::sin(a), -std::cos(a)) * radius * 0.6;
+      white += img.pixelColor(view_->mapFromScene(chart()->mapToScene(at))) == QColor(Qt::white);
+    }
+    QVERIFY2(white < 8, qPrintable(QString::number(white)));
+  }
 };
 
 QTEST_MAIN(ChartRenderTest)
