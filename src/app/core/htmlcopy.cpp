@@ -300,10 +300,12 @@ std::string viewerHtml(const std::string& report, double basePointSize) {
   out.reserve(report.size() + 64);
   size_t i = 0;
   while (i < report.size()) {
-    const char c = report[i];
-    if (c != '<') {
-      out.push_back(c);
-      ++i;
+    if (report[i] != '<') {
+      // the text up to the next tag as it is
+      size_t lt = report.find('<', i);
+      if (lt == std::string::npos) lt = report.size();
+      out.append(report, i, lt - i);
+      i = lt;
       continue;
     }
     if (!opensTag(report, i)) {
@@ -315,7 +317,14 @@ std::string viewerHtml(const std::string& report, double basePointSize) {
                          ? (report.find("-->", i) == std::string::npos ? report.size()
                                                                         : report.find("-->", i) + 3)
                          : tagEnd(report, i);
-    std::string tag = report.substr(i, e - i);
+    // only the body, the tables and their cells may change
+    const std::string_view t(report.data() + i, e - i);
+    if (!(t.compare(0, 5, "<body") == 0 || t.compare(0, 6, "<table") == 0 || t.compare(0, 3, "<td") == 0)) {
+      out.append(t);
+      i = e;
+      continue;
+    }
+    std::string tag(t);
     if (tag.compare(0, 5, "<body") == 0) tag = tagWithPoints(tag, basePointSize);
     if (tag.compare(0, 6, "<table") == 0 && (tag.size() == 7 || tag[6] == ' ' || tag[6] == '>'))
       tag = tableForViewer(tag);

@@ -7,6 +7,9 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -83,6 +86,27 @@ TagInfo readTag(const std::string& s, size_t lt, size_t end) {
 
 std::vector<QTextTable*> tablesIn(QTextDocument* doc) { return reportTables(doc); }
 
+// Whether the rows in s[from, to) are plain and alike: cells of one line of
+// ASCII text (every one as high as the others), no tag but the rows' and
+// cells' own, no cell across rows or columns.
+bool rowsAlike(const std::string& s, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) return false;
+    if (c != '<') continue;
+    const size_t end = htmlTagEnd(s, i);
+    if (end == std::string::npos || end > to) return false;
+    const std::string_view tag(s.data() + i, end - i);
+    const size_t k = tag.size() > 1 && tag[1] == '/' ? 2 : 1;
+    const std::string_view name = tag.substr(k, 2);
+    if (!sameName(name, "td") && !sameName(name, "tr")) return false;
+    if (tag.size() > k + 2 && tag[k + 2] != '>' && tag[k + 2] != ' ') return false;
+    if (tag.find("span") != std::string_view::npos) return false;
+    i = end - 1;
+  }
+  return true;
+}
+
 qreal cellLeftPadding(const QTextTableCell& cell, qreal tablePadding) {
   const QTextTableCellFormat f = cell.format().toTableCellFormat();
   return f.hasProperty(QTextFormat::TableCellLeftPadding) ? f.leftPadding() : tablePadding;
@@ -150,6 +174,7 @@ std::unique_ptr<ReportSteps> ReportSteps::plan(const std::string& viewerText) {
   // per column of the current table: its widest rows so far (rough width, row)
   std::vector<std::vector<std::pair<double, size_t>>> widest;
   int depth = 0;
+  size_t tablesOpened = 0;
   size_t i = bodyOpenEnd;
   while (i < bodyClose) {
     const size_t lt = s.find('<', i);
@@ -193,17 +218,21 @@ std::unique_ptr<ReportSteps> ReportSteps::plan(const std::string& viewerText) {
               if (std::find(cur.samples.begin(), cur.samples.end(), row) == cur.samples.end())
                 cur.samples.push_back(row);
           std::sort(cur.samples.begin(), cur.samples.end());
+          cur.alike = rowsAlike(s, cur.rowEnds[cur.rowsPerPart - 1], cur.rowEnds.back());
           tables.push_back(std::move(cur));
         }
       }
       continue;
     }
-    if (depth == 0 && sameName(tag.name, "table")) {
+    const bool opensTable = sameName(tag.name, "table");
+    if (opensTable) ++tablesOpened;
+    if (depth == 0 && opensTable) {
       inTable = true;
       splittable = true;
       cur = LongTable{};
       cur.open = lt;
       cur.openEnd = end;
+      cur.ordinal = tablesOpened - 1;
       widest.clear();
       cells = widestRow = 0;
     } else if (inTable) {
@@ -389,4 +418,429 @@ bool ReportSteps::step(QTextDocument* doc, qint64 budgetMs) {
     if (clock.elapsed() >= budgetMs) break;
   }
   return done();
+}
+
+// ------------------------------------------------------------ blocks of rows
+
+namespace {
+
+constexpr int kRowsTable = QTextFormat::UserProperty + 261;
+constexpr int kRowsBlock = QTextFormat::UserProperty + 262;
+// The cells of a block of rows: what the viewer lays out when the block comes
+// into view.
+constexpr size_t kCellsPerBlock = 600;
+// The laid-out blocks kept for drawing again.
+constexpr size_t kBlocksKept = 24;
+// The marker standing for a table's blocks of rows until they are put in.
+constexpr char16_t kRowsMarker = 0xE000;
+// The size of the probe's block of rows (table -1).
+constexpr double kProbeSize = 100;
+
+QRectF tableRect(QTextDocument* doc, QTextTable* t) {
+  return doc->documentLayout()->frameBoundingRect(t);
+}
+
+}  // namespace
+
+size_t ReportSteps::blocks(const LongTable& t) const {
+  const size_t rows = t.rowEnds.size() - t.rowsPerPart;
+  return (rows + t.rowsPerBlock - 1) / t.rowsPerBlock;
+}
+
+// The rows [from, to) of a long table as a table of their own, laid out as a
+// part after the first at the width of `like`.
+std::unique_ptr<QTextDocument> ReportSteps::rowsDocument(const QTextDocument* like, int table, size_t from,
+                                                         size_t to) const {
+  const LongTable& t = tables_[static_cast<size_t>(table)];
+  std::string h;
+  h.reserve(bodyOpenEnd_ + (t.rowEnds[to - 1] - t.rowEnds[from - 1]) + 64);
+  h.append(text_, 0, bodyOpenEnd_);
+  h.append(text_, t.open, t.openEnd - t.open);
+  h.append(text_, t.rowEnds[from - 1], t.rowEnds[to - 1] - t.rowEnds[from - 1]);
+  h += "</table></body></html>";
+  auto doc = std::make_unique<QTextDocument>();
+  doc->setUndoRedoEnabled(false);
+  doc->setDefaultFont(like->defaultFont());
+  doc->setDefaultTextOption(like->defaultTextOption());
+  doc->setDocumentMargin(like->documentMargin());
+  doc->setTextWidth(like->textWidth());
+  QTextCursor batch(doc.get());
+  batch.beginEditBlock();
+  setReportHtml(doc.get(), h);
+  const std::vector<QTextTable*> tables = tablesIn(doc.get());
+  if (!tables.empty()) {
+    Piece p;
+    p.chunk = table;
+    const_cast<ReportSteps*>(this)->fixChunk(tables.back(), p);
+  }
+  batch.endEditBlock();
+  return doc;
+}
+
+// Puts in place of each marker (in the root frame, in order) its table's
+// blocks of rows, `counts[i]` of them for table i (a probe's one block for
+// table -1).
+bool ReportSteps::putRowBlocks(QTextDocument* doc, const std::vector<size_t>& counts, bool probe,
+                               const std::vector<double>& lastMargins,
+                               const std::vector<QTextCharFormat>& afterFormats) {
+  std::vector<int> markers;
+  for (QTextFrame::iterator it = doc->rootFrame()->begin(); !it.atEnd(); ++it)
+    if (!it.currentFrame()) {
+      const QTextBlock b = it.currentBlock();
+      if (b.length() == 2 && b.text().at(0) == QChar(kRowsMarker)) markers.push_back(b.position());
+    }
+  if (markers.size() != counts.size()) return false;
+  QTextBlockFormat bf;
+  bf.setTopMargin(0);
+  bf.setBottomMargin(0);
+  bf.setLeftMargin(0);
+  bf.setRightMargin(0);
+  bf.setTextIndent(0);
+  bf.setAlignment(Qt::AlignLeft);
+  for (size_t i = markers.size(); i-- > 0;) {
+    QTextCursor c(doc);
+    c.setPosition(markers[i]);
+    c.setPosition(markers[i] + 1, QTextCursor::KeepAnchor);
+    QTextBlockFormat only = bf;
+    if (counts[i] == 1 && i < lastMargins.size()) only.setBottomMargin(lastMargins[i]);
+    c.setBlockFormat(only);
+    QTextCharFormat cf;
+    cf.setObjectType(kRowsObject);
+    cf.setProperty(kRowsTable, probe ? -1 : static_cast<int>(i));
+    for (size_t b = 0; b < counts[i]; ++b) {
+      if (b > 0) {
+        QTextBlockFormat f = bf;
+        if (b + 1 == counts[i] && i < lastMargins.size()) f.setBottomMargin(lastMargins[i]);
+        c.insertBlock(f, QTextCharFormat());
+      }
+      cf.setProperty(kRowsBlock, static_cast<int>(b));
+      c.insertText(QString(QChar::ObjectReplacementCharacter), cf);
+    }
+    // what follows the rows looks as it does after the table
+    if (i < afterFormats.size() && c.movePosition(QTextCursor::NextBlock)) c.setBlockCharFormat(afterFormats[i]);
+  }
+  return true;
+}
+
+// Where the last line of a block starts (the viewer draws the first line of a
+// block that follows a table a little lower than elsewhere).
+static double lastLineY(QTextDocument* doc, const QTextBlock& b) {
+  const QRectF r = doc->documentLayout()->blockBoundingRect(b);
+  const QTextLayout* l = b.layout();
+  return l && l->lineCount() > 0 ? r.y() + l->lineAt(l->lineCount() - 1).y() : r.y();
+}
+
+// What a document holding only a line with a block of rows is wider than the
+// block (its margins).
+static double objectExtraWidth(const QTextDocument* like, QObject* handler) {
+  QTextDocument probe;
+  probe.setDefaultFont(like->defaultFont());
+  probe.setDefaultTextOption(like->defaultTextOption());
+  probe.setDocumentMargin(like->documentMargin());
+  probe.setTextWidth(like->textWidth());
+  probe.documentLayout()->registerHandler(ReportSteps::kRowsObject, handler);
+  QTextCursor c(&probe);
+  QTextCharFormat cf;
+  cf.setObjectType(ReportSteps::kRowsObject);
+  cf.setProperty(kRowsTable, -1);
+  c.insertText(QString(QChar::ObjectReplacementCharacter), cf);
+  return probe.idealWidth() - kProbeSize;
+}
+
+bool ReportSteps::startWhole(QTextDocument* doc) {
+  next_ = 0;
+  if (tables_.empty() || doc->textWidth() <= 0) return false;
+  for (const LongTable& t : tables_)
+    if (!t.alike || t.rowEnds.size() < t.rowsPerPart + 2) return false;
+  // Each long table: its column widths; its leading rows end with a row like
+  // the others (a row of headings is taken with them), so that every block
+  // of rows starts one row pitch below the row before it.
+  for (size_t i = 0; i < tables_.size(); ++i) {
+    LongTable& t = tables_[i];
+    const size_t head = t.rowsPerPart;
+    if (head < 2 || !rowsAlike(text_, t.rowEnds[head - 2], t.rowEnds[head - 1])) ++t.rowsPerPart;
+    if (t.rowEnds.size() < t.rowsPerPart + 2) return false;
+    measureWidths(doc, t);
+    if (t.widths.empty()) return false;
+    t.rowsPerBlock = std::max<size_t>(1, kCellsPerBlock / t.cellsPerRow);
+    const size_t first = t.rowsPerPart;
+    const size_t rows = t.rowEnds.size();
+
+    // the pitch of the rows, the same from row to row, and a block's width
+    const size_t k = std::min<size_t>(rows - first, 4);
+    auto d = rowsDocument(doc, static_cast<int>(i), first, first + k);
+    const std::vector<QTextTable*> ts = tablesIn(d.get());
+    if (ts.empty() || ts.back()->rows() != static_cast<int>(k)) return false;
+    QAbstractTextDocumentLayout* layout = d->documentLayout();
+    std::vector<double> y;
+    for (size_t r = 0; r < k; ++r)
+      y.push_back(layout->blockBoundingRect(ts.back()->cellAt(static_cast<int>(r), 0).firstCursorPosition().block()).y());
+    t.rowHeight = y[1] - y[0];
+    for (size_t r = 2; r < k; ++r)
+      if (std::abs(y[r] - y[r - 1] - t.rowHeight) > 1e-6) return false;
+    const double blockHeight = t.rowHeight * static_cast<double>(t.rowsPerBlock);
+    if (t.rowHeight <= 0 || std::abs(blockHeight - std::round(blockHeight)) > 1e-6 ||
+        std::abs(t.rowHeight - std::round(t.rowHeight)) > 1e-6)
+      return false;   // lines are as high as a whole number of pixels
+
+    // the table's last leading row and where the document goes on below it
+    std::string h;
+    h.append(text_, 0, bodyOpenEnd_);
+    h.append(text_, t.open, t.openEnd - t.open);
+    h.append(text_, t.rowEnds[first - 2], t.rowEnds[first - 1] - t.rowEnds[first - 2]);
+    h += "</table><p>&#xE000;</p></body></html>";
+    QTextDocument probe;
+    probe.setDefaultFont(doc->defaultFont());
+    probe.setDefaultTextOption(doc->defaultTextOption());
+    probe.setDocumentMargin(doc->documentMargin());
+    probe.setTextWidth(doc->textWidth());
+    ReportRowsHandler measure;
+    probe.documentLayout()->registerHandler(kRowsObject, &measure);
+    {
+      QTextCursor batch(&probe);
+      batch.beginEditBlock();
+      setReportHtml(&probe, h);
+      const std::vector<QTextTable*> pt = tablesIn(&probe);
+      if (pt.size() != 1) return false;
+      Piece p;
+      p.chunk = static_cast<int>(i);
+      p.firstChunk = true;
+      fixChunk(pt.back(), p);
+      if (!putRowBlocks(&probe, {1}, true)) return false;
+      batch.endEditBlock();
+    }
+    QTextBlock object;
+    for (QTextBlock b = probe.begin(); b.isValid(); b = b.next())
+      if (b.text() == QString(QChar::ObjectReplacementCharacter)) object = b;
+    if (!object.isValid()) return false;
+    const QRectF o = probe.documentLayout()->blockBoundingRect(object);
+    const double lastRow = tableRect(&probe, tablesIn(&probe).back()).y();
+    t.top = o.y() - lastRow;
+    lineExtra_ = o.height() - kProbeSize;
+    // as wide as the rows' table, the object standing where the text starts
+    t.width = std::max(1.0, d->idealWidth() - objectExtraWidth(doc, &measure));
+
+    // Where what follows the table starts below its last row (the viewer
+    // draws a line break that follows a table up into the table's bottom
+    // margin), and where it starts below the last block of rows: the last
+    // block is made higher or lower by the difference.
+    size_t restEnd = text_.find("<table", t.closeEnd);
+    if (restEnd == std::string::npos) restEnd = text_.size();
+    restEnd = std::min(restEnd, t.closeEnd + 4096);
+    const std::string rest = text_.substr(t.closeEnd, restEnd - t.closeEnd) + "</body></html>";
+    double afterRow = 0, afterBlock = 0, nextTop = 0;
+    {
+      std::string a;
+      a.append(text_, 0, bodyOpenEnd_);
+      a.append(text_, t.open, t.openEnd - t.open);
+      a.append(text_, t.rowEnds[rows - 2], t.rowEnds[rows - 1] - t.rowEnds[rows - 2]);
+      a += "</table>" + rest;
+      QTextDocument pa;
+      pa.setDefaultFont(doc->defaultFont());
+      pa.setDefaultTextOption(doc->defaultTextOption());
+      pa.setDocumentMargin(doc->documentMargin());
+      pa.setTextWidth(doc->textWidth());
+      {
+        QTextCursor batch(&pa);
+        batch.beginEditBlock();
+        setReportHtml(&pa, a);
+        const std::vector<QTextTable*> pt = tablesIn(&pa);
+        if (pt.empty()) return false;
+        Piece p;
+        p.chunk = static_cast<int>(i);
+        p.firstChunk = true;
+        fixChunk(pt.front(), p);
+        batch.endEditBlock();
+      }
+      QTextFrame::iterator it = pa.rootFrame()->begin();
+      while (!it.atEnd() && !it.currentFrame()) ++it;
+      if (it.atEnd()) return false;
+      afterRow = -tableRect(&pa, tablesIn(&pa).front()).y();
+      ++it;
+      if (it.atEnd() || it.currentFrame()) return false;
+      afterRow += lastLineY(&pa, it.currentBlock());
+      t.afterFormat = it.currentBlock().charFormat();
+    }
+    {
+      std::string b;
+      b.append(text_, 0, bodyOpenEnd_);
+      b += "<p>&#xE000;</p>" + rest;
+      QTextDocument pb;
+      pb.setDefaultFont(doc->defaultFont());
+      pb.setDefaultTextOption(doc->defaultTextOption());
+      pb.setDocumentMargin(doc->documentMargin());
+      pb.setTextWidth(doc->textWidth());
+      pb.documentLayout()->registerHandler(kRowsObject, &measure);
+      {
+        QTextCursor batch(&pb);
+        batch.beginEditBlock();
+        setReportHtml(&pb, b);
+        if (!putRowBlocks(&pb, {1}, true)) return false;
+        batch.endEditBlock();
+      }
+      QTextBlock object;
+      for (QTextBlock bl = pb.begin(); bl.isValid(); bl = bl.next())
+        if (bl.text() == QString(QChar::ObjectReplacementCharacter)) object = bl;
+      if (!object.isValid() || !object.next().isValid()) return false;
+      afterBlock = lastLineY(&pb, object.next()) - pb.documentLayout()->blockBoundingRect(object).bottom();
+      nextTop = object.next().blockFormat().topMargin();
+    }
+    // the last block of rows ends `top` below its last row's text
+    t.lastAdjust = afterRow - afterBlock - t.top;
+    t.lastMargin = t.lastAdjust - std::floor(t.lastAdjust);
+    if (t.lastMargin > 1e-6 && nextTop > 0) return false;
+  }
+
+  // the report with each long table's leading rows, and a marker for the rest
+  std::string h;
+  h.append(text_, 0, bodyOpenEnd_);
+  size_t from = bodyOpenEnd_;
+  for (const LongTable& t : tables_) {
+    h.append(text_, from, t.rowEnds[t.rowsPerPart - 1] - from);
+    h += "</table><p>&#xE000;</p>";
+    from = t.closeEnd;
+  }
+  h.append(text_, from, std::string::npos);
+
+  QTextCursor batch(doc);
+  batch.beginEditBlock();
+  setReportHtml(doc, h);
+  const std::vector<QTextTable*> all = tablesIn(doc);
+  for (size_t i = 0; i < tables_.size(); ++i) {
+    Piece p;
+    p.chunk = static_cast<int>(i);
+    p.firstChunk = true;
+    if (tables_[i].ordinal < all.size()) fixChunk(all[tables_[i].ordinal], p);
+  }
+  std::vector<size_t> counts;
+  std::vector<double> margins;
+  std::vector<QTextCharFormat> after;
+  for (const LongTable& t : tables_) {
+    counts.push_back(blocks(t));
+    margins.push_back(t.lastMargin);
+    after.push_back(t.afterFormat);
+  }
+  if (!putRowBlocks(doc, counts, false, margins, after)) {
+    batch.endEditBlock();
+    return false;   // cannot happen with a text plan() read; the caller sets it again
+  }
+  batch.endEditBlock();
+  next_ = pieces_.size();
+  return true;
+}
+
+QSizeF ReportSteps::rowsSize(int table, int block) const {
+  if (table < 0 || static_cast<size_t>(table) >= tables_.size() || block < 0) return {};
+  const LongTable& t = tables_[static_cast<size_t>(table)];
+  const size_t first = t.rowsPerPart + static_cast<size_t>(block) * t.rowsPerBlock;
+  if (first >= t.rowEnds.size()) return {};
+  const size_t k = std::min(t.rowsPerBlock, t.rowEnds.size() - first);
+  double h = static_cast<double>(k) * t.rowHeight - lineExtra_;
+  if (first + k == t.rowEnds.size()) h += std::floor(t.lastAdjust);
+  return QSizeF(t.width, std::max(1.0, h));
+}
+
+std::string ReportSteps::rowsHtml(int table, int block) const {
+  if (table < 0 || static_cast<size_t>(table) >= tables_.size() || block < 0) return {};
+  const LongTable& t = tables_[static_cast<size_t>(table)];
+  const size_t first = t.rowsPerPart + static_cast<size_t>(block) * t.rowsPerBlock;
+  if (first >= t.rowEnds.size()) return {};
+  const size_t last = std::min(first + t.rowsPerBlock, t.rowEnds.size());
+  return "<table>" + text_.substr(t.rowEnds[first - 1], t.rowEnds[last - 1] - t.rowEnds[first - 1]) + "</table>";
+}
+
+QString ReportSteps::rowsPlainText(const QTextDocument* doc, int table, int block) const {
+  if (table < 0 || static_cast<size_t>(table) >= tables_.size() || block < 0) return {};
+  const LongTable& t = tables_[static_cast<size_t>(table)];
+  const size_t first = t.rowsPerPart + static_cast<size_t>(block) * t.rowsPerBlock;
+  if (first >= t.rowEnds.size()) return {};
+  const size_t last = std::min(first + t.rowsPerBlock, t.rowEnds.size());
+  QString text = rowsDocument(doc, table, first, last)->toPlainText();
+  while (text.endsWith('\n')) text.chop(1);
+  return text;
+}
+
+void ReportSteps::drawRows(QPainter* p, const QRectF& rect, const QTextDocument* doc, int table, int block,
+                           const QPalette& palette) const {
+  if (table < 0 || static_cast<size_t>(table) >= tables_.size() || block < 0) return;
+  const LongTable& t = tables_[static_cast<size_t>(table)];
+  const size_t first = t.rowsPerPart + static_cast<size_t>(block) * t.rowsPerBlock;
+  if (first >= t.rowEnds.size()) return;
+  const size_t last = std::min(first + t.rowsPerBlock, t.rowEnds.size());
+  auto it = rowsDocs_.begin();
+  while (it != rowsDocs_.end() &&
+         !(it->table == table && it->block == block && it->textWidth == doc->textWidth()))
+    ++it;
+  if (it == rowsDocs_.end()) {
+    RowsDoc r;
+    r.table = table;
+    r.block = block;
+    r.textWidth = doc->textWidth();
+    r.doc = rowsDocument(doc, table, first, last);
+    rowsDocs_.push_front(std::move(r));
+    if (rowsDocs_.size() > kBlocksKept) rowsDocs_.pop_back();
+    it = rowsDocs_.begin();
+  } else if (it != rowsDocs_.begin()) {
+    rowsDocs_.splice(rowsDocs_.begin(), rowsDocs_, it);
+    it = rowsDocs_.begin();
+  }
+  QTextDocument* d = it->doc.get();
+  const std::vector<QTextTable*> ts = tablesIn(d);
+  if (ts.empty()) return;
+  QRectF tr = tableRect(d, ts.back());
+  // its first row one pitch below the row before it, on the same fraction of
+  // a pixel (the rows then fall on the pixels they have in the whole table)
+  const double target = rect.y() + (t.rowHeight - t.top);
+  double delta = (target - std::floor(target)) - (tr.y() - std::floor(tr.y()));
+  if (std::abs(delta) > 1e-4) {
+    if (delta < 0) delta += 1;
+    QTextFrameFormat f = d->rootFrame()->frameFormat();
+    f.setTopMargin(f.topMargin() + delta);
+    d->rootFrame()->setFrameFormat(f);
+    tr = tableRect(d, ts.back());
+  }
+  p->save();
+  const QPointF shift(rect.x() - doc->documentMargin(), std::round(target - tr.y()));
+  p->translate(shift);
+  QAbstractTextDocumentLayout::PaintContext ctx;
+  ctx.palette = palette;
+  ctx.clip = QRectF(0, tr.y(), std::max(tr.right(), rect.width() + doc->documentMargin()) + 1, tr.height());
+  if (p->hasClipping()) ctx.clip &= p->clipBoundingRect();
+  d->documentLayout()->draw(p, ctx);
+  p->restore();
+}
+
+bool ReportSteps::rowsAt(const QTextDocument* doc, int position, int* table, int* block) {
+  if (doc->characterAt(position) != QChar::ObjectReplacementCharacter) return false;
+  const QTextBlock b = doc->findBlock(position);
+  if (!b.isValid()) return false;
+  for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+    const QTextFragment f = it.fragment();
+    if (f.position() > position || f.position() + f.length() <= position) continue;
+    const QTextCharFormat cf = f.charFormat();
+    if (cf.objectType() != kRowsObject) return false;
+    *table = cf.intProperty(kRowsTable);
+    *block = cf.intProperty(kRowsBlock);
+    return true;
+  }
+  return false;
+}
+
+void ReportRowsHandler::serve(QTextDocument* doc) {
+  QAbstractTextDocumentLayout* layout = doc->documentLayout();
+  if (layout->handlerForObject(ReportSteps::kRowsObject) != this)
+    layout->registerHandler(ReportSteps::kRowsObject, this);
+}
+
+QSizeF ReportRowsHandler::intrinsicSize(QTextDocument*, int, const QTextFormat& format) {
+  const int table = format.intProperty(kRowsTable);
+  if (table < 0) return QSizeF(kProbeSize, kProbeSize);   // the probe of startWhole
+  if (!steps) return QSizeF(0, 0);
+  return steps->rowsSize(table, format.intProperty(kRowsBlock));
+}
+
+void ReportRowsHandler::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int,
+                                   const QTextFormat& format) {
+  if (!steps) return;
+  steps->drawRows(painter, rect, doc, format.intProperty(kRowsTable), format.intProperty(kRowsBlock), palette);
 }

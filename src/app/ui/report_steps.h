@@ -9,11 +9,18 @@
 // grid runs on without a seam.  The first part (everything before the first
 // long table and its leading rows) is set at once; the others are added at
 // the end of the document one step at a time, between the window's events.
+#include <QObject>
+#include <QPalette>
+#include <QSizeF>
+#include <QTextFormat>
+#include <QTextObjectInterface>
 #include <QtGlobal>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
+class QPainter;
 class QTextDocument;
 
 class ReportSteps {
@@ -39,6 +46,31 @@ class ReportSteps {
   // part at least).  True when the whole report is in.
   bool step(QTextDocument* doc, qint64 budgetMs);
   bool done() const { return next_ >= pieces_.size(); }
+
+  // Long tables whose rows are all alike (plain text of one line in every
+  // cell, no cell across rows or columns) are set whole at once: their
+  // leading rows as a table with the whole table's column widths, the other
+  // rows as blocks of rows, each one character of the document (an object
+  // of type kRowsObject) that the viewer lays out as a single line of the
+  // block's height and that draws its rows, when they come into view, as the
+  // table part they are.  The document stays small however long the table:
+  // the report is there at once for scrolling, selecting and copying, and
+  // only the rows on screen are ever laid out.  False (the document left as
+  // it was) when a long table is not of that kind.
+  static constexpr int kRowsObject = 0x1000 + 26;   // QTextFormat::UserObject + 26
+  bool startWhole(QTextDocument* doc);
+  // The size of a block of rows, and its rows drawn at `rect` (the block's
+  // place in `doc`, which must be the document startWhole filled).
+  QSizeF rowsSize(int table, int block) const;
+  void drawRows(QPainter* p, const QRectF& rect, const QTextDocument* doc, int table, int block,
+                const QPalette& palette) const;
+  // The viewer text of a block's rows as a table of their own (for copying).
+  std::string rowsHtml(int table, int block) const;
+  // The plain text of a block's rows as the document holds a table's text
+  // (QTextDocument::toPlainText), laid out like `doc`.
+  QString rowsPlainText(const QTextDocument* doc, int table, int block) const;
+  // Whether a document character is a block of rows: its table and block.
+  static bool rowsAt(const QTextDocument* doc, int position, int* table, int* block);
   // How many parts the report has, and how many are in.
   size_t parts() const { return pieces_.size(); }
   size_t partsIn() const { return next_; }
@@ -52,6 +84,20 @@ class ReportSteps {
     size_t closeEnd = 0;            // just past its </table>
     std::vector<size_t> samples;    // rows whose cells are the widest of their columns
     std::vector<double> widths;     // column widths, once the first part is set
+    size_t ordinal = 0;             // tables opened before it in the text
+    bool alike = false;             // its rows after the first part are plain and alike
+    size_t rowsPerBlock = 1;        // rows of a block of rows
+    double rowHeight = 0;           // the pitch of its rows (a block of k rows is k pitches high)
+    double top = 0;                 // from its last leading row's text to the block below the table
+    double width = 0;               // of a block of rows
+    double lastAdjust = 0;          // the last block is this much higher (in whole pixels)
+    double lastMargin = 0;          // and has this bottom margin
+    QTextCharFormat afterFormat;    // of the paragraph after the table
+  };
+  struct RowsDoc {
+    int table = -1, block = -1;
+    qreal textWidth = 0;
+    std::unique_ptr<QTextDocument> doc;
   };
   struct Piece {
     size_t begin = 0, end = 0;      // a range of the text
@@ -69,4 +115,28 @@ class ReportSteps {
   std::string pieceHtml(const Piece& p) const;
   void measureWidths(QTextDocument* like, LongTable& t);
   void fixChunk(class QTextTable* t, const Piece& p);
+  std::unique_ptr<QTextDocument> rowsDocument(const QTextDocument* like, int table, size_t from,
+                                              size_t to) const;
+  size_t blocks(const LongTable& t) const;
+  static bool putRowBlocks(QTextDocument* doc, const std::vector<size_t>& counts, bool probe,
+                           const std::vector<double>& lastMargins = {},
+                           const std::vector<QTextCharFormat>& afterFormats = {});
+  double lineExtra_ = 0;   // what a line holding a block of rows adds to its height
+  mutable std::list<RowsDoc> rowsDocs_;   // the blocks drawn last, laid out
+};
+
+// Lays out and draws the blocks of rows of the report in a viewer's document
+// (ReportSteps::startWhole); registered with the document's layout.
+class ReportRowsHandler : public QObject, public QTextObjectInterface {
+  Q_OBJECT
+  Q_INTERFACES(QTextObjectInterface)
+ public:
+  explicit ReportRowsHandler(QObject* parent = nullptr) : QObject(parent) {}
+  // Registers the handler with the layout of `doc` (again when it changed).
+  void serve(QTextDocument* doc);
+  const ReportSteps* steps = nullptr;   // the report on show, if it has blocks of rows
+  QPalette palette;
+  QSizeF intrinsicSize(QTextDocument* doc, int posInDocument, const QTextFormat& format) override;
+  void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int posInDocument,
+                  const QTextFormat& format) override;
 };

@@ -1,6 +1,7 @@
 #include "app/ui/tform1.h"
 
 #include <QAction>
+#include <QThread>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QSplitter>
@@ -38,7 +39,10 @@ TForm1::TForm1(const QString& iniPath, QWidget* parent) : QMainWindow(parent) {
   examplesInit();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // a report still being prepared for the viewer
+  for (QThread* t : findChildren<QThread*>(Qt::FindDirectChildrenOnly)) t->wait();
+}
 
 void TForm1::buildLayout() {
   auto* menus = menuBar();

@@ -25,6 +25,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -66,8 +67,14 @@ class JgKeyFilter : public QObject {
       default:
         break;
     }
+    if (e->type() == QEvent::MouseButtonPress) form_->jg_select_all_ = false;
     if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
       auto* k = static_cast<QKeyEvent*>(e);
+      if (k->matches(QKeySequence::SelectAll)) {
+        if (e->type() == QEvent::KeyPress) form_->selectWholeReport();
+        e->accept();
+        return true;
+      }
       if ((k->modifiers() & Qt::ControlModifier) && k->key() == Qt::Key_C) {
         if (e->type() == QEvent::KeyPress) form_->htmlcopy(1);
         e->accept();
@@ -349,10 +356,7 @@ void TForm1::buildFrameActions() {
     connect(a, &QAction::triggered, this, std::move(f));
     return a;
   };
-  add("jg1_selectall", "全选", QStyle::SP_FileDialogListView, [this] {
-    finishReport();
-    jg1->selectAll();
-  });
+  add("jg1_selectall", "全选", QStyle::SP_FileDialogListView, [this] { selectWholeReport(); });
   jg1PopupMenu1->addSeparator();
   add("jg1_copy", "复制", QStyle::SP_FileDialogContentsView, [this] { htmlcopy(1); });
   jg1PopupMenu1->addSeparator();
@@ -360,14 +364,13 @@ void TForm1::buildFrameActions() {
     finishReport();
     jg1->selectAll();
     auto* mime = new QMimeData;
-    mime->setHtml(QString::fromStdString(jg_source_));
+    mime->setHtml(QString::fromStdString(*jg_source_));
     // as text: the same tab-separated rows as the text copy
-    mime->setText(QString::fromStdString(htmlcopyText(reportBody(jg_source_))));
+    mime->setText(QString::fromStdString(htmlcopyText(reportBody(*jg_source_))));
     QGuiApplication::clipboard()->setMimeData(mime);
   });
   add("jg1_copytext", "复制全部文本", QStyle::SP_FileIcon, [this] {
-    finishReport();
-    jg1->selectAll();
+    selectWholeReport();
     htmlcopy(1);
   });
   jg1PopupMenu1->addSeparator();
@@ -479,6 +482,32 @@ void setViewerText(QTextDocument* doc, const std::string& text) {
   batch.endEditBlock();
 }
 
+// A report this long (a megabyte) is read for the viewer off the window's
+// thread: the viewer's text of a long report takes a while to make and to
+// plan, most of it spent on fresh memory.
+constexpr size_t kPreparedAside = 1 << 20;
+
+// The leading elements of a report (those that fit in its first 64 kB), set
+// while the rest is prepared: they look as they do in the whole report.
+void showLeadingPart(QTextBrowser* viewer, const std::string& report) {
+  const std::string text = viewerHtml(report.substr(0, 65536), kViewerPointSize);
+  const size_t body = text.find("<body");
+  size_t end = std::string::npos;
+  for (size_t want = kFirstPart; body != std::string::npos && body + want < text.size(); want *= 2) {
+    const size_t e = leadingPartEnd(text, body + want);
+    if (e == std::string::npos) break;
+    end = e;
+  }
+  if (end == std::string::npos) {
+    viewer->clear();
+  } else {
+    setViewerText(viewer->document(), text.substr(0, end));
+  }
+  viewer->horizontalScrollBar()->setValue(0);
+  viewer->verticalScrollBar()->setValue(0);
+  viewer->viewport()->repaint();
+}
+
 }  // namespace
 
 // The viewer lays a report out once: its vertical scroll bar is shown before
@@ -498,26 +527,91 @@ void setViewerText(QTextDocument* doc, const std::string& text) {
 // elements, as many as fill the viewer, which look exactly as they do in the
 // whole report; the whole report replaces them on the next turn of the event
 // loop (finishReport), or at once when anything reads the viewer first.
-void TForm1::showInViewer(const std::string& report) {
+void TForm1::showInViewer(const std::string&) {
   ++jg_shown_;
+  jg_select_all_ = false;
   jg_pending_.clear();
   jg_steps_.reset();
+  jg_preparing_ = false;
+  const std::shared_ptr<const std::string> report = jg_source_;
+  if (report->size() < kPreparedAside || !jgInSteps) {
+    std::string text = viewerHtml(*report, kViewerPointSize);
+    std::unique_ptr<ReportSteps> steps;
+    if (text.size() >= kLongViewerText && jgInSteps) steps = ReportSteps::plan(text);
+    showPrepared(std::move(text), std::move(steps));
+    return;
+  }
+  // A long report is read for the viewer off the window's thread, its
+  // leading elements shown meanwhile.
+  showLeadingPart(jg1, *report);
+  struct Prepared {
+    std::string text;
+    std::unique_ptr<ReportSteps> steps;
+  };
+  auto prepared = std::make_shared<Prepared>();
+  QThread* worker = QThread::create([report, prepared] {
+    prepared->text = viewerHtml(*report, kViewerPointSize);
+    prepared->steps = ReportSteps::plan(prepared->text);
+  });
+  worker->setParent(this);
+  connect(worker, &QThread::finished, this, [this, worker, prepared, shown = jg_shown_] {
+    worker->deleteLater();
+    if (shown != jg_shown_) return;
+    jg_preparing_ = false;
+    // what the user may have done with the leading part in the meantime
+    QTextCursor before = jg1->textCursor();
+    const bool all = jg_select_all_ || (before.hasSelection() && before.selectionStart() == 0 &&
+                                        before.selectionEnd() >= jg1->document()->characterCount() - 1);
+    jg_select_all_ = false;
+    const int anchor = before.anchor(), position = before.position();
+    const int h = jg1->horizontalScrollBar()->value();
+    const int v = jg1->verticalScrollBar()->value();
+    showPrepared(std::move(prepared->text), std::move(prepared->steps));
+    if (all) {
+      jg1->selectAll();
+    } else if (anchor != 0 || position != 0) {
+      const int last = jg1->document()->characterCount() - 1;
+      QTextCursor after(jg1->document());
+      after.setPosition(std::min(anchor, last));
+      after.setPosition(std::min(position, last), QTextCursor::KeepAnchor);
+      jg1->setTextCursor(after);
+    }
+    jg1->horizontalScrollBar()->setValue(h);
+    jg1->verticalScrollBar()->setValue(v);
+  });
+  jg_preparing_ = true;
+  worker->start();
+}
+
+void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps) {
   QTextDocument* doc = jg1->document();
-  const std::string text = viewerHtml(report, kViewerPointSize);
   const qreal height = jg1->viewport()->height();
   jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  if (text.size() >= kLongViewerText && jgInSteps) {
-    if (std::unique_ptr<ReportSteps> steps = ReportSteps::plan(text)) {
-      steps->start(doc);
+  if (steps) {
+    if (!jg_rows_handler_) jg_rows_handler_ = new ReportRowsHandler(jg1);
+    jg_rows_handler_->serve(doc);
+    jg_rows_handler_->palette = jg1->palette();
+    std::unique_ptr<ReportSteps> before = std::move(jg_rows_);
+    jg_rows_handler_->steps = steps.get();
+    if (steps->startWhole(doc)) {
+      jg_rows_ = std::move(steps);
       jg1->horizontalScrollBar()->setValue(0);
       jg1->verticalScrollBar()->setValue(0);
       jg1->viewport()->repaint();
-      jg_steps_ = std::move(steps);
-      QTimer::singleShot(0, this, [this, shown = jg_shown_] { addReportParts(shown); });
       return;
     }
+    jg_rows_handler_->steps = nullptr;
+    steps->start(doc);
+    jg1->horizontalScrollBar()->setValue(0);
+    jg1->verticalScrollBar()->setValue(0);
+    jg1->viewport()->repaint();
+    jg_steps_ = std::move(steps);
+    QTimer::singleShot(0, this, [this, shown = jg_shown_] { addReportParts(shown); });
+    return;
   }
   bool inPart = false;
+  const std::unique_ptr<ReportSteps> before = std::move(jg_rows_);
+  if (jg_rows_handler_) jg_rows_handler_->steps = nullptr;
   if (text.size() >= kLongViewerText && jg1->isVisible()) {
     const size_t body = text.find("<body");
     for (size_t want = kFirstPart; !inPart && body != std::string::npos; want *= 2) {
@@ -536,7 +630,7 @@ void TForm1::showInViewer(const std::string& report) {
   // the viewer has laid out the rest of a long report.
   jg1->viewport()->repaint();
   if (inPart) {
-    jg_pending_ = text;
+    jg_pending_ = std::move(text);
     QTimer::singleShot(0, this, [this, shown = jg_shown_] {
       if (shown == jg_shown_) finishReport();
     });
@@ -552,7 +646,7 @@ void TForm1::addReportParts(unsigned long long shown) {
   QTimer::singleShot(0, this, [this, shown] { addReportParts(shown); });
 }
 
-bool TForm1::reportArriving() const { return jg_steps_ != nullptr; }
+bool TForm1::reportArriving() const { return jg_steps_ != nullptr || jg_preparing_; }
 
 void TForm1::finishReport() {
   if (jg_pending_.empty()) return;
@@ -579,13 +673,13 @@ void TForm1::setjg(const std::string& report) {
   jgPageControl1->setCurrentIndex(0);
   setTabMark(0, -1);
   setTabMark(1, -1);
-  jg_source_ = report;
+  jg_source_ = std::make_shared<const std::string>(report);
   showInViewer(report);
 }
 
 void TForm1::setjg(const std::string& report, int page) {
   if (page >= 0 && page < jgPageControl1->count()) jgPageControl1->setCurrentIndex(page);
-  jg_source_ = report;
+  jg_source_ = std::make_shared<const std::string>(report);
   showInViewer(report);
   if (page == 0) {
     setTabMark(0, -1);
@@ -598,10 +692,18 @@ void TForm1::setjg(const std::string& report, int page) {
 
 void TForm1::clearjg() {
   ++jg_shown_;
+  jg_select_all_ = false;
+  jg_preparing_ = false;
   jg_pending_.clear();
   jg_steps_.reset();
-  jg_source_.clear();
+  jg_source_ = std::make_shared<const std::string>();
   jg1->clear();
+  dropRows();
+}
+
+void TForm1::dropRows() {
+  if (jg_rows_handler_) jg_rows_handler_->steps = nullptr;
+  jg_rows_.reset();
 }
 
 void TForm1::jgPageControl1Change(int) {
@@ -609,24 +711,64 @@ void TForm1::jgPageControl1Change(int) {
   setTabMark(1, -1);
 }
 
+QString TForm1::viewerPlainText() const {
+  const QTextDocument* doc = jg1->document();
+  const QString plain = doc->toPlainText();
+  if (!jg_rows_) return plain;
+  QString out;
+  out.reserve(plain.size());
+  // toPlainText gives one character for each document position but the last
+  for (int i = 0; i < plain.size(); ++i) {
+    int table = -1, block = -1;
+    if (plain.at(i) == QChar::ObjectReplacementCharacter && ReportSteps::rowsAt(doc, i, &table, &block))
+      out += jg_rows_->rowsPlainText(doc, table, block);
+    else
+      out += plain.at(i);
+  }
+  return out;
+}
+
+void TForm1::selectWholeReport() {
+  finishReport();
+  jg1->selectAll();
+  jg_select_all_ = jg_preparing_;
+}
+
 QString TForm1::selectionCopyText() const {
+  if (jg_select_all_ && jg_preparing_) return QString::fromStdString(htmlcopyText(reportBody(*jg_source_)));
   const QTextCursor cur = jg1->textCursor();
-  if (!cur.hasSelection() || jg_source_.empty()) return QString();
+  if (!cur.hasSelection() || jg_source_->empty()) return QString();
   const QTextDocument* doc = jg1->document();
   const int a = cur.selectionStart();
   const int b = cur.selectionEnd();
   const int last = doc->characterCount() - 1;   // the final paragraph end is not selectable
   std::string fragment;
   if (a <= 0 && b >= last) {
-    fragment = reportBody(jg_source_);
+    fragment = reportBody(*jg_source_);
   } else {
+    // A block of rows stands for its rows' text: their cells' characters,
+    // each cell and row after a boundary, as the table would hold them.
     std::u32string chars;
     chars.reserve(static_cast<size_t>(doc->characterCount()));
-    for (int i = 0; i < doc->characterCount(); ++i) chars.push_back(doc->characterAt(i).unicode());
-    const DocMap m = mapDocumentToReport(jg_source_, chars);
-    if (b <= a || static_cast<size_t>(b) > chars.size()) return QString();
-    fragment = selectionFragment(jg_source_, m.begin[static_cast<size_t>(a)],
-                                 m.end[static_cast<size_t>(b - 1)]);
+    std::vector<size_t> at(static_cast<size_t>(doc->characterCount()) + 1);
+    for (int i = 0; i < doc->characterCount(); ++i) {
+      at[static_cast<size_t>(i)] = chars.size();
+      int table = -1, block = -1;
+      if (jg_rows_ && ReportSteps::rowsAt(doc, i, &table, &block)) {
+        const QString rows = QString::fromStdString(htmlcopyText(jg_rows_->rowsHtml(table, block)));
+        chars.push_back(QChar::ParagraphSeparator);
+        for (const QChar c : rows)
+          chars.push_back(c == '\t' || c == '\r' || c == '\n' ? QChar::ParagraphSeparator : c.unicode());
+        continue;
+      }
+      chars.push_back(doc->characterAt(i).unicode());
+    }
+    at.back() = chars.size();
+    if (b <= a || b >= static_cast<int>(at.size())) return QString();
+    const DocMap m = mapDocumentToReport(*jg_source_, chars);
+    const size_t from = at[static_cast<size_t>(a)], to = at[static_cast<size_t>(b)];
+    if (to <= from) return QString();
+    fragment = selectionFragment(*jg_source_, m.begin[from], m.end[to - 1]);
   }
   return QString::fromStdString(htmlcopyText(fragment));
 }

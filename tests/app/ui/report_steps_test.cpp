@@ -1,10 +1,13 @@
-// A report with a long table reaches the viewer in parts, the window
-// answering its events in between: the Kaplan-Meier estimate of 100,000
-// subjects (nearly every time distinct, so a table of about 100,000 rows)
-// while a timer notes how long the window goes between two turns of its
-// event loop; copying straight after the click takes the whole report; the
-// report in parts looks, pixel for pixel, as the whole report set in one go
-// and holds the same text; a newer report or clearing stops the parts.
+// A report with a long table is shown at once, its long tables' rows as
+// blocks of rows that are laid out only when they come into view, or, when
+// the rows are not alike, in parts between the window's events: the
+// Kaplan-Meier estimate of 100,000 subjects (nearly every time distinct, so a
+// table of about 100,000 rows) handed to the viewer, copied, selected whole and
+// scrolled to its end while a timer notes how long the window goes between two
+// turns of its event loop (its own processor time, at most 100 ms); copying
+// straight after the click takes the whole report; the report looks, pixel for
+// pixel, as the whole report set in one go and holds the same text; a newer
+// report or clearing stops the parts.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -99,6 +102,20 @@ class ReportStepsTest : public WindowFixture {
     onlyTicked({1, 2});
   }
 
+  // Clustering with its details of `n` samples named `name` 1, 2, ... (a
+  // distance table of n x n distances).
+  void openCluster(int n, const QString& name) {
+    open();
+    form().dkwz(13);
+    trigger("ypjlfx");
+    QString samples;
+    for (int i = 1; i <= n; ++i)
+      samples += QString("%1%2\t%3\t%4\r\n").arg(name).arg(i).arg((i * 37) % 101 * 0.13, 0, 'f', 2).arg(i % 17 + 0.25 * i);
+    paste(samples);
+    onlyTicked({1, 2, 3});
+    check("jlfxCheckBox2", true);
+  }
+
   // Until the whole report is in the viewer (at most `ms`).
   bool arrive(int ms) {
     QElapsedTimer t;
@@ -124,7 +141,7 @@ class ReportStepsTest : public WindowFixture {
       setReportHtml(&whole, viewerHtml(form().currentReport(), 12.0));
       batch.endEditBlock();
     }
-    QString a = shown->toPlainText(), b = whole.toPlainText();
+    QString a = form().viewerPlainText(), b = whole.toPlainText();
     a.remove('\n');
     b.remove('\n');
     QVERIFY2(a == b, name);
@@ -133,12 +150,23 @@ class ReportStepsTest : public WindowFixture {
     const QImage ia = documentImage(*shown, width);
     const QImage ib = documentImage(whole, width);
     QVERIFY2(ia.height() > 3000, name);
-    QVERIFY2(ia == ib, qPrintable(QString("%1: %2 x %3 against %4 x %5")
+    // the first pixel that differs, if any
+    QPoint at(-1, -1);
+    if (ia.size() == ib.size())
+      for (int y = 0; y < ia.height() && at.y() < 0; ++y)
+        for (int x = 0; x < ia.width(); ++x)
+          if (ia.pixel(x, y) != ib.pixel(x, y)) {
+            at = QPoint(x, y);
+            break;
+          }
+    QVERIFY2(ia == ib, qPrintable(QString("%1: %2 x %3 against %4 x %5, first difference at %6, %7")
                                       .arg(name)
                                       .arg(ia.width())
                                       .arg(ia.height())
                                       .arg(ib.width())
-                                      .arg(ib.height())));
+                                      .arg(ib.height())
+                                      .arg(at.x())
+                                      .arg(at.y())));
   }
 
  private slots:
@@ -146,14 +174,27 @@ class ReportStepsTest : public WindowFixture {
 
   void kaplanMeierOfManyRowsLeavesTheWindowAnswering() {
     openKaplanMeier(100000);
-    auto* gaps = new TurnGaps;
     trigger("jsscfx");
     QCOMPARE(rec_->count(), 0);
-    QVERIFY(form().reportArriving());
     const QString whole = wholeCopy();
     QVERIFY(whole.count("\r\n") > 90000);
 
-    // straight after the click: "复制全部文本", then "全选" and Ctrl+C
+    // the viewer's own part: the report handed to it again, then at once
+    // copied whole by "复制全部文本", by "全选" and Ctrl+C, its rest arriving
+    // and scrolled to its end and back; the window turns its event loop all
+    // the while (the copies themselves aside: they turn 100,000 rows into
+    // text, which takes the time it takes)
+    const std::string report = form().currentReport();
+    auto* gaps = new TurnGaps;
+    const double cpu0 = threadCpuMs();
+    form().setjg(report);
+    const double handOver = threadCpuMs() - cpu0;
+    QApplication::processEvents();
+    double cpu = gaps->longestCpu;
+    qint64 wall = gaps->longestWall;
+    delete gaps;
+
+    double copying = threadCpuMs();
     QApplication::clipboard()->clear();
     trigger("jg1_copytext");
     QVERIFY(QApplication::clipboard()->text() == whole);
@@ -161,81 +202,87 @@ class ReportStepsTest : public WindowFixture {
     QApplication::clipboard()->clear();
     QTest::keyClick(form().jg1->viewport(), Qt::Key_C, Qt::ControlModifier);
     QVERIFY(QApplication::clipboard()->text() == whole);
-    QVERIFY2(form().reportArriving(), "the copies waited for the whole report");
+    copying = (threadCpuMs() - copying) / 2;
 
-    // the rest arrives, the window turning its event loop all the while
-    delete gaps;
     gaps = new TurnGaps;
     QVERIFY(arrive(500000));
-    const double cpu = gaps->longestCpu;
-    const qint64 wall = gaps->longestWall;
-    const int turns = gaps->turns;
+    QScrollBar* v = form().jg1->verticalScrollBar();
+    v->setValue(v->maximum());
+    QApplication::processEvents();
+    QVERIFY(v->maximum() > 100 * 1000);
+    v->setValue(v->maximum() / 2);
+    QApplication::processEvents();
+    v->setValue(0);
+    QApplication::processEvents();
+    cpu = std::max(cpu, gaps->longestCpu);
+    wall = std::max(wall, gaps->longestWall);
     delete gaps;
-    qInfo("longest time between two turns: %.1f ms of the window's own time, %lld ms on the clock; %d turns",
-          cpu, wall, turns);
+    qInfo("handed to the viewer in %.1f ms; longest time between two turns: %.1f ms of the window's own "
+          "time, %lld ms on the clock; a copy of the whole report %.1f ms",
+          handOver, cpu, wall, copying);
+    QVERIFY2(handOver < 100, qPrintable(QString::number(handOver)));
+    QVERIFY2(cpu < 100, qPrintable(QString::number(cpu)));
 
-    // the selection made before the rest arrived covers the whole report
+    // the selection covers the whole report
     const QTextCursor sel = form().jg1->textCursor();
     QCOMPARE(sel.selectionStart(), 0);
     QCOMPARE(sel.selectionEnd(), form().jg1->document()->characterCount() - 1);
     QApplication::clipboard()->clear();
     trigger("jg1_copy");
     QVERIFY(QApplication::clipboard()->text() == whole);
-
-    // its end is there to scroll to
     QVERIFY(form().jg1->toPlainText().contains("已生成统计图"));
-    QScrollBar* v = form().jg1->verticalScrollBar();
-    v->setValue(v->maximum());
-    QApplication::processEvents();
-    QVERIFY(v->maximum() > 100 * 1000);
   }
 
   void aReportInPartsLooksAsTheWholeReport() {
     openKaplanMeier(1500);
     trigger("jsscfx");
-    QVERIFY(form().reportArriving());
     QVERIFY(arrive(60000));
     checkLooksWhole("Kaplan-Meier of 1,500");
 
     // clustering of 120 samples with its details: a distance table of
-    // 120 x 120 distances
-    closeWindow();
-    open();
-    form().dkwz(13);
-    trigger("ypjlfx");
-    QString samples;
-    for (int i = 1; i <= 120; ++i)
-      samples += QString("s%1\t%2\t%3\r\n").arg(i).arg((i * 37) % 101 * 0.13, 0, 'f', 2).arg(i % 17 + 0.25 * i);
-    paste(samples);
-    onlyTicked({1, 2, 3});
-    check("jlfxCheckBox2", true);
-    trigger("jsjlfx");
-    QVERIFY(form().currentReport().find("类间距离") != std::string::npos);
-    QVERIFY(arrive(60000));
-    checkLooksWhole("clustering of 120 samples");
+    // 120 x 120 distances, its samples named in letters (blocks of rows) and
+    // in Chinese (parts)
+    for (const QString name : {QString("s"), QString("样本")}) {
+      closeWindow();
+      openCluster(120, name);
+      trigger("jsjlfx");
+      QVERIFY(form().currentReport().find("类间距离") != std::string::npos);
+      QCOMPARE(form().reportArriving(), name != "s");
+      QVERIFY(arrive(60000));
+      checkLooksWhole(qPrintable("clustering of 120 samples named " + name));
+    }
   }
 
   void aNewerReportOrClearingStopsTheParts() {
-    openKaplanMeier(5000);
-    trigger("jsscfx");
-    QVERIFY(form().reportArriving());
-    form().setjg(std::string("<html><body><p>短</p></body></html>"));
-    QVERIFY(!form().reportArriving());
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    QCOMPARE(form().jg1->toPlainText(), QString("短"));
+    // blocks of rows (Kaplan-Meier) and parts (samples named in Chinese)
+    for (const bool inParts : {false, true}) {
+      const char* compute = inParts ? "jsjlfx" : "jsscfx";
+      if (inParts)
+        openCluster(120, "样本");
+      else
+        openKaplanMeier(5000);
+      trigger(compute);
+      QCOMPARE(form().reportArriving(), inParts);
+      form().setjg(std::string("<html><body><p>短</p></body></html>"));
+      QVERIFY(!form().reportArriving());
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      QCOMPARE(form().viewerPlainText(), QString("短"));
+      form().jg1->grab();   // drawn without the blocks of rows of before
 
-    trigger("jsscfx");
-    QVERIFY(form().reportArriving());
-    trigger("jg1_clear");
-    QVERIFY(!form().reportArriving());
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    QVERIFY(form().jg1->toPlainText().isEmpty());
+      trigger(compute);
+      QCOMPARE(form().reportArriving(), inParts);
+      trigger("jg1_clear");
+      QVERIFY(!form().reportArriving());
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      QVERIFY(form().jg1->toPlainText().isEmpty());
+      form().jg1->grab();
 
-    // closing the window with parts still to come
-    trigger("jsscfx");
-    QVERIFY(form().reportArriving());
-    closeWindow();
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      // closing the window with parts still to come
+      trigger(compute);
+      QCOMPARE(form().reportArriving(), inParts);
+      closeWindow();
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
   }
 };
 
