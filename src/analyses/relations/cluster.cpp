@@ -7,10 +7,10 @@
 #include <fstream>
 #include <limits>
 #include <cstdlib>
-#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 
+#include "app/core/huge_pages.h"
 #include "app/core/parallel.h"
 
 namespace cluster {
@@ -172,15 +172,16 @@ constexpr size_t kHugePage = size_t{2} << 20;
 
 void* allocateTriangle(size_t bytes) {
   if (bytes < 8 * kHugePage) {
-    if (void* p = std::malloc(std::max<size_t>(bytes, 1))) return p;
+    if (void* p = std::malloc(std::max<size_t>(bytes, 1))) {
+      adviseHugePages(p, bytes);
+      return p;
+    }
     throw std::bad_alloc();
   }
   const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
   void* p = std::aligned_alloc(kHugePage, rounded);
   if (!p) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-  madvise(p, rounded, MADV_HUGEPAGE);
-#endif
+  adviseHugePages(p, rounded);
   return p;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "app/core/huge_pages.h"
 #include "app/core/sheet_numtest.h"
 
 namespace survival {
@@ -25,15 +26,16 @@ void cell(std::string& h, const std::string& v) {
 
 // Report text written straight into one buffer that grows ahead of the
 // rows: the long tables' cells without a temporary string each.
+// The buffer is fresh memory of megabytes: it is asked for in huge pages.
 class RowWriter {
  public:
-  RowWriter(std::string& s, size_t expected) : s_(s), len_(s.size()) { s_.resize(len_ + expected); }
+  RowWriter(std::string& s, size_t expected) : s_(s), len_(s.size()) { grow(len_ + expected); }
   ~RowWriter() { s_.resize(len_); }
   RowWriter(const RowWriter&) = delete;
   RowWriter& operator=(const RowWriter&) = delete;
   // Room for a row of up to n bytes.
   void room(size_t n) {
-    if (s_.size() - len_ < n) s_.resize(std::max(s_.size() + s_.size() / 2, len_ + n));
+    if (s_.size() - len_ < n) grow(std::max(s_.size() + s_.size() / 2, len_ + n));
   }
   template <size_t N>
   void lit(const char (&t)[N]) {
@@ -68,6 +70,15 @@ class RowWriter {
   }
 
  private:
+  void grow(size_t size) {
+    if (size > s_.capacity()) {
+      // the closing lines of the report after the rows fit as well
+      s_.reserve(size + 4096);
+      adviseHugePages(s_.data(), s_.capacity());
+    }
+    s_.resize(size);
+  }
+
   std::string& s_;
   size_t len_;
 };
@@ -174,7 +185,11 @@ void logLogLimits(EstimateRow& r) {
 std::vector<EstimateRow> estimate(const std::vector<double>& d, const std::vector<double>& c,
                                   bool effective) {
   const size_t r = d.size();
-  std::vector<EstimateRow> rows(r);
+  // Megabytes for many rows, written right away: in huge pages.
+  std::vector<EstimateRow> rows;
+  rows.reserve(r);
+  adviseHugePages(rows.data(), r * sizeof(EstimateRow));
+  rows.resize(r);
   long double atRisk = 0;
   for (size_t i = r; i-- > 0;) {
     atRisk += static_cast<long double>(d[i]) + c[i];
@@ -367,21 +382,77 @@ Result kaplanMeier(const Tcolarr& arr, bool summarised, bool curve, ReportEnv& e
       const double o = at(1, j);
       if (o != 1 && o != 0) return refused("删失数据有误，只能为1或0");
     }
-    // Group equal times (at 10 decimals) in order of first appearance.
-    SlotsAt10 groupOf(static_cast<size_t>(r0));
+    // Group equal times (at 10 decimals); each group keeps the time of its
+    // first subject.
     struct Group {
       double t;
       double d = 0, c = 0;
     };
     std::vector<Group> groups;
-    for (int j = 0; j < r0; ++j) {
-      const double t = at(0, j);
-      const auto [slot, fresh] = groupOf.slot(t);
-      if (fresh) groups.push_back(Group{t});
-      Group& g = groups[slot];
-      (at(1, j) == 1 ? g.d : g.c) += 1;
+    groups.reserve(static_cast<size_t>(r0));
+    // The rows sorted by time (then by their order): rounding to 10
+    // decimals never lowers a key as the time rises, so equal keys lie side
+    // by side.  False (and nothing to rely on) when a time is not finite or
+    // a key comes out below the one before it.
+    auto groupBySorting = [&]() -> bool {
+      struct Entry {
+        double t;
+        int j;
+      };
+      std::vector<Entry> byTime(static_cast<size_t>(r0));
+      for (int j = 0; j < r0; ++j) {
+        byTime[static_cast<size_t>(j)] = {at(0, j), j};
+        if (!std::isfinite(byTime[static_cast<size_t>(j)].t)) return false;
+      }
+      std::sort(byTime.begin(), byTime.end(), [](const Entry& a, const Entry& b) {
+        return a.t < b.t || (a.t == b.t && a.j < b.j);
+      });
+      // Keys in the order of their values.
+      auto rank = [](const Key10& k) { return k.wide ? (k.value < 0 ? 0 : 2) : 1; };
+      auto below = [&rank](const Key10& a, const Key10& b) {
+        if (rank(a) != rank(b)) return rank(a) < rank(b);
+        return a.wide ? a.value < b.value : a.units < b.units;
+      };
+      Key10 key;
+      int first = 0;
+      for (size_t e = 0; e < byTime.size(); ++e) {
+        const auto [t, j] = byTime[e];
+        bool same = e > 0 && t == byTime[e - 1].t;
+        if (!same) {
+          const Key10 k = key10(t);
+          same = e > 0 && k.wide == key.wide && (k.wide ? k.value == key.value : k.units == key.units);
+          if (!same) {
+            if (e > 0 && !below(key, k)) return false;
+            key = k;
+            groups.push_back(Group{t});
+            first = j;
+          }
+        }
+        Group& g = groups.back();
+        if (j < first) {
+          first = j;
+          g.t = t;
+        }
+        (at(1, j) == 1 ? g.d : g.c) += 1;
+      }
+      return true;
+    };
+    if (!groupBySorting()) {
+      // Keys not in the order of the times (never seen): slots by a table
+      // of keys, in order of first appearance.
+      groups.clear();
+      SlotsAt10 groupOf(static_cast<size_t>(r0));
+      for (int j = 0; j < r0; ++j) {
+        const double t = at(0, j);
+        const auto [slot, fresh] = groupOf.slot(t);
+        if (fresh) groups.push_back(Group{t});
+        Group& g = groups[slot];
+        (at(1, j) == 1 ? g.d : g.c) += 1;
+      }
     }
-    rows.reserve(groups.size() * 2);
+    size_t count = 0;
+    for (const Group& g : groups) count += (g.d > 0) + (g.c > 0);
+    rows.reserve(count);
     for (const Group& g : groups) {
       if (g.d > 0) rows.push_back({g.t, g.d, 0});
       if (g.c > 0) rows.push_back({g.t, 0, g.c});

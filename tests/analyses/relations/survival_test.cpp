@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
@@ -196,6 +197,54 @@ TEST(KaplanMeier, GroupingOfRawTimes) {
                             env);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(tableRows(r.html, "生存分析汇总表").size(), 2u);
+}
+
+// Many subjects whose times meet at 10 decimals in every way (equal,
+// apart beyond the tenth decimal, on a half of it, negative, large, zero
+// with either sign) in random order: the rows are those of grouping the
+// times by their value rounded to 10 decimals in order of first appearance,
+// each group shown with its first time, and ordering the groups by time.
+TEST(KaplanMeier, GroupsOfManyNearTimesFollowTheirFirstAppearance) {
+  std::mt19937 gen(41);
+  const double bases[] = {0.0, -0.0, 1.5, 2.0, -3.25, 7.0, 123456.0, 98765.4321, 0.0001};
+  const double offsets[] = {0, 1e-11, -1e-11, 4e-11, 5e-11, -5e-11, 1e-10, 3e-9};
+  for (int trial = 0; trial < 20; ++trial) {
+    const int n = 50 + trial * 40;
+    std::vector<double> t(n), o(n);
+    for (int j = 0; j < n; ++j) {
+      t[j] = bases[gen() % std::size(bases)] + offsets[gen() % std::size(offsets)] * (1 + gen() % 3);
+      o[j] = gen() % 3 == 0 ? 0 : 1;
+    }
+    // The reference grouping: a table of keys in order of first appearance.
+    struct Group {
+      double t;
+      int d = 0, c = 0;
+    };
+    std::vector<Group> groups;
+    std::map<long double, size_t> slot;
+    for (int j = 0; j < n; ++j) {
+      long double key = RoundFloat(10, t[j]);
+      if (key == 0) key = 0;   // -0 and 0 are one time
+      const auto [it, fresh] = slot.try_emplace(key, groups.size());
+      if (fresh) groups.push_back({t[j]});
+      (o[j] == 1 ? groups[it->second].d : groups[it->second].c) += 1;
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.t < b.t; });
+    std::vector<std::vector<std::string>> want;
+    for (const Group& g : groups) {
+      if (g.d > 0) want.push_back({numtext(g.t), std::to_string(g.d), "0"});
+      if (g.c > 0) want.push_back({numtext(g.t), "0", std::to_string(g.c)});
+    }
+    ReportEnv env;
+    const Result r = survival::kaplanMeier({dataColumn(1, t), dataColumn(2, o)}, false, false, env);
+    ASSERT_TRUE(r.ok);
+    const auto sum = tableRows(r.html, "生存分析汇总表");
+    ASSERT_EQ(sum.size(), want.size()) << trial;
+    for (size_t i = 0; i < want.size(); ++i) {
+      SCOPED_TRACE("trial " + std::to_string(trial) + " row " + std::to_string(i));
+      EXPECT_EQ(std::vector<std::string>(sum[i].begin() + 1, sum[i].begin() + 4), want[i]);
+    }
+  }
 }
 
 TEST(KaplanMeier, StepCurve) {
