@@ -38,9 +38,11 @@ AnalysisResult multipleRegression(const Tcolarr& arr, const ColumnTitleFn& title
   if (df2 <= 0) return refuse(kRegressionNotComputable);
 
   // Cross products of the deviations from the means, L (m x m), Liy and SST,
-  // in one pass over the columns as they are, in extended precision: a block
-  // of rows at a time, its deviations in a small buffer, every sum taking
-  // the rows in order.  Column m is Y.
+  // in one pass over the columns as they are: a block of rows at a time,
+  // its deviations (in Doubles) in a small buffer, the products of a block
+  // summed in Doubles four at a time and the blocks' sums in extended
+  // precision.  The data carry far fewer digits than the Doubles, and a
+  // block's sum is good to about 1e-15 of its terms' size.  Column m is Y.
   std::vector<long double> mean(k);
   for (int j = 0; j < k; ++j) {
     const std::vector<double>& v = arr[j].v;
@@ -53,6 +55,7 @@ AnalysisResult multipleRegression(const Tcolarr& arr, const ColumnTitleFn& title
     if (st.maxval[i] == st.minval[i]) return refuse(kSingularMatrixText);
 
   constexpr int kBlock = 256;
+  // The deviations of a block in extended precision, for the residuals.
   std::vector<long double> dev(static_cast<size_t>(k) * kBlock);
   auto devOf = [&](int j) { return dev.data() + static_cast<size_t>(j) * kBlock; };
   auto deviations = [&](int r0, int nb) {
@@ -63,37 +66,37 @@ AnalysisResult multipleRegression(const Tcolarr& arr, const ColumnTitleFn& title
       for (int r = 0; r < nb; ++r) d[r] = v[r] - mj;
     }
   };
-  // The pairs (a, b), a <= b, of columns; four sums at a time.
+  // The pairs (a, b), a <= b, of columns.
   std::vector<std::pair<int, int>> pairs;
   for (int a = 0; a < k; ++a)
     for (int b = a; b < k; ++b) pairs.emplace_back(a, b);
   std::vector<long double> cross(pairs.size(), 0);
-  for (int r0 = 0; r0 < n; r0 += kBlock) {
-    const int nb = std::min(kBlock, n - r0);
-    deviations(r0, nb);
-    size_t p = 0;
-    for (; p + 4 <= pairs.size(); p += 4) {
-      const long double *x0 = devOf(pairs[p].first), *y0 = devOf(pairs[p].second);
-      const long double *x1 = devOf(pairs[p + 1].first), *y1 = devOf(pairs[p + 1].second);
-      const long double *x2 = devOf(pairs[p + 2].first), *y2 = devOf(pairs[p + 2].second);
-      const long double *x3 = devOf(pairs[p + 3].first), *y3 = devOf(pairs[p + 3].second);
-      long double s0 = cross[p], s1 = cross[p + 1], s2 = cross[p + 2], s3 = cross[p + 3];
-      for (int r = 0; r < nb; ++r) {
-        s0 += x0[r] * y0[r];
-        s1 += x1[r] * y1[r];
-        s2 += x2[r] * y2[r];
-        s3 += x3[r] * y3[r];
+  {
+    std::vector<double> dd(static_cast<size_t>(k) * kBlock, 0.0);
+    std::vector<double> md(k);
+    for (int j = 0; j < k; ++j) md[j] = static_cast<double>(mean[j]);
+    for (int r0 = 0; r0 < n; r0 += kBlock) {
+      const int nb = std::min(kBlock, n - r0);
+      for (int j = 0; j < k; ++j) {
+        const double* v = arr[j].v.data() + r0;
+        double* d = dd.data() + static_cast<size_t>(j) * kBlock;
+        const double mj = md[j];
+        for (int r = 0; r < nb; ++r) d[r] = v[r] - mj;
+        // a short last block: the rest of the buffer adds nothing
+        for (int r = nb; r < kBlock; ++r) d[r] = 0;
       }
-      cross[p] = s0;
-      cross[p + 1] = s1;
-      cross[p + 2] = s2;
-      cross[p + 3] = s3;
-    }
-    for (; p < pairs.size(); ++p) {
-      const long double *x = devOf(pairs[p].first), *y = devOf(pairs[p].second);
-      long double s = cross[p];
-      for (int r = 0; r < nb; ++r) s += x[r] * y[r];
-      cross[p] = s;
+      for (size_t p = 0; p < pairs.size(); ++p) {
+        const double* x = dd.data() + static_cast<size_t>(pairs[p].first) * kBlock;
+        const double* y = dd.data() + static_cast<size_t>(pairs[p].second) * kBlock;
+        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        for (int r = 0; r < kBlock; r += 4) {
+          s0 += x[r] * y[r];
+          s1 += x[r + 1] * y[r + 1];
+          s2 += x[r + 2] * y[r + 2];
+          s3 += x[r + 3] * y[r + 3];
+        }
+        cross[p] += static_cast<long double>((s0 + s1) + (s2 + s3));
+      }
     }
   }
   auto crossOf = [&](int a, int b) {
