@@ -173,8 +173,9 @@ bool gb18030Form(std::string_view s) {
   return true;
 }
 
-const char* kCsvTooManyRows = "CSV文件行数太多，无法导入。";
-const char* kCsvTooManyCols = "CSV文件列数太多，无法导入。";
+// Each names the limit that was passed.
+const std::string kCsvTooManyRows = "CSV文件行数太多（超过" + std::to_string(kMaxRows) + "行），无法导入。";
+const std::string kCsvTooManyCols = "CSV文件列数太多（超过" + std::to_string(kMaxCols) + "列），无法导入。";
 
 // CSV text read run by run (each run whole lines; the last may end without a
 // line break) into columns.  The limits are checked after every run, so a

@@ -531,7 +531,16 @@ TEST(HostileFiles, LastRowComesBackThroughEveryFormat) {
   }
   std::string err;
   EXPECT_FALSE(readInto(readCsvFile, csv, fc, err));
-  EXPECT_TRUE(has(err, "行数太多")) << err;
+  EXPECT_TRUE(has(err, "行数太多（超过1048576行）")) << err;   // the message names the limit
+  fs::remove(csv);
+  {   // and a line of more fields than a sheet has columns
+    std::ofstream o(csv, std::ios::binary);
+    o << "1";
+    for (int c = 1; c <= kMaxSheetCols; ++c) o << ",1";
+    o << "\r\n";
+  }
+  EXPECT_FALSE(readInto(readCsvFile, csv, fc, err));
+  EXPECT_TRUE(has(err, "列数太多（超过16384列）")) << err;
   fs::remove(csv);
 
   s.setCell(2, kMaxSheetRows + 1, "beyond");
