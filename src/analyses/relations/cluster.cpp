@@ -3,6 +3,7 @@
 #include "analyses/relations/cluster.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -681,16 +682,51 @@ Result analyse(const Tcolarr& values, const std::vector<std::string>& sampleName
   s += "<tr><td>步骤</td><td>新类群号</td><td>距离水平</td><td>新类包含的子群号</td><td>";
   s += opt.variables ? "包含的变量编号" : "包含的样品编号";
   s += "</td></tr>";
+  // The members lists hold N (N - 1) / 2 item numbers and more (many more
+  // after chained merges): megabytes for thousands of items.  The table's
+  // size is known ahead, so it goes into one buffer asked for in huge pages,
+  // its numbers written straight in.
+  {
+    const size_t digits = std::to_string(N).size() + 1;
+    size_t need = s.size() + 4096 + env.example_note.size();
+    for (const Merge& m : res.merges) need += 160 + static_cast<size_t>(m.size) * digits;
+    s.reserve(need);
+    adviseHugePages(s.data(), s.capacity());
+  }
+  char num[24];
+  auto putInt = [&s, &num](long long v) {
+    s.append(num, static_cast<size_t>(std::to_chars(num, num + sizeof num, v).ptr - num));
+  };
+  std::vector<int> stack;
   for (size_t c = 0; c < res.merges.size(); ++c) {
     const Merge& m = res.merges[c];
-    s += "<tr><td>" + std::to_string(c + 1) + "</td><td>" + std::to_string(m.label) + "</td><td>" +
-         numtext(m.height) + "</td><td>" + std::to_string(m.first) + "," +
-         std::to_string(m.second) + "</td><td style=\"text-align:left;\">";
+    s += "<tr><td>";
+    putInt(static_cast<long long>(c) + 1);
+    s += "</td><td>";
+    putInt(m.label);
+    s += "</td><td>";
+    s += numtext(m.height);
+    s += "</td><td>";
+    putInt(m.first);
+    s += ',';
+    putInt(m.second);
+    s += "</td><td style=\"text-align:left;\">";
+    // the members in the order of members(): the first child's, then the
+    // second child's
     bool firstItem = true;
-    for (int it : members(res.merges, N, static_cast<int>(c))) {
-      if (!firstItem) s += ",";
-      s += std::to_string(it);
-      firstItem = false;
+    stack.assign(1, m.label);
+    while (!stack.empty()) {
+      const int it = stack.back();
+      stack.pop_back();
+      if (it <= N) {
+        if (!firstItem) s += ',';
+        putInt(it);
+        firstItem = false;
+      } else {
+        const Merge& sub = res.merges[static_cast<size_t>(it - N - 1)];
+        stack.push_back(sub.second);
+        stack.push_back(sub.first);
+      }
     }
     s += "</td></tr>";
   }
