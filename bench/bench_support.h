@@ -10,11 +10,12 @@
 
 #include "numeric/colarr.h"
 
-// The application, offscreen, made on first use.  It lives until the process
-// ends: destroying it among the static objects would crash at exit.
+// The application, offscreen (on the display when BENCH_ON_SCREEN is set),
+// made on first use.  It lives until the process ends: destroying it among
+// the static objects would crash at exit.
 inline QApplication* benchApp() {
   static QApplication* a = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("BENCH_ON_SCREEN")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};

@@ -31,6 +31,7 @@
 #include "app/ui/msgbox.h"
 #include "app/ui/tform1.h"
 #include "charts/chart_builder.h"
+#include "charts/ui/chart_export.h"
 #include "charts/ui/chart_render.h"
 #include "bench_support.h"
 
@@ -194,6 +195,13 @@ QString sheetText(int rows) {
   return text;
 }
 
+// The main window's size: 1280 x 755, or CHARTS_BENCH_WINDOW ("1920x1080").
+QSize windowSize() {
+  const QStringList wh = qEnvironmentVariable("CHARTS_BENCH_WINDOW").split('x');
+  if (wh.size() == 2 && wh[0].toInt() > 300 && wh[1].toInt() > 300) return {wh[0].toInt(), wh[1].toInt()};
+  return {1280, 755};
+}
+
 struct ChartWindow {
   QTemporaryDir dir;
   std::unique_ptr<zmsg::Recorder> rec;
@@ -211,7 +219,7 @@ ChartWindow& chartWindowFor(int rows) {
   QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
   w->rec = std::make_unique<zmsg::Recorder>();
   w->form = std::make_unique<TForm1>(ini);
-  w->form->resize(1280, 755);
+  w->form->resize(windowSize());
   w->form->show();
   QApplication::processEvents();
   QApplication::clipboard()->setText(sheetText(rows));
@@ -251,7 +259,8 @@ const std::vector<ChartCase>& chartCases() {
 
 // Pressing "生成" until the chart has painted; with `resize`, the chart drawn
 // once and then the window's width changed by 100 pixels, until it has
-// painted again.
+// painted again.  With CHARTS_BENCH_SHOTS naming a folder, the chart is kept
+// there as PNG and SVG, and the whole window as PNG.
 void BM_ChartWindow(benchmark::State& state, const ChartCase& c, int rows, bool resize) {
   ChartWindow& w = chartWindowFor(rows);
   TForm1& f = *w.form;
@@ -278,17 +287,21 @@ void BM_ChartWindow(benchmark::State& state, const ChartCase& c, int rows, bool 
   int step = 0;
   for (auto _ : state) {
     watch.painted = false;
-    if (resize) f.resize(1280 - 100 * (++step % 2), 755);
+    if (resize) f.resize(windowSize().width() - 100 * (++step % 2), windowSize().height());
     else compute->trigger();
     if (!waitPaint()) {
       state.SkipWithError("the chart did not paint");
       break;
     }
   }
-  f.resize(1280, 755);
+  f.resize(windowSize());
   QApplication::processEvents();
-  if (const char* dir = std::getenv("CHARTS_BENCH_SHOTS"))
-    f.jgChart1->grab().save(QString("%1/%2_%3.png").arg(dir).arg(rows).arg(c.name));
+  if (const char* dir = std::getenv("CHARTS_BENCH_SHOTS")) {
+    const QString base = QString("%1/%2_%3").arg(dir).arg(rows).arg(c.name);
+    f.jgChart1->grab().save(base + ".png");
+    f.grab().save(base + "_window.png");
+    chartio::writeChart(f.jgChart1, base + ".svg", chartio::Format::Svg);
+  }
   if (w.rec->count() > 0) state.SetLabel(("message: " + w.rec->last()).toStdString());
 }
 

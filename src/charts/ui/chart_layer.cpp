@@ -83,17 +83,22 @@ class Seen {
   std::vector<bool> bits_;
 };
 
-// A filled circle of the diameter, as stamped at each point.
-QImage disc(double d, const QColor& colour, bool smooth) {
-  const int px = std::max(1, static_cast<int>(std::ceil(d)));
+// A filled circle of the diameter, with its outline, as stamped at each
+// point; `margin` is where the circle's box starts in the picture.
+QImage disc(double d, const QColor& colour, bool smooth, const QPen& outline = Qt::NoPen,
+            double* margin = nullptr) {
+  const double pen = outline.style() == Qt::NoPen ? 0 : std::max(1.0, outline.widthF());
+  const double at = pen > 0 ? pen / 2 + 1 : 0;
+  const int px = std::max(1, static_cast<int>(std::ceil(d + 2 * at)));
   QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing, smooth);
-  p.setPen(Qt::NoPen);
+  p.setPen(outline);
   p.setBrush(colour);
-  p.drawEllipse(QRectF(0, 0, d, d));
+  p.drawEllipse(QRectF(at, at, d, d));
   p.end();
+  if (margin) *margin = at;
   return img;
 }
 
@@ -386,15 +391,17 @@ void DenseLayer::paintDots(QPainter* p, const Map& m, const Dots& d) const {
   const double dia = diameter(d.radius, m.plot.width() / m.sx, m.plot.width(), m.plot.height());
   Seen seen(m.plot);
   const bool vec = vectorOutput(p);
-  p->setPen(Qt::NoPen);
+  p->setPen(d.outline);
   p->setBrush(d.colour);
-  const QImage img = vec ? QImage() : disc(dia, d.colour, true);
-  const int half = img.width() / 2;
+  double margin = 0;
+  const bool smooth = p->testRenderHint(QPainter::Antialiasing);
+  const QImage img = vec ? QImage() : disc(dia, d.colour, smooth, d.outline, &margin);
+  const double shift = dia / 2 + margin;
   for (const QPointF& raw : d.points) {
     if (!finite(raw)) continue;
     const QPointF q = m.at(raw);
     if (!seen.first(q)) continue;
     if (vec) p->drawEllipse(q, dia / 2, dia / 2);
-    else p->drawImage(QPointF(q.x() - half, q.y() - half), img);
+    else p->drawImage(QPointF(std::round(q.x() - shift), std::round(q.y() - shift)), img);
   }
 }

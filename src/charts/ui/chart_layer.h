@@ -30,6 +30,9 @@ class QAbstractAxis;
 // kPieItemLimit.
 inline constexpr size_t kDenseLimit = 2000;
 inline constexpr size_t kPieItemLimit = 100;
+// Scatter series without value marks are drawn by the layer from this many
+// points on (an item per point took 0.1 s for 1,000 points).
+inline constexpr size_t kScatterLimit = 100;
 
 class DenseLayer : public QGraphicsItem {
  public:
@@ -50,6 +53,7 @@ class DenseLayer : public QGraphicsItem {
     std::vector<QPointF> points;
     double radius = 0;   // in X-axis units
     QColor colour;
+    QPen outline = Qt::NoPen;   // round each circle, as the library's marker
   };
 
   struct Slice {

@@ -149,14 +149,15 @@ double smallestGap(QCategoryAxis* a) {
 // The slots of many bars: their names on an axis of positions 0 .. n-1,
 // every k-th one, as on a labelled value axis.  (The library's category axis
 // checks each new name against all earlier ones: 100,000 bars took 20 s.)
-QAbstractAxis* manySlotsAxis(const std::vector<std::string>& texts) {
+// Only the names shown are looked up (`text` gives slot j's).
+QAbstractAxis* manySlotsAxis(size_t slotCount, const std::function<std::string(size_t)>& text) {
   auto* a = new QCategoryAxis;
   a->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   a->setTruncateLabels(false);
-  a->setRange(-0.5, static_cast<double>(texts.size()) - 0.5);
-  const size_t every = (texts.size() + kSlotLabels - 1) / kSlotLabels;
+  a->setRange(-0.5, static_cast<double>(slotCount) - 0.5);
+  const size_t every = (slotCount + kSlotLabels - 1) / kSlotLabels;
   std::vector<std::string> picked;
-  for (size_t j = 0; j < texts.size(); j += every) picked.push_back(texts[j]);
+  for (size_t j = 0; j < slotCount; j += every) picked.push_back(text(j));
   const std::vector<std::string> shown = distinctAxisTexts(picked);
   for (size_t i = 0; i < shown.size(); ++i) a->append(qs(shown[i]), static_cast<double>(i * every));
   return a;
@@ -719,10 +720,10 @@ void ChartRenderer::render(const ChartModel& m) {
     primary->setBorderColor(colour);
     primary->setPointLabelsVisible(s.style.marks);
     bool primaryUsed = false;
-    const bool dense = s.points.size() > static_cast<size_t>(kScatterItemLimit);
+    const bool dense = s.points.size() > (s.style.marks ? kDenseLimit : kScatterLimit);
     for (auto& [r, pts] : byRadius) {
       if (dense) {
-        layer_->addDots({std::vector<QPointF>(pts.begin(), pts.end()), r, colour});
+        layer_->addDots({std::vector<QPointF>(pts.begin(), pts.end()), r, colour, primary->pen()});
         continue;
       }
       QXYSeries* q = nullptr;
@@ -825,27 +826,32 @@ void ChartRenderer::render(const ChartModel& m) {
     QAbstractAxis* ay = nullptr;
     if (categories) {
       auto* cat = new QBarCategoryAxis;
-      std::unordered_map<double, std::string> byX;
-      if (m.bottom.labelsFromList)
-        for (const AxisLabel& l : m.labels) byX.emplace(l.x, l.text);
-      // The X of each slot is that of the bar or box drawn there.
-      const Series& ref = bars ? (shown(kBar1) ? m[kBar1] : m[kBar2]) : m[kBox1];
-      std::vector<std::string> texts(nSlots);
-      for (size_t i = 0; i < nSlots; ++i) {
-        const double x = i < ref.points.size() ? ref.points[i].x : static_cast<double>(i + 1);
-        if (m.bottom.labelsFromList) {
-          auto it = byX.find(x);
-          texts[i] = it == byX.end() ? std::string() : it->second;
-        } else {
-          texts[i] = markText(x).toStdString();
-        }
+      // The name of a slot is the first label of the list at the X of the
+      // bar or box drawn there (the labels by X, in the list's order among
+      // equal ones, searched only for the names shown).
+      std::vector<std::pair<double, size_t>> byX;
+      if (m.bottom.labelsFromList) {
+        byX.reserve(m.labels.size());
+        for (size_t j = 0; j < m.labels.size(); ++j) byX.emplace_back(m.labels[j].x, j);
+        std::stable_sort(byX.begin(), byX.end(),
+                         [](const auto& p, const auto& q) { return p.first < q.first; });
       }
+      const Series& ref = bars ? (shown(kBar1) ? m[kBar1] : m[kBar2]) : m[kBox1];
+      auto slotText = [&](size_t i) -> std::string {
+        const double x = i < ref.points.size() ? ref.points[i].x : static_cast<double>(i + 1);
+        if (!m.bottom.labelsFromList) return markText(x).toStdString();
+        auto it = std::lower_bound(byX.begin(), byX.end(), x,
+                                   [](const auto& p, double v) { return p.first < v; });
+        return it != byX.end() && it->first == x ? m.labels[it->second].text : std::string();
+      };
       if (nSlots > kSlotAxisLimit) {
         delete cat;
-        ax = manySlotsAxis(texts);
-        const size_t every = (texts.size() + kSlotLabels - 1) / kSlotLabels;
+        ax = manySlotsAxis(nSlots, slotText);
+        const size_t every = (nSlots + kSlotLabels - 1) / kSlotLabels;
         labelFit_ = {ax, static_cast<double>(every), static_cast<double>(nSlots)};
       } else {
+        std::vector<std::string> texts(nSlots);
+        for (size_t i = 0; i < nSlots; ++i) texts[i] = slotText(i);
         QStringList cats;
         cats.reserve(static_cast<qsizetype>(nSlots));
         for (const std::string& t : distinctAxisTexts(texts)) cats << qs(t);

@@ -472,7 +472,10 @@ class ChartRenderTest : public QObject {
       SeriesId id;
       int n;
     };
-    const Case cases[] = {{"bars", kBar1, 100000}, {"line", kLine1, 20000}, {"scatter", kBubble1, 20000}};
+    const Case cases[] = {{"bars", kBar1, 100000},
+                          {"line", kLine1, 20000},
+                          {"scatter", kBubble1, 20000},
+                          {"small scatter", kBubble1, 150}};
     const QColor colour(200, 30, 30);
     for (const Case& c : cases) {
       view_->resize(640, 480);
@@ -518,7 +521,7 @@ class ChartRenderTest : public QObject {
           return false;
         };
         int missing = 0;
-        for (int i = 0; i < c.n; i += c.n / 2000 + (i % 3)) {
+        for (int i = 0; i < c.n; i += std::max(1, c.n / 2000 + i % 3)) {
           const double x = c.id == kBubble1 ? i : c.id == kLine1 ? i + 1 : i;
           // bars: halfway up; points: at the point
           const QPoint p = at(x, c.id == kBar1 ? value(i) / 2 : value(i));
