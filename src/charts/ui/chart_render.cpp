@@ -183,10 +183,13 @@ void fixRange(QValueAxis* v, const Axis& spec) {
 // library prints six significant digits, puts a mark on its point symbol
 // and draws every mark of 100,000 points (most of a large line chart's
 // time).  Here each mark shows nine significant digits, stands above its
-// symbol, and a mark that would cover one already drawn is left out, so
-// thousands of points along an axis keep the marks that can be read.
+// symbol (or under it, where a few points' marks would meet), and a mark
+// that would cover one already drawn is left out, so thousands of points
+// along an axis keep the marks that can be read.
 class ChartRenderer::MarkLayer : public QGraphicsItem {
  public:
+  // Marks of up to this many points may stand under their points.
+  static constexpr size_t kFewMarks = 200;
   struct Set {
     QList<QPointF> points;   // in axis units
     double lift = 3;         // pixels between the point and its mark
@@ -237,36 +240,48 @@ class ChartRenderer::MarkLayer : public QGraphicsItem {
     p->setPen(Qt::black);
     const QRectF room = area.adjusted(-1, -1, 1, 1);
     const double sx = area.width() / (xHi - xLo), sy = area.height() / (yHi - yLo);
+    // A few points' marks all show: one that would cover a mark already
+    // drawn (two lines close together) stands under its point instead.
+    size_t total = 0;
+    for (const Set& s : sets) total += static_cast<size_t>(s.points.size());
+    const bool few = total <= kFewMarks;
+    auto cellTaken = [&](double x, double y) {
+      const int c = static_cast<int>(std::floor((x - area.left()) / kCell));
+      const int r = static_cast<int>(std::floor((y - area.top()) / kCell));
+      return c >= 0 && c < cols && r >= 0 && r < rows && taken[static_cast<size_t>(r) * cols + c];
+    };
     for (const Set& s : sets)
       for (const QPointF& pt : s.points) {
         const double px = area.left() + (pt.x() - xLo) * sx;
         const double py = area.bottom() - (pt.y() - yLo) * sy;
         if (!(px >= area.left() - 0.5 && px <= area.right() + 0.5)) continue;
-        const double top = py - s.lift - th;
+        const double above = py - s.lift - th, below = py + s.lift;
         // a mark already drawn where this one's middle would be
-        {
-          const int c = static_cast<int>((px - area.left()) / kCell);
-          const int r = static_cast<int>((top + th / 2 - area.top()) / kCell);
-          if (c >= 0 && c < cols && r >= 0 && r < rows && taken[static_cast<size_t>(r) * cols + c]) continue;
-        }
+        const bool tryAbove = !cellTaken(px, above + th / 2);
+        const bool tryBelow = few && !cellTaken(px, below + th / 2);
+        if (!tryAbove && !tryBelow) continue;
         const QString text = markText(pt.y());
         const double w = width(text);
-        const QRectF rect(px - w / 2, top, w, th);
-        if (!room.contains(rect)) continue;
-        int c0, c1, r0, r1;
-        cellsOf(rect, c0, c1, r0, r1);
-        bool free = true;
-        for (int r = r0; r <= r1 && free; ++r)
-          for (int c = c0; c <= c1; ++c)
-            if (taken[static_cast<size_t>(r) * cols + c]) {
-              free = false;
-              break;
-            }
-        if (!free) continue;
-        for (int r = r0; r <= r1; ++r)
-          for (int c = c0; c <= c1; ++c) taken[static_cast<size_t>(r) * cols + c] = 1;
-        p->drawText(rect, Qt::AlignCenter, text);
-        drawn.emplace_back(text, rect);
+        for (const double top : {above, below}) {
+          if (!(top == above ? tryAbove : tryBelow)) continue;
+          const QRectF rect(px - w / 2, top, w, th);
+          if (!room.contains(rect)) continue;
+          int c0, c1, r0, r1;
+          cellsOf(rect, c0, c1, r0, r1);
+          bool free = true;
+          for (int r = r0; r <= r1 && free; ++r)
+            for (int c = c0; c <= c1; ++c)
+              if (taken[static_cast<size_t>(r) * cols + c]) {
+                free = false;
+                break;
+              }
+          if (!free) continue;
+          for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) taken[static_cast<size_t>(r) * cols + c] = 1;
+          p->drawText(rect, Qt::AlignCenter, text);
+          drawn.emplace_back(text, rect);
+          break;
+        }
       }
   }
 
@@ -922,7 +937,14 @@ void ChartRenderer::render(const ChartModel& m) {
       const double need = lift + QFontMetricsF(marks_->font).height() + 4;
       const double h = c->plotArea().height() > 0 ? c->plotArea().height() : view_->height() * 0.7;
       const double span = y.hi - y.lo;
-      y.hi += need * span / std::max(40.0, h - need);
+      const double room = need * span / std::max(40.0, h - need);
+      y.hi += room;
+      // with two lines the mark of a low point may stand under it: room
+      // below too (not below zero for values that are not negative)
+      size_t points = 0;
+      for (const MarkLayer::Set& s : marks_->sets) points += static_cast<size_t>(s.points.size());
+      if (marks_->sets.size() > 1 && points <= MarkLayer::kFewMarks && !isFin(m.left.from))
+        y.lo = yr.lo >= 0 ? std::max(0.0, y.lo - room) : y.lo - room;
     }
     if (bars) y.hi += (y.hi - y.lo) * 0.1;   // room for the value marks
     if (m.left.labelsFromList && !m.labels.empty() && !categories) {

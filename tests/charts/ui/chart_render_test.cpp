@@ -412,6 +412,50 @@ class ChartRenderTest : public QObject {
     }
   }
 
+  // Two lines whose neighbouring points are close: a mark that would cover
+  // the other line's mark above its point stands under its point instead,
+  // clear of its symbol; every point of a few keeps its mark.
+  void closeLinesKeepEveryMark() {
+    ChartModel m;
+    m.clearSeries();
+    m.bottom.labelsFromList = false;
+    const double a[] = {112, 118, 121, 125, 131, 128, 135, 140};
+    const double b[] = {110, 112, 115, 113, 118, 120, 119, 122};
+    for (SeriesId id : {kLine1, kLine2}) {
+      Series& s = m[id];
+      s.active = true;
+      s.style.marks = true;
+      s.style.pointers = true;
+      for (int i = 0; i < 8; ++i) s.add(i + 1, id == kLine1 ? a[i] : b[i]);
+    }
+    view_->resize(504, 344);   // the chart tab at the window's default size
+    show(m);
+    view_->grab();
+    const auto marks = r_->drawnMarks();
+    QCOMPARE(marks.size(), 16u);
+    const QRectF area = chart()->plotArea();
+    for (size_t i = 0; i < marks.size(); ++i) {
+      QVERIFY2(area.adjusted(-1, -1, 1, 1).contains(marks[i].second), qPrintable(marks[i].first));
+      for (size_t j = 0; j < i; ++j)
+        QVERIFY2(!marks[i].second.intersects(marks[j].second),
+                 qPrintable(marks[i].first + " over " + marks[j].first));
+    }
+    // each clear of its own point's symbol
+    for (SeriesId id : {kLine1, kLine2}) {
+      auto* line = named<QLineSeries>(id);
+      for (int i = 0; i < 8; ++i) {
+        const double v = id == kLine1 ? a[i] : b[i];
+        const QPointF at = chart()->mapToPosition(QPointF(i + 1, v), line);
+        bool found = false;
+        for (const auto& [t, r] : marks)
+          if (t == QString::number(v) && std::fabs(r.center().x() - at.x()) < 1 &&
+              (r.bottom() <= at.y() - line->markerSize() / 2 || r.top() >= at.y() + line->markerSize() / 2))
+            found = true;
+        QVERIFY2(found, qPrintable(QString::number(v)));
+      }
+    }
+  }
+
   // The box chart's legend has one entry per box, named as its column.
   void boxLegendListsEveryBox() {
     ChartModel m;
