@@ -215,6 +215,7 @@ const std::vector<Procedure>& procedures() {
        [](TForm1& f, int rows) {
          edit(f, "exfbEdit1", "0.3");
          edit(f, "exfbEdit2", QString::number(rows));
+         edit(f, "exfbEdit3", "0");
          check(f, "exfbglRadioButton2", true);
        },
        Data::Measurements, 1},

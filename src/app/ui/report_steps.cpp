@@ -25,6 +25,9 @@ constexpr std::string_view kEmptyElements[] = {"br",  "hr",  "img",  "meta", "li
 // The widest cells of each column are kept (by a rough width of their text)
 // for measuring the whole table's column widths on a few rows.
 constexpr size_t kSamplesPerColumn = 3;
+// More rows than this holding the widest cells are replaced by rows made of
+// those cells.
+constexpr size_t kMaxSampleRows = 24;
 // The leading rows measured with them: the titles and headings.
 constexpr size_t kProbeRows = 8;
 
@@ -170,9 +173,14 @@ std::unique_ptr<ReportSteps> ReportSteps::plan(const std::string& viewerText) {
   LongTable cur;
   bool inTable = false, splittable = false;
   bool rowHasSpan = false;
-  size_t cellIndex = 0, cellBegin = 0, cells = 0, widestRow = 0;
-  // per column of the current table: its widest rows so far (rough width, row)
-  std::vector<std::vector<std::pair<double, size_t>>> widest;
+  size_t cellIndex = 0, cellBegin = 0, cellOpen = 0, cells = 0, widestRow = 0;
+  // per column of the current table: its widest cells so far (rough width,
+  // row, where the cell's tag opens and where the cell ends)
+  struct Widest {
+    double w;
+    size_t row, open, end;
+  };
+  std::vector<std::vector<Widest>> widest;
   int depth = 0;
   size_t tablesOpened = 0;
   size_t i = bodyOpenEnd;
@@ -198,10 +206,10 @@ std::unique_ptr<ReportSteps> ReportSteps::plan(const std::string& viewerText) {
         if (widest.size() <= cellIndex) widest.resize(cellIndex + 1);
         auto& best = widest[cellIndex];
         const size_t row = cur.rowEnds.size();
-        if (best.size() < kSamplesPerColumn || w > best.back().first) {
+        if (best.size() < kSamplesPerColumn || w > best.back().w) {
           if (best.size() == kSamplesPerColumn) best.pop_back();
-          best.emplace_back(w, row);
-          std::sort(best.begin(), best.end(), [](auto& a, auto& b) { return a.first > b.first; });
+          best.push_back({w, row, cellOpen, end});
+          std::sort(best.begin(), best.end(), [](auto& a, auto& b) { return a.w > b.w; });
         }
         ++cellIndex;
       } else if (depth == 1 && sameName(tag.name, "tr")) {
@@ -214,10 +222,27 @@ std::unique_ptr<ReportSteps> ReportSteps::plan(const std::string& viewerText) {
           cur.cellsPerRow = std::max<size_t>(widestRow, 1);
           cur.rowsPerPart = std::clamp<size_t>(kCellsPerPart / cur.cellsPerRow, 1, kRowsPerPart);
           for (const auto& col : widest)
-            for (const auto& [w, row] : col)
-              if (std::find(cur.samples.begin(), cur.samples.end(), row) == cur.samples.end())
-                cur.samples.push_back(row);
+            for (const Widest& c : col)
+              if (std::find(cur.samples.begin(), cur.samples.end(), c.row) == cur.samples.end())
+                cur.samples.push_back(c.row);
           std::sort(cur.samples.begin(), cur.samples.end());
+          // of a wide table whose widest cells lie in many rows, rows made of
+          // those cells
+          if (cur.samples.size() > kMaxSampleRows) {
+            cur.samples.clear();
+            for (size_t k = 0; k < kSamplesPerColumn; ++k) {
+              std::string row = "<tr>";
+              for (const auto& col : widest) {
+                if (col.empty()) {
+                  row += "<td></td>";
+                  continue;
+                }
+                const Widest& c = col[std::min(k, col.size() - 1)];
+                row.append(s, c.open, c.end - c.open);
+              }
+              cur.madeRows.push_back(row + "</tr>");
+            }
+          }
           cur.alike = rowsAlike(s, cur.rowEnds[cur.rowsPerPart - 1], cur.rowEnds.back());
           tables.push_back(std::move(cur));
         }
@@ -248,6 +273,7 @@ std::unique_ptr<ReportSteps> ReportSteps::plan(const std::string& viewerText) {
         const std::string_view t(s.data() + lt, end - lt);
         if (t.find("span") != std::string_view::npos) rowHasSpan = true;
         cellBegin = end;
+        cellOpen = lt;
       }
     }
     ++depth;
@@ -323,6 +349,7 @@ void ReportSteps::measureWidths(QTextDocument* like, LongTable& t) {
     if (row < lead) continue;
     h.append(text_, t.rowEnds[row - 1], t.rowEnds[row] - t.rowEnds[row - 1]);
   }
+  for (const std::string& row : t.madeRows) h += row;
   h += "</table></body></html>";
 
   QTextDocument probe;
@@ -433,6 +460,9 @@ constexpr size_t kCellsPerBlock = 600;
 constexpr size_t kBlocksKept = 24;
 // The marker standing for a table's blocks of rows until they are put in.
 constexpr char16_t kRowsMarker = 0xE000;
+// A long table whose rows are not alike is set whole among blocks of rows up
+// to this many cells (a cluster's steps of 1,000 samples).
+constexpr size_t kWholeCells = 20000;
 // The size of the probe's block of rows (table -1).
 constexpr double kProbeSize = 100;
 
@@ -482,7 +512,8 @@ std::unique_ptr<QTextDocument> ReportSteps::rowsDocument(const QTextDocument* li
 // table -1).
 bool ReportSteps::putRowBlocks(QTextDocument* doc, const std::vector<size_t>& counts, bool probe,
                                const std::vector<double>& lastMargins,
-                               const std::vector<QTextCharFormat>& afterFormats) {
+                               const std::vector<QTextCharFormat>& afterFormats,
+                               const std::vector<int>& ids) {
   std::vector<int> markers;
   for (QTextFrame::iterator it = doc->rootFrame()->begin(); !it.atEnd(); ++it)
     if (!it.currentFrame()) {
@@ -506,7 +537,7 @@ bool ReportSteps::putRowBlocks(QTextDocument* doc, const std::vector<size_t>& co
     c.setBlockFormat(only);
     QTextCharFormat cf;
     cf.setObjectType(kRowsObject);
-    cf.setProperty(kRowsTable, probe ? -1 : static_cast<int>(i));
+    cf.setProperty(kRowsTable, probe ? -1 : i < ids.size() ? ids[i] : static_cast<int>(i));
     for (size_t b = 0; b < counts[i]; ++b) {
       if (b > 0) {
         QTextBlockFormat f = bf;
@@ -550,13 +581,21 @@ static double objectExtraWidth(const QTextDocument* like, QObject* handler) {
 bool ReportSteps::startWhole(QTextDocument* doc) {
   next_ = 0;
   if (tables_.empty() || doc->textWidth() <= 0) return false;
-  for (const LongTable& t : tables_)
-    if (!t.alike || t.rowEnds.size() < t.rowsPerPart + 2) return false;
+  // A long table whose rows are not alike stays as it is, if it is not too
+  // long to be laid out at once.
+  bool any = false;
+  for (LongTable& t : tables_) {
+    if (t.alike && t.rowEnds.size() < t.rowsPerPart + 3) t.alike = false;
+    if (!t.alike && t.rowEnds.size() * t.cellsPerRow > kWholeCells) return false;
+    any = any || t.alike;
+  }
+  if (!any) return false;
   // Each long table: its column widths; its leading rows end with a row like
   // the others (a row of headings is taken with them), so that every block
   // of rows starts one row pitch below the row before it.
   for (size_t i = 0; i < tables_.size(); ++i) {
     LongTable& t = tables_[i];
+    if (!t.alike) continue;
     const size_t head = t.rowsPerPart;
     if (head < 2 || !rowsAlike(text_, t.rowEnds[head - 2], t.rowEnds[head - 1])) ++t.rowsPerPart;
     if (t.rowEnds.size() < t.rowsPerPart + 2) return false;
@@ -626,7 +665,7 @@ bool ReportSteps::startWhole(QTextDocument* doc) {
     // block is made higher or lower by the difference.
     size_t restEnd = text_.find("<table", t.closeEnd);
     if (restEnd == std::string::npos) restEnd = text_.size();
-    restEnd = std::min(restEnd, t.closeEnd + 4096);
+    restEnd = std::min(restEnd, t.closeEnd + 1024);
     const std::string rest = text_.substr(t.closeEnd, restEnd - t.closeEnd) + "</body></html>";
     double afterRow = 0, afterBlock = 0, nextTop = 0;
     {
@@ -696,6 +735,7 @@ bool ReportSteps::startWhole(QTextDocument* doc) {
   h.append(text_, 0, bodyOpenEnd_);
   size_t from = bodyOpenEnd_;
   for (const LongTable& t : tables_) {
+    if (!t.alike) continue;
     h.append(text_, from, t.rowEnds[t.rowsPerPart - 1] - from);
     h += "</table><p>&#xE000;</p>";
     from = t.closeEnd;
@@ -706,21 +746,23 @@ bool ReportSteps::startWhole(QTextDocument* doc) {
   batch.beginEditBlock();
   setReportHtml(doc, h);
   const std::vector<QTextTable*> all = tablesIn(doc);
-  for (size_t i = 0; i < tables_.size(); ++i) {
-    Piece p;
-    p.chunk = static_cast<int>(i);
-    p.firstChunk = true;
-    if (tables_[i].ordinal < all.size()) fixChunk(all[tables_[i].ordinal], p);
-  }
   std::vector<size_t> counts;
   std::vector<double> margins;
   std::vector<QTextCharFormat> after;
-  for (const LongTable& t : tables_) {
+  std::vector<int> ids;
+  for (size_t i = 0; i < tables_.size(); ++i) {
+    const LongTable& t = tables_[i];
+    if (!t.alike) continue;
+    Piece p;
+    p.chunk = static_cast<int>(i);
+    p.firstChunk = true;
+    if (t.ordinal < all.size()) fixChunk(all[t.ordinal], p);
     counts.push_back(blocks(t));
     margins.push_back(t.lastMargin);
     after.push_back(t.afterFormat);
+    ids.push_back(static_cast<int>(i));
   }
-  if (!putRowBlocks(doc, counts, false, margins, after)) {
+  if (!putRowBlocks(doc, counts, false, margins, after, ids)) {
     batch.endEditBlock();
     return false;   // cannot happen with a text plan() read; the caller sets it again
   }

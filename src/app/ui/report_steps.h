@@ -83,6 +83,7 @@ class ReportSteps {
     size_t cellsPerRow = 1;
     size_t closeEnd = 0;            // just past its </table>
     std::vector<size_t> samples;    // rows whose cells are the widest of their columns
+    std::vector<std::string> madeRows;   // or rows made of those cells, when they lie in many rows
     std::vector<double> widths;     // column widths, once the first part is set
     size_t ordinal = 0;             // tables opened before it in the text
     bool alike = false;             // its rows after the first part are plain and alike
@@ -120,7 +121,8 @@ class ReportSteps {
   size_t blocks(const LongTable& t) const;
   static bool putRowBlocks(QTextDocument* doc, const std::vector<size_t>& counts, bool probe,
                            const std::vector<double>& lastMargins = {},
-                           const std::vector<QTextCharFormat>& afterFormats = {});
+                           const std::vector<QTextCharFormat>& afterFormats = {},
+                           const std::vector<int>& ids = {});
   double lineExtra_ = 0;   // what a line holding a block of rows adds to its height
   mutable std::list<RowsDoc> rowsDocs_;   // the blocks drawn last, laid out
 };
