@@ -595,6 +595,9 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps) 
     jg_rows_handler_->steps = steps.get();
     if (steps->startWhole(doc)) {
       jg_rows_ = std::move(steps);
+      // laid out to its end at once (a block of rows is one line), so that
+      // the scroll bar reaches the end of the report from the start
+      doc->documentLayout()->documentSize();
       jg1->horizontalScrollBar()->setValue(0);
       jg1->verticalScrollBar()->setValue(0);
       jg1->viewport()->repaint();
