@@ -293,13 +293,14 @@ void DenseLayer::paintLine(QPainter* p, const Map& m, const Line& l) const {
     if (!segments.empty()) p->drawLines(segments.data(), static_cast<int>(segments.size()));
   }
 
-  // the point symbols: one circle of the marker's radius per pixel
+  // the point symbols: one circle of the marker's radius per pixel (a few
+  // thousand are drawn as circles, more stamped as a picture of one)
   const double r = l.symbolRadius;
   if (l.symbols) {
     Seen seen(m.plot);
     p->setPen(Qt::NoPen);
     p->setBrush(l.pen.color());
-    const bool vec = vectorOutput(p);
+    const bool vec = vectorOutput(p) || l.points.size() <= 5000;
     const QImage img = vec ? QImage() : disc(2 * r, l.pen.color(), p->testRenderHint(QPainter::Antialiasing));
     for (const QPointF& raw : l.points) {
       if (!finite(raw)) continue;

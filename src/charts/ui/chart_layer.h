@@ -30,9 +30,10 @@ class QAbstractAxis;
 // kPieItemLimit.
 inline constexpr size_t kDenseLimit = 2000;
 inline constexpr size_t kPieItemLimit = 100;
-// Scatter series without value marks are drawn by the layer from this many
-// points on (an item per point took 0.1 s for 1,000 points).
+// Scatter series without value marks, and lines, of more points than this
+// are drawn by the layer (the library took 0.05 to 0.2 s for 1,000 points).
 inline constexpr size_t kScatterLimit = 100;
+inline constexpr size_t kLineLimit = 100;
 
 class DenseLayer : public QGraphicsItem {
  public:

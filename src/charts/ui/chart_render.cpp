@@ -89,7 +89,7 @@ void styleAxis(QAbstractAxis* a, const Axis& spec) {
 }
 
 // Labels of the list for positions on a value axis (lines, bubbles).
-QAbstractAxis* labelledValueAxis(const ChartModel& m, double lo, double hi) {
+QAbstractAxis* labelledValueAxis(const ChartModel& m, double lo, double hi, size_t maxLabels = kMaxAxisLabels) {
   std::vector<std::string> texts;
   std::vector<double> xs;
   for (const AxisLabel& l : m.labels)
@@ -107,9 +107,9 @@ QAbstractAxis* labelledValueAxis(const ChartModel& m, double lo, double hi) {
   std::vector<size_t> order(xs.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](size_t p, size_t q) { return xs[p] < xs[q]; });
-  // An axis shows a few hundred labels at most (more could not be read and
-  // make the axis slow): then every k-th one.
-  const size_t every = order.size() > kMaxAxisLabels ? (order.size() + kMaxAxisLabels - 1) / kMaxAxisLabels : 1;
+  // An axis shows a few hundred labels at most, fewer on a narrow chart
+  // (more could not be read and make the axis slow): then every k-th one.
+  const size_t every = order.size() > maxLabels ? (order.size() + maxLabels - 1) / maxLabels : 1;
   std::vector<std::string> picked;
   std::vector<double> at;
   double last = -std::numeric_limits<double>::infinity();
@@ -637,7 +637,7 @@ void ChartRenderer::render(const ChartModel& m) {
       }
       marks_->sets.push_back(std::move(set));
     };
-    if (s.points.size() > kDenseLimit) {
+    if (s.points.size() > kLineLimit) {
       // A long line is drawn by the layer: the library's line item outlines
       // its whole path at every change of the plot area.
       DenseLayer::Line l;
@@ -898,7 +898,14 @@ void ChartRenderer::render(const ChartModel& m) {
       }
       if (isFin(m.bottom.from) && m.bottom.from < x.hi) x.lo = m.bottom.from;
       if (m.bottom.labelsFromList && !m.labels.empty()) {
-        ax = labelledValueAxis(m, x.lo, x.hi);
+        // more names than an axis shows stand about a line apart at most:
+        // 200 names of a long line on a chart of 500 pixels overlapped into
+        // a band, and their text items took most of the chart's time
+        const size_t room = m.labels.size() <= kMaxAxisLabels
+                                ? kMaxAxisLabels
+                                : std::clamp<size_t>(static_cast<size_t>(std::max(0, view_->width()) / 20), 10,
+                                                     kMaxAxisLabels);
+        ax = labelledValueAxis(m, x.lo, x.hi, room);
         labelFit_ = {ax, smallestGap(qobject_cast<QCategoryAxis*>(ax)), x.hi - x.lo};
       } else {
         auto* v = new QValueAxis;

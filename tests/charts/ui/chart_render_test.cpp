@@ -502,7 +502,7 @@ class ChartRenderTest : public QObject {
     show(m);
     ax = qobject_cast<QCategoryAxis*>(r_->bottomAxis());
     QVERIFY(ax);
-    QVERIFY(ax->count() >= 100 && ax->count() <= 200);
+    QVERIFY2(ax->count() >= 10 && ax->count() * 20 <= view_->width() + 20, qPrintable(QString::number(ax->count())));
     QCOMPARE(ax->categoriesLabels().at(0), QString("第1天"));
   }
 
@@ -519,7 +519,8 @@ class ChartRenderTest : public QObject {
     const Case cases[] = {{"bars", kBar1, 100000},
                           {"line", kLine1, 20000},
                           {"scatter", kBubble1, 20000},
-                          {"small scatter", kBubble1, 150}};
+                          {"small scatter", kBubble1, 150},
+                          {"short line", kLine1, 150}};
     const QColor colour(200, 30, 30);
     for (const Case& c : cases) {
       view_->resize(640, 480);
