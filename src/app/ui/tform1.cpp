@@ -42,6 +42,8 @@ TForm1::TForm1(const QString& iniPath, QWidget* parent) : QMainWindow(parent) {
 TForm1::~TForm1() {
   // a report still being prepared for the viewer
   for (QThread* t : findChildren<QThread*>(Qt::FindDirectChildrenOnly)) t->wait();
+  // the viewer outlives the report's blocks of rows
+  dropRows();
 }
 
 void TForm1::buildLayout() {

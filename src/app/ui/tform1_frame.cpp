@@ -672,18 +672,22 @@ void TForm1::finishReport() {
   jg1->verticalScrollBar()->setValue(v);
 }
 
-void TForm1::setjg(const std::string& report) {
+void TForm1::setjg(const std::string& report) { setjg(std::string(report)); }
+
+void TForm1::setjg(std::string&& report) {
   jgPageControl1->setCurrentIndex(0);
   setTabMark(0, -1);
   setTabMark(1, -1);
-  jg_source_ = std::make_shared<const std::string>(report);
-  showInViewer(report);
+  jg_source_ = std::make_shared<const std::string>(std::move(report));
+  showInViewer(*jg_source_);
 }
 
-void TForm1::setjg(const std::string& report, int page) {
+void TForm1::setjg(const std::string& report, int page) { setjg(std::string(report), page); }
+
+void TForm1::setjg(std::string&& report, int page) {
   if (page >= 0 && page < jgPageControl1->count()) jgPageControl1->setCurrentIndex(page);
-  jg_source_ = std::make_shared<const std::string>(report);
-  showInViewer(report);
+  jg_source_ = std::make_shared<const std::string>(std::move(report));
+  showInViewer(*jg_source_);
   if (page == 0) {
     setTabMark(0, -1);
     setTabMark(1, 25);

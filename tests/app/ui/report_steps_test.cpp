@@ -185,9 +185,10 @@ class ReportStepsTest : public WindowFixture {
     // the while (the copies themselves aside: they turn 100,000 rows into
     // text, which takes the time it takes)
     const std::string report = form().currentReport();
+    std::string handed = report;
     auto* gaps = new TurnGaps;
     const double cpu0 = threadCpuMs();
-    form().setjg(report);
+    form().setjg(std::move(handed));
     const double handOver = threadCpuMs() - cpu0;
     QApplication::processEvents();
     double cpu = gaps->longestCpu;

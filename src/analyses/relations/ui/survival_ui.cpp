@@ -119,7 +119,7 @@ void TForm1::jsscfxExecute() {
     return;
   }
   if (curve) drawSurvivalChart(this, r.chart);
-  setjg(r.html, jgPageControl1->currentIndex());
+  setjg(std::move(r.html), jgPageControl1->currentIndex());
 }
 
 void TForm1::scfxRadioButton1Change() {
