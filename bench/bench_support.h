@@ -4,11 +4,42 @@
 // values.
 #include <QApplication>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "numeric/colarr.h"
+#include "numeric/decimal_text.h"
+
+// The lines "name milliseconds" a peer's timing script (Python, R) prints,
+// read without the system locale; a line without a number is left out.
+inline std::map<std::string, double> readPeerTimings(const std::string& cmd) {
+  std::map<std::string, double> t;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return t;
+  std::string out;
+  char buf[4096];
+  for (size_t k; (k = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, k);
+  pclose(p);
+  size_t at = 0;
+  while (at < out.size()) {
+    size_t end = out.find('\n', at);
+    if (end == std::string::npos) end = out.size();
+    const std::string_view line(out.data() + at, end - at);
+    at = end + 1;
+    const size_t sp = line.find(' ');
+    long double ms = 0;
+    if (sp == std::string_view::npos) {
+      if (dtext::toLongDouble(line, ms)) t[""] = static_cast<double>(ms);
+    } else if (dtext::toLongDouble(line.substr(sp + 1), ms)) {
+      t[std::string(line.substr(0, sp))] = static_cast<double>(ms);
+    }
+  }
+  return t;
+}
 
 // The application, offscreen (on the display when BENCH_ON_SCREEN is set),
 // made on first use.  It lives until the process ends: destroying it among

@@ -8,6 +8,8 @@
 // (best of a few runs; skipped when either is missing).
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -74,12 +76,7 @@ void run(benchmark::State& state, cluster::Linkage link) {
 std::map<std::string, double> peerTimes() {
   std::map<std::string, double> t;
   auto read = [&t](const std::string& cmd) {
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-      char name[64];
-      double ms;
-      while (std::fscanf(p, "%63s %lf", name, &ms) == 2) t[name] = ms;
-      pclose(p);
-    }
+    for (const auto& [name, ms] : readPeerTimings(cmd)) t[name] = ms;
   };
   read(R"(/usr/bin/python3 -c '
 import time, numpy as np

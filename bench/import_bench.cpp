@@ -11,6 +11,8 @@
 // Either child alone (e.g. under farm-bench):
 //   env IMPORT_BENCH_CHILD=import|fastfloat IMPORT_BENCH_FILE=file.csv build/bench/import_bench
 #include <benchmark/benchmark.h>
+
+#include "numeric/decimal_text.h"
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -55,11 +57,9 @@ const std::string& csvPath() {
     std::normal_distribution<double> d(100, 15);
     for (int c = 1; c <= kCols; ++c) out << (c > 1 ? "," : "") << "x" << c;
     out << "\r\n";
-    char buf[32];
     for (int r = 0; r < kRows; ++r) {
       for (int c = 0; c < kCols; ++c) {
-        std::snprintf(buf, sizeof buf, "%s%.2f", c ? "," : "", d(g));
-        out << buf;
+        out << (c ? "," : "") << dtext::fixed(d(g), 2);
       }
       out << "\r\n";
     }

@@ -1,6 +1,8 @@
 // Timings of the measurement procedures on large inputs.
 #include <benchmark/benchmark.h>
 
+#include "numeric/decimal_text.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -25,9 +27,7 @@ std::vector<double> normalValues(int n, unsigned seed, double mean, double sd) {
 }
 
 std::string cellText(double x) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.2f", x);
-  return b;
+  return dtext::fixed(x, 2);
 }
 
 // Descriptive statistics of 10 columns x 100,000 rows: reading the ticked
@@ -60,7 +60,11 @@ void descriptiveReport(benchmark::State& state, Value value) {
   for (int c = 0; c < cols; ++c) {
     arr[c].col = c + 1;
     arr[c].v = value(c, rows);
-    for (auto& x : arr[c].v) x = std::strtod(cellText(x).c_str(), nullptr);
+    for (auto& x : arr[c].v) {
+      long double t = 0;
+      dtext::toLongDouble(cellText(x), t);
+      x = static_cast<double>(t);
+    }
     arr[c].n = arr[c].nonempty = rows;
   }
   const std::vector<std::string> names(cols);
@@ -184,7 +188,11 @@ void BM_Normality(benchmark::State& state) {
   for (int c = 0; c < 10; ++c) {
     arr[c].col = c + 1;
     arr[c].v = normalValues(100000, 60 + c, 100, 15);
-    for (auto& x : arr[c].v) x = std::strtod(cellText(x).c_str(), nullptr);
+    for (auto& x : arr[c].v) {
+      long double t = 0;
+      dtext::toLongDouble(cellText(x), t);
+      x = static_cast<double>(t);
+    }
     arr[c].n = arr[c].nonempty = 100000;
   }
   for (auto _ : state) {

@@ -85,12 +85,7 @@ namespace {
 std::map<std::string, double> regressionPeers() {
   std::map<std::string, double> t;
   auto read = [&t](const std::string& cmd) {
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-      char name[64];
-      double ms;
-      while (std::fscanf(p, "%63s %lf", name, &ms) == 2) t[name] = ms;
-      pclose(p);
-    }
+    for (const auto& [name, ms] : readPeerTimings(cmd)) t[name] = ms;
   };
   read(R"(/usr/bin/python3 -c '
 import time, numpy as np

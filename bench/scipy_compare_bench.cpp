@@ -99,12 +99,7 @@ print("Spearman_100000", best(lambda: stats.spearmanr(u, v)))
 print("Kendall_100000", best(lambda: stats.kendalltau(u, v)))
 )PY";
     const std::string cmd = "/usr/bin/python3 -c '" + std::string(script) + "' 2>/dev/null";
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-      char name[64];
-      double ms;
-      while (std::fscanf(p, "%63s %lf", name, &ms) == 2) t[name] = ms;
-      pclose(p);
-    }
+    for (const auto& [name, ms] : readPeerTimings(cmd)) t[name] = ms;
     return t;
   }();
   return times;

@@ -34,12 +34,10 @@ const std::string& tsv() {
   if (text.empty()) {
     std::mt19937 gen(12345);
     std::uniform_real_distribution<double> u(-500, 5000);
-    char buf[32];
     for (int r = 0; r < kRows; ++r) {
       for (int c = 0; c < kCols; ++c) {
-        std::snprintf(buf, sizeof buf, "%.2f", u(gen));
         if (c) text += '\t';
-        text += buf;
+        text += dtext::fixed(u(gen), 2);
       }
       text += "\r\n";
     }

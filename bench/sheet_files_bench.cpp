@@ -334,11 +334,9 @@ std::string dataCsv() {
     std::normal_distribution<double> d(100, 15);
     for (int c = 1; c <= 10; ++c) out << (c > 1 ? "," : "") << "x" << c;
     out << "\r\n";
-    char buf[32];
     for (int r = 0; r < 100000; ++r) {
       for (int c = 0; c < 10; ++c) {
-        std::snprintf(buf, sizeof buf, "%s%.2f", c ? "," : "", d(g));
-        out << buf;
+        out << (c ? "," : "") << dtext::fixed(d(g), 2);
       }
       out << "\r\n";
     }
@@ -392,13 +390,12 @@ void BM_Xml4MCells(benchmark::State& state) {
   {
     std::mt19937_64 g(11);
     std::uniform_int_distribution<int> d(0, 99999);
-    char buf[32];
     for (int c = 1; c <= 10; ++c) {
       sheet.setCellRaw(c, 1, "x" + std::to_string(c));
       for (int r = 2; r <= 400'000; ++r) {
         const int v = d(g);
-        std::snprintf(buf, sizeof buf, "%d.%02d", v / 100, v % 100);
-        sheet.setCellRaw(c, r, buf);
+        const std::string cents = std::to_string(100 + v % 100);
+        sheet.setCellRaw(c, r, std::to_string(v / 100) + "." + cents.substr(1));
       }
     }
   }

@@ -5,6 +5,8 @@
 // subject).
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -19,9 +21,7 @@ namespace {
 constexpr int kRows = 100000;
 
 std::string text(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
+  return dtext::general(v, 6);
 }
 
 // Times in days (up to ten years, so many ties) with about 30% censored.
@@ -149,10 +149,8 @@ t <- round(rexp(n, 1 / 900) * 100) / 100; s <- as.integer(runif(n) < 0.7)
 b <- Inf
 for (r in 1:5) b <- min(b, system.time(summary(survfit(Surv(t, s) ~ 1), censored = TRUE))[["elapsed"]])
 cat(sprintf("%f\n", b * 1000))' 2>/dev/null)";
-    if (FILE* p = popen(cmd, "r")) {
-      if (std::fscanf(p, "%lf", &t) != 1) t = -1;
-      pclose(p);
-    }
+    const auto r = readPeerTimings(cmd);
+    if (auto it = r.find(""); it != r.end()) t = it->second;
     return t;
   }();
   return ms;

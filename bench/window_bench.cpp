@@ -61,13 +61,11 @@ QString sheetText(int rows) {
   std::normal_distribution<double> subject(0, 10), noise(0, 5);
   std::string text;
   text.reserve(static_cast<size_t>(rows) * kCols * 8);
-  char buf[32];
   for (int r = 0; r < rows; ++r) {
     const double s = subject(gen);
     for (int c = 0; c < kCols; ++c) {
-      std::snprintf(buf, sizeof buf, "%.2f", 100 + 2 * c + s + noise(gen));
       if (c) text += '\t';
-      text += buf;
+      text += dtext::fixed(100 + 2 * c + s + noise(gen), 2);
     }
     text += "\r\n";
   }
