@@ -53,6 +53,7 @@ void ChartModel::clearSeries() {
   bottom.endDrawing();
   left.from = bottom.from = std::numeric_limits<double>::quiet_NaN();
   left.to = bottom.to = std::numeric_limits<double>::quiet_NaN();
+  left.everyLabel = bottom.everyLabel = false;
 }
 
 std::string ChartModel::labelAt(double x) const {

@@ -175,6 +175,10 @@ struct Axis {
   // per drawing: clearSeries() resets them.
   double from = std::numeric_limits<double>::quiet_NaN();
   double to = std::numeric_limits<double>::quiet_NaN();
+  // The axis names every label of the list (up to a few thousand), where
+  // other axes name a few hundred at most: a dendrogram's chart grows to
+  // hold its leaves' names.  Set per drawing: clearSeries() resets it.
+  bool everyLabel = false;
   // The title the user gives the axis on the chart page; it stays for every
   // later chart.
   void setTitle(std::string t) {

@@ -8,6 +8,7 @@ void drawDendrogram(const Dendrogram& d, bool vertical, chart::ChartModel& m) {
   chart::Axis& names = vertical ? m.bottom : m.left;
   chart::Axis& heights = vertical ? m.left : m.bottom;
   names.labelsFromList = true;
+  names.everyLabel = true;   // the chart grows to show every leaf's name
   names.visible = true;
   heights.labelsFromList = false;
   heights.visible = true;

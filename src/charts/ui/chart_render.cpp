@@ -34,6 +34,8 @@ using namespace chart;
 namespace {
 
 constexpr size_t kMaxAxisLabels = 200;
+// An axis naming every label (a dendrogram's) names at most this many.
+constexpr size_t kMaxEveryLabels = 2000;
 
 QColor qc(const Rgb& c) { return QColor(c.r, c.g, c.b); }
 
@@ -901,7 +903,9 @@ void ChartRenderer::render(const ChartModel& m) {
         // more names than an axis shows stand about a line apart at most:
         // 200 names of a long line on a chart of 500 pixels overlapped into
         // a band, and their text items took most of the chart's time
-        const size_t room = m.labels.size() <= kMaxAxisLabels
+        // (a dendrogram's names all show: its chart grows to hold them)
+        const size_t room = m.bottom.everyLabel ? kMaxEveryLabels
+                            : m.labels.size() <= kMaxAxisLabels
                                 ? kMaxAxisLabels
                                 : std::clamp<size_t>(static_cast<size_t>(std::max(0, view_->width()) / 20), 10,
                                                      kMaxAxisLabels);
@@ -962,7 +966,7 @@ void ChartRenderer::render(const ChartModel& m) {
           y.lo = std::min(y.lo, l.x - 0.5);
           y.hi = std::max(y.hi, l.x + 0.5);
         }
-      ay = labelledValueAxis(m, y.lo, y.hi);
+      ay = labelledValueAxis(m, y.lo, y.hi, m.left.everyLabel ? kMaxEveryLabels : kMaxAxisLabels);
     } else {
       auto* v = new QValueAxis;
       v->setRange(y.lo, y.hi);

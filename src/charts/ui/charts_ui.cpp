@@ -122,7 +122,10 @@ void TForm1::chartRoomForNames(bool alongBottom) {
   const QRectF plot = c->plotArea();
   double beside = alongBottom ? c->size().width() - plot.width() : c->size().height() - plot.height();
   if (!plot.isValid() || !(beside > 0)) beside = 120;
-  const int need = static_cast<int>(std::ceil(beside + apart * (names->max() - names->min())));
+  // (an axis of very many positions names every k-th: room for those)
+  const double span = names->max() - names->min();
+  const double named = std::min(span, static_cast<double>(std::max<qsizetype>(1, names->count())));
+  const int need = static_cast<int>(std::ceil(beside + apart * named));
   QWidget* viewport = jgChart1->parentWidget();
   const QSize tab = viewport ? viewport->size() : jgChart1->size();
   if (alongBottom && need > tab.width()) jgChart1->setMinimumWidth(need);

@@ -388,7 +388,8 @@ class ChartViewTest : public WindowFixture {
                           {{1280, 755}, 200, false},        {{1920, 1080}, 30, false},
                           {{1920, 1080}, 50, true},         {{1920, 1080}, 60, false},
                           {{1920, 1080}, 200, false},       {{1920, 1080}, 200, true},
-                          {{1920, 1080}, 120, true, true}, {{1920, 1080}, 80, false, true}};
+                          {{1920, 1080}, 120, true, true}, {{1920, 1080}, 80, false, true},
+                          {{1280, 755}, 450, false},       {{1920, 1080}, 250, true}};
     for (const Case& c : cases) {
       const QString what = QString("%1x%2, %3 leaves %4")
                                .arg(c.window.width()).arg(c.window.height()).arg(c.leaves)
