@@ -556,13 +556,16 @@ Result lifeTable(const Tcolarrs& arr, bool curve, ReportEnv& env, const RowOfVal
     for (int k = 1; k <= 2; ++k) {
       const std::string& text = arr[static_cast<size_t>(k)].v[i];
       double v = 0;
-      const int col = arr[static_cast<size_t>(k)].col;
-      const int row = rowOf ? rowOf(col, static_cast<int>(i) + 1) : static_cast<int>(i) + 1;
-      const std::string where = "C" + std::to_string(col) + "列第" + std::to_string(row) + "行";
-      const char* what = k == 1 ? "期内死亡数" : "期内删失数";
-      if (!parseCount(text, v))
-        return refused(where + "的" + what + "“" + text + "”不是数字，请输入数字。");
-      if (v < 0) return refused(where + "的" + what + "“" + text + "”不能为负数。");
+      // The cell's place is looked up only for a message: finding a row
+      // reads down the column, so doing it for every cell took minutes.
+      auto where = [&] {
+        const int col = arr[static_cast<size_t>(k)].col;
+        const int row = rowOf ? rowOf(col, static_cast<int>(i) + 1) : static_cast<int>(i) + 1;
+        return "C" + std::to_string(col) + "列第" + std::to_string(row) + "行" +
+               (k == 1 ? "的期内死亡数" : "的期内删失数");
+      };
+      if (!parseCount(text, v)) return refused(where() + "“" + text + "”不是数字，请输入数字。");
+      if (v < 0) return refused(where() + "“" + text + "”不能为负数。");
       (k == 1 ? d : c)[i] = v;
     }
   }

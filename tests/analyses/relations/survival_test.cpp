@@ -396,6 +396,21 @@ TEST(LifeTable, Refusals) {
       [](int col, int pos) { return col == 2 && pos == 2 ? 7 : pos; });
   ASSERT_EQ(r.messages.size(), 1u);
   EXPECT_EQ(r.messages[0], "C2列第7行的期内死亡数“x”不是数字，请输入数字。");
+  // The row is looked up for the bad cell only: the window's lookup reads
+  // down the column, so a lookup for every cell made 100,000 intervals take
+  // minutes.
+  int lookups = 0;
+  auto counting = [&lookups](int, int pos) { ++lookups; return pos; };
+  std::vector<std::string> labels, deaths, censored;
+  for (int i = 0; i < 1000; ++i) {
+    labels.push_back(std::to_string(i) + "~");
+    deaths.push_back(i == 999 ? "bad" : "1");
+    censored.push_back("0");
+  }
+  const Result many = survival::lifeTable({cols(1, labels), cols(2, deaths), cols(3, censored)}, true, env, counting);
+  ASSERT_EQ(many.messages.size(), 1u);
+  EXPECT_EQ(many.messages[0], "C2列第1000行的期内死亡数“bad”不是数字，请输入数字。");
+  EXPECT_EQ(lookups, 1);
 }
 
 // ---- Comparison of groups -------------------------------------------------
