@@ -99,7 +99,7 @@ for (n in c(1000, 5000, 10000)) {
   x <- round((matrix(rnorm(n * 8), n) + 3 * ((0:(n - 1)) %% 5) + rep(0:7, each = n)) * 100) / 100
   b <- Inf
   for (r in 1:2) b <- min(b, system.time(hclust(dist(scale(x)), "average"))[["elapsed"]])
-  cat(sprintf("R/%d %f\n", n, b * 1000))
+  cat("R/", n, " ", b * 1000, "\n", sep = "")
 }' 2>/dev/null)");
   return t;
 }

@@ -115,7 +115,7 @@ fit <- function() {
   F <- ((sst - sse) / m) / (sse / (n - m - 1)); pf(F, m, n - m - 1, lower.tail = FALSE)
 }
 b <- Inf; for (r in 1:7) b <- min(b, system.time(fit())[["elapsed"]])
-cat(sprintf("R %f\n", b * 1000))' 2>/dev/null)");
+cat("R ", b * 1000, "\n", sep = "")' 2>/dev/null)");
   return t;
 }
 

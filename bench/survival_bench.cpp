@@ -148,7 +148,7 @@ set.seed(3); n <- 100000
 t <- round(rexp(n, 1 / 900) * 100) / 100; s <- as.integer(runif(n) < 0.7)
 b <- Inf
 for (r in 1:5) b <- min(b, system.time(summary(survfit(Surv(t, s) ~ 1), censored = TRUE))[["elapsed"]])
-cat(sprintf("%f\n", b * 1000))' 2>/dev/null)";
+cat(b * 1000, "\n", sep = "")' 2>/dev/null)";
     const auto r = readPeerTimings(cmd);
     if (auto it = r.find(""); it != r.end()) t = it->second;
     return t;
