@@ -14,6 +14,17 @@
 #include "numeric/colarr.h"
 #include "numeric/decimal_text.h"
 
+// One turn of the event loop as the running program takes it: the posted
+// events, then the objects handed to deleteLater().  Outside exec() a bare
+// processEvents() leaves those waiting, so the chart library's items of a
+// removed axis or series would pile up from one chart to the next and slow
+// every later paint and resize, as they never do in the program.
+inline void serveEvents(int maxMs = 0) {
+  if (maxMs > 0) QApplication::processEvents(QEventLoop::AllEvents, maxMs);
+  else QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The lines "name milliseconds" a peer's timing script (Python, R) prints,
 // read without the system locale; a line without a number is left out.
 inline std::map<std::string, double> readPeerTimings(const std::string& cmd) {

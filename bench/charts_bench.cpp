@@ -56,7 +56,7 @@ View& view() {
     qv->resize(1000, 650);
     qv->show();
     v = new View{qv, new ChartRenderer(qv, s, qv)};
-    QApplication::processEvents();
+    serveEvents();
   }
   return *v;
 }
@@ -149,7 +149,7 @@ void BM_Scatter100000Resize(benchmark::State& state) {
   int step = 0;
   for (auto _ : state) {
     v.view->resize(900 + (step++ % 2) * 100, 650);
-    QApplication::processEvents();
+    serveEvents();
     QImage img(v.view->size(), QImage::Format_RGB32);
     QPainter p(&img);
     v.view->render(&p);
@@ -221,11 +221,11 @@ ChartWindow& chartWindowFor(int rows) {
   w->form = std::make_unique<TForm1>(ini);
   w->form->resize(windowSize());
   w->form->show();
-  QApplication::processEvents();
+  serveEvents();
   QApplication::clipboard()->setText(sheetText(rows));
   w->form->setSheetCursor(1, 2);
   w->form->w<QAction>("apaste_grid3")->trigger();
-  QApplication::processEvents();
+  serveEvents();
   return *w;
 }
 
@@ -269,14 +269,14 @@ void BM_ChartWindow(benchmark::State& state, const ChartCase& c, int rows, bool 
   for (int col : f.tickedColumns()) f.tickColumn(col, false);
   for (int col : c.ticked) f.tickColumn(col, true);
   if (c.options) c.options(f);
-  QApplication::processEvents();
+  serveEvents();
   w.rec->clear();
   auto* compute = f.w<QAction>("jstjt");
   PaintWatch watch(f.jgChart1->viewport());
   auto waitPaint = [&] {
     QElapsedTimer wait;
     wait.start();
-    while (!watch.painted && wait.elapsed() < 20000) QApplication::processEvents();
+    while (!watch.painted && wait.elapsed() < 20000) serveEvents();
     return watch.painted;
   };
   if (resize) {
@@ -295,7 +295,7 @@ void BM_ChartWindow(benchmark::State& state, const ChartCase& c, int rows, bool 
     }
   }
   f.resize(windowSize());
-  QApplication::processEvents();
+  serveEvents();
   if (const char* dir = std::getenv("CHARTS_BENCH_SHOTS")) {
     const QString base = QString("%1/%2_%3").arg(dir).arg(rows).arg(c.name);
     f.jgChart1->grab().save(base + ".png");

@@ -31,7 +31,7 @@ TForm1& window() {
     new zmsg::Recorder(QMessageBox::Yes);
     f = new TForm1(dir->filePath("quobel.ini"));
     f->show();
-    QApplication::processEvents();
+    serveEvents();
   }
   return *f;
 }
@@ -49,7 +49,7 @@ void BM_RandomSamplesIntoSheet(benchmark::State& state) {
   f.w<QSpinBox>("sjybEdit5")->setValue(10);
   for (auto _ : state) {
     f.jssjybExecute();
-    QApplication::processEvents();
+    serveEvents();
   }
 }
 BENCHMARK(BM_RandomSamplesIntoSheet)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -76,10 +76,10 @@ void BM_TablesWindowOpens(benchmark::State& state) {
     f.w<QAction>(openers[i++ % 5])->trigger();
     TForm4* w = f.Form4;
     w->repaint();
-    QApplication::processEvents();
+    serveEvents();
     state.PauseTiming();
     delete w;
-    QApplication::processEvents();
+    serveEvents();
     state.ResumeTiming();
   }
 }

@@ -283,11 +283,11 @@ void BM_OpenWideCsvInTheWindow(benchmark::State& state) {
     state.PauseTiming();
     auto f = std::make_unique<TForm1>(ini);
     f->show();
-    QApplication::processEvents();
+    serveEvents();
     state.ResumeTiming();
     if (!f->importSheetFile(QString::fromStdString(csv))) state.SkipWithError("import failed");
     f->repaint();
-    QApplication::processEvents();
+    serveEvents();
     state.PauseTiming();
     if (f->xzjslCheck1->itemCount() != kMaxSheetCols) state.SkipWithError("chooser incomplete");
     f.reset();

@@ -127,14 +127,14 @@ Window& windowFor(int rows, Data data) {
   w->form = std::make_unique<TForm1>(ini);
   w->form->resize(1280, 800);
   w->form->show();
-  QApplication::processEvents();
+  serveEvents();
   QApplication::clipboard()->setText(dataText(data, rows));
   w->form->setSheetCursor(1, 2);
   auto* paste = w->form->w<QAction>("apaste_grid3");
   const long rss0 = rssKb();
   const auto t0 = std::chrono::steady_clock::now();
   paste->trigger();
-  QApplication::processEvents();
+  serveEvents();
   w->pasteMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   w->pasteRssMB = (rssKb() - rss0) / 1024.0;
   return *w;
@@ -276,7 +276,7 @@ void BM_Window(benchmark::State& state, const Procedure& p, int rows, bool whole
   for (int c : p.ticked) f.tickColumn(c, true);
   if (p.options) p.options(f, rows);
   f.jgPageControl1->setCurrentIndex(0);
-  QApplication::processEvents();
+  serveEvents();
   w.rec->clear();
   PaintWatch watch(f.jg1->viewport());
   TurnWatch turns;
@@ -284,13 +284,13 @@ void BM_Window(benchmark::State& state, const Procedure& p, int rows, bool whole
   double firstPaint = 0;
   for (auto _ : state) {
     f.clearjg();
-    QApplication::processEvents();
+    serveEvents();
     watch.painted = false;
     turns.start();
     clock.start();
     compute->trigger();
     // until the viewer has laid the report out and painted it
-    while (!watch.painted && w.rec->count() == 0 && clock.elapsed() < 300000) QApplication::processEvents();
+    while (!watch.painted && w.rec->count() == 0 && clock.elapsed() < 300000) serveEvents();
     firstPaint = clock.nsecsElapsed() / 1e6;
     if (!watch.painted) {
       state.SkipWithError(w.rec->count() ? ("message: " + w.rec->last()).toStdString().c_str()
@@ -306,7 +306,7 @@ void BM_Window(benchmark::State& state, const Procedure& p, int rows, bool whole
     QElapsedTimer still;
     still.start();
     while (f.reportArriving() || still.elapsed() < 100) {
-      QApplication::processEvents(QEventLoop::AllEvents, 5);
+      serveEvents(5);
       if (layout->documentSize() != size || f.reportArriving()) {
         size = layout->documentSize();
         whole = clock.nsecsElapsed() / 1e6;
@@ -324,7 +324,7 @@ void BM_Window(benchmark::State& state, const Procedure& p, int rows, bool whole
   if (const char* dir = std::getenv("WINDOW_BENCH_SHOTS")) {
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (settle.elapsed() < 300) serveEvents(20);
     f.jg1->grab().save(QString("%1/%2_%3.png").arg(dir).arg(rows).arg(p.name));
   }
   if (w.rec->count() > 0) state.SetLabel(("message: " + w.rec->last()).toStdString());
