@@ -83,6 +83,31 @@ class Seen {
   std::vector<bool> bits_;
 };
 
+// The pixel columns each bar of a series is drawn in: bar i spans from
+// `xFrom + i * step` to `xTo + i * step` (pixels), and f(i, value, c0, c1)
+// gets its columns c0..c1 counted from `left`, cut to 0..cols-1; bars of 0
+// (or no number) and bars outside are skipped.
+template <class F>
+void eachBarsColumns(const std::vector<double>& values, double xFrom, double xTo, double step, int left,
+                     int cols, F&& f) {
+  // counted from a start left of every column, so that truncation is floor
+  const double start = xFrom - left;
+  const int offset = 1 + static_cast<int>(std::max(0.0, -start));
+  const double from = start + offset, to = xTo - left + offset;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const double v = values[i];
+    if (!(v != 0) || !std::isfinite(v)) continue;
+    const double at = static_cast<double>(i) * step;
+    int c0 = static_cast<int>(from + at) - offset;
+    const double right = to + at;
+    int c1 = static_cast<int>(right) - offset;
+    if (c1 + offset == right) --c1;   // a bar ending on a pixel's edge
+    c1 = std::max(c0, c1);
+    if (c1 < 0 || c0 >= cols) continue;
+    f(i, v, std::max(c0, 0), std::min(c1, cols - 1));
+  }
+}
+
 // A filled circle of the diameter, with its outline, as stamped at each
 // point; `margin` is where the circle's box starts in the picture.
 QImage disc(double d, const QColor& colour, bool smooth, const QPen& outline = Qt::NoPen,
@@ -128,6 +153,7 @@ DenseLayer::DenseLayer(QChart* chart) : QGraphicsItem(chart), chart_(chart) {
 
 void DenseLayer::clear() {
   bars_.clear();
+  reachFor_ = {};
   lines_.clear();
   dots_.clear();
   pie_ = Pie{};
@@ -207,9 +233,9 @@ void DenseLayer::paintBars(QPainter* p, const Map& m) const {
   const int left = static_cast<int>(std::floor(m.plot.left()));
   const int cols = static_cast<int>(std::ceil(m.plot.right())) - left + 1;
   for (const Bars& b : bars_) {
-    p->setPen(Qt::NoPen);
     p->setBrush(b.colour);
     const double wide = (b.to - b.from) * m.sx;
+    p->setPen(wide >= kOutlineMinWidth ? b.outline : QPen(Qt::NoPen));
     if (wide >= 3) {
       for (size_t i = 0; i < b.values.size(); ++i) {
         const double v = b.values[i];
@@ -222,29 +248,78 @@ void DenseLayer::paintBars(QPainter* p, const Map& m) const {
     }
     // Each pixel column reaches from the lowest to the highest bar in it
     // (the bars stand on 0).
+    p->setPen(Qt::NoPen);
     std::vector<double> lo(static_cast<size_t>(cols), 0), hi(static_cast<size_t>(cols), 0);
     std::vector<char> used(static_cast<size_t>(cols), 0);
-    for (size_t i = 0; i < b.values.size(); ++i) {
-      const double v = b.values[i];
-      if (!std::isfinite(v) || v == 0) continue;
-      const double x0 = m.x(static_cast<double>(i) + b.from), x1 = m.x(static_cast<double>(i) + b.to);
-      int c0 = static_cast<int>(std::floor(x0)) - left;
-      int c1 = std::max(c0, static_cast<int>(std::ceil(x1)) - 1 - left);
-      if (c1 < 0 || c0 >= cols) continue;
-      c0 = std::max(c0, 0);
-      c1 = std::min(c1, cols - 1);
+    eachBarsColumns(b.values, m.x(b.from), m.x(b.to), m.sx, left, cols, [&](size_t, double v, int c0, int c1) {
       for (int c = c0; c <= c1; ++c) {
-        lo[c] = std::min(lo[c], v);
-        hi[c] = std::max(hi[c], v);
+        if (v < lo[c]) lo[c] = v;
+        if (v > hi[c]) hi[c] = v;
         used[c] = 1;
       }
-    }
+    });
     for (int c = 0; c < cols; ++c) {
       if (!used[c]) continue;
       const double top = m.y(hi[c]), bottom = m.y(lo[c]);
       p->drawRect(QRectF(left + c, top, 1, std::max(bottom - top, 1.0)));
     }
   }
+}
+
+const DenseLayer::Reach* DenseLayer::barReach() const {
+  Map m;
+  if (bars_.empty() || !mapping(m)) return nullptr;
+  const std::array<double, 8> key = {m.plot.left(), m.plot.top(), m.plot.width(), m.plot.height(),
+                                     m.x0, m.y0, m.sx, m.sy};
+  if (key == reachFor_) return &reach_;
+  Reach& out = reach_;
+  out.left = static_cast<int>(std::floor(m.plot.left()));
+  const int cols = static_cast<int>(std::ceil(m.plot.right())) - out.left + 1;
+  // in axis units first, in rows at the end
+  std::vector<double> hi(static_cast<size_t>(cols), 0), lo(static_cast<size_t>(cols), 0);
+  std::vector<char> used(static_cast<size_t>(cols), 0);
+  out.high.assign(static_cast<size_t>(cols), {});
+  out.low.assign(static_cast<size_t>(cols), {});
+  std::vector<double> highest(static_cast<size_t>(cols), 0), lowest(static_cast<size_t>(cols), 0);
+  for (size_t k = 0; k < bars_.size(); ++k) {
+    const Bars& b = bars_[k];
+    eachBarsColumns(b.values, m.x(b.from), m.x(b.to), m.sx, out.left, cols,
+                    [&](size_t i, double v, int c0, int c1) {
+                      for (int c = c0; c <= c1; ++c) {
+                        if (v > hi[c]) hi[c] = v;
+                        if (v < lo[c]) lo[c] = v;
+                        used[c] = 1;
+                      }
+                      const int mid = (c0 + c1) / 2;   // where the bar's middle is
+                      if (v > 0) {
+                        if (out.high[mid].set < 0 || v > highest[mid]) {
+                          highest[mid] = v;
+                          out.high[mid] = {static_cast<int>(k), i};
+                        }
+                      } else if (out.low[mid].set < 0 || v < lowest[mid]) {
+                        lowest[mid] = v;
+                        out.low[mid] = {static_cast<int>(k), i};
+                      }
+                    });
+  }
+  out.top.assign(static_cast<size_t>(cols), std::numeric_limits<double>::infinity());
+  out.bottom.assign(static_cast<size_t>(cols), -std::numeric_limits<double>::infinity());
+  for (int c = 0; c < cols; ++c)
+    if (used[c]) {
+      out.top[c] = m.y(hi[c]);
+      out.bottom[c] = m.y(lo[c]);
+    }
+  reachFor_ = key;
+  return &reach_;
+}
+
+bool DenseLayer::Reach::clear(const QRectF& r) const {
+  const int cols = static_cast<int>(top.size());
+  const int c0 = std::max(0, static_cast<int>(std::floor(r.left())) - left);
+  const int c1 = std::min(cols - 1, static_cast<int>(std::ceil(r.right())) - 1 - left);
+  for (int c = c0; c <= c1; ++c)
+    if (top[c] <= bottom[c] && r.bottom() > top[c] && r.top() < bottom[c]) return false;
+  return true;
 }
 
 void DenseLayer::paintLine(QPainter* p, const Map& m, const Line& l) const {

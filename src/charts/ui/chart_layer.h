@@ -4,7 +4,8 @@
 // item of the chart, in one pass over the data at each paint:
 //   - bars: where a bar is narrower than a few pixels, each pixel column is
 //     filled as far as the bars in it reach (a bar of a fraction of a pixel
-//     would otherwise vanish), wider ones as rectangles;
+//     would otherwise vanish), wider ones as rectangles, outlined where they
+//     are wide enough to show colour inside the outline;
 //   - lines: the line as the chart library draws it, the points of one
 //     pixel column merged into the first, lowest, highest and last of them,
 //     and the point symbols (one per pixel: a symbol drawn again where one
@@ -20,20 +21,28 @@
 #include <QGraphicsItem>
 #include <QPen>
 #include <QPointF>
+#include <QRectF>
+#include <array>
 #include <vector>
 
 class QChart;
 class QAbstractAxis;
 
-// Bar series of more slots, and line and scatter series of more points than
-// this, are drawn by the layer; so are pies of more slices than
-// kPieItemLimit.
+// Scatter series with value marks of more points than this are drawn by the
+// layer; so are pies of more slices than kPieItemLimit.
 inline constexpr size_t kDenseLimit = 2000;
 inline constexpr size_t kPieItemLimit = 100;
 // Scatter series without value marks, and lines, of more points than this
 // are drawn by the layer (the library took 0.05 to 0.2 s for 1,000 points).
 inline constexpr size_t kScatterLimit = 100;
 inline constexpr size_t kLineLimit = 100;
+// Bar series of more slots than this are drawn by the layer: the library
+// makes a bar item and a text item per bar at every build (60-120 ms for
+// 1,000 bars).
+inline constexpr size_t kBarLimit = 100;
+// Bars narrower than this many pixels are drawn without their outline (it
+// would leave no colour inside).
+inline constexpr double kOutlineMinWidth = 4;
 
 class DenseLayer : public QGraphicsItem {
  public:
@@ -43,6 +52,7 @@ class DenseLayer : public QGraphicsItem {
     std::vector<double> values;   // one per slot, slot i centred at X = i
     QColor colour;
     double from = -0.35, to = 0.35;   // the bar's extent around its slot's centre
+    QPen outline = Qt::NoPen;         // round each bar wide enough to show it
   };
   struct Line {
     std::vector<QPointF> points;   // a non-finite point ends a piece
@@ -76,7 +86,10 @@ class DenseLayer : public QGraphicsItem {
   const Pie& pie() const { return pie_; }
   // The slices' marks drawn at the last paint.
   size_t pieMarksDrawn() const { return pieMarks_; }
-  void addBars(Bars b) { bars_.push_back(std::move(b)); }
+  void addBars(Bars b) {
+    bars_.push_back(std::move(b));
+    reachFor_ = {};
+  }
   void addLine(Line l) { lines_.push_back(std::move(l)); }
   void addDots(Dots d) { dots_.push_back(std::move(d)); }
   bool empty() const { return bars_.empty() && lines_.empty() && dots_.empty() && pie_.slices.empty(); }
@@ -86,6 +99,24 @@ class DenseLayer : public QGraphicsItem {
   // The number of values or points it holds.
   size_t count() const;
   const std::vector<Bars>& bars() const { return bars_; }
+  // Where the bars stand in each pixel column of the plot area at its
+  // present size: column c (from the pixel `left`) is covered from row
+  // top[c] down to bottom[c] (top > bottom where no bar stands); of the
+  // bars whose middle falls in it, high[c] reaches highest above 0 and
+  // low[c] lowest below it (set -1: none).
+  struct Reach {
+    struct End {
+      int set = -1;
+      size_t index = 0;
+    };
+    int left = 0;
+    std::vector<double> top, bottom;
+    std::vector<End> high, low;
+    bool clear(const QRectF& r) const;   // no bar under the rectangle
+  };
+  // Made at the first call after a change of the bars, axes or plot area;
+  // nullptr while nothing can be placed.
+  const Reach* barReach() const;
 
   // Marker diameter in pixels of a radius in X units on a plot `plotWidth`
   // wide spanning `span` units (at least 3 pixels, at most four times the
@@ -115,4 +146,6 @@ class DenseLayer : public QGraphicsItem {
   Pie pie_;
   size_t pieMarks_ = 0;
   QRectF bounds_;
+  mutable Reach reach_;
+  mutable std::array<double, 8> reachFor_{};   // the plot area and scales it was made for
 };

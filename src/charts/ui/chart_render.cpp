@@ -188,6 +188,10 @@ void fixRange(QValueAxis* v, const Axis& spec) {
 // symbol (or under it, where a few points' marks would meet), and a mark
 // that would cover one already drawn is left out, so thousands of points
 // along an axis keep the marks that can be read.
+// The marks of bars drawn by the layer are drawn here too, as the library's
+// stand: over the end of a bar (under it for a negative value), nine
+// significant digits; a mark that would cover another bar or mark is left
+// out, those of the highest and lowest bars drawn first.
 class ChartRenderer::MarkLayer : public QGraphicsItem {
  public:
   // Marks of up to this many points may stand under their points.
@@ -195,6 +199,13 @@ class ChartRenderer::MarkLayer : public QGraphicsItem {
   struct Set {
     QList<QPointF> points;   // in axis units
     double lift = 3;         // pixels between the point and its mark
+    // the marks of the layer's bar series `layerSet` (its values, no
+    // points): a mark stands above the end of its bar, under it for a
+    // negative value, and nowhere else; `middle` is where a bar's middle
+    // stands from its slot's
+    bool bars = false;
+    size_t layerSet = 0;
+    double middle = 0;
   };
   MarkLayer(QChart* chart, ChartRenderer* r) : QGraphicsItem(chart), chart_(chart), r_(r) {
     setZValue(50);
@@ -245,52 +256,95 @@ class ChartRenderer::MarkLayer : public QGraphicsItem {
     // A few points' marks all show: one that would cover a mark already
     // drawn (two lines close together) stands under its point instead.
     size_t total = 0;
-    for (const Set& s : sets) total += static_cast<size_t>(s.points.size());
+    for (const Set& s : sets)
+      if (!s.bars) total += static_cast<size_t>(s.points.size());
     const bool few = total <= kFewMarks;
     auto cellTaken = [&](double x, double y) {
       const int c = static_cast<int>(std::floor((x - area.left()) / kCell));
       const int r = static_cast<int>(std::floor((y - area.top()) / kCell));
       return c >= 0 && c < cols && r >= 0 && r < rows && taken[static_cast<size_t>(r) * cols + c];
     };
-    for (const Set& s : sets)
-      for (const QPointF& pt : s.points) {
-        const double px = area.left() + (pt.x() - xLo) * sx;
-        const double py = area.bottom() - (pt.y() - yLo) * sy;
-        if (!(px >= area.left() - 0.5 && px <= area.right() + 0.5)) continue;
-        const double above = py - s.lift - th, below = py + s.lift;
-        // a mark already drawn where this one's middle would be
-        const bool tryAbove = !cellTaken(px, above + th / 2);
-        const bool tryBelow = few && !cellTaken(px, below + th / 2);
-        if (!tryAbove && !tryBelow) continue;
-        const QString text = markText(pt.y());
-        const double w = width(text);
-        for (const double top : {above, below}) {
-          if (!(top == above ? tryAbove : tryBelow)) continue;
-          const QRectF rect(px - w / 2, top, w, th);
-          if (!room.contains(rect)) continue;
-          int c0, c1, r0, r1;
-          cellsOf(rect, c0, c1, r0, r1);
-          bool free = true;
-          for (int r = r0; r <= r1 && free; ++r)
-            for (int c = c0; c <= c1; ++c)
-              if (taken[static_cast<size_t>(r) * cols + c]) {
-                free = false;
-                break;
-              }
-          if (!free) continue;
-          for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c) taken[static_cast<size_t>(r) * cols + c] = 1;
-          p->drawText(rect, Qt::AlignCenter, text);
-          drawn.emplace_back(text, rect);
-          break;
-        }
+    const DenseLayer::Reach* reach = nullptr;   // where the layer's bars stand
+    auto place = [&](const Set& s, const QPointF& pt) {
+      const double px = area.left() + (pt.x() - xLo) * sx;
+      const double py = area.bottom() - (pt.y() - yLo) * sy;
+      if (!(px >= area.left() - 0.5 && px <= area.right() + 0.5)) return;
+      const double above = py - s.lift - th, below = py + s.lift;
+      // a mark already drawn where this one's middle would be
+      const bool tryAbove = (!s.bars || pt.y() >= 0) && !cellTaken(px, above + th / 2);
+      const bool tryBelow = (s.bars ? pt.y() < 0 : few) && !cellTaken(px, below + th / 2);
+      if (!tryAbove && !tryBelow) return;
+      const QString text = markText(pt.y());
+      const double w = width(text);
+      for (const double top : {above, below}) {
+        if (!(top == above ? tryAbove : tryBelow)) continue;
+        const QRectF rect(px - w / 2, top, w, th);
+        if (!room.contains(rect)) continue;
+        // a bar's mark would cover no bar (a lower one among higher ones)
+        if (s.bars && (!reach || !reach->clear(rect))) continue;
+        int c0, c1, r0, r1;
+        cellsOf(rect, c0, c1, r0, r1);
+        bool free = true;
+        for (int r = r0; r <= r1 && free; ++r)
+          for (int c = c0; c <= c1; ++c)
+            if (taken[static_cast<size_t>(r) * cols + c]) {
+              free = false;
+              break;
+            }
+        if (!free) continue;
+        for (int r = r0; r <= r1; ++r)
+          for (int c = c0; c <= c1; ++c) taken[static_cast<size_t>(r) * cols + c] = 1;
+        p->drawText(rect, Qt::AlignCenter, text);
+        drawn.emplace_back(text, rect);
+        break;
       }
+    };
+    std::vector<const Set*> ofBars;   // the marks of the layer's bar series, by series
+    for (const Set& s : sets) {
+      if (!s.bars) {
+        for (const QPointF& pt : s.points) place(s, pt);
+        continue;
+      }
+      if (s.layerSet >= ofBars.size()) ofBars.resize(s.layerSet + 1, nullptr);
+      ofBars[s.layerSet] = &s;
+    }
+    // Of the bars whose middle falls in one pixel column only the one
+    // reaching highest (lowest below 0) can show its mark over the others;
+    // the farthest from 0 come first, so that the highest and lowest bars
+    // keep their marks where marks would meet.
+    if (!ofBars.empty() && (reach = r_->layer_->barReach())) {
+      struct Candidate {
+        double value;
+        const Set* set;
+        size_t index;
+      };
+      std::vector<Candidate> candidates;
+      for (size_t c = 0; c < reach->high.size(); ++c)
+        for (const DenseLayer::Reach::End& e : {reach->high[c], reach->low[c]}) {
+          const Set* s = e.set >= 0 && static_cast<size_t>(e.set) < ofBars.size() ? ofBars[e.set] : nullptr;
+          if (s)
+            candidates.push_back({r_->layer_->bars()[static_cast<size_t>(e.set)].values[e.index], s, e.index});
+        }
+      std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return std::fabs(a.value) > std::fabs(b.value);
+      });
+      for (const Candidate& k : candidates)
+        place(*k.set, QPointF(static_cast<double>(k.index) + k.set->middle, k.value));
+    }
   }
 
  private:
   QChart* chart_;
   ChartRenderer* r_;
 };
+
+ChartRenderer::MarkLayer& ChartRenderer::markLayer() {
+  if (!marks_) {
+    marks_ = new MarkLayer(view_->chart(), this);
+    marks_->font = view_->font();
+  }
+  return *marks_;
+}
 
 bool ChartRenderer::axisSpan(QAbstractAxis* a, double& lo, double& hi) const {
   if (auto* v = qobject_cast<QValueAxis*>(a)) {
@@ -518,34 +572,36 @@ void ChartRenderer::render(const ChartModel& m) {
     auto* qbar = qobject_cast<QBarSeries*>(named_[kBar1]);
     int widthSum = 0, sets = 0;
     bool marks = false;
-    // Thousands of bars are drawn by the layer: an item per bar took seconds
-    // to make and to clear, and bars narrower than a pixel vanished.
+    // More than a hundred bars are drawn by the layer, their value marks by
+    // the renderer's marks: the library's item and text item per bar took
+    // 60-120 ms for 1,000 bars, seconds for thousands.
     nSlots = std::max(shown(kBar1) ? m[kBar1].points.size() : 0, shown(kBar2) ? m[kBar2].points.size() : 0);
-    const bool dense = nSlots > kDenseLimit;
-    std::vector<DenseLayer::Bars> denseBars;
+    const bool layered = nSlots > kBarLimit;
+    std::vector<DenseLayer::Bars> layerBars;
+    std::vector<bool> layerMarks;
     for (SeriesId id : {kBar1, kBar2}) {
       if (!shown(id)) continue;
       const Series& s = m[id];
-      if (dense) {
+      widthSum += std::clamp(s.style.barWidth, kMinBarWidth, kMaxBarWidth);
+      ++sets;
+      if (layered) {
         DenseLayer::Bars b;
         b.colour = qc(s.style.colour);
+        b.outline = s.style.outline ? QPen(Qt::black) : QPen(Qt::NoPen);
         b.values.reserve(s.points.size());
         for (const ChartPoint& p : s.points) {
           const double y = isFin(p.y) ? p.y : 0;
           b.values.push_back(y);
           yr.add(y);
         }
-        denseBars.push_back(std::move(b));
-        widthSum += std::clamp(s.style.barWidth, kMinBarWidth, kMaxBarWidth);
-        ++sets;
+        layerBars.push_back(std::move(b));
+        layerMarks.push_back(s.style.marks);
         continue;
       }
       auto* set = new QBarSet(qs(s.title));
       set->setColor(qc(s.style.colour));
       set->setBorderColor(Qt::black);
-      // Outlines of thousands of bars are wider than the bars: left out there.
-      const bool manyBars = s.points.size() > 10 * kMaxAxisLabels;
-      set->setPen(s.style.outline && !manyBars ? QPen(Qt::black) : QPen(Qt::NoPen));
+      set->setPen(s.style.outline ? QPen(Qt::black) : QPen(Qt::NoPen));
       set->setLabelColor(Qt::black);
       QList<qreal> values;
       values.reserve(static_cast<qsizetype>(s.points.size()));
@@ -556,28 +612,32 @@ void ChartRenderer::render(const ChartModel& m) {
       }
       set->append(values);
       qbar->append(set);
-      nSlots = std::max(nSlots, s.points.size());
-      widthSum += std::clamp(s.style.barWidth, kMinBarWidth, kMaxBarWidth);
-      ++sets;
       marks = marks || s.style.marks;
     }
     const double barWidth = std::min(1.0, widthSum / 100.0);
-    // each set takes its share of the group's width, as the library's bars do
-    for (size_t i = 0; i < denseBars.size(); ++i) {
-      DenseLayer::Bars& b = denseBars[i];
-      const double n = static_cast<double>(denseBars.size());
+    // each set takes its share of the group's width, as the library's bars
+    // do; a mark stands over the middle of its bar
+    for (size_t i = 0; i < layerBars.size(); ++i) {
+      DenseLayer::Bars& b = layerBars[i];
+      const double n = static_cast<double>(layerBars.size());
       b.from = -barWidth / 2 + static_cast<double>(i) / n * barWidth;
       b.to = -barWidth / 2 + static_cast<double>(i + 1) / n * barWidth;
+      if (layerMarks[i]) {
+        MarkLayer::Set set;
+        set.bars = true;
+        set.layerSet = i;
+        set.middle = (b.from + b.to) / 2;
+        set.lift = 3;
+        markLayer().sets.push_back(std::move(set));
+      }
       layer_->addBars(std::move(b));
     }
     qbar->setBarWidth(barWidth);
-    // Value marks over thousands of bars overlap into a band no one can read,
-    // and cost a text item each: they are left out there.
-    qbar->setLabelsVisible(marks && nSlots <= 10 * kMaxAxisLabels);
+    qbar->setLabelsVisible(marks);
     qbar->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     qbar->setLabelsPrecision(9);
     qbar->setName(qs(sets == 1 ? (shown(kBar1) ? m[kBar1].title : m[kBar2].title) : std::string()));
-    if (!dense) {
+    if (!layered) {
       show(qbar);
       onAxes.push_back(qbar);
     }
@@ -633,11 +693,7 @@ void ChartRenderer::render(const ChartModel& m) {
         if (isFin(p.x) && isFin(p.y)) set.points << QPointF(p.x + xShift, p.y);
       const double symbol = s.style.pointers ? markerSize : pen.widthF();
       set.lift = symbol / 2 + 3;
-      if (!marks_) {
-        marks_ = new MarkLayer(c, this);
-        marks_->font = view_->font();
-      }
-      marks_->sets.push_back(std::move(set));
+      markLayer().sets.push_back(std::move(set));
     };
     if (s.points.size() > kLineLimit) {
       // A long line is drawn by the layer: the library's line item outlines
@@ -941,23 +997,44 @@ void ChartRenderer::render(const ChartModel& m) {
     }
     padded(y, 0.0);
     if (isFin(m.left.from) && m.left.from < y.hi) y.lo = m.left.from;
-    if (marks_ && !y.empty()) {
-      // the marks of the highest points below the top of the plot area
-      double lift = 0;
-      for (const MarkLayer::Set& s : marks_->sets) lift = std::max(lift, s.lift);
+    // the marks' room: a line's and a bar's lift, how many line marks and sets
+    double lineLift = -1, barLift = -1;
+    size_t linePoints = 0, lineSets = 0;
+    if (marks_)
+      for (const MarkLayer::Set& s : marks_->sets) {
+        if (s.bars) {
+          barLift = std::max(barLift, s.lift);
+          continue;
+        }
+        lineLift = std::max(lineLift, s.lift);
+        linePoints += static_cast<size_t>(s.points.size());
+        ++lineSets;
+      }
+    const double plotHeight = c->plotArea().height() > 0 ? c->plotArea().height() : view_->height() * 0.7;
+    // the axis units a mark lifted by `lift` needs over (or under) its point
+    auto markRoom = [&](double lift) {
       const double need = lift + QFontMetricsF(marks_->font).height() + 4;
-      const double h = c->plotArea().height() > 0 ? c->plotArea().height() : view_->height() * 0.7;
-      const double span = y.hi - y.lo;
-      const double room = need * span / std::max(40.0, h - need);
+      return need * (y.hi - y.lo) / std::max(40.0, plotHeight - need);
+    };
+    if (lineSets > 0 && !y.empty()) {
+      // the marks of the highest points below the top of the plot area
+      const double room = markRoom(lineLift);
       y.hi += room;
       // with two lines the mark of a low point may stand under it: room
       // below too (not below zero for values that are not negative)
-      size_t points = 0;
-      for (const MarkLayer::Set& s : marks_->sets) points += static_cast<size_t>(s.points.size());
-      if (marks_->sets.size() > 1 && points <= MarkLayer::kFewMarks && !isFin(m.left.from))
+      if (lineSets > 1 && linePoints <= MarkLayer::kFewMarks && !isFin(m.left.from))
         y.lo = yr.lo >= 0 ? std::max(0.0, y.lo - room) : y.lo - room;
     }
-    if (bars) y.hi += (y.hi - y.lo) * 0.1;   // room for the value marks
+    if (bars) {
+      // room for the value marks: a tenth of the span, and at least a mark's
+      // height where the renderer draws them, under the lowest negative bar too
+      double room = (y.hi - y.lo) * 0.1;
+      if (barLift >= 0) {
+        room = std::max(room, markRoom(barLift));
+        if (yr.lo < 0 && !isFin(m.left.from)) y.lo -= room;
+      }
+      y.hi += room;
+    }
     if (m.left.labelsFromList && !m.labels.empty() && !categories) {
       // names along the side stand half a slot inside the plot, clear of
       // its edges and of the title above

@@ -15,7 +15,7 @@
 //     point of a scatter chart's first series;
 //   - category axes drop repeated and empty texts: every label is made
 //     distinct with invisible characters, which shows the same text;
-//   - thousands of bars, long lines and large scatter series are drawn by
+//   - many bars, long lines and large scatter series are drawn by
 //     one item of the chart (DenseLayer, charts/ui/chart_layer.h) instead
 //     of the library's item per bar or point.
 #include <QObject>
@@ -39,8 +39,8 @@ class QValueAxis;
 class QAbstractAxis;
 
 // Scatter series of more points than this are drawn without an item per
-// point (by the chart's DenseLayer, as are bar and line series of more than
-// kDenseLimit bars or points).
+// point (by the chart's DenseLayer, as are bar series of more than kBarLimit
+// slots and line series of more than kLineLimit points).
 inline constexpr int kScatterItemLimit = static_cast<int>(kDenseLimit);
 
 class ChartRenderer : public QObject {
@@ -82,6 +82,7 @@ class ChartRenderer : public QObject {
   bool axisSpan(QAbstractAxis* a, double& lo, double& hi) const;
   class MarkLayer;
   MarkLayer* marks_ = nullptr;
+  MarkLayer& markLayer();   // made at the first use after a rebuild
 
   QChartView* view_;
   std::array<QAbstractSeries*, chart::kSeriesCount> named_;

@@ -8,6 +8,11 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QGraphicsScene>
 #include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
@@ -16,13 +21,29 @@
 #include <QScatterSeries>
 #include <QTest>
 #include <QValueAxis>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "charts/chart_model.h"
+#include "charts/ui/chart_export.h"
 #include "charts/ui/chart_render.h"
 #include "charts/ui/chart_texts.h"
 
 using namespace chart;
+
+namespace {
+
+QColor qc(const Rgb& c) { return QColor(c.r, c.g, c.b); }
+
+// A value in nine significant digits, as printf's "%.9g" writes it.
+std::string nineDigits(double v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 9);
+  return std::string(buf, r.ptr);
+}
+
+}  // namespace
 
 class ChartRenderTest : public QObject {
   Q_OBJECT
@@ -50,6 +71,22 @@ class ChartRenderTest : public QObject {
   void shot(const char* name) {
     const QString dir = qEnvironmentVariable("Z_CHART_SHOTS");
     if (!dir.isEmpty()) view_->grab().save(dir + "/" + name + ".png");
+  }
+
+  // Where a bar stands, from the axes and the plot area: bar i of series k
+  // of `sets` side by side in a group `width` of its slot wide, of `n`
+  // slots: its sides, its end and 0 in scene coordinates.
+  struct BarPlace {
+    double left, right, end, zero;
+    double middle() const { return (left + right) / 2; }
+  };
+  BarPlace barPlace(size_t n, int k, int sets, double width, size_t i, double v) {
+    const QRectF a = chart()->mapRectToScene(chart()->plotArea());
+    auto* ay = qobject_cast<QValueAxis*>(r_->leftAxis());
+    auto y = [&](double u) { return a.bottom() - (u - ay->min()) / (ay->max() - ay->min()) * a.height(); };
+    const double slot = a.width() / static_cast<double>(n);
+    const double from = static_cast<double>(i) + 0.5 - width / 2 + k * width / sets;
+    return {a.left() + from * slot, a.left() + (from + width / sets) * slot, y(v), y(0)};
   }
 
  private slots:
@@ -137,8 +174,7 @@ class ChartRenderTest : public QObject {
   // Thousands of raw bars: every value is drawn, the slots' names stand on
   // an axis of positions (the library's category axis compares each new name
   // with all earlier ones and took 20 s for 100,000 bars), a readable number
-  // of them, each at its own bar; the value marks and outlines, which would
-  // only blacken the chart, are left out.
+  // of them, each at its own bar.
   void thousandsOfBarsKeepEveryValue() {
     ChartModel m;
     m.clearSeries();
@@ -168,6 +204,136 @@ class ChartRenderTest : public QObject {
     QCOMPARE(second, QString("第%1例").arg(k + 1));
     QCOMPARE(ax->min(), -0.5);
     QCOMPARE(ax->max(), n - 0.5);
+  }
+
+  // A hundred bars and more are drawn as the library's bars are, without its
+  // item and text item per bar (60-120 ms for 1,000 bars): few items in
+  // the scene; each bar where its value puts it in its series' colour, two
+  // series side by side in their shares of the slot; a black outline round
+  // bars wide enough to show colour inside it, none round narrower ones
+  // (1,000 outlined bars of a pixel were a black block); value marks of
+  // nine significant digits over the middle of their own bars, above a
+  // positive bar and under a negative one, inside the picture, over no bar,
+  // those of the highest and the lowest bar among them; a saved SVG drawn
+  // by librsvg shows the same bars, outlines and marks.
+  void manyBarsDrawnAsBarsWithTheirMarks() {
+    struct Case {
+      int n, sets, width, viewWidth;
+      bool outline, outlineShown;
+      bool svg = false;   // saved as SVG and drawn by rsvg-convert too
+    };
+    const Case cases[] = {
+        {300, 1, 100, 1800, true, true, true},   // bars of about 5.8 pixels
+        {150, 2, 40, 1800, true, true, true},    // two of about 4.5 pixels in a slot
+        {300, 1, 100, 1800, false, false},       // outline not asked for
+        {1000, 1, 70, 640, true, false},         // bars narrower than a pixel
+    };
+    const Rgb colours[] = {{30, 144, 255}, {255, 150, 150}};
+    for (const Case& c : cases) {
+      const QString name = QString("%1 bars x %2, width %3").arg(c.n).arg(c.sets).arg(c.width);
+      ChartModel m;
+      m.clearSeries();
+      m.bottom.labelsFromList = false;
+      // distinct values of more than nine digits, every fifth below 0; the
+      // highest and the lowest bar in the middle third
+      auto value = [&c](int k, int i) {
+        const bool highest = i == c.n / 3, lowest = i == 2 * c.n / 3;
+        const double size =
+            (highest || lowest ? 80 + k : 20 + (i * 37 + k * 11) % 50) + i * 0.001 + 0.000123456;
+        return (i % 5 == 2 || lowest) && !highest ? -size : size;
+      };
+      for (int k = 0; k < c.sets; ++k) {
+        Series& s = m[k == 0 ? kBar1 : kBar2];
+        s.active = true;
+        s.style.marks = true;
+        s.style.outline = c.outline;
+        s.style.barWidth = c.width;
+        s.style.colour = colours[k];
+        for (int i = 0; i < c.n; ++i) s.add(i + 1, value(k, i));
+      }
+      view_->resize(c.viewWidth, 600);
+      show(m);
+      QTest::qWait(20);
+      const QString base = QString("many_bars_%1_%2_%3").arg(c.n).arg(c.sets).arg(c.outline);
+      shot(qPrintable(base));
+      // the picture: the view, or the saved SVG as librsvg draws it
+      QImage img = view_->grab().toImage();
+      QString svgText;
+      if (c.svg) {
+        QTemporaryDir dir;
+        const QString svg = dir.filePath("c.svg"), drawn = dir.filePath("c.png");
+        QVERIFY(chartio::writeChart(view_, svg, chartio::Format::Svg));
+        const QString rsvg = QStandardPaths::findExecutable("rsvg-convert");
+        QVERIFY2(!rsvg.isEmpty(), "rsvg-convert (librsvg2-bin) is needed");
+        QProcess p;
+        p.start(rsvg, {"-w", QString::number(img.width()), "-h", QString::number(img.height()), "-b", "white",
+                       svg, "-o", drawn});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        img = QImage(drawn).convertToFormat(QImage::Format_RGB32);
+        QFile f(svg);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        svgText = QString::fromUtf8(f.readAll());
+        const QString shots = qEnvironmentVariable("Z_CHART_SHOTS");
+        if (!shots.isEmpty()) img.save(shots + "/" + base + "_svg.png");
+      }
+      QVERIFY2(view_->scene()->items().size() < 200, qPrintable(name));
+      // each series' width adds to the group's, which fills a slot at most
+      const double width = std::min(1.0, c.sets * c.width / 100.0);
+      auto pixel = [&](const QImage& im, double x, double y) {
+        return im.pixelColor(view_->mapFromScene(QPointF(x, y)));
+      };
+      for (int k = 0; k < c.sets; ++k)
+        for (int i : {c.n / 4, c.n / 2, 3 * c.n / 4 + 2, c.n - 1}) {
+          const double v = value(k, i);
+          const BarPlace b = barPlace(c.n, k, c.sets, width, i, v);
+          const double mid = (b.end + b.zero) / 2;
+          const QColor at = pixel(img, b.middle(), mid), want = qc(colours[k]);
+          QVERIFY2(std::abs(at.red() - want.red()) + std::abs(at.green() - want.green()) +
+                           std::abs(at.blue() - want.blue()) <= 6,
+                   qPrintable(name + QString(" bar %1: ").arg(i) + at.name()));
+          // the outline: dark pixels at the bar's left edge
+          bool dark = false;
+          for (double dx : {-1.0, -0.5, 0.0, 0.5})
+            dark = dark || qGray(pixel(img, b.left + dx, mid).rgb()) < 60;
+          QVERIFY2(dark == c.outlineShown, qPrintable(name + QString(" bar %1").arg(i)));
+        }
+      // the marks
+      view_->grab();
+      const auto marks = r_->drawnMarks();
+      QVERIFY2(marks.size() >= 5, qPrintable(name));
+      const QRectF picture = chart()->mapRectToScene(chart()->rect());
+      double highest = 0, lowest = 0;
+      for (int k = 0; k < c.sets; ++k)
+        for (int i = 0; i < c.n; ++i) {
+          highest = std::max(highest, value(k, i));
+          lowest = std::min(lowest, value(k, i));
+        }
+      bool highestShown = false, lowestShown = false;
+      for (const auto& [text, r] : marks) {
+        bool own = false;
+        for (int k = 0; k < c.sets && !own; ++k)
+          for (int i = 0; i < c.n && !own; ++i) {
+            const double v = value(k, i);
+            if (text != QString::fromStdString(nineDigits(v))) continue;
+            own = true;
+            const BarPlace b = barPlace(c.n, k, c.sets, width, i, v);
+            QVERIFY2(std::fabs(r.center().x() - b.middle()) < 1, qPrintable(text));
+            QVERIFY2(v > 0 ? r.bottom() <= b.end : r.top() >= b.end, qPrintable(text));
+            highestShown = highestShown || v == highest;
+            lowestShown = lowestShown || v == lowest;
+          }
+        QVERIFY2(own, qPrintable(name + ": " + text));
+        if (c.svg) QVERIFY2(svgText.contains(">" + text + "<"), qPrintable(text + " in the SVG"));
+        QVERIFY2(picture.contains(r), qPrintable(text));
+        // over no bar: no bar's colour along its top and bottom rows
+        for (double x = r.left() + 1; x < r.right() - 1; x += 2)
+          for (double y : {r.top() + 1, r.bottom() - 1})
+            for (const Rgb& col : colours)
+              QVERIFY2(pixel(img, x, y) != qc(col), qPrintable(text + " covers a bar"));
+      }
+      QVERIFY2(highestShown && lowestShown, qPrintable(name));
+    }
   }
 
   // Bubble radii are in X-axis units: the marker is 2r times the pixels per
