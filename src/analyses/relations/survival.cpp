@@ -46,6 +46,8 @@ class RowWriter {
     std::memcpy(s_.data() + len_, v.data(), v.size());
     len_ += v.size();
   }
+  // What has been written so far.
+  std::string_view written() const { return {s_.data(), len_}; }
   void cell(std::string_view v) {
     lit("<td>");
     put(v);
@@ -81,6 +83,30 @@ class RowWriter {
 
   std::string& s_;
   size_t len_;
+};
+
+// A vector of n values about to be written in full: in huge pages when large.
+template <class T>
+void freshVector(std::vector<T>& v, size_t n, T init = T()) {
+  v.clear();
+  v.reserve(n);
+  adviseHugePages(v.data(), n * sizeof(T));
+  v.resize(n, init);
+}
+
+// Hands the report's beginning to `lead` once, when it holds kLeadBytes.
+class LeadOnce {
+ public:
+  explicit LeadOnce(const Lead& lead) : lead_(lead), done_(!lead) {}
+  void offer(std::string_view written) {
+    if (done_ || written.size() < kLeadBytes) return;
+    done_ = true;
+    lead_(written);
+  }
+
+ private:
+  const Lead& lead_;
+  bool done_;
 };
 
 inline bool zeroAt10Inline(long double x) {
@@ -229,16 +255,26 @@ std::vector<EstimateRow> estimate(const std::vector<double>& d, const std::vecto
 
 GroupTest groupTest(const std::vector<std::vector<long double>>& atRisk,
                     const std::vector<std::vector<long double>>& deaths, bool breslow) {
+  if (atRisk.empty()) return {};
+  const size_t R = atRisk.size(), G = atRisk[0].size();
+  std::vector<long double> n(R * G), d(R * G);
+  for (size_t q = 0; q < R; ++q) {
+    std::copy(atRisk[q].begin(), atRisk[q].end(), n.begin() + static_cast<std::ptrdiff_t>(q * G));
+    std::copy(deaths[q].begin(), deaths[q].end(), d.begin() + static_cast<std::ptrdiff_t>(q * G));
+  }
+  return groupTest(n.data(), d.data(), R, G, breslow);
+}
+
+GroupTest groupTest(const long double* atRisk, const long double* deaths, size_t R, size_t G,
+                    bool breslow) {
   GroupTest t;
-  if (atRisk.empty()) return t;
-  const size_t G = atRisk[0].size();
-  if (G < 2) return t;
+  if (R == 0 || G < 2) return t;
   const size_t m = G - 1;
   std::vector<long double> U(m, 0);
   std::vector<long double> V(m * m, 0);
-  for (size_t q = 0; q < atRisk.size(); ++q) {
-    const auto& n = atRisk[q];
-    const auto& d = deaths[q];
+  for (size_t q = 0; q < R; ++q) {
+    const long double* n = atRisk + q * G;
+    const long double* d = deaths + q * G;
     long double N = 0, D = 0;
     for (size_t g = 0; g < G; ++g) {
       N += n[g];
@@ -324,19 +360,6 @@ Result refused(std::string msg) {
 
 // The computing table of the Kaplan-Meier estimate and the life table:
 // q, p, S, SE rounded and the interval as lower-upper.
-void estimateCells(std::string& s, const EstimateRow& e, int dec) {
-  if (e.defined) {
-    cell(s, fmtr(dec, e.q));
-    cell(s, fmtr(dec, e.p));
-  } else {
-    cell(s, "-");
-    cell(s, "-");
-  }
-  cell(s, fmtr(dec, e.S));
-  cell(s, fmtr(dec, e.SE));
-  cell(s, fmtr(dec, e.lower) + "-" + fmtr(dec, e.upper));
-}
-
 void estimateCells(RowWriter& w, const EstimateRow& e, int dec) {
   if (e.defined) {
     w.cell(fmtr(dec, e.q));
@@ -359,7 +382,8 @@ const char* const kNegativeCounts = ")死亡数和删失数不能为负数";
 
 // ---- Kaplan-Meier --------------------------------------------------------------
 
-Result kaplanMeier(const Tcolarr& arr, bool summarised, bool curve, ReportEnv& env) {
+Result kaplanMeier(const Tcolarr& arr, bool summarised, bool curve, ReportEnv& env,
+                   const Lead& lead) {
   Result res;
   if (arr.empty()) return res;
   const size_t used = summarised ? 3 : 2;
@@ -484,8 +508,9 @@ Result kaplanMeier(const Tcolarr& arr, bool summarised, bool curve, ReportEnv& e
     w.put(titleRow("生存分析汇总表", 5));
     w.put(headerRow({"序号", "时间", "死亡数", "删失数", "期初例数"}));
     std::vector<std::string> timeText(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) timeText[i] = numtext(rows[i].t);
+    LeadOnce leading(lead);
     for (size_t i = 0; i < rows.size(); ++i) {
+      timeText[i] = numtext(rows[i].t);
       w.room(512);
       w.lit("<tr>");
       w.cell(i + 1);
@@ -494,6 +519,7 @@ Result kaplanMeier(const Tcolarr& arr, bool summarised, bool curve, ReportEnv& e
       w.numCell(c[i]);
       w.numCell(static_cast<double>(est[i].n));
       w.lit("</tr>");
+      leading.offer(w.written());
     }
     w.room(4096);
     w.lit("</table><br></table><br>");
@@ -543,7 +569,8 @@ bool parseCount(const std::string& s, double& v) { return isNumberText(s, &v); }
 
 }  // namespace
 
-Result lifeTable(const Tcolarrs& arr, bool curve, ReportEnv& env, const RowOfValue& rowOf) {
+Result lifeTable(const Tcolarrs& arr, bool curve, ReportEnv& env, const RowOfValue& rowOf,
+                 const Lead& lead) {
   Result res;
   if (arr.empty()) return res;
   int r0 = 0;
@@ -573,23 +600,44 @@ Result lifeTable(const Tcolarrs& arr, bool curve, ReportEnv& env, const RowOfVal
   const int dec = env.dec.test_dec;
 
   std::string h = env.html_head();
-  h += titleRow("生存分析汇总表", 7);
-  h += headerRow({"序号", "时间范围", "期内死亡数", "期内删失数", "期初例数", "有效期初例数"});
-  for (size_t i = 0; i < r; ++i) {
-    h += "<tr>" + td(std::to_string(i + 1)) + td(htmlEscape(arr[0].v[i])) + td(numtext(d[i])) +
-         td(numtext(c[i])) + td(numtext(static_cast<double>(est[i].n))) +
-         td(numtext(static_cast<double>(est[i].nEff))) + "</tr>";
+  {
+    // Both tables in one buffer: about 250 bytes a row besides the labels.
+    size_t labels = 0;
+    for (size_t i = 0; i < r; ++i) labels += arr[0].v[i].size();
+    RowWriter w(h, r * 250 + 2 * labels + 4096);
+    std::vector<std::string> label(r);
+    w.put(titleRow("生存分析汇总表", 7));
+    w.put(headerRow({"序号", "时间范围", "期内死亡数", "期内删失数", "期初例数", "有效期初例数"}));
+    LeadOnce leading(lead);
+    for (size_t i = 0; i < r; ++i) {
+      label[i] = htmlEscape(arr[0].v[i]);
+      w.room(512 + label[i].size());
+      w.lit("<tr>");
+      w.cell(i + 1);
+      w.cell(label[i]);
+      w.numCell(d[i]);
+      w.numCell(c[i]);
+      w.numCell(static_cast<double>(est[i].n));
+      w.numCell(static_cast<double>(est[i].nEff));
+      w.lit("</tr>");
+      leading.offer(w.written());
+    }
+    w.room(4096);
+    w.lit("</table><br></table><br>");
+    w.put(titleRow("生存分析计算表", 7));
+    w.put(headerRow(
+        {"序号", "时间范围", "死亡概率", "生存概率", "生存率", "生存率标准误", "生存率95%CI"}));
+    for (size_t i = 0; i < r; ++i) {
+      w.room(512 + label[i].size());
+      w.lit("<tr>");
+      w.cell(i + 1);
+      w.cell(label[i]);
+      estimateCells(w, est[i], dec);
+      w.lit("</tr>");
+    }
+    w.room(64);
+    w.lit("</table><br>");
   }
-  h += "</table><br></table><br>";
-  h += titleRow("生存分析计算表", 7);
-  h += headerRow(
-      {"序号", "时间范围", "死亡概率", "生存概率", "生存率", "生存率标准误", "生存率95%CI"});
-  for (size_t i = 0; i < r; ++i) {
-    h += "<tr>" + td(std::to_string(i + 1)) + td(htmlEscape(arr[0].v[i]));
-    estimateCells(h, est[i], dec);
-    h += "</tr>";
-  }
-  h += "</table><br>";
 
   if (curve) {
     Curve k;
@@ -629,7 +677,126 @@ std::string nonNumericCell(const Tcolarr& arr, size_t used, const std::vector<st
 
 // ---- Comparison of groups ------------------------------------------------------
 
-Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env) {
+namespace {
+
+// Adds the deaths or the censored of row j of group g to the sums at `at`: a
+// row of both (refused before) or of neither adds nothing.
+void addCounts(const Tcolarr& arr, size_t g, size_t j, size_t at, std::vector<long double>& dSum,
+               std::vector<long double>& cSum) {
+  const double dd = arr[3 * g + 1].v[j], cc = arr[3 * g + 2].v[j];
+  const bool noDeaths = zeroAt10Inline(dd), noCensored = zeroAt10Inline(cc);
+  if (!noDeaths && noCensored) dSum[at] += dd;
+  else if (noDeaths && !noCensored) cSum[at] += cc;
+}
+
+// A subject: its time, its place in the order met (group after group) and
+// its group.
+struct Met {
+  double t;
+  uint32_t i, g;
+};
+
+// Sorts by time, then by the order met: a stable sort by the bits of the
+// time (a negative time's bits reversed, -0 as 0), 16 of them a pass, from
+// the lowest; a pass where every time has the same 16 bits is skipped.
+void sortByTime(std::vector<Met>& v) {
+  auto key = [](double t) {
+    uint64_t b;
+    t += 0.0;
+    std::memcpy(&b, &t, sizeof b);
+    return (b >> 63) != 0 ? ~b : b | (uint64_t{1} << 63);
+  };
+  std::vector<Met> other;
+  freshVector(other, v.size());
+  std::vector<size_t> count(65537);
+  for (int shift = 0; shift < 64; shift += 16) {
+    std::fill(count.begin(), count.end(), 0);
+    for (const Met& m : v) ++count[((key(m.t) >> shift) & 0xFFFF) + 1];
+    if (std::find(count.begin(), count.end(), v.size()) != count.end()) continue;
+    for (size_t k = 1; k < count.size(); ++k) count[k] += count[k - 1];
+    for (const Met& m : v) other[count[(key(m.t) >> shift) & 0xFFFF]++] = m;
+    v.swap(other);
+  }
+}
+
+// The distinct times of the comparison (equal at 10 decimals, the first met
+// kept) in ascending order, and the sums of the deaths and of the censored
+// of each group at each time ([time][group]), added in the order met, from
+// the subjects sorted by time: rounding to 10 decimals never lowers a key as
+// the time rises, so equal keys lie side by side.  False (and nothing to
+// rely on) when a time is not finite, or a key comes out below the one
+// before it.
+bool groupTimesBySorting(const Tcolarr& arr, size_t G, const std::vector<size_t>& offset,
+                         std::vector<double>& times, std::vector<long double>& dSum,
+                         std::vector<long double>& cSum) {
+  const size_t subjects = offset[G];
+  if (subjects >= (size_t{1} << 32)) return false;
+  std::vector<Met> byTime;
+  freshVector(byTime, subjects);
+  for (size_t g = 0, i = 0; g < G; ++g)
+    for (size_t j = 0; j < static_cast<size_t>(arr[3 * g].n); ++j, ++i) {
+      byTime[i] = {arr[3 * g].v[j], static_cast<uint32_t>(i), static_cast<uint32_t>(g)};
+      if (!std::isfinite(byTime[i].t)) return false;
+    }
+  sortByTime(byTime);
+  auto rank = [](const Key10& k) { return k.wide ? (k.value < 0 ? 0 : 2) : 1; };
+  auto below = [&rank](const Key10& x, const Key10& y) {
+    if (rank(x) != rank(y)) return rank(x) < rank(y);
+    return x.wide ? x.value < y.value : x.units < y.units;
+  };
+  // where each time's subjects start in byTime; whether a time gathers
+  // subjects of different times (then the sorted order is not the order met)
+  std::vector<size_t> start;
+  bool mixed = false;
+  Key10 key;
+  uint32_t first = 0;
+  for (size_t e = 0; e < byTime.size(); ++e) {
+    const Met m = byTime[e];
+    bool same = e > 0 && m.t == byTime[e - 1].t;
+    if (!same) {
+      const Key10 k = key10(m.t);
+      same = e > 0 && k.wide == key.wide && (k.wide ? k.value == key.value : k.units == key.units);
+      if (!same) {
+        if (e > 0 && !below(key, k)) return false;
+        key = k;
+        times.push_back(m.t);
+        start.push_back(e);
+        first = m.i;
+      } else {
+        mixed = true;
+      }
+    }
+    if (m.i < first) {
+      first = m.i;
+      times.back() = m.t;
+    }
+  }
+  start.push_back(byTime.size());
+  const size_t T = times.size();
+  freshVector(dSum, T * G, 0.0L);
+  freshVector(cSum, T * G, 0.0L);
+  if (!mixed) {
+    // each time's subjects in the order met: its sums straight down byTime
+    for (size_t r = 0; r < T; ++r)
+      for (size_t e = start[r]; e < start[r + 1]; ++e) {
+        const Met& m = byTime[e];
+        addCounts(arr, m.g, m.i - offset[m.g], r * G + m.g, dSum, cSum);
+      }
+    return true;
+  }
+  std::vector<uint32_t> rankOf;
+  freshVector(rankOf, subjects);
+  for (size_t r = 0; r < T; ++r)
+    for (size_t e = start[r]; e < start[r + 1]; ++e) rankOf[byTime[e].i] = static_cast<uint32_t>(r);
+  for (size_t g = 0, i = 0; g < G; ++g)
+    for (size_t j = 0; j < static_cast<size_t>(arr[3 * g].n); ++j, ++i)
+      addCounts(arr, g, j, rankOf[i] * G + g, dSum, cSum);
+  return true;
+}
+
+}  // namespace
+
+Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env, const Lead& lead) {
   Result res;
   if (arr.empty()) return res;
   int maxCount = 0;
@@ -661,112 +828,121 @@ Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env) {
   }
   if (!res.messages.empty()) return res;
 
-  // Distinct times (equal at 10 decimals; the first met is kept), ascending.
-  SlotsAt10 slotOf(static_cast<size_t>(maxCount));
+  // Distinct times (equal at 10 decimals; the first met is kept), ascending,
+  // with the deaths and censored of each group at each of them.
+  std::vector<size_t> offset(G + 1, 0);
+  for (size_t g = 0; g < G; ++g) offset[g + 1] = offset[g] + static_cast<size_t>(arr[3 * g].n);
+  const size_t subjects = offset[G];
   std::vector<double> times;
-  std::vector<std::vector<size_t>> slot(G);
-  for (size_t g = 0; g < G; ++g) {
-    const size_t m = static_cast<size_t>(arr[3 * g].n);
-    slot[g].resize(m);
-    for (size_t j = 0; j < m; ++j) {
-      const auto [s, fresh] = slotOf.slot(timeOf(g, j));
-      if (fresh) times.push_back(timeOf(g, j));
-      slot[g][j] = s;
-    }
+  std::vector<long double> dSum, cSum;   // [time][group]
+  if (!groupTimesBySorting(arr, G, offset, times, dSum, cSum)) {
+    // Keys not in the order of the times: slots by a table of keys, in order
+    // of first appearance, then sorted.
+    times.clear();
+    SlotsAt10 slotOf(static_cast<size_t>(maxCount));
+    std::vector<size_t> slot(subjects);
+    for (size_t g = 0, i = 0; g < G; ++g)
+      for (size_t j = 0; j < static_cast<size_t>(arr[3 * g].n); ++j, ++i) {
+        const auto [sl, fresh] = slotOf.slot(timeOf(g, j));
+        if (fresh) times.push_back(timeOf(g, j));
+        slot[i] = sl;
+      }
+    std::vector<size_t> order(times.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t x, size_t y) { return times[x] < times[y]; });
+    std::vector<size_t> rank(times.size());
+    for (size_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
+    std::vector<double> sorted(times.size());
+    for (size_t i = 0; i < order.size(); ++i) sorted[i] = times[order[i]];
+    times = std::move(sorted);
+    freshVector(dSum, times.size() * G, 0.0L);
+    freshVector(cSum, times.size() * G, 0.0L);
+    for (size_t g = 0, i = 0; g < G; ++g)
+      for (size_t j = 0; j < static_cast<size_t>(arr[3 * g].n); ++j, ++i)
+        addCounts(arr, g, j, rank[slot[i]] * G + g, dSum, cSum);
   }
-  std::vector<size_t> order(times.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return times[a] < times[b]; });
-  std::vector<size_t> rank(times.size());
-  for (size_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
-
-  // Deaths and censored per distinct time and group.
   const size_t T = times.size();
-  std::vector<long double> dSum(T * G, 0), cSum(T * G, 0);
-  for (size_t g = 0; g < G; ++g) {
-    for (size_t j = 0; j < slot[g].size(); ++j) {
-      const double dd = deathsOf(g, j), cc = censOf(g, j);
-      const size_t at = rank[slot[g][j]] * G + g;
-      const bool noDeaths = zeroAt10Inline(dd), noCensored = zeroAt10Inline(cc);
-      if (!noDeaths && noCensored) dSum[at] += dd;
-      else if (noDeaths && !noCensored) cSum[at] += cc;
-    }
-  }
 
   // Event rows: per time a deaths row then a censored row, empty rows dropped.
-  struct EventRow {
-    double t;
-    std::vector<long double> d, c, n, E;
-    long double N = 0, D = 0;
+  // Row q holds t[q], and per group (at q * G + g) deaths, censored and at
+  // risk; N[q] and D[q] are the sums of the row's at risk and deaths.
+  // Whole counts below 1e15 are their own rounding.
+  auto rounded10 = [](long double x) {
+    if (std::fabs(x) < 1e15L && x == std::floor(x)) return x;
+    return zeroAt10Inline(x) ? 0.0L : RoundFloat(10, x);
   };
-  std::vector<EventRow> ev;
+  std::vector<uint8_t> kindOf;   // per row: 0 deaths, 1 censored
+  std::vector<double> t;
+  std::vector<uint32_t> timeRow;
   for (size_t i = 0; i < T; ++i) {
-    for (int kind = 0; kind < 2; ++kind) {
+    for (uint8_t kind = 0; kind < 2; ++kind) {
       const long double* src = (kind == 0 ? dSum.data() : cSum.data()) + i * G;
       long double rounded = 0;
-      for (size_t g = 0; g < G; ++g) rounded += zeroAt10Inline(src[g]) ? 0 : RoundFloat(10, src[g]);
+      for (size_t g = 0; g < G; ++g) rounded += rounded10(src[g]);
       if (rounded == 0) continue;
-      EventRow e;
-      e.t = times[order[i]];
-      e.d.assign(G, 0);
-      e.c.assign(G, 0);
-      (kind == 0 ? e.d : e.c).assign(src, src + G);
-      ev.push_back(std::move(e));
+      t.push_back(times[i]);
+      timeRow.push_back(static_cast<uint32_t>(i));
+      kindOf.push_back(kind);
     }
   }
-  const size_t R = ev.size();
+  const size_t R = t.size();
+  std::vector<long double> d, c, n, N(R, 0), D(R, 0);
+  freshVector(d, R * G, 0.0L);
+  freshVector(c, R * G, 0.0L);
+  for (size_t q = 0; q < R; ++q) {
+    const long double* src = (kindOf[q] == 0 ? dSum.data() : cSum.data()) + size_t{timeRow[q]} * G;
+    std::copy(src, src + G, (kindOf[q] == 0 ? d.data() : c.data()) + q * G);
+  }
+  std::vector<long double>().swap(dSum);
+  std::vector<long double>().swap(cSum);
+  freshVector(n, R * G, 0.0L);
   std::vector<long double> run(G, 0);
   for (size_t q = R; q-- > 0;) {
-    EventRow& e = ev[q];
-    e.n.resize(G);
     for (size_t g = 0; g < G; ++g) {
-      run[g] += e.d[g] + e.c[g];
-      e.n[g] = run[g];
-      e.N += run[g];
-      e.D += e.d[g];
+      run[g] += d[q * G + g] + c[q * G + g];
+      n[q * G + g] = run[g];
+      N[q] += run[g];
+      D[q] += d[q * G + g];
     }
   }
-  std::vector<std::vector<long double>> atRisk(R), deaths(R);
-  for (size_t q = 0; q < R; ++q) {
-    EventRow& e = ev[q];
-    e.E.resize(G);
-    for (size_t g = 0; g < G; ++g) e.E[g] = e.N != 0 ? e.D / e.N * e.n[g] : 0;
-    atRisk[q] = e.n;
-    deaths[q] = e.d;
-  }
-  const GroupTest lr = groupTest(atRisk, deaths, false);
-  const GroupTest br = groupTest(atRisk, deaths, true);
+  const GroupTest lr = groupTest(n.data(), d.data(), R, G, false);
+  const GroupTest br = groupTest(n.data(), d.data(), R, G, true);
   const int dec = env.dec.test_dec, pdec = env.dec.p_dec;
   const int df = static_cast<int>(G) - 1;
 
   std::string h = env.html_head();
-  h.reserve(R * (60 + G * 60) + 4096);
-  h += titleRow("生存率比较表", static_cast<int>(4 * G + 4));
-  std::vector<std::string> heads{"序号", "时间"};
-  for (size_t g = 1; g <= G; ++g) {
-    const std::string n = std::to_string(g);
-    for (const char* l : {"期初例数", "死亡数", "删失数", "理论死亡数"}) heads.push_back(l + n);
-  }
-  heads.push_back("期初数合计");
-  heads.push_back("死亡数合计");
-  h += headerRow(heads);
-  for (size_t q = 0; q < R; ++q) {
-    const EventRow& e = ev[q];
-    h += "<tr>";
-    cell(h, std::to_string(q + 1));
-    cell(h, fmtr(dec, e.t));
-    for (size_t g = 0; g < G; ++g) {
-      cell(h, fmtr(dec, e.n[g]));
-      cell(h, fmtr(dec, e.d[g]));
-      cell(h, fmtr(dec, e.c[g]));
-      cell(h, fmtr(dec, e.E[g]));
+  {
+    RowWriter w(h, R * (60 + G * 60) + 4096);
+    w.put(titleRow("生存率比较表", static_cast<int>(4 * G + 4)));
+    std::vector<std::string> heads{"序号", "时间"};
+    for (size_t g = 1; g <= G; ++g) {
+      const std::string num = std::to_string(g);
+      for (const char* l : {"期初例数", "死亡数", "删失数", "理论死亡数"}) heads.push_back(l + num);
     }
-    cell(h, fmtr(dec, e.N));
-    cell(h, fmtr(dec, e.D));
-    h += "</tr>";
+    heads.push_back("期初数合计");
+    heads.push_back("死亡数合计");
+    w.put(headerRow(heads));
+    LeadOnce leading(lead);
+    for (size_t q = 0; q < R; ++q) {
+      w.room(64 * (4 * G + 5));
+      w.lit("<tr>");
+      w.cell(q + 1);
+      w.cell(fmtr(dec, t[q]));
+      for (size_t g = 0; g < G; ++g) {
+        w.cell(fmtr(dec, n[q * G + g]));
+        w.cell(fmtr(dec, d[q * G + g]));
+        w.cell(fmtr(dec, c[q * G + g]));
+        w.cell(fmtr(dec, N[q] != 0 ? D[q] / N[q] * n[q * G + g] : 0));
+      }
+      w.cell(fmtr(dec, N[q]));
+      w.cell(fmtr(dec, D[q]));
+      w.lit("</tr>");
+      leading.offer(w.written());
+    }
+    w.room(64);
+    w.lit("</table><br>");
   }
-  h += "</table><br>";
 
   h += titleRow("显著性检验(近似卡方检验)", 3);
   h += "<tr><td>&nbsp;</td><td>log-rank检验</td><td>Breslow检验</td></tr>";
@@ -813,14 +989,14 @@ Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env) {
       auto& pts = k.points;
       pts.reserve(2 * R + 2);
       pts.emplace_back(0.0, 1.0);
-      if (R > 0) pts.emplace_back(ev[0].t, 1.0);
+      if (R > 0) pts.emplace_back(t[0], 1.0);
       long double S = 1;
       for (size_t q = 0; q < R; ++q) {
         // After the group's last subject the curve holds its last rate.
-        if (ev[q].n[g] != 0) S *= 1 - ev[q].d[g] / ev[q].n[g];
+        if (n[q * G + g] != 0) S *= 1 - d[q * G + g] / n[q * G + g];
         const double s = static_cast<double>(S);
-        pts.emplace_back(ev[q].t, s);
-        if (q + 1 < R) pts.emplace_back(ev[q + 1].t, s);
+        pts.emplace_back(t[q], s);
+        if (q + 1 < R) pts.emplace_back(t[q + 1], s);
       }
       res.chart.curves.push_back(std::move(k));
     }

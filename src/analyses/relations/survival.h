@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,10 +41,18 @@ struct Result {
   Chart chart;              // filled when a curve was asked for
 };
 
+// Hands over the beginning of a long report while the rest is being written:
+// called once, from the thread that writes the report, with its first
+// kLeadBytes bytes at least (a report shorter than that never calls it).
+// The text stays valid only during the call.
+using Lead = std::function<void(std::string_view beginning)>;
+inline constexpr size_t kLeadBytes = 65536;
+
 // Kaplan-Meier estimate of the first two columns (raw: time and outcome 1
 // death / 0 censored, one row per subject) or the first three (summarised:
 // time, deaths, censored, one row per time).
-Result kaplanMeier(const Tcolarr& arr, bool summarised, bool curve, ReportEnv& env);
+Result kaplanMeier(const Tcolarr& arr, bool summarised, bool curve, ReportEnv& env,
+                   const Lead& lead = {});
 
 // The data row (1 = sheet row 2) of the pos-th (1-based) value of a sheet
 // column, for naming a bad cell; without it the position is named.
@@ -51,7 +60,8 @@ using RowOfValue = std::function<int(int col, int pos)>;
 
 // Life table of the first three text columns: interval label, deaths and
 // censored within the interval, in sheet order.
-Result lifeTable(const Tcolarrs& arr, bool curve, ReportEnv& env, const RowOfValue& rowOf = {});
+Result lifeTable(const Tcolarrs& arr, bool curve, ReportEnv& env, const RowOfValue& rowOf = {},
+                 const Lead& lead = {});
 
 // Before the columns read as numbers are used: the message for the first
 // cell of the columns in use (the first `used` columns of arr, all when
@@ -65,7 +75,7 @@ std::string nonNumericCell(const Tcolarr& arr, size_t used, const std::vector<st
 
 // Comparison of G >= 2 groups of three columns each (time, deaths, censored)
 // by the log-rank and Breslow tests; curves of the first two groups.
-Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env);
+Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env, const Lead& lead = {});
 
 // ---- The computing steps, exposed for their own tests ----------------------
 
@@ -90,5 +100,8 @@ struct GroupTest {
 // Per event row: at risk and deaths of each group ([row][group]).
 GroupTest groupTest(const std::vector<std::vector<long double>>& atRisk,
                     const std::vector<std::vector<long double>>& deaths, bool breslow);
+// The same over R rows of G values each, row after row in one array.
+GroupTest groupTest(const long double* atRisk, const long double* deaths, size_t R, size_t G,
+                    bool breslow);
 
 }  // namespace survival

@@ -30,6 +30,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <string_view>
 
@@ -361,6 +362,7 @@ void TForm1::buildFrameActions() {
   add("jg1_copy", "复制", QStyle::SP_FileDialogContentsView, [this] { htmlcopy(1); });
   jg1PopupMenu1->addSeparator();
   add("jg1_copygrid", "复制表格", QStyle::SP_FileDialogDetailedView, [this] {
+    awaitReport();
     finishReport();
     jg1->selectAll();
     auto* mime = new QMimeData;
@@ -510,6 +512,15 @@ void showLeadingPart(QTextBrowser* viewer, const std::string& report) {
 
 }  // namespace
 
+void TForm1::dropArriving() {
+  ++jg_shown_;
+  jg_select_all_ = false;
+  jg_pending_.clear();
+  jg_steps_.reset();
+  jg_preparing_ = false;
+  jg_making_.reset();
+}
+
 // The viewer lays a report out once: its vertical scroll bar is shown before
 // the text is set, so that a report longer than the viewer does not narrow the
 // page after the layout and have every table laid out a second time.  A report
@@ -528,11 +539,7 @@ void showLeadingPart(QTextBrowser* viewer, const std::string& report) {
 // whole report; the whole report replaces them on the next turn of the event
 // loop (finishReport), or at once when anything reads the viewer first.
 void TForm1::showInViewer(const std::string&) {
-  ++jg_shown_;
-  jg_select_all_ = false;
-  jg_pending_.clear();
-  jg_steps_.reset();
-  jg_preparing_ = false;
+  dropArriving();
   const std::shared_ptr<const std::string> report = jg_source_;
   if (report->size() < kPreparedAside || !jgInSteps) {
     std::string text = viewerHtml(*report, kViewerPointSize);
@@ -558,29 +565,166 @@ void TForm1::showInViewer(const std::string&) {
     worker->deleteLater();
     if (shown != jg_shown_) return;
     jg_preparing_ = false;
-    // what the user may have done with the leading part in the meantime
-    QTextCursor before = jg1->textCursor();
-    const bool all = jg_select_all_ || (before.hasSelection() && before.selectionStart() == 0 &&
-                                        before.selectionEnd() >= jg1->document()->characterCount() - 1);
+    const bool all = jg_select_all_;
     jg_select_all_ = false;
-    const int anchor = before.anchor(), position = before.position();
-    const int h = jg1->horizontalScrollBar()->value();
-    const int v = jg1->verticalScrollBar()->value();
-    showPrepared(std::move(prepared->text), std::move(prepared->steps));
-    if (all) {
-      jg1->selectAll();
-    } else if (anchor != 0 || position != 0) {
-      const int last = jg1->document()->characterCount() - 1;
-      QTextCursor after(jg1->document());
-      after.setPosition(std::min(anchor, last));
-      after.setPosition(std::min(position, last), QTextCursor::KeepAnchor);
-      jg1->setTextCursor(after);
-    }
-    jg1->horizontalScrollBar()->setValue(h);
-    jg1->verticalScrollBar()->setValue(v);
+    takePrepared(std::move(prepared->text), std::move(prepared->steps), all);
   });
   jg_preparing_ = true;
   worker->start();
+}
+
+void TForm1::takePrepared(std::string text, std::unique_ptr<ReportSteps> steps, bool selectAll) {
+  // what the user may have done with the leading part in the meantime
+  QTextCursor before = jg1->textCursor();
+  const bool all = selectAll || (before.hasSelection() && before.selectionStart() == 0 &&
+                                 before.selectionEnd() >= jg1->document()->characterCount() - 1);
+  const int anchor = before.anchor(), position = before.position();
+  const int h = jg1->horizontalScrollBar()->value();
+  const int v = jg1->verticalScrollBar()->value();
+  showPrepared(std::move(text), std::move(steps));
+  if (all) {
+    jg1->selectAll();
+  } else if (anchor != 0 || position != 0) {
+    const int last = jg1->document()->characterCount() - 1;
+    QTextCursor after(jg1->document());
+    after.setPosition(std::min(anchor, last));
+    after.setPosition(std::min(position, last), QTextCursor::KeepAnchor);
+    jg1->setTextCursor(after);
+  }
+  jg1->horizontalScrollBar()->setValue(h);
+  jg1->verticalScrollBar()->setValue(v);
+}
+
+// ---------------------------------------------------------------- reports made aside
+
+namespace {
+
+// The first rows of a report being made that are shown while it is made:
+// a screenful of a long table, its rows taken at least this high.
+constexpr int kLowestRow = 24;
+
+}  // namespace
+
+struct TForm1::Making {
+  QThread* thread = nullptr;
+  unsigned long long shown = 0;   // jg_shown_ when it started
+  int page = 0;
+  MadeReport made;
+  std::exception_ptr failed;
+  bool beforeDone = false;        // made.before has run
+  bool prepared = false;          // the viewer text and plan made on the thread as well
+  std::string text;
+  std::unique_ptr<ReportSteps> steps;
+};
+
+void TForm1::makeReportAside(std::function<MadeReport(const ReportLead& lead)> make, int page) {
+  dropArriving();
+  auto m = std::make_shared<Making>();
+  m->shown = jg_shown_;
+  m->page = page;
+  const std::weak_ptr<Making> weak = m;
+  ReportLead lead = [this, weak](std::string_view beginning) {
+    auto text = std::make_shared<const std::string>(beginning);
+    QMetaObject::invokeMethod(
+        this,
+        [this, weak, text] {
+          const std::shared_ptr<Making> current = weak.lock();
+          if (current && current == jg_making_) showReportBeginning(*text);
+        },
+        Qt::QueuedConnection);
+  };
+  const bool inSteps = jgInSteps;
+  Making* raw = m.get();
+  QThread* worker = QThread::create([raw, make = std::move(make), lead = std::move(lead), inSteps] {
+    try {
+      raw->made = make(lead);
+      // a long report is read for the viewer here as well (as showInViewer
+      // does it on a thread of its own)
+      if (inSteps && raw->made.report.size() >= kPreparedAside) {
+        raw->text = viewerHtml(raw->made.report, kViewerPointSize);
+        raw->steps = ReportSteps::plan(raw->text);
+        raw->prepared = true;
+      }
+    } catch (...) {
+      raw->failed = std::current_exception();
+    }
+  });
+  m->thread = worker;
+  worker->setParent(this);
+  connect(worker, &QThread::finished, this, [this, worker, m] {
+    worker->deleteLater();
+    takeMade(m, false);
+  });
+  jg_making_ = m;
+  worker->start();
+}
+
+void TForm1::awaitReport() {
+  if (!jg_making_) return;
+  const std::shared_ptr<Making> m = jg_making_;
+  m->thread->wait();
+  takeMade(m, true);
+}
+
+void TForm1::takeMade(const std::shared_ptr<Making>& m, bool atOnce) {
+  if (m != jg_making_) return;
+  if (!m->beforeDone) {
+    m->beforeDone = true;
+    if (m->failed) {
+      jg_making_.reset();
+      zguard::run(this, [&] { std::rethrow_exception(m->failed); });
+      return;
+    }
+    if (m->made.before) m->made.before();
+    // what came before the report (a message box waits for the user) may
+    // have been followed by a newer report
+    if (m != jg_making_) return;
+    if (m->made.report.empty()) {
+      jg_making_.reset();
+      return;
+    }
+    if (!atOnce) {
+      // the report on a later turn of the event loop (a timer, so that the
+      // window answers in between): its chart and it are each a while
+      QTimer::singleShot(1, this, [this, m] { takeMade(m, false); });
+      return;
+    }
+  }
+  jg_making_.reset();
+  const bool all = jg_select_all_;
+  if (!m->prepared) {
+    setjg(std::move(m->made.report), m->page);
+    if (all) selectWholeReport();
+    return;
+  }
+  const int page = m->page;
+  if (page >= 0 && page < jgPageControl1->count()) jgPageControl1->setCurrentIndex(page);
+  jg_source_ = std::make_shared<const std::string>(std::move(m->made.report));
+  dropArriving();
+  takePrepared(std::move(m->text), std::move(m->steps), all);
+  markTabsFor(page);
+}
+
+void TForm1::showReportBeginning(const std::string& beginning) {
+  // the rows of the table under way, up to about a screenful: the text up
+  // to the end of such a row, its open tables closed
+  const size_t screenful = static_cast<size_t>(jg1->viewport()->height() / kLowestRow + 2);
+  size_t end = 0, rows = 0;
+  for (size_t at = beginning.find("</tr>"); at != std::string::npos && rows < screenful;
+       at = beginning.find("</tr>", at + 5), ++rows)
+    end = at + 5;
+  if (end == 0) return;
+  std::string part = beginning.substr(0, end);
+  size_t open = 0;
+  for (size_t at = part.find("<table"); at != std::string::npos; at = part.find("<table", at + 6)) ++open;
+  for (size_t at = part.find("</table>"); at != std::string::npos; at = part.find("</table>", at + 8))
+    open -= open > 0;
+  for (; open > 0; --open) part += "</table>";
+  part += "</body></html>";
+  setViewerText(jg1->document(), viewerHtml(part, kViewerPointSize));
+  jg1->horizontalScrollBar()->setValue(0);
+  jg1->verticalScrollBar()->setValue(0);
+  jg1->viewport()->repaint();
 }
 
 void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps) {
@@ -649,7 +793,9 @@ void TForm1::addReportParts(unsigned long long shown) {
   QTimer::singleShot(0, this, [this, shown] { addReportParts(shown); });
 }
 
-bool TForm1::reportArriving() const { return jg_steps_ != nullptr || jg_preparing_; }
+bool TForm1::reportArriving() const {
+  return jg_steps_ != nullptr || jg_preparing_ || jg_making_ != nullptr;
+}
 
 void TForm1::finishReport() {
   if (jg_pending_.empty()) return;
@@ -688,6 +834,10 @@ void TForm1::setjg(std::string&& report, int page) {
   if (page >= 0 && page < jgPageControl1->count()) jgPageControl1->setCurrentIndex(page);
   jg_source_ = std::make_shared<const std::string>(std::move(report));
   showInViewer(*jg_source_);
+  markTabsFor(page);
+}
+
+void TForm1::markTabsFor(int page) {
   if (page == 0) {
     setTabMark(0, -1);
     setTabMark(1, 25);
@@ -698,11 +848,7 @@ void TForm1::setjg(std::string&& report, int page) {
 }
 
 void TForm1::clearjg() {
-  ++jg_shown_;
-  jg_select_all_ = false;
-  jg_preparing_ = false;
-  jg_pending_.clear();
-  jg_steps_.reset();
+  dropArriving();
   jg_source_ = std::make_shared<const std::string>();
   jg1->clear();
   dropRows();
@@ -738,10 +884,11 @@ QString TForm1::viewerPlainText() const {
 void TForm1::selectWholeReport() {
   finishReport();
   jg1->selectAll();
-  jg_select_all_ = jg_preparing_;
+  jg_select_all_ = jg_preparing_ || jg_making_;
 }
 
-QString TForm1::selectionCopyText() const {
+QString TForm1::selectionCopyText() {
+  awaitReport();
   if (jg_select_all_ && jg_preparing_) return QString::fromStdString(htmlcopyText(reportBody(*jg_source_)));
   const QTextCursor cur = jg1->textCursor();
   if (!cur.hasSelection() || jg_source_->empty()) return QString();
@@ -782,6 +929,7 @@ QString TForm1::selectionCopyText() const {
 
 void TForm1::htmlcopy(int mode) {
   if (mode != 1) return;
+  awaitReport();
   finishReport();
   jg1->copy();
   const QString s = selectionCopyText();

@@ -76,6 +76,34 @@ QString kaplanMeierRows(int n) {
   return text;
 }
 
+// Five groups of survival times of two decimals (nearly all distinct), each
+// subject a death or censored: time, deaths, censored for each group.
+QString groupRows(int n) {
+  std::mt19937 gen(27);
+  std::uniform_real_distribution<double> u(0, 1);
+  QString text;
+  text.reserve(n * 60);
+  for (int i = 0; i < n; ++i) {
+    for (int g = 0; g < 5; ++g) {
+      std::exponential_distribution<double> life(1.0 / (700 + 100 * g));
+      const long long hundredths = std::llround(life(gen) * 100);
+      if (g) text += '\t';
+      text += QString::number(hundredths / 100) + '.' + QString::number(hundredths % 100).rightJustified(2, '0');
+      text += u(gen) < 0.7 ? "\t1\t0" : "\t0\t1";
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+// A life table of n intervals "i~": deaths and censored in each.
+QString lifeTableRows(int n) {
+  QString text;
+  text.reserve(n * 16);
+  for (int i = 0; i < n; ++i) text += QString("%1~\t%2\t%3\r\n").arg(i).arg(1 + i % 3).arg(i % 2);
+  return text;
+}
+
 }  // namespace
 
 class ReportStepsTest : public WindowFixture {
@@ -232,6 +260,80 @@ class ReportStepsTest : public WindowFixture {
     trigger("jg1_copy");
     QVERIFY(QApplication::clipboard()->text() == whole);
     QVERIFY(form().jg1->toPlainText().contains("已生成统计图"));
+  }
+
+  // Each survival procedure over many rows, from its click until its report
+  // and chart are in: the window turns its event loop all the while (at
+  // most 100 ms of its own time between two turns, more for reading many
+  // texts and for the viewer's work on a very wide table); "全选" straight
+  // after the click selects the whole report when it comes, and a copy
+  // straight after the click takes the whole report.
+  void survivalOfManyRowsLeavesTheWindowAnswering_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<int>("reportRows");   // rows of the copy at least
+    QTest::addColumn<QString>("end");      // the end of the report's text
+    QTest::addColumn<double>("stallMs");   // the longest time between two turns
+    QTest::newRow("Kaplan-Meier of 100,000 subjects")
+        << "kmscl" << kaplanMeierRows(100000) << QList<int>{1, 2} << 150000 << "已生成统计图" << 100.0;
+    // the click reads 300,000 texts from the sheet (40-80 ms; it computed on
+    // the window's thread for 0.6 s)
+    QTest::newRow("life table of 100,000 intervals")
+        << "smbf" << lifeTableRows(100000) << QList<int>{1, 2, 3} << 200000 << "已生成统计图" << 150.0;
+    // 24 columns: setting the first rows of a table this wide and then the
+    // whole of it take the viewer 40-120 ms each (it computed on the window's
+    // thread for 0.7-0.8 s)
+    QTest::newRow("five groups of 20,000 subjects")
+        << "sclbj" << groupRows(20000) << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}
+        << 40000 << "已生成统计图(统计图含前两组生存率图)" << 250.0;
+  }
+  void survivalOfManyRowsLeavesTheWindowAnswering() {
+    QFETCH(QString, page);
+    QFETCH(QString, rows);
+    QFETCH(QList<int>, ticked);
+    QFETCH(int, reportRows);
+    QFETCH(QString, end);
+    QFETCH(double, stallMs);
+    open();
+    form().dkwz(12);
+    trigger(qPrintable(page));
+    if (page == "kmscl") check("scfxRadioButton1", true);
+    paste(rows);
+    onlyTicked(ticked);
+    check("scfxCheckBox1", true);
+
+    auto* gaps = new TurnGaps;
+    trigger("jsscfx");
+    trigger("jg1_selectall");
+    QVERIFY(arrive(500000));
+    QTest::qWait(50);   // a turn after the last step, which the timer then notes
+    const double cpu = gaps->longestCpu;
+    const qint64 wall = gaps->longestWall;
+    delete gaps;
+    qInfo("longest time between two turns: %.1f ms of the window's own time, %lld ms on the clock", cpu, wall);
+    QCOMPARE(rec_->count(), 0);
+    QVERIFY2(cpu < stallMs, qPrintable(QString::number(cpu)));
+
+    const QString whole = wholeCopy();
+    QVERIFY(whole.count("\r\n") > reportRows);
+    QVERIFY(form().viewerPlainText().trimmed().endsWith(end));
+    const QTextCursor sel = form().jg1->textCursor();
+    QCOMPARE(sel.selectionStart(), 0);
+    QCOMPARE(sel.selectionEnd(), form().jg1->document()->characterCount() - 1);
+    QApplication::clipboard()->clear();
+    trigger("jg1_copy");
+    QVERIFY(QApplication::clipboard()->text() == whole);
+    // the curves on the chart tab, one point at each step's two ends
+    QVERIFY(form().jgChart1Model[chart::kLine1].points.size() > static_cast<size_t>(reportRows) / 2);
+
+    // computed again and copied at once
+    trigger("jsscfx");
+    QApplication::clipboard()->clear();
+    trigger("jg1_copytext");
+    QVERIFY(QApplication::clipboard()->text() == whole);
+    QVERIFY(arrive(500000));
+    QCOMPARE(rec_->count(), 0);
   }
 
   void aReportInPartsLooksAsTheWholeReport() {

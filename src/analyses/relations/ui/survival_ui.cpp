@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include "analyses/relations/survival.h"
+#include "app/core/huge_pages.h"
 #include "app/core/sheet_numtest.h"
 #include "app/core/sheet_store.h"
 #include "app/ui/msgbox.h"
@@ -37,7 +38,28 @@ int rowOfValue(TForm1* f, int col, int pos) {
 // line series used in the curve's colour without marks or point symbols,
 // the axis titles, and for the group curves the legend at the top right
 // inside the plot.
-void drawSurvivalChart(TForm1* f, const survival::Chart& c) {
+// The points of the curves as the chart model holds them: a curve of many
+// points is megabytes, made on the thread that computed it.
+std::vector<std::vector<chart::ChartPoint>> curvePoints(const survival::Chart& c) {
+  std::vector<std::vector<chart::ChartPoint>> out;
+  for (size_t i = 0; i < c.curves.size() && i < 2; ++i) {
+    const auto& from = c.curves[i].points;
+    std::vector<chart::ChartPoint> pts;
+    pts.reserve(from.size());
+    adviseHugePages(pts.data(), from.size() * sizeof(chart::ChartPoint));
+    for (const auto& p : from) {
+      chart::ChartPoint q;
+      q.x = p.first;
+      q.y = p.second;
+      pts.push_back(std::move(q));
+    }
+    out.push_back(std::move(pts));
+  }
+  return out;
+}
+
+void drawSurvivalChart(TForm1* f, const survival::Chart& c,
+                       std::vector<std::vector<chart::ChartPoint>> points) {
   f->chartPrepare();
   chart::ChartModel& m = f->jgChart1Model;
   m.title = c.title;
@@ -63,8 +85,7 @@ void drawSurvivalChart(TForm1* f, const survival::Chart& c) {
                                 static_cast<int>(k.colour & 0xFF)};
     s.style.marks = false;
     s.style.pointers = false;
-    s.points.reserve(k.points.size());
-    for (const auto& p : k.points) s.add(p.first, p.second);
+    s.points = std::move(points[i]);
   }
   if (c.legend) {
     m.legend.visible = true;
@@ -78,6 +99,10 @@ void drawSurvivalChart(TForm1* f, const survival::Chart& c) {
 
 }  // namespace
 
+// Values read above which a survival procedure runs on a thread of its own,
+// the window answering while it computes and writes its report.
+constexpr size_t kValuesAside = 20000;
+
 void TForm1::jsscfxExecute() {
   const bool curve = isChecked(this, "scfxCheckBox1");
   // A text typed among the numbers is named instead of being skipped.
@@ -89,37 +114,85 @@ void TForm1::jsscfxExecute() {
     if (!bad.empty()) zmsg::show(this, QString::fromStdString(bad), zmsg::Kind::Warning);
     return !bad.empty();
   };
-  survival::Result r;
+  // The procedure, given where to hand the beginning of its report.
+  std::function<survival::Result(const survival::Lead&, ReportEnv&)> run;
+  std::function<survival::Result()> refusal;   // the messages of a refusal made aside, made again
+  size_t values = 0;
   switch (scfx_mode) {
     case 1: {
       const bool summarised = isChecked(this, "scfxRadioButton2");
-      const Tcolarr arr = grid3toarr(1);
+      Tcolarr arr = grid3toarr(1);
       const std::vector<std::string> roles =
           summarised ? std::vector<std::string>{"生存时间", "死亡数", "删失数"}
                      : std::vector<std::string>{"生存时间", "生存结局"};
       if (textAmongNumbers(arr, roles.size(), roles)) return;
-      r = survival::kaplanMeier(arr, summarised, curve, env);
+      for (const auto& c : arr) values += c.v.size();
+      run = [arr = std::move(arr), summarised, curve](const survival::Lead& lead, ReportEnv& e) {
+        return survival::kaplanMeier(arr, summarised, curve, e, lead);
+      };
       break;
     }
-    case 2:
-      r = survival::lifeTable(grid3toarrs(1), curve, env,
-                              [this](int col, int pos) { return rowOfValue(this, col, pos); });
+    case 2: {
+      auto arr = std::make_shared<const Tcolarrs>(grid3toarrs(1));
+      for (const auto& c : *arr) values += c.v.size();
+      // The sheet row of a bad cell is looked up in the sheet, on the
+      // window's thread: a refusal made aside is made again here.
+      const bool aside = values >= kValuesAside;
+      run = [this, arr, curve, aside](const survival::Lead& lead, ReportEnv& e) {
+        survival::RowOfValue rowOf;
+        if (!aside) rowOf = [this](int col, int pos) { return rowOfValue(this, col, pos); };
+        return survival::lifeTable(*arr, curve, e, rowOf, lead);
+      };
+      refusal = [this, arr, curve] {
+        return survival::lifeTable(*arr, curve, env,
+                                   [this](int col, int pos) { return rowOfValue(this, col, pos); });
+      };
       break;
+    }
     case 3: {
-      const Tcolarr arr = grid3toarr(1);
+      Tcolarr arr = grid3toarr(1);
       if (textAmongNumbers(arr, 0, {"生存时间", "死亡数", "删失数"})) return;
-      r = survival::compareGroups(arr, curve, env);
+      for (const auto& c : arr) values += c.v.size();
+      run = [arr = std::move(arr), curve](const survival::Lead& lead, ReportEnv& e) {
+        return survival::compareGroups(arr, curve, e, lead);
+      };
       break;
     }
     default:
       return;
   }
-  if (!r.ok) {
-    for (const auto& m : r.messages) zmsg::show(this, QString::fromStdString(m), zmsg::Kind::Warning);
+  // What the window does with a result: messages, or the chart and the report.
+  using Points = std::vector<std::vector<chart::ChartPoint>>;
+  auto show = [this, curve](survival::Result& r, Points points) {
+    if (!r.ok) {
+      for (const auto& m : r.messages) zmsg::show(this, QString::fromStdString(m), zmsg::Kind::Warning);
+      return false;
+    }
+    if (curve) drawSurvivalChart(this, r.chart, std::move(points));
+    return true;
+  };
+  const int page = jgPageControl1->currentIndex();
+  if (values < kValuesAside) {
+    survival::Result r = run({}, env);
+    if (show(r, curvePoints(r.chart))) setjg(std::move(r.html), page);
     return;
   }
-  if (curve) drawSurvivalChart(this, r.chart);
-  setjg(std::move(r.html), jgPageControl1->currentIndex());
+  // Many rows: computed and written on a thread of its own, with a copy of
+  // the settings; the example note goes with the report when it comes.
+  makeReportAside(
+      [this, run = std::move(run), refusal = std::move(refusal), show,
+       settings = env](const ReportLead& lead) mutable {
+        auto r = std::make_shared<survival::Result>(run(lead, settings));
+        auto points = std::make_shared<Points>(curvePoints(r->chart));
+        MadeReport made;
+        if (r->ok) made.report = std::move(r->html);
+        made.before = [this, r, points, refusal, show] {
+          if (!r->ok && refusal) *r = refusal();
+          if (show(*r, std::move(*points))) env.example_note.clear();
+        };
+        return made;
+      },
+      page);
 }
 
 void TForm1::scfxRadioButton1Change() {
