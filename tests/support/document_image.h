@@ -4,13 +4,18 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextDocument>
+#include <algorithm>
 
-inline QImage documentImage(QTextDocument& doc, qreal width) {
+// `maxWidth` (when above 0): only the document's left part that wide is
+// drawn (a very wide table's picture would take gigabytes).
+inline QImage documentImage(QTextDocument& doc, qreal width, int maxWidth = 0) {
   doc.setTextWidth(width);
-  QImage img(doc.size().toSize(), QImage::Format_RGB32);
+  QSize size = doc.size().toSize();
+  if (maxWidth > 0) size.setWidth(std::min(size.width(), maxWidth));
+  QImage img(size, QImage::Format_RGB32);
   img.fill(Qt::white);
   QPainter p(&img);
-  doc.drawContents(&p);
+  doc.drawContents(&p, maxWidth > 0 ? QRectF(QPointF(0, 0), QSizeF(size)) : QRectF());
   p.end();
   return img;
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
@@ -610,6 +611,123 @@ Dendrogram dendrogram(const std::vector<Merge>& merges, int N, const std::vector
 
 // --------------------------------------------------------------------- report
 
+namespace {
+
+// What the report is written from.
+struct ReportData {
+  std::string head;
+  bool details = false, variables = false;
+  int td = 0, n = 0, k = 0, N = 0;
+  std::vector<std::string> coltitle, sampleNames, names;
+  std::vector<std::vector<double>> z;
+  DistanceMatrix kept;
+  std::vector<Merge> merges;
+  std::string exampleNote;
+};
+
+// The report, or its leading part (up to the standardised data, a document
+// of its own).
+std::string writeReport(const ReportData& d, bool leadingOnly) {
+  const int td = d.td, n = d.n, k = d.k, N = d.N;
+  const auto& st_coltitle = d.coltitle;
+  const auto& sampleNames = d.sampleNames;
+  const auto& names = d.names;
+  const auto& z = d.z;
+  const auto& kept = d.kept;
+  std::string s = d.head;
+  if (d.details) {
+    s += ReportEnv::table_open_99() + "<br>标准化后数据<br>";
+    s += "<tr><td>&nbsp;</td>";
+    for (int j = 1; j <= k; ++j)
+      s += "<td>" + std::to_string(j) + "-" + htmlEscape(st_coltitle[j]) + "</td>";
+    s += "</tr>";
+    for (int i = 0; i < n; ++i) {
+      s += "<tr><td>" + std::to_string(i + 1) + "-" +
+           htmlEscape(i < static_cast<int>(sampleNames.size()) ? sampleNames[i] : "") + "</td>";
+      for (int j = 0; j < k; ++j) s += "<td>" + fmtr(td, z[j][i]) + "</td>";
+      s += "</tr>";
+    }
+    s += "</table><br>";
+    if (leadingOnly) return s + "</body></html>";
+  }
+  if (d.details) {
+    // a megabyte or more at a thousand items: asked for whole, in huge pages
+    s.reserve(s.size() + static_cast<size_t>(N) * (static_cast<size_t>(N) + 1) * (9 + static_cast<size_t>(td)));
+    adviseHugePages(s.data(), s.capacity());
+    s += ReportEnv::table_open_99() + "<br>类间距离<br>";
+    s += "<tr><td>&nbsp;</td>";
+    for (int i = 0; i < N; ++i)
+      s += "<td>" + std::to_string(i + 1) + "-" + htmlEscape(names[i]) + "</td>";
+    s += "</tr>";
+    for (int i = 0; i < N; ++i) {
+      s += "<tr><td>" + std::to_string(i + 1) + "-" + htmlEscape(names[i]) + "</td>";
+      for (int j = 0; j < N; ++j) s += "<td>" + fmtr(td, kept.at(j, i)) + "</td>";
+      s += "</tr>";
+    }
+    s += "</table><br>";
+  }
+  s += ReportEnv::table_open_99() + "<br>聚类步骤<br>";
+  s += "<tr><td>步骤</td><td>新类群号</td><td>距离水平</td><td>新类包含的子群号</td><td>";
+  s += d.variables ? "包含的变量编号" : "包含的样品编号";
+  s += "</td></tr>";
+  // The members lists hold N (N - 1) / 2 item numbers and more (many more
+  // after chained merges): megabytes for thousands of items.  The table's
+  // size is known ahead, so it goes into one buffer asked for in huge pages,
+  // its numbers written straight in.
+  {
+    const size_t digits = std::to_string(N).size() + 1;
+    size_t need = s.size() + 4096 + d.exampleNote.size();
+    for (const Merge& m : d.merges) need += 160 + static_cast<size_t>(m.size) * digits;
+    s.reserve(need);
+    adviseHugePages(s.data(), s.capacity());
+  }
+  char num[24];
+  auto putInt = [&s, &num](long long v) {
+    s.append(num, static_cast<size_t>(std::to_chars(num, num + sizeof num, v).ptr - num));
+  };
+  std::vector<int> stack;
+  for (size_t c = 0; c < d.merges.size(); ++c) {
+    const Merge& m = d.merges[c];
+    s += "<tr><td>";
+    putInt(static_cast<long long>(c) + 1);
+    s += "</td><td>";
+    putInt(m.label);
+    s += "</td><td>";
+    s += numtext(m.height);
+    s += "</td><td>";
+    putInt(m.first);
+    s += ',';
+    putInt(m.second);
+    s += "</td><td style=\"text-align:left;\">";
+    // the members in the order of members(): the first child's, then the
+    // second child's
+    bool firstItem = true;
+    stack.assign(1, m.label);
+    while (!stack.empty()) {
+      const int it = stack.back();
+      stack.pop_back();
+      if (it <= N) {
+        if (!firstItem) s += ',';
+        putInt(it);
+        firstItem = false;
+      } else {
+        const Merge& sub = d.merges[static_cast<size_t>(it - N - 1)];
+        stack.push_back(sub.second);
+        stack.push_back(sub.first);
+      }
+    }
+    s += "</td></tr>";
+  }
+  s += "</table><br>";
+  s += kChartNote;
+  s += "<br><br>" + d.exampleNote;
+  s += "</table></body></html>";
+  return s;
+}
+
+}  // namespace
+
+
 Result analyse(const Tcolarr& values, const std::vector<std::string>& sampleNames,
                const ColumnTitleFn& title_of, const Options& opt, ReportEnv& env) {
   Result res;
@@ -645,98 +763,32 @@ Result analyse(const Tcolarr& values, const std::vector<std::string>& sampleName
                              : (i < static_cast<int>(sampleNames.size()) ? sampleNames[i] : "");
   const int td = env.dec.test_dec;
   // The distance table needs the distances after the merges have used them.
-  DistanceMatrix kept;
-  if (opt.details) kept = dm;
+  auto data = std::make_shared<ReportData>();
+  if (opt.details) data->kept = dm;
   res.merges = agglomerate(std::move(dm), opt.linkage, td);
   res.dendro = dendrogram(res.merges, N, names);
 
-  std::string s = env.html_head();
-  if (opt.details) {
-    s += ReportEnv::table_open_99() + "<br>标准化后数据<br>";
-    s += "<tr><td>&nbsp;</td>";
-    for (int j = 1; j <= k; ++j)
-      s += "<td>" + std::to_string(j) + "-" + htmlEscape(st.coltitle[j]) + "</td>";
-    s += "</tr>";
-    for (int i = 0; i < n; ++i) {
-      s += "<tr><td>" + std::to_string(i + 1) + "-" +
-           htmlEscape(i < static_cast<int>(sampleNames.size()) ? sampleNames[i] : "") + "</td>";
-      for (int j = 0; j < k; ++j) s += "<td>" + fmtr(td, z[j][i]) + "</td>";
-      s += "</tr>";
-    }
-    s += "</table><br>";
-  }
-  if (opt.details) {
-    s += ReportEnv::table_open_99() + "<br>类间距离<br>";
-    s += "<tr><td>&nbsp;</td>";
-    for (int i = 0; i < N; ++i)
-      s += "<td>" + std::to_string(i + 1) + "-" + htmlEscape(names[i]) + "</td>";
-    s += "</tr>";
-    for (int i = 0; i < N; ++i) {
-      s += "<tr><td>" + std::to_string(i + 1) + "-" + htmlEscape(names[i]) + "</td>";
-      for (int j = 0; j < N; ++j) s += "<td>" + fmtr(td, kept.at(j, i)) + "</td>";
-      s += "</tr>";
-    }
-    s += "</table><br>";
-  }
-  s += ReportEnv::table_open_99() + "<br>聚类步骤<br>";
-  s += "<tr><td>步骤</td><td>新类群号</td><td>距离水平</td><td>新类包含的子群号</td><td>";
-  s += opt.variables ? "包含的变量编号" : "包含的样品编号";
-  s += "</td></tr>";
-  // The members lists hold N (N - 1) / 2 item numbers and more (many more
-  // after chained merges): megabytes for thousands of items.  The table's
-  // size is known ahead, so it goes into one buffer asked for in huge pages,
-  // its numbers written straight in.
-  {
-    const size_t digits = std::to_string(N).size() + 1;
-    size_t need = s.size() + 4096 + env.example_note.size();
-    for (const Merge& m : res.merges) need += 160 + static_cast<size_t>(m.size) * digits;
-    s.reserve(need);
-    adviseHugePages(s.data(), s.capacity());
-  }
-  char num[24];
-  auto putInt = [&s, &num](long long v) {
-    s.append(num, static_cast<size_t>(std::to_chars(num, num + sizeof num, v).ptr - num));
-  };
-  std::vector<int> stack;
-  for (size_t c = 0; c < res.merges.size(); ++c) {
-    const Merge& m = res.merges[c];
-    s += "<tr><td>";
-    putInt(static_cast<long long>(c) + 1);
-    s += "</td><td>";
-    putInt(m.label);
-    s += "</td><td>";
-    s += numtext(m.height);
-    s += "</td><td>";
-    putInt(m.first);
-    s += ',';
-    putInt(m.second);
-    s += "</td><td style=\"text-align:left;\">";
-    // the members in the order of members(): the first child's, then the
-    // second child's
-    bool firstItem = true;
-    stack.assign(1, m.label);
-    while (!stack.empty()) {
-      const int it = stack.back();
-      stack.pop_back();
-      if (it <= N) {
-        if (!firstItem) s += ',';
-        putInt(it);
-        firstItem = false;
-      } else {
-        const Merge& sub = res.merges[static_cast<size_t>(it - N - 1)];
-        stack.push_back(sub.second);
-        stack.push_back(sub.first);
-      }
-    }
-    s += "</td></tr>";
-  }
-  s += "</table><br>";
-  s += kChartNote;
-  s += "<br><br>" + env.example_note;
+  data->head = env.html_head();
+  data->details = opt.details;
+  data->variables = opt.variables;
+  data->td = td;
+  data->n = n;
+  data->k = k;
+  data->N = N;
+  data->coltitle = st.coltitle;
+  data->sampleNames = sampleNames;
+  data->names = std::move(names);
+  data->z = std::move(z);
+  data->merges = res.merges;
+  data->exampleNote = env.example_note;
   env.example_note.clear();
-  s += "</table></body></html>";
   res.report.ok = true;
-  res.report.html = std::move(s);
+  if (opt.details && opt.restLater) {
+    res.report.html = writeReport(*data, true);
+    res.whole = [data] { return writeReport(*data, false); };
+  } else {
+    res.report.html = writeReport(*data, false);
+  }
   return res;
 }
 

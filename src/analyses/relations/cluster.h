@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -158,12 +159,17 @@ struct Options {
   Measure measure = Measure::Euclidean;
   Linkage linkage = Linkage::Average;
   bool details = false;     // standardised data and distance tables
+  // With details: the report holds its leading part only (up to the
+  // standardised data, closed as a document of its own) and Result::whole
+  // writes the whole report, on any thread.
+  bool restLater = false;
 };
 
 struct Result {
   AnalysisResult report;
   std::vector<Merge> merges;
   Dendrogram dendro;
+  std::function<std::string()> whole;   // with Options::restLater and details
 };
 
 // The whole analysis from the value columns (all of one count n >= 3, at

@@ -282,10 +282,22 @@ std::unique_ptr<ReportSteps> ReportSteps::plan(const std::string& viewerText) {
 
   auto steps = std::unique_ptr<ReportSteps>(new ReportSteps);
   steps->bodyOpenEnd_ = bodyOpenEnd;
-  size_t from = bodyOpenEnd;
-  size_t cellsIn = 0;
-  for (size_t t = 0; t < tables.size(); ++t) {
-    const LongTable& lt = tables[t];
+  steps->bodyClose_ = bodyClose;
+  for (LongTable& t : tables) t.plannedRows = t.rowsPerPart;
+  steps->tables_ = std::move(tables);
+  steps->text_ = viewerText;
+  steps->cut(0, bodyOpenEnd, 0);
+  return steps;
+}
+
+// The parts from the long table `firstTable` on, which starts the part that
+// begins at `from`, `cellsIn` cells of long tables being in the document
+// before it.
+void ReportSteps::cut(size_t firstTable, size_t from, size_t cellsIn, size_t maxBytes) {
+  while (!pieces_.empty() && (pieces_.back().chunk < 0 || pieces_.back().chunk >= static_cast<int>(firstTable)))
+    pieces_.pop_back();
+  for (size_t t = firstTable; t < tables_.size(); ++t) {
+    const LongTable& lt = tables_[t];
     const size_t rows = lt.rowEnds.size();
     size_t per = lt.rowsPerPart;
     Piece first;
@@ -293,29 +305,28 @@ std::unique_ptr<ReportSteps> ReportSteps::plan(const std::string& viewerText) {
     first.end = lt.rowEnds[per - 1];
     first.chunk = static_cast<int>(t);
     first.firstChunk = true;
-    steps->pieces_.push_back(first);
+    pieces_.push_back(first);
     cellsIn += per * lt.cellsPerRow;
     for (size_t k = per; k < rows; k += per) {
       per = std::max<size_t>(1, std::max(kCellsPerPart, cellsIn / kGrowth) / lt.cellsPerRow);
+      if (maxBytes > 0)
+        while (per > 1 && lt.rowEnds[std::min(k + per, rows) - 1] - lt.rowEnds[k - 1] > maxBytes) per /= 2;
       cellsIn += per * lt.cellsPerRow;
       Piece p;
       p.begin = lt.rowEnds[k - 1];
       p.end = lt.rowEnds[std::min(k + per, rows) - 1];
       p.reopen = p.chunk = static_cast<int>(t);
       p.lastChunk = k + per >= rows;
-      steps->pieces_.push_back(p);
+      pieces_.push_back(p);
     }
     from = lt.closeEnd;
   }
-  if (from < bodyClose && s.find_first_not_of(" \t\r\n", from) < bodyClose) {
+  if (from < bodyClose_ && text_.find_first_not_of(" \t\r\n", from) < bodyClose_) {
     Piece rest;
     rest.begin = from;
-    rest.end = bodyClose;
-    steps->pieces_.push_back(rest);
+    rest.end = bodyClose_;
+    pieces_.push_back(rest);
   }
-  steps->tables_ = std::move(tables);
-  steps->text_ = viewerText;
-  return steps;
 }
 
 std::string ReportSteps::pieceHtml(const Piece& p) const {
@@ -338,7 +349,7 @@ std::string ReportSteps::pieceHtml(const Piece& p) const {
 // by the widest cell of each column.  The widths are then set as fixed ones
 // and put right by what the fixed table shows, so that the parts come out
 // with exactly those columns.
-void ReportSteps::measureWidths(QTextDocument* like, LongTable& t) {
+void ReportSteps::measureWidths(const QTextDocument* like, LongTable& t) {
   t.widths.clear();
   if (like->textWidth() <= 0) return;
   std::string h;
@@ -460,9 +471,13 @@ constexpr size_t kCellsPerBlock = 600;
 constexpr size_t kBlocksKept = 24;
 // The marker standing for a table's blocks of rows until they are put in.
 constexpr char16_t kRowsMarker = 0xE000;
-// A long table whose rows are not alike is set whole among blocks of rows up
-// to this many cells (a cluster's steps of 1,000 samples).
+// A long table whose rows are not alike with blocks of rows after it is set
+// whole among them up to this many cells.
 constexpr size_t kWholeCells = 20000;
+// A part of a table of rows not alike added after blocks of rows holds at
+// most this much text (but one row at least): its rows may be long (a
+// cluster's lists of members).
+constexpr size_t kPartBytes = 16384;
 // The size of the probe's block of rows (table -1).
 constexpr double kProbeSize = 100;
 
@@ -578,18 +593,61 @@ static double objectExtraWidth(const QTextDocument* like, QObject* handler) {
   return probe.idealWidth() - kProbeSize;
 }
 
+ReportSteps::Page ReportSteps::pageOf(const QTextDocument* doc) {
+  Page p;
+  p.font = doc->defaultFont();
+  p.option = doc->defaultTextOption();
+  p.margin = doc->documentMargin();
+  p.width = doc->textWidth();
+  return p;
+}
+
+bool ReportSteps::samePage(const Page& a, const Page& b) {
+  return a.font == b.font && a.margin == b.margin && a.width == b.width &&
+         a.option.wrapMode() == b.option.wrapMode() && a.option.alignment() == b.option.alignment() &&
+         a.option.flags() == b.option.flags() && a.option.textDirection() == b.option.textDirection() &&
+         a.option.tabStopDistance() == b.option.tabStopDistance();
+}
+
 bool ReportSteps::startWhole(QTextDocument* doc) {
   next_ = 0;
+  if (prepared_ == Prepared::No || !samePage(preparedFor_, pageOf(doc))) prepareWhole(doc);
+  if (prepared_ != Prepared::Yes) return false;
+  return placeWhole(doc);
+}
+
+bool ReportSteps::prepareWhole(const QTextDocument* like) {
+  prepared_ = Prepared::Failed;
+  preparedFor_ = pageOf(like);
+  if (!measureWhole(like)) return false;
+  prepared_ = Prepared::Yes;
+  return true;
+}
+
+bool ReportSteps::measureWhole(const QTextDocument* doc) {
   if (tables_.empty() || doc->textWidth() <= 0) return false;
   // A long table whose rows are not alike stays as it is, if it is not too
-  // long to be laid out at once.
+  // long to be laid out at once, or when no table of alike rows follows it,
+  // is added in parts after the rest.
   bool any = false;
-  for (LongTable& t : tables_) {
+  firstOther_ = tables_.size();
+  bool alikeAfter = false;
+  for (size_t i = 0; i < tables_.size(); ++i) {
+    LongTable& t = tables_[i];
+    t.rowsPerPart = t.plannedRows;
     if (t.alike && t.rowEnds.size() < t.rowsPerPart + 3) t.alike = false;
-    if (!t.alike && t.rowEnds.size() * t.cellsPerRow > kWholeCells) return false;
+    if (!t.alike && firstOther_ == tables_.size()) firstOther_ = i;
+    if (t.alike && firstOther_ < i) alikeAfter = true;
     any = any || t.alike;
   }
+  stepRest_ = firstOther_ < tables_.size() && !alikeAfter;
   if (!any) return false;
+  for (const LongTable& t : tables_)
+    if (!stepRest_ && !t.alike && t.rowEnds.size() * t.cellsPerRow > kWholeCells) return false;
+  if (stepRest_) {
+    measureWidths(doc, tables_[firstOther_]);
+    if (tables_[firstOther_].widths.empty()) return false;
+  }
   // Each long table: its column widths; its leading rows end with a row like
   // the others (a row of headings is taken with them), so that every block
   // of rows starts one row pitch below the row before it.
@@ -729,18 +787,31 @@ bool ReportSteps::startWhole(QTextDocument* doc) {
     t.lastMargin = t.lastAdjust - std::floor(t.lastAdjust);
     if (t.lastMargin > 1e-6 && nextTop > 0) return false;
   }
+  return true;
+}
 
-  // the report with each long table's leading rows, and a marker for the rest
+bool ReportSteps::placeWhole(QTextDocument* doc) {
+  // the report with each long table's leading rows, and a marker for the
+  // rest; when the rest is added in parts, up to the first part of the first
+  // table not alike
   std::string h;
   h.append(text_, 0, bodyOpenEnd_);
   size_t from = bodyOpenEnd_;
-  for (const LongTable& t : tables_) {
+  size_t cellsIn = 0;
+  for (size_t i = 0; i < tables_.size(); ++i) {
+    const LongTable& t = tables_[i];
+    if (stepRest_ && i == firstOther_) {
+      h.append(text_, from, t.rowEnds[t.rowsPerPart - 1] - from);
+      h += "</table></body></html>";
+      break;
+    }
     if (!t.alike) continue;
     h.append(text_, from, t.rowEnds[t.rowsPerPart - 1] - from);
     h += "</table><p>&#xE000;</p>";
     from = t.closeEnd;
+    cellsIn += t.rowsPerPart * t.cellsPerRow;
   }
-  h.append(text_, from, std::string::npos);
+  if (!stepRest_) h.append(text_, from, std::string::npos);
 
   QTextCursor batch(doc);
   batch.beginEditBlock();
@@ -752,11 +823,13 @@ bool ReportSteps::startWhole(QTextDocument* doc) {
   std::vector<int> ids;
   for (size_t i = 0; i < tables_.size(); ++i) {
     const LongTable& t = tables_[i];
-    if (!t.alike) continue;
+    const bool firstPart = stepRest_ && i == firstOther_;
+    if (!t.alike && !firstPart) continue;
     Piece p;
     p.chunk = static_cast<int>(i);
     p.firstChunk = true;
     if (t.ordinal < all.size()) fixChunk(all[t.ordinal], p);
+    if (firstPart) break;
     counts.push_back(blocks(t));
     margins.push_back(t.lastMargin);
     after.push_back(t.afterFormat);
@@ -768,6 +841,13 @@ bool ReportSteps::startWhole(QTextDocument* doc) {
   }
   batch.endEditBlock();
   next_ = pieces_.size();
+  if (stepRest_) {
+    // the rest in parts as small as the document now is: its first part is in
+    cut(firstOther_, from, cellsIn, kPartBytes);
+    next_ = 0;
+    while (next_ < pieces_.size() && pieces_[next_].chunk != static_cast<int>(firstOther_)) ++next_;
+    ++next_;
+  }
   return true;
 }
 

@@ -10,7 +10,9 @@
 // long table and its leading rows) is set at once; the others are added at
 // the end of the document one step at a time, between the window's events.
 #include <QObject>
+#include <QFont>
 #include <QPalette>
+#include <QTextOption>
 #include <QSizeF>
 #include <QTextFormat>
 #include <QTextObjectInterface>
@@ -57,8 +59,16 @@ class ReportSteps {
   // the report is there at once for scrolling, selecting and copying, and
   // only the rows on screen are ever laid out.  False (the document left as
   // it was) when a long table is not of that kind.
+  //
+  // A long table of rows not alike that follows them is set from its first
+  // part, the rest of it added by step() as for a report in parts.
   static constexpr int kRowsObject = 0x1000 + 26;   // QTextFormat::UserObject + 26
   bool startWhole(QTextDocument* doc);
+  // What startWhole measures first (on small documents of its own), done
+  // ahead on any thread for a document of the font, text options, margin and
+  // text width of `like`: startWhole on such a document then only sets the
+  // text.  False when the report cannot be set so.
+  bool prepareWhole(const QTextDocument* like);
   // The size of a block of rows, and its rows drawn at `rect` (the block's
   // place in `doc`, which must be the document startWhole filled).
   QSizeF rowsSize(int table, int block) const;
@@ -79,7 +89,8 @@ class ReportSteps {
   struct LongTable {
     size_t open = 0, openEnd = 0;   // the <table ...> tag
     std::vector<size_t> rowEnds;    // just past each row's </tr>
-    size_t rowsPerPart = 1;         // of its first part
+    size_t rowsPerPart = 1;         // of its first part (its leading rows, once set whole)
+    size_t plannedRows = 1;         // of its first part as planned
     size_t cellsPerRow = 1;
     size_t closeEnd = 0;            // just past its </table>
     std::vector<size_t> samples;    // rows whose cells are the widest of their columns
@@ -107,14 +118,39 @@ class ReportSteps {
     bool firstChunk = false, lastChunk = false;
   };
 
+  // what prepareWhole found, and for which document
+  enum class Prepared { No, Yes, Failed };
+  Prepared prepared_ = Prepared::No;
+  struct Page {
+    QFont font;
+    QTextOption option;
+    qreal margin = 0, width = 0;
+  };
+  Page preparedFor_;
+  size_t firstOther_ = 0;   // the first long table not alike, when the rest is added in parts
+  bool stepRest_ = false;
+  static Page pageOf(const QTextDocument* doc);
+  static bool samePage(const Page& a, const Page& b);
+  bool measureWhole(const QTextDocument* like);
+  bool placeWhole(QTextDocument* doc);
+  // The parts from the long table `firstTable` on (which starts at `from`,
+  // after `cellsIn` cells of long tables), of at most `maxBytes` of text
+  // each (but a row at least) unless 0.
+  void cut(size_t firstTable, size_t from, size_t cellsIn, size_t maxBytes = 0);
+  // Whether the rest is added in parts (the document not laid out whole
+  // at once).
+ public:
+  bool partsFollow() const { return stepRest_ && !done(); }
+ private:
+
   std::string text_;
-  size_t bodyOpenEnd_ = 0;
+  size_t bodyOpenEnd_ = 0, bodyClose_ = 0;
   std::vector<LongTable> tables_;
   std::vector<Piece> pieces_;
   size_t next_ = 0;
 
   std::string pieceHtml(const Piece& p) const;
-  void measureWidths(QTextDocument* like, LongTable& t);
+  void measureWidths(const QTextDocument* like, LongTable& t);
   void fixChunk(class QTextTable* t, const Piece& p);
   std::unique_ptr<QTextDocument> rowsDocument(const QTextDocument* like, int table, size_t from,
                                               size_t to) const;

@@ -25,6 +25,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextOption>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -489,6 +490,35 @@ void setViewerText(QTextDocument* doc, const std::string& text) {
 // plan, most of it spent on fresh memory.
 constexpr size_t kPreparedAside = 1 << 20;
 
+// The viewer's document as a report read aside will find it: its font, text
+// options, margin and text width (the vertical scroll bar shown, as
+// showPrepared shows it).
+struct ViewerPage {
+  QFont font;
+  QTextOption option;
+  qreal margin = 0, width = 0;
+};
+
+ViewerPage viewerPage(QTextBrowser* viewer) {
+  viewer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  const QTextDocument* doc = viewer->document();
+  return {doc->defaultFont(), doc->defaultTextOption(), doc->documentMargin(), doc->textWidth()};
+}
+
+// What setting the report's blocks of rows measures (ReportSteps::
+// prepareWhole), done on the thread that read it, on a document like the
+// viewer's: setting the report then keeps the window no longer than its text
+// takes.
+void prepareBlocks(ReportSteps* steps, const ViewerPage& page) {
+  if (!steps || page.width <= 0) return;
+  QTextDocument like;
+  like.setDefaultFont(page.font);
+  like.setDefaultTextOption(page.option);
+  like.setDocumentMargin(page.margin);
+  like.setTextWidth(page.width);
+  steps->prepareWhole(&like);
+}
+
 // The leading elements of a report (those that fit in its first 64 kB), set
 // while the rest is prepared: they look as they do in the whole report.
 void showLeadingPart(QTextBrowser* viewer, const std::string& report) {
@@ -556,9 +586,10 @@ void TForm1::showInViewer(const std::string&) {
     std::unique_ptr<ReportSteps> steps;
   };
   auto prepared = std::make_shared<Prepared>();
-  QThread* worker = QThread::create([report, prepared] {
+  QThread* worker = QThread::create([report, prepared, page = viewerPage(jg1)] {
     prepared->text = viewerHtml(*report, kViewerPointSize);
     prepared->steps = ReportSteps::plan(prepared->text);
+    prepareBlocks(prepared->steps.get(), page);
   });
   worker->setParent(this);
   connect(worker, &QThread::finished, this, [this, worker, prepared, shown = jg_shown_] {
@@ -635,7 +666,8 @@ void TForm1::makeReportAside(std::function<MadeReport(const ReportLead& lead)> m
   };
   const bool inSteps = jgInSteps;
   Making* raw = m.get();
-  QThread* worker = QThread::create([raw, make = std::move(make), lead = std::move(lead), inSteps] {
+  QThread* worker = QThread::create([raw, make = std::move(make), lead = std::move(lead), inSteps,
+                                     page = viewerPage(jg1)] {
     try {
       raw->made = make(lead);
       // a long report is read for the viewer here as well (as showInViewer
@@ -643,6 +675,7 @@ void TForm1::makeReportAside(std::function<MadeReport(const ReportLead& lead)> m
       if (inSteps && raw->made.report.size() >= kPreparedAside) {
         raw->text = viewerHtml(raw->made.report, kViewerPointSize);
         raw->steps = ReportSteps::plan(raw->text);
+        prepareBlocks(raw->steps.get(), page);
         raw->prepared = true;
       }
     } catch (...) {
@@ -740,11 +773,17 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps) 
     if (steps->startWhole(doc)) {
       jg_rows_ = std::move(steps);
       // laid out to its end at once (a block of rows is one line), so that
-      // the scroll bar reaches the end of the report from the start
-      doc->documentLayout()->documentSize();
+      // the scroll bar reaches the end of the report from the start; when
+      // parts follow, the viewer lays it out a table at a time meanwhile
+      if (!jg_rows_->partsFollow()) doc->documentLayout()->documentSize();
+      // the cursor at the start (putting the blocks in moved it along)
+      jg1->setTextCursor(QTextCursor(doc));
       jg1->horizontalScrollBar()->setValue(0);
       jg1->verticalScrollBar()->setValue(0);
       jg1->viewport()->repaint();
+      // a long table of rows not alike after them comes in parts
+      if (!jg_rows_->done())
+        QTimer::singleShot(0, this, [this, shown = jg_shown_] { addReportParts(shown); });
       return;
     }
     jg_rows_handler_->steps = nullptr;
@@ -785,8 +824,10 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps) 
 }
 
 void TForm1::addReportParts(unsigned long long shown) {
-  if (shown != jg_shown_ || !jg_steps_) return;
-  if (jg_steps_->step(jg1->document(), kStepMs)) {
+  if (shown != jg_shown_) return;
+  ReportSteps* steps = jg_steps_ ? jg_steps_.get() : jg_rows_.get();
+  if (!steps || steps->done()) return;
+  if (steps->step(jg1->document(), kStepMs)) {
     jg_steps_.reset();
     return;
   }
@@ -794,7 +835,7 @@ void TForm1::addReportParts(unsigned long long shown) {
 }
 
 bool TForm1::reportArriving() const {
-  return jg_steps_ != nullptr || jg_preparing_ || jg_making_ != nullptr;
+  return jg_steps_ != nullptr || jg_preparing_ || jg_making_ != nullptr || (jg_rows_ && !jg_rows_->done());
 }
 
 void TForm1::finishReport() {

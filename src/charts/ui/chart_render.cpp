@@ -538,7 +538,7 @@ void ChartRenderer::show(QAbstractSeries* s) {
   s->setVisible(true);
 }
 
-void ChartRenderer::render(const ChartModel& m) {
+void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
   QChart* c = view_->chart();
   detachAll();
   labelFit_ = LabelFit{};
@@ -1123,8 +1123,10 @@ void ChartRenderer::render(const ChartModel& m) {
   if (marks_) marks_->update();
   fitLabels(view_->width() - 120.0);
   c->layout()->invalidate();
-  c->layout()->activate();
-  fitLabels(c->plotArea().width());
+  if (layOutNow) {
+    c->layout()->activate();
+    fitLabels(c->plotArea().width());
+  }
   resizeBubbles();
   placeLegend();
 }

@@ -51,7 +51,11 @@ class ChartRenderer : public QObject {
   ChartRenderer(QChartView* view, const std::array<QAbstractSeries*, chart::kSeriesCount>& series,
                 QObject* parent = nullptr);
 
-  void render(const chart::ChartModel& m);
+  // `layOutNow`: the chart is laid out before it returns, and its names
+  // along the bottom turned by the room its plot area gives them; else by
+  // the room the view's width gives them, the chart laid out on the event
+  // loop's next turn (once instead of twice).
+  void render(const chart::ChartModel& m, bool layOutNow = true);
 
   // The axes of the last rebuild (nullptr when the chart has none).
   QAbstractAxis* bottomAxis() const { return bottom_; }

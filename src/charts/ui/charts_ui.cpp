@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextDocument>
+#include <QGraphicsLayout>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -91,8 +93,31 @@ void TForm1::chartFitTab() {
   }
 }
 
-void TForm1::chartRender() {
-  if (jgChart1Renderer) jgChart1Renderer->render(jgChart1Model);
+void TForm1::chartRender(bool layOutNow) {
+  ++chart_renders_;
+  if (jgChart1Renderer) jgChart1Renderer->render(jgChart1Model, layOutNow);
+}
+
+namespace {
+constexpr int kChartLaterMs = 5;
+}  // namespace
+
+void TForm1::chartRenderNext(bool namesAlongBottom) {
+  const unsigned long long renders = ++chart_renders_;
+  // Each on a timer's turn of its own, after the events already waiting:
+  // the chart library lays the chart out after it is drawn, and again at
+  // the size that gives the names room.  (The names are upright, a thousand
+  // of them do not fit the tab level.)
+  QTimer::singleShot(kChartLaterMs, this, [this, renders, namesAlongBottom] {
+    if (renders != chart_renders_) return;
+    chartRender(false);
+    const unsigned long long drawn = chart_renders_;
+    QTimer::singleShot(kChartLaterMs, this, [this, drawn, namesAlongBottom] {
+      if (drawn != chart_renders_ || !jgChart1) return;
+      if (QGraphicsLayout* l = jgChart1->chart()->layout(); l && !l->isActivated()) l->activate();
+      chartRoomForNames(namesAlongBottom);
+    });
+  });
 }
 
 void TForm1::chartRoomForNames(bool alongBottom) {

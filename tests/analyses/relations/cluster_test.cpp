@@ -774,6 +774,26 @@ TEST(ClusterReport, LargeDistanceTablePrintedWhole) {
     double value = -1;
     std::from_chars(shown.data(), shown.data() + shown.size(), value);
     EXPECT_NEAR(value, d, 0.5e-4) << N << " " << shown;
+
+    // written later (off the window's thread): the same report, and at once
+    // its top as a document of its own, the standardised data whole (the
+    // example's note goes with the whole report, once)
+    ReportEnv later;
+    later.example_note = "<p>例</p>";
+    env.example_note = "<p>例</p>";
+    const std::string direct = analyse({dataColumn(2, a), dataColumn(3, b)}, names, title, o, env).report.html;
+    o.restLater = true;
+    const Result w = analyse({dataColumn(2, a), dataColumn(3, b)}, names, title, o, later);
+    ASSERT_TRUE(w.report.ok && w.whole) << N;
+    EXPECT_TRUE(later.example_note.empty());
+    const std::string whole = w.whole();
+    EXPECT_EQ(whole, direct) << N;
+    const std::string& top = w.report.html;
+    const size_t cut = whole.find("<br>类间距离<br>");
+    ASSERT_NE(cut, std::string::npos);
+    const size_t tableStart = whole.rfind("<table", cut);
+    EXPECT_EQ(top, whole.substr(0, tableStart) + "</body></html>") << N;
+    EXPECT_NE(top.find("<tr><td>" + std::to_string(N) + "-s" + std::to_string(N) + "</td>"), std::string::npos);
   }
 }
 

@@ -110,6 +110,12 @@ void TForm1::jsjlfxExecute() {
       !cluster::linkageFromText(text("jlfxComboBox3"), o.linkage))
     return;
   o.details = ticked(this, "jlfxCheckBox2");
+  // With details of hundreds of items (a distance table of 90,000 cells and
+  // more) the report is written off the window's thread, its top shown at once.
+  {
+    const long long items = o.variables ? static_cast<long long>(arr.size()) : n;
+    o.restLater = o.details && items * items >= 90000;
+  }
   const ColumnTitleFn title = [this](int col) { return sheetText(col, 1); };
   const cluster::Result r = cluster::analyse(arr, names, title, o, env);
   if (!r.report.ok) {
@@ -119,11 +125,27 @@ void TForm1::jsjlfxExecute() {
   chartPrepare();
   const bool vertical = ticked(this, "jlfxCheckBox1");
   cluster::drawDendrogram(r.dendro, vertical, jgChart1Model);
-  chartRender();
   // The chart fills its tab while the leaves' names fit there a line apart
   // each; beyond, it grows to keep every name readable, and its tab scrolls.
-  chartRoomForNames(vertical);
-  setjg(r.report.html, jgPageControl1 ? jgPageControl1->currentIndex() : 0);
+  // Of a long report, the chart follows its first part.
+  if (r.whole) {
+    chartRenderNext(vertical);
+  } else {
+    chartRender();
+    chartRoomForNames(vertical);
+  }
+  const int page = jgPageControl1 ? jgPageControl1->currentIndex() : 0;
+  setjg(r.report.html, page);
+  if (r.whole) {
+    // the top of the report is shown; the whole report is written aside
+    makeReportAside(
+        [whole = r.whole](const ReportLead&) {
+          MadeReport m;
+          m.report = whole();
+          return m;
+        },
+        page);
+  }
 }
 
 void TForm1::relationsInit() {
