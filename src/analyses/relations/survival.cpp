@@ -17,25 +17,29 @@ namespace {
 
 std::string td(const std::string& s) { return "<td>" + s + "</td>"; }
 
-// Appends one cell to the report without temporaries.
-void cell(std::string& h, const std::string& v) {
-  h += "<td>";
-  h += v;
-  h += "</td>";
-}
-
 // Report text written straight into one buffer that grows ahead of the
 // rows: the long tables' cells without a temporary string each.
-// The buffer is fresh memory of megabytes: it is asked for in huge pages.
+// The buffer is fresh memory of megabytes: it is asked for in huge pages,
+// all of it at once, and taken into use a megabyte at a time (the system
+// hands each page over when it is first written), so that the first rows
+// are written without waiting for the memory of the last.
 class RowWriter {
  public:
-  RowWriter(std::string& s, size_t expected) : s_(s), len_(s.size()) { grow(len_ + expected); }
+  static constexpr size_t kStep = size_t{1} << 20;
+  RowWriter(std::string& s, size_t expected) : s_(s), len_(s.size()) {
+    if (len_ + expected > s_.capacity()) {
+      // the closing lines of the report after the rows fit as well
+      s_.reserve(len_ + expected + 4096);
+      adviseHugePages(s_.data(), s_.capacity());
+    }
+    s_.resize(len_ + std::min(expected, kStep));
+  }
   ~RowWriter() { s_.resize(len_); }
   RowWriter(const RowWriter&) = delete;
   RowWriter& operator=(const RowWriter&) = delete;
   // Room for a row of up to n bytes.
   void room(size_t n) {
-    if (s_.size() - len_ < n) grow(std::max(s_.size() + s_.size() / 2, len_ + n));
+    if (s_.size() - len_ < n) grow(std::max(s_.size() + kStep, len_ + n));
   }
   template <size_t N>
   void lit(const char (&t)[N]) {
@@ -74,8 +78,7 @@ class RowWriter {
  private:
   void grow(size_t size) {
     if (size > s_.capacity()) {
-      // the closing lines of the report after the rows fit as well
-      s_.reserve(size + 4096);
+      s_.reserve(std::max(size, s_.capacity() + s_.capacity() / 2) + 4096);
       adviseHugePages(s_.data(), s_.capacity());
     }
     s_.resize(size);
@@ -887,27 +890,24 @@ Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env, const Lead&
     }
   }
   const size_t R = t.size();
-  std::vector<long double> d, c, n, N(R, 0), D(R, 0);
-  freshVector(d, R * G, 0.0L);
-  freshVector(c, R * G, 0.0L);
-  for (size_t q = 0; q < R; ++q) {
-    const long double* src = (kindOf[q] == 0 ? dSum.data() : cSum.data()) + size_t{timeRow[q]} * G;
-    std::copy(src, src + G, (kindOf[q] == 0 ? d.data() : c.data()) + q * G);
-  }
-  std::vector<long double>().swap(dSum);
-  std::vector<long double>().swap(cSum);
+  // The deaths (kind 0) or the censored (kind 1) of row q, group by group.
+  auto counts = [&](size_t q, uint8_t kind) -> const long double* {
+    return kindOf[q] == kind ? (kind == 0 ? dSum.data() : cSum.data()) + size_t{timeRow[q]} * G : nullptr;
+  };
+  std::vector<long double> n, N(R, 0), D(R, 0);
   freshVector(n, R * G, 0.0L);
   std::vector<long double> run(G, 0);
   for (size_t q = R; q-- > 0;) {
+    const long double* dq = counts(q, 0);
+    const long double* cq = counts(q, 1);
     for (size_t g = 0; g < G; ++g) {
-      run[g] += d[q * G + g] + c[q * G + g];
+      const long double dd = dq ? dq[g] : 0, cc = cq ? cq[g] : 0;
+      run[g] += dd + cc;
       n[q * G + g] = run[g];
       N[q] += run[g];
-      D[q] += d[q * G + g];
+      D[q] += dd;
     }
   }
-  const GroupTest lr = groupTest(n.data(), d.data(), R, G, false);
-  const GroupTest br = groupTest(n.data(), d.data(), R, G, true);
   const int dec = env.dec.test_dec, pdec = env.dec.p_dec;
   const int df = static_cast<int>(G) - 1;
 
@@ -929,10 +929,12 @@ Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env, const Lead&
       w.lit("<tr>");
       w.cell(q + 1);
       w.cell(fmtr(dec, t[q]));
+      const long double* dq = counts(q, 0);
+      const long double* cq = counts(q, 1);
       for (size_t g = 0; g < G; ++g) {
         w.cell(fmtr(dec, n[q * G + g]));
-        w.cell(fmtr(dec, d[q * G + g]));
-        w.cell(fmtr(dec, c[q * G + g]));
+        w.cell(fmtr(dec, dq ? dq[g] : 0.0L));
+        w.cell(fmtr(dec, cq ? cq[g] : 0.0L));
         w.cell(fmtr(dec, N[q] != 0 ? D[q] / N[q] * n[q * G + g] : 0));
       }
       w.cell(fmtr(dec, N[q]));
@@ -943,6 +945,14 @@ Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env, const Lead&
     w.room(64);
     w.lit("</table><br>");
   }
+
+  // the tests, once the long table is written (its first rows are on show)
+  std::vector<long double> d;
+  freshVector(d, R * G, 0.0L);
+  for (size_t q = 0; q < R; ++q)
+    if (const long double* dq = counts(q, 0)) std::copy(dq, dq + G, d.begin() + static_cast<std::ptrdiff_t>(q * G));
+  const GroupTest lr = groupTest(n.data(), d.data(), R, G, false);
+  const GroupTest br = groupTest(n.data(), d.data(), R, G, true);
 
   h += titleRow("显著性检验(近似卡方检验)", 3);
   h += "<tr><td>&nbsp;</td><td>log-rank检验</td><td>Breslow检验</td></tr>";
