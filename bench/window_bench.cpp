@@ -8,9 +8,10 @@
 // n = rows and the Poisson page lambda = 1000.
 //
 // Besides the time to the first paint, each report gives as counters, on its
-// last run: `first_paint_ms`, `longest_stall_ms` (the longest time the window
-// went without turning its event loop, from the click until the report is
-// laid out whole: a timer of 1 ms notes every turn), `whole_ms` (click until
+// last run: `first_paint_ms`, `first_text_ms` (the first paint with text in
+// the viewer: the report's first rows), `longest_stall_ms` (the longest time
+// the window went without turning its event loop, from the click until the
+// report is laid out whole: a timer of 1 ms notes every turn), `whole_ms` (click until
 // the whole report is in the viewer and laid out) and `rss_MB` (resident
 // memory then).  Window/<rows>/<name>/whole sets the same reports whole, as
 // the viewer did before it added long reports in steps.
@@ -225,16 +226,29 @@ const std::vector<Procedure>& procedures() {
   return p;
 }
 
-// Notes when a widget paints.
+// Notes when a widget paints, and (given the viewer's document) when it
+// first paints with text in the document: a paint of the empty viewer (its
+// scroll bar shown, say) is not yet the report.
 struct PaintWatch : QObject {
-  explicit PaintWatch(QWidget* w) : target(w) { w->installEventFilter(this); }
+  explicit PaintWatch(QWidget* w, const QTextDocument* doc = nullptr) : target(w), doc(doc) {
+    w->installEventFilter(this);
+  }
   ~PaintWatch() override { target->removeEventFilter(this); }
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (o == target && e->type() == QEvent::Paint) painted = true;
+    if (o == target && e->type() == QEvent::Paint) {
+      painted = true;
+      if (doc && !textPainted && !doc->isEmpty()) {
+        textPainted = true;
+        textMs = clock ? clock->nsecsElapsed() / 1e6 : 0;
+      }
+    }
     return false;
   }
   QWidget* target;
-  bool painted = false;
+  const QTextDocument* doc;
+  const QElapsedTimer* clock = nullptr;
+  bool painted = false, textPainted = false;
+  double textMs = 0;
 };
 
 // The event loop's turns: a timer of 1 ms notes the longest time between two.
@@ -278,14 +292,15 @@ void BM_Window(benchmark::State& state, const Procedure& p, int rows, bool whole
   f.jgPageControl1->setCurrentIndex(0);
   serveEvents();
   w.rec->clear();
-  PaintWatch watch(f.jg1->viewport());
+  PaintWatch watch(f.jg1->viewport(), f.jg1->document());
   TurnWatch turns;
   QElapsedTimer clock;
+  watch.clock = &clock;
   double firstPaint = 0;
   for (auto _ : state) {
     f.clearjg();
     serveEvents();
-    watch.painted = false;
+    watch.painted = watch.textPainted = false;
     turns.start();
     clock.start();
     compute->trigger();
@@ -317,6 +332,8 @@ void BM_Window(benchmark::State& state, const Procedure& p, int rows, bool whole
     state.counters["whole_ms"] = whole;
     state.counters["rss_MB"] = rssKb() / 1024.0;
     state.counters["first_paint_ms"] = firstPaint;
+    // the first paint with the report's text (0: none before it was whole)
+    state.counters["first_text_ms"] = watch.textPainted ? watch.textMs : 0;
     state.ResumeTiming();
   }
   // WINDOW_BENCH_SHOTS=<folder> keeps a picture of every report as shown,

@@ -604,7 +604,8 @@ void TForm1::showInViewer(const std::string&) {
   worker->start();
 }
 
-void TForm1::takePrepared(std::string text, std::unique_ptr<ReportSteps> steps, bool selectAll) {
+void TForm1::takePrepared(std::string text, std::unique_ptr<ReportSteps> steps, bool selectAll,
+                          bool layoutLater) {
   // what the user may have done with the leading part in the meantime
   QTextCursor before = jg1->textCursor();
   const bool all = selectAll || (before.hasSelection() && before.selectionStart() == 0 &&
@@ -612,7 +613,7 @@ void TForm1::takePrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
   const int anchor = before.anchor(), position = before.position();
   const int h = jg1->horizontalScrollBar()->value();
   const int v = jg1->verticalScrollBar()->value();
-  showPrepared(std::move(text), std::move(steps));
+  showPrepared(std::move(text), std::move(steps), layoutLater);
   if (all) {
     jg1->selectAll();
   } else if (anchor != 0 || position != 0) {
@@ -632,7 +633,7 @@ namespace {
 
 // The first rows of a report being made that are shown while it is made:
 // a screenful of a long table, its rows taken at least this high.
-constexpr int kLowestRow = 24;
+constexpr int kLowestRow = 28;
 
 }  // namespace
 
@@ -734,7 +735,7 @@ void TForm1::takeMade(const std::shared_ptr<Making>& m, bool atOnce) {
   if (page >= 0 && page < jgPageControl1->count()) jgPageControl1->setCurrentIndex(page);
   jg_source_ = std::make_shared<const std::string>(std::move(m->made.report));
   dropArriving();
-  takePrepared(std::move(m->text), std::move(m->steps), all);
+  takePrepared(std::move(m->text), std::move(m->steps), all, true);
   markTabsFor(page);
 }
 
@@ -760,7 +761,7 @@ void TForm1::showReportBeginning(const std::string& beginning) {
   jg1->viewport()->repaint();
 }
 
-void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps) {
+void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, bool layoutLater) {
   QTextDocument* doc = jg1->document();
   const qreal height = jg1->viewport()->height();
   jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -774,13 +775,18 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps) 
       jg_rows_ = std::move(steps);
       // laid out to its end at once (a block of rows is one line), so that
       // the scroll bar reaches the end of the report from the start; when
-      // parts follow, the viewer lays it out a table at a time meanwhile
-      if (!jg_rows_->partsFollow()) doc->documentLayout()->documentSize();
+      // parts follow, or when its first rows are on show already (made
+      // aside), the viewer lays it out in steps meanwhile and paints it on a
+      // later turn
+      if (!jg_rows_->partsFollow() && !layoutLater) doc->documentLayout()->documentSize();
       // the cursor at the start (putting the blocks in moved it along)
       jg1->setTextCursor(QTextCursor(doc));
       jg1->horizontalScrollBar()->setValue(0);
       jg1->verticalScrollBar()->setValue(0);
-      jg1->viewport()->repaint();
+      if (layoutLater)
+        jg1->viewport()->update();
+      else
+        jg1->viewport()->repaint();
       // a long table of rows not alike after them comes in parts
       if (!jg_rows_->done())
         QTimer::singleShot(0, this, [this, shown = jg_shown_] { addReportParts(shown); });

@@ -285,11 +285,11 @@ class ReportStepsTest : public WindowFixture {
     QTest::newRow("life table of 100,000 intervals")
         << "smbf" << lifeTableRows(100000) << QList<int>{1, 2, 3} << 200000 << "已生成统计图" << 150.0;
     // 24 columns: setting the first rows of a table this wide and then the
-    // whole of it take the viewer 40-120 ms each (it computed on the window's
+    // whole of it take the viewer 20-70 ms each (it computed on the window's
     // thread for 0.7-0.8 s)
     QTest::newRow("five groups of 20,000 subjects")
         << "sclbj" << groupRows(20000) << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}
-        << 40000 << "已生成统计图(统计图含前两组生存率图)" << 250.0;
+        << 40000 << "已生成统计图(统计图含前两组生存率图)" << 150.0;
   }
   void survivalOfManyRowsLeavesTheWindowAnswering() {
     QFETCH(QString, page);
