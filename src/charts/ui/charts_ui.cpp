@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextDocument>
+#include <QCoreApplication>
 #include <QGraphicsLayout>
 #include <QTimer>
 #include <algorithm>
@@ -93,9 +94,9 @@ void TForm1::chartFitTab() {
   }
 }
 
-void TForm1::chartRender(bool layOutNow) {
+void TForm1::chartRender() {
   ++chart_renders_;
-  if (jgChart1Renderer) jgChart1Renderer->render(jgChart1Model, layOutNow);
+  if (jgChart1Renderer) jgChart1Renderer->render(jgChart1Model);
 }
 
 namespace {
@@ -104,27 +105,30 @@ constexpr int kChartLaterMs = 5;
 
 void TForm1::chartRenderNext(bool namesAlongBottom) {
   const unsigned long long renders = ++chart_renders_;
-  // Each on a timer's turn of its own, after the events already waiting:
-  // the chart library lays the chart out after it is drawn, and again at
-  // the size that gives the names room.  (The names are upright, a thousand
-  // of them do not fit the tab level.)
+  // Each on a timer's turn of its own, after the events already waiting: the
+  // chart drawn and laid out as always, and the room its names need measured
+  // on that layout; then the chart given that room and laid out at its size.
+  // (The chart library asks for a second layout after the first: it waits
+  // for the chart's size, instead of following the first in the same turn.)
   QTimer::singleShot(kChartLaterMs, this, [this, renders, namesAlongBottom] {
-    if (renders != chart_renders_) return;
-    chartRender(false);
+    if (renders != chart_renders_ || !jgChart1) return;
+    chartRender();
+    const int need = chartNamesNeed(namesAlongBottom);
+    QCoreApplication::removePostedEvents(jgChart1->chart(), QEvent::LayoutRequest);
     const unsigned long long drawn = chart_renders_;
-    QTimer::singleShot(kChartLaterMs, this, [this, drawn, namesAlongBottom] {
+    QTimer::singleShot(kChartLaterMs, this, [this, drawn, namesAlongBottom, need] {
       if (drawn != chart_renders_ || !jgChart1) return;
-      if (QGraphicsLayout* l = jgChart1->chart()->layout(); l && !l->isActivated()) l->activate();
-      chartRoomForNames(namesAlongBottom);
+      chartGiveRoom(namesAlongBottom, need);
+      jgChart1->chart()->layout()->invalidate();
     });
   });
 }
 
-void TForm1::chartRoomForNames(bool alongBottom) {
-  if (!jgChart1 || !jgChart1Renderer) return;
+int TForm1::chartNamesNeed(bool alongBottom) const {
+  if (!jgChart1 || !jgChart1Renderer) return 0;
   auto* names = qobject_cast<QCategoryAxis*>(alongBottom ? jgChart1Renderer->bottomAxis()
                                                          : jgChart1Renderer->leftAxis());
-  if (!names || !(names->max() > names->min())) return;
+  if (!names || !(names->max() > names->min())) return 0;
   // The height of a name's line as the chart library lays it out (Chinese
   // drawn in a fallback font makes it taller than the font's own line), and
   // a pixel for rounding: the library hides a name that would touch its
@@ -150,13 +154,19 @@ void TForm1::chartRoomForNames(bool alongBottom) {
   // (an axis of very many positions names every k-th: room for those)
   const double span = names->max() - names->min();
   const double named = std::min(span, static_cast<double>(std::max<qsizetype>(1, names->count())));
-  const int need = static_cast<int>(std::ceil(beside + apart * named));
+  return static_cast<int>(std::ceil(beside + apart * named));
+}
+
+void TForm1::chartGiveRoom(bool alongBottom, int need) {
+  if (!jgChart1 || need <= 0) return;
   QWidget* viewport = jgChart1->parentWidget();
   const QSize tab = viewport ? viewport->size() : jgChart1->size();
   if (alongBottom && need > tab.width()) jgChart1->setMinimumWidth(need);
   if (!alongBottom && need > tab.height()) jgChart1->setMinimumHeight(need);
   jgChart1->resize(jgChart1->minimumSize().expandedTo(tab));
 }
+
+void TForm1::chartRoomForNames(bool alongBottom) { chartGiveRoom(alongBottom, chartNamesNeed(alongBottom)); }
 
 // ---- the compute action ------------------------------------------------------
 
