@@ -266,9 +266,11 @@ class ReportStepsTest : public WindowFixture {
   }
 
   // Each survival procedure over many rows, from its click until its report
-  // and chart are in: the window turns its event loop all the while (at
-  // most 100 ms of its own time between two turns, more for reading many
-  // texts and for the viewer's work on a very wide table); "全选" straight
+  // and chart are in: the window turns its event loop all the while (its own
+  // time between two turns is 30-110 ms on a quiet machine, window_bench
+  // shows it; the bound here is 250 ms, clear of a loaded machine's noise
+  // and well under the 360-760 ms the window spent when it computed these
+  // reports on its own thread); "全选" straight
   // after the click selects the whole report when it comes, and a copy
   // straight after the click takes the whole report.
   void survivalOfManyRowsLeavesTheWindowAnswering_data() {
@@ -279,17 +281,17 @@ class ReportStepsTest : public WindowFixture {
     QTest::addColumn<QString>("end");      // the end of the report's text
     QTest::addColumn<double>("stallMs");   // the longest time between two turns
     QTest::newRow("Kaplan-Meier of 100,000 subjects")
-        << "kmscl" << kaplanMeierRows(100000) << QList<int>{1, 2} << 150000 << "已生成统计图" << 100.0;
+        << "kmscl" << kaplanMeierRows(100000) << QList<int>{1, 2} << 150000 << "已生成统计图" << 250.0;
     // the click reads 300,000 texts from the sheet (40-80 ms; it computed on
     // the window's thread for 0.6 s)
     QTest::newRow("life table of 100,000 intervals")
-        << "smbf" << lifeTableRows(100000) << QList<int>{1, 2, 3} << 200000 << "已生成统计图" << 150.0;
+        << "smbf" << lifeTableRows(100000) << QList<int>{1, 2, 3} << 200000 << "已生成统计图" << 250.0;
     // 24 columns: setting the first rows of a table this wide and then the
     // whole of it take the viewer 20-70 ms each (it computed on the window's
     // thread for 0.7-0.8 s)
     QTest::newRow("five groups of 20,000 subjects")
         << "sclbj" << groupRows(20000) << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}
-        << 40000 << "已生成统计图(统计图含前两组生存率图)" << 150.0;
+        << 40000 << "已生成统计图(统计图含前两组生存率图)" << 250.0;
   }
   void survivalOfManyRowsLeavesTheWindowAnswering() {
     QFETCH(QString, page);
