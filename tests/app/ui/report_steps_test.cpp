@@ -405,6 +405,45 @@ class ReportStepsTest : public WindowFixture {
     QVERIFY(form().viewerPlainText().contains("1000-s1000"));
   }
 
+  // The end of a report more than 8.39 million pixels high (the comparison of
+  // five groups of 100,000 subjects, 279,058 table rows), scrolled through
+  // its last 60,000 pixels: every view holds text or rules.  Qt's text
+  // layout ends an unpaged document's only page at 8,388,607 pixels and
+  // moves the table that comes near that line (the tests after the long
+  // table) down to it, leaving some 34,600 pixels of blank paper: a known
+  // fault, kept in view here until it is mended.
+  void theEndOfAVeryLongReportHasNoBlankStretch() {
+    open();
+    form().dkwz(12);
+    trigger("sclbj");
+    paste(groupRows(100000));
+    onlyTicked({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+    trigger("jsscfx");
+    QVERIFY(arrive(500000));
+    QApplication::processEvents();
+    QScrollBar* v = form().jg1->verticalScrollBar();
+    QVERIFY(v->maximum() > 8 * 1000 * 1000);
+    QVERIFY(form().jg1->viewport()->height() > 200);
+    const auto inked = [&] {
+      const QImage img = form().jg1->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      int dark = 0;
+      for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+          if (qGray(line[x]) < 160) ++dark;
+      }
+      return dark;
+    };
+    int blankAt = -1;
+    for (int y = v->maximum() - 60000; y < v->maximum() + 3000 && blankAt < 0; y += 3000) {
+      v->setValue(std::min(y, v->maximum()));
+      QApplication::processEvents();
+      if (inked() <= 50) blankAt = v->value();
+    }
+    QEXPECT_FAIL("", "Qt's layout moves a table near 8,388,607 px down to that line", Continue);
+    QVERIFY2(blankAt < 0, qPrintable(QString("nothing drawn at %1 of %2").arg(blankAt).arg(v->maximum())));
+  }
+
   void aReportInPartsLooksAsTheWholeReport() {
     openKaplanMeier(1500);
     trigger("jsscfx");
