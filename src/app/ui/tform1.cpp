@@ -1,13 +1,16 @@
 #include "app/ui/tform1.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QThread>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -115,6 +118,13 @@ void TForm1::buildLayout() {
   jg1->setObjectName("jg1");
   jg1->setFrameShape(QFrame::NoFrame);
   jg1->setOpenLinks(false);
+  // the viewer drops the page height at each change of width; it is looked
+  // at on a later turn than the one the layout told the new size in (the
+  // viewer's own layout and a paged one would otherwise add up)
+  connect(jg1->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+          [this](const QSizeF& size) {
+            QTimer::singleShot(1, this, [this, height = size.height()] { keepTallReportPage(height); });
+          });
   resLay->addWidget(jg1);
   jgPageControl1->addTab(jgTabSheet1, "计算结果");
   tjtTabSheet1 = new QWidget;

@@ -544,6 +544,12 @@ void showLeadingPart(QTextBrowser* viewer, const std::string& report) {
 
 void TForm1::dropArriving() {
   ++jg_shown_;
+  if (jg_tall_) {
+    // the next report is set into an unpaged document, laid out in steps
+    QTextDocument* doc = jg1->document();
+    doc->setPageSize(QSizeF(doc->pageSize().width(), -1));
+    jg_tall_ = false;
+  }
   jg_select_all_ = false;
   jg_pending_.clear();
   jg_steps_.reset();
@@ -838,6 +844,29 @@ void TForm1::addReportParts(unsigned long long shown) {
     return;
   }
   QTimer::singleShot(0, this, [this, shown] { addReportParts(shown); });
+}
+
+namespace {
+
+// The viewer's text layout takes a document without a page height for one
+// page 8,388,607 pixels high (the limit of its fixed-point numbers): a table
+// that starts within some 65,000 pixels of that line is moved down to it,
+// leaving a blank stretch of that much in a report that tall.
+// Such a report is given a page far taller than it.  With a page height the
+// layout lays the whole document out at every change instead of in steps (a
+// few tens of milliseconds for these reports, whose long tables are blocks of
+// rows), so the page is set only once the whole report is in.
+constexpr qreal kTallReport = 8000000;
+constexpr qreal kTallPage = 30000000;
+
+}  // namespace
+
+void TForm1::keepTallReportPage(qreal height) {
+  QTextDocument* doc = jg1->document();
+  if (doc->pageSize().height() > 0 || (!jg_tall_ && height < kTallReport)) return;
+  if (reportArriving() || !jg_pending_.empty()) return;
+  jg_tall_ = true;
+  doc->setPageSize(QSizeF(doc->pageSize().width(), kTallPage));
 }
 
 bool TForm1::reportArriving() const {

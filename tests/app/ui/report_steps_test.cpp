@@ -10,6 +10,7 @@
 // report or clearing stops the parts.  A clustering of 1,000 samples with its
 // details (a distance table of 1,000 x 1,000) leaves the window answering as
 // well, and its copies straight after the click hold every distance.
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -405,13 +406,13 @@ class ReportStepsTest : public WindowFixture {
     QVERIFY(form().viewerPlainText().contains("1000-s1000"));
   }
 
-  // The end of a report more than 8.39 million pixels high (the comparison of
+  // The end of a report more than 8 million pixels high (the comparison of
   // five groups of 100,000 subjects, 279,058 table rows), scrolled through
-  // its last 60,000 pixels: every view holds text or rules.  Qt's text
-  // layout ends an unpaged document's only page at 8,388,607 pixels and
-  // moves the table that comes near that line (the tests after the long
-  // table) down to it, leaving some 34,600 pixels of blank paper: a known
-  // fault, kept in view here until it is mended.
+  // its last 60,000 pixels: every view holds text or rules, at first and
+  // again after the window was narrowed.  Qt's text layout takes a document
+  // without a page height for one page 8,388,607 pixels high and moved the
+  // tests after the long table down to that line, leaving some 34,600
+  // pixels of blank paper.
   void theEndOfAVeryLongReportHasNoBlankStretch() {
     open();
     form().dkwz(12);
@@ -420,7 +421,15 @@ class ReportStepsTest : public WindowFixture {
     onlyTicked({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
     trigger("jsscfx");
     QVERIFY(arrive(500000));
-    QApplication::processEvents();
+    // the viewer's layout done to the end, as it is after a few turns
+    const auto settle = [&] {
+      form().jg1->document()->documentLayout()->documentSize();
+      for (int i = 0; i < 10; ++i) {
+        QTest::qWait(10);
+        QApplication::processEvents();
+      }
+    };
+    settle();
     QScrollBar* v = form().jg1->verticalScrollBar();
     QVERIFY(v->maximum() > 8 * 1000 * 1000);
     QVERIFY(form().jg1->viewport()->height() > 200);
@@ -434,14 +443,35 @@ class ReportStepsTest : public WindowFixture {
       }
       return dark;
     };
-    int blankAt = -1;
-    for (int y = v->maximum() - 60000; y < v->maximum() + 3000 && blankAt < 0; y += 3000) {
-      v->setValue(std::min(y, v->maximum()));
+    const auto blankAt = [&] {
+      for (int y = v->maximum() - 60000; y < v->maximum() + 3000; y += 3000) {
+        v->setValue(std::min(y, v->maximum()));
+        QApplication::processEvents();
+        if (inked() <= 50) return v->value();
+      }
+      return -1;
+    };
+    int blank = blankAt();
+    QVERIFY2(blank < 0, qPrintable(QString("nothing drawn at %1 of %2").arg(blank).arg(v->maximum())));
+    QVERIFY(form().jg1->document()->toPlainText().trimmed().endsWith("已生成统计图(统计图含前两组生存率图)"));
+
+    // the viewer lays the document out again in steps, and the report gets
+    // its page back without holding the window
+    const int width = form().jg1->viewport()->width();
+    auto* gaps = new TurnGaps;
+    form().resize(form().width() - 150, form().height());
+    QTRY_VERIFY(form().jg1->viewport()->width() < width);
+    for (int i = 0; i < 20; ++i) {
+      QTest::qWait(20);
       QApplication::processEvents();
-      if (inked() <= 50) blankAt = v->value();
     }
-    QEXPECT_FAIL("", "Qt's layout moves a table near 8,388,607 px down to that line", Continue);
-    QVERIFY2(blankAt < 0, qPrintable(QString("nothing drawn at %1 of %2").arg(blankAt).arg(v->maximum())));
+    const double cpu = gaps->longestCpu;
+    delete gaps;
+    qInfo("longest time between two turns after narrowing: %.1f ms of the window's own time", cpu);
+    QVERIFY2(cpu < 400, qPrintable(QString::number(cpu)));
+    settle();
+    blank = blankAt();
+    QVERIFY2(blank < 0, qPrintable(QString("after narrowing, nothing drawn at %1 of %2").arg(blank).arg(v->maximum())));
   }
 
   void aReportInPartsLooksAsTheWholeReport() {
