@@ -268,26 +268,27 @@ GroupTest groupTest(const std::vector<std::vector<long double>>& atRisk,
   return groupTest(n.data(), d.data(), R, G, breslow);
 }
 
-GroupTest groupTest(const long double* atRisk, const long double* deaths, size_t R, size_t G,
-                    bool breslow) {
-  GroupTest t;
-  if (R == 0 || G < 2) return t;
-  const size_t m = G - 1;
-  std::vector<long double> U(m, 0);
-  std::vector<long double> V(m * m, 0);
-  for (size_t q = 0; q < R; ++q) {
-    const long double* n = atRisk + q * G;
-    const long double* d = deaths + q * G;
+namespace {
+
+// The sums of a test of groups taken row by row, and the statistic from them.
+class GroupTestSums {
+ public:
+  GroupTestSums(size_t G, bool breslow) : G_(G), m_(G - 1), breslow_(breslow), U_(m_, 0), V_(m_ * m_, 0) {}
+  // A row: at risk and deaths of each group.
+  void add(const long double* n, const long double* d) {
+    const size_t m = m_;
+    auto& U = U_;
+    auto& V = V_;
     long double N = 0, D = 0;
-    for (size_t g = 0; g < G; ++g) {
+    for (size_t g = 0; g < G_; ++g) {
       N += n[g];
       D += d[g];
     }
-    if (N == 0) continue;
-    const long double w = breslow ? N : 1;
+    if (N == 0) return;
+    const long double w = breslow_ ? N : 1;
     for (size_t g = 0; g < m; ++g) U[g] += w * (d[g] - D / N * n[g]);
     // A row with one subject at risk adds nothing to the variance.
-    if (N == 1 || D == 0) continue;
+    if (N == 1 || D == 0) return;
     const long double f = w * w * D * (N - D) / (N - 1);
     for (size_t g = 0; g < m; ++g) {
       const long double pg = n[g] / N;
@@ -295,6 +296,19 @@ GroupTest groupTest(const long double* atRisk, const long double* deaths, size_t
       for (size_t h = 0; h < m; ++h) V[g * m + h] += f * pg * ((g == h ? 1 : 0) - n[h] / N);
     }
   }
+  GroupTest result() const;
+
+ private:
+  size_t G_, m_;
+  bool breslow_;
+  std::vector<long double> U_, V_;
+};
+
+GroupTest GroupTestSums::result() const {
+  GroupTest t;
+  const size_t m = m_;
+  const auto& U = U_;
+  const auto& V = V_;
   if (m == 1) {
     if (!(V[0] > 0)) return t;
     t.defined = true;
@@ -330,6 +344,16 @@ GroupTest groupTest(const long double* atRisk, const long double* deaths, size_t
   t.defined = std::isfinite(chi2);
   t.chi2 = chi2;
   return t;
+}
+
+}  // namespace
+
+GroupTest groupTest(const long double* atRisk, const long double* deaths, size_t R, size_t G,
+                    bool breslow) {
+  if (R == 0 || G < 2) return {};
+  GroupTestSums sums(G, breslow);
+  for (size_t q = 0; q < R; ++q) sums.add(atRisk + q * G, deaths + q * G);
+  return sums.result();
 }
 
 // ---- Shared report pieces ------------------------------------------------------
@@ -722,19 +746,17 @@ void sortByTime(std::vector<Met>& v) {
   }
 }
 
-// The distinct times of the comparison (equal at 10 decimals, the first met
-// kept) in ascending order, and the sums of the deaths and of the censored
-// of each group at each time ([time][group]), added in the order met, from
-// the subjects sorted by time: rounding to 10 decimals never lowers a key as
-// the time rises, so equal keys lie side by side.  False (and nothing to
-// rely on) when a time is not finite, or a key comes out below the one
-// before it.
-bool groupTimesBySorting(const Tcolarr& arr, size_t G, const std::vector<size_t>& offset,
-                         std::vector<double>& times, std::vector<long double>& dSum,
-                         std::vector<long double>& cSum) {
+// The subjects sorted by time, and the distinct times of the comparison
+// (equal at 10 decimals, the first met kept) in ascending order with where
+// each one's subjects start among them: rounding to 10 decimals never lowers
+// a key as the time rises, so equal keys lie side by side.  `mixed` tells
+// whether a time gathers subjects of different times (then the sorted order
+// is not the order met).  False (and nothing to rely on) when a time is not
+// finite, or a key comes out below the one before it.
+bool sortTimes(const Tcolarr& arr, size_t G, const std::vector<size_t>& offset, std::vector<Met>& byTime,
+               std::vector<double>& times, std::vector<size_t>& start, bool& mixed) {
   const size_t subjects = offset[G];
   if (subjects >= (size_t{1} << 32)) return false;
-  std::vector<Met> byTime;
   freshVector(byTime, subjects);
   for (size_t g = 0, i = 0; g < G; ++g)
     for (size_t j = 0; j < static_cast<size_t>(arr[3 * g].n); ++j, ++i) {
@@ -747,10 +769,7 @@ bool groupTimesBySorting(const Tcolarr& arr, size_t G, const std::vector<size_t>
     if (rank(x) != rank(y)) return rank(x) < rank(y);
     return x.wide ? x.value < y.value : x.units < y.units;
   };
-  // where each time's subjects start in byTime; whether a time gathers
-  // subjects of different times (then the sorted order is not the order met)
-  std::vector<size_t> start;
-  bool mixed = false;
+  mixed = false;
   Key10 key;
   uint32_t first = 0;
   for (size_t e = 0; e < byTime.size(); ++e) {
@@ -775,7 +794,16 @@ bool groupTimesBySorting(const Tcolarr& arr, size_t G, const std::vector<size_t>
     }
   }
   start.push_back(byTime.size());
-  const size_t T = times.size();
+  return true;
+}
+
+// The sums of the deaths and of the censored of each group at each time
+// ([time][group]), added in the order met, from what sortTimes found.
+void sumTimes(const Tcolarr& arr, size_t G, const std::vector<size_t>& offset, const std::vector<Met>& byTime,
+              const std::vector<size_t>& start, bool mixed, std::vector<long double>& dSum,
+              std::vector<long double>& cSum) {
+  const size_t subjects = offset[G];
+  const size_t T = start.size() - 1;
   freshVector(dSum, T * G, 0.0L);
   freshVector(cSum, T * G, 0.0L);
   if (!mixed) {
@@ -785,7 +813,7 @@ bool groupTimesBySorting(const Tcolarr& arr, size_t G, const std::vector<size_t>
         const Met& m = byTime[e];
         addCounts(arr, m.g, m.i - offset[m.g], r * G + m.g, dSum, cSum);
       }
-    return true;
+    return;
   }
   std::vector<uint32_t> rankOf;
   freshVector(rankOf, subjects);
@@ -794,7 +822,23 @@ bool groupTimesBySorting(const Tcolarr& arr, size_t G, const std::vector<size_t>
   for (size_t g = 0, i = 0; g < G; ++g)
     for (size_t j = 0; j < static_cast<size_t>(arr[3 * g].n); ++j, ++i)
       addCounts(arr, g, j, rankOf[i] * G + g, dSum, cSum);
-  return true;
+}
+
+// Whether every count of deaths and of censored is a whole number of at
+// most 2^32, their total below 1e15: the sums of any of them are then exact
+// in whatever order they are added, and their own rounding.
+bool wholeCounts(const Tcolarr& arr, size_t G) {
+  long double total = 0;
+  for (size_t g = 0; g < G; ++g)
+    for (size_t k = 1; k <= 2; ++k) {
+      const auto& col = arr[3 * g + k];
+      for (size_t j = 0; j < static_cast<size_t>(col.n); ++j) {
+        const double x = col.v[j];
+        if (!(x >= 0 && x <= 4294967296.0 && x == std::floor(x))) return false;
+        total += x;
+      }
+    }
+  return total < 1e15L;
 }
 
 }  // namespace
@@ -837,8 +881,19 @@ Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env, const Lead&
   for (size_t g = 0; g < G; ++g) offset[g + 1] = offset[g] + static_cast<size_t>(arr[3 * g].n);
   const size_t subjects = offset[G];
   std::vector<double> times;
+  std::vector<Met> byTime;
+  std::vector<size_t> start;
+  bool mixed = false;
+  const bool sorted = sortTimes(arr, G, offset, byTime, times, start, mixed);
+  // Whole counts (the usual 0 and 1) are summed as the rows are written,
+  // straight from the subjects sorted by time, and those at risk taken off
+  // each group's total: the first rows are written as soon as the times are
+  // sorted.  Other counts are summed first, in the order met.
+  const bool whole = sorted && wholeCounts(arr, G);
   std::vector<long double> dSum, cSum;   // [time][group]
-  if (!groupTimesBySorting(arr, G, offset, times, dSum, cSum)) {
+  if (sorted && !whole) {
+    sumTimes(arr, G, offset, byTime, start, mixed, dSum, cSum);
+  } else if (!sorted) {
     // Keys not in the order of the times: slots by a table of keys, in order
     // of first appearance, then sorted.
     times.clear();
@@ -865,12 +920,15 @@ Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env, const Lead&
       for (size_t j = 0; j < static_cast<size_t>(arr[3 * g].n); ++j, ++i)
         addCounts(arr, g, j, rank[slot[i]] * G + g, dSum, cSum);
   }
+  if (!whole) {
+    std::vector<Met>().swap(byTime);
+    std::vector<size_t>().swap(start);
+  }
   const size_t T = times.size();
 
   // Event rows: per time a deaths row then a censored row, empty rows dropped.
   // Row q holds t[q], and per group (at q * G + g) deaths, censored and at
-  // risk; N[q] and D[q] are the sums of the row's at risk and deaths.
-  // Whole counts below 1e15 are their own rounding.
+  // risk.  Whole counts below 1e15 are their own rounding.
   auto rounded10 = [](long double x) {
     if (std::fabs(x) < 1e15L && x == std::floor(x)) return x;
     return zeroAt10Inline(x) ? 0.0L : RoundFloat(10, x);
@@ -878,42 +936,54 @@ Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env, const Lead&
   std::vector<uint8_t> kindOf;   // per row: 0 deaths, 1 censored
   std::vector<double> t;
   std::vector<uint32_t> timeRow;
-  for (size_t i = 0; i < T; ++i) {
-    for (uint8_t kind = 0; kind < 2; ++kind) {
-      const long double* src = (kind == 0 ? dSum.data() : cSum.data()) + i * G;
-      long double rounded = 0;
-      for (size_t g = 0; g < G; ++g) rounded += rounded10(src[g]);
-      if (rounded == 0) continue;
-      t.push_back(times[i]);
-      timeRow.push_back(static_cast<uint32_t>(i));
-      kindOf.push_back(kind);
+  std::vector<long double> n;
+  if (!whole) {
+    for (size_t i = 0; i < T; ++i) {
+      for (uint8_t kind = 0; kind < 2; ++kind) {
+        const long double* src = (kind == 0 ? dSum.data() : cSum.data()) + i * G;
+        long double rounded = 0;
+        for (size_t g = 0; g < G; ++g) rounded += rounded10(src[g]);
+        if (rounded == 0) continue;
+        t.push_back(times[i]);
+        timeRow.push_back(static_cast<uint32_t>(i));
+        kindOf.push_back(kind);
+      }
     }
-  }
-  const size_t R = t.size();
-  // The deaths (kind 0) or the censored (kind 1) of row q, group by group.
-  auto counts = [&](size_t q, uint8_t kind) -> const long double* {
-    return kindOf[q] == kind ? (kind == 0 ? dSum.data() : cSum.data()) + size_t{timeRow[q]} * G : nullptr;
-  };
-  std::vector<long double> n, N(R, 0), D(R, 0);
-  freshVector(n, R * G, 0.0L);
-  std::vector<long double> run(G, 0);
-  for (size_t q = R; q-- > 0;) {
-    const long double* dq = counts(q, 0);
-    const long double* cq = counts(q, 1);
-    for (size_t g = 0; g < G; ++g) {
-      const long double dd = dq ? dq[g] : 0, cc = cq ? cq[g] : 0;
-      run[g] += dd + cc;
-      n[q * G + g] = run[g];
-      N[q] += run[g];
-      D[q] += dd;
+    const size_t R = t.size();
+    freshVector(n, R * G, 0.0L);
+    std::vector<long double> run(G, 0);
+    for (size_t q = R; q-- > 0;) {
+      const uint8_t kind = kindOf[q];
+      const long double* src = (kind == 0 ? dSum.data() : cSum.data()) + size_t{timeRow[q]} * G;
+      for (size_t g = 0; g < G; ++g) {
+        run[g] += src[g];
+        n[q * G + g] = run[g];
+      }
     }
   }
   const int dec = env.dec.test_dec, pdec = env.dec.p_dec;
   const int df = static_cast<int>(G) - 1;
 
+  // What the rows add up to besides the table: the two tests' sums and the
+  // first two groups' curves.
+  GroupTestSums lrSums(G, false), brSums(G, true);
+  struct Curve2 {
+    long double S = 1;
+    std::vector<std::pair<double, double>> pts;
+  };
+  Curve2 curves[2];
+  const size_t rowsAtMost = whole ? 2 * T : t.size();
+  if (curve)
+    for (Curve2& c : curves) {
+      c.pts.reserve(2 * rowsAtMost + 2);
+      c.pts.emplace_back(0.0, 1.0);
+    }
+  const std::vector<long double> noDeaths(G, 0.0L);
+  size_t R = 0;
+
   std::string h = env.html_head();
   {
-    RowWriter w(h, R * (60 + G * 60) + 4096);
+    RowWriter w(h, rowsAtMost * (60 + G * 60) + 4096);
     w.put(titleRow("生存率比较表", static_cast<int>(4 * G + 4)));
     std::vector<std::string> heads{"序号", "时间"};
     for (size_t g = 1; g <= G; ++g) {
@@ -924,35 +994,86 @@ Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env, const Lead&
     heads.push_back("死亡数合计");
     w.put(headerRow(heads));
     LeadOnce leading(lead);
-    for (size_t q = 0; q < R; ++q) {
+    // A row at time tq: the deaths (dq) or the censored (cq) of each group
+    // and those at risk (nq).
+    auto row = [&](double tq, const long double* dq, const long double* cq, const long double* nq) {
+      long double N = 0, D = 0;
+      for (size_t g = 0; g < G; ++g) {
+        N += nq[g];
+        D += dq ? dq[g] : 0;
+      }
       w.room(64 * (4 * G + 5));
       w.lit("<tr>");
-      w.cell(q + 1);
-      w.cell(fmtr(dec, t[q]));
-      const long double* dq = counts(q, 0);
-      const long double* cq = counts(q, 1);
+      w.cell(R + 1);
+      w.cell(fmtr(dec, tq));
       for (size_t g = 0; g < G; ++g) {
-        w.cell(fmtr(dec, n[q * G + g]));
+        w.cell(fmtr(dec, nq[g]));
         w.cell(fmtr(dec, dq ? dq[g] : 0.0L));
         w.cell(fmtr(dec, cq ? cq[g] : 0.0L));
-        w.cell(fmtr(dec, N[q] != 0 ? D[q] / N[q] * n[q * G + g] : 0));
+        w.cell(fmtr(dec, N != 0 ? D / N * nq[g] : 0));
       }
-      w.cell(fmtr(dec, N[q]));
-      w.cell(fmtr(dec, D[q]));
+      w.cell(fmtr(dec, N));
+      w.cell(fmtr(dec, D));
       w.lit("</tr>");
       leading.offer(w.written());
+      const long double* d = dq ? dq : noDeaths.data();
+      lrSums.add(nq, d);
+      brSums.add(nq, d);
+      if (curve)
+        for (size_t g = 0; g < 2; ++g) {
+          // After the group's last subject the curve holds its last rate.
+          Curve2& c = curves[g];
+          if (R > 0) c.pts.emplace_back(tq, static_cast<double>(c.S));
+          else c.pts.emplace_back(tq, 1.0);
+          if (nq[g] != 0) c.S *= 1 - d[g] / nq[g];
+          c.pts.emplace_back(tq, static_cast<double>(c.S));
+        }
+      ++R;
+    };
+    if (whole) {
+      // each group's total, less what the rows before took
+      std::vector<long double> left(G, 0.0L), dq(G), cq(G);
+      for (size_t g = 0; g < G; ++g)
+        for (size_t j = 0; j < static_cast<size_t>(arr[3 * g].n); ++j)
+          left[g] += deathsOf(g, j) != 0 ? deathsOf(g, j) : censOf(g, j);
+      std::vector<long double> nq(G);
+      for (size_t r = 0; r < T; ++r) {
+        std::fill(dq.begin(), dq.end(), 0.0L);
+        std::fill(cq.begin(), cq.end(), 0.0L);
+        bool anyDeaths = false, anyCensored = false;
+        for (size_t e = start[r]; e < start[r + 1]; ++e) {
+          const Met& m = byTime[e];
+          const size_t j = m.i - offset[m.g];
+          if (const double dd = deathsOf(m.g, j); dd != 0) {
+            dq[m.g] += dd;
+            anyDeaths = true;
+          } else if (const double cc = censOf(m.g, j); cc != 0) {
+            cq[m.g] += cc;
+            anyCensored = true;
+          }
+        }
+        if (anyDeaths) {
+          std::copy(left.begin(), left.end(), nq.begin());
+          row(times[r], dq.data(), nullptr, nq.data());
+          for (size_t g = 0; g < G; ++g) left[g] -= dq[g];
+        }
+        if (anyCensored) {
+          std::copy(left.begin(), left.end(), nq.begin());
+          row(times[r], nullptr, cq.data(), nq.data());
+          for (size_t g = 0; g < G; ++g) left[g] -= cq[g];
+        }
+      }
+    } else {
+      for (size_t q = 0; q < t.size(); ++q) {
+        const long double* src = (kindOf[q] == 0 ? dSum.data() : cSum.data()) + size_t{timeRow[q]} * G;
+        row(t[q], kindOf[q] == 0 ? src : nullptr, kindOf[q] == 1 ? src : nullptr, n.data() + q * G);
+      }
     }
     w.room(64);
     w.lit("</table><br>");
   }
-
-  // the tests, once the long table is written (its first rows are on show)
-  std::vector<long double> d;
-  freshVector(d, R * G, 0.0L);
-  for (size_t q = 0; q < R; ++q)
-    if (const long double* dq = counts(q, 0)) std::copy(dq, dq + G, d.begin() + static_cast<std::ptrdiff_t>(q * G));
-  const GroupTest lr = groupTest(n.data(), d.data(), R, G, false);
-  const GroupTest br = groupTest(n.data(), d.data(), R, G, true);
+  const GroupTest lr = R > 0 ? lrSums.result() : GroupTest{};
+  const GroupTest br = R > 0 ? brSums.result() : GroupTest{};
 
   h += titleRow("显著性检验(近似卡方检验)", 3);
   h += "<tr><td>&nbsp;</td><td>log-rank检验</td><td>Breslow检验</td></tr>";
@@ -996,18 +1117,7 @@ Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env, const Lead&
       Curve k;
       k.title = title[g];
       k.colour = colour[g];
-      auto& pts = k.points;
-      pts.reserve(2 * R + 2);
-      pts.emplace_back(0.0, 1.0);
-      if (R > 0) pts.emplace_back(t[0], 1.0);
-      long double S = 1;
-      for (size_t q = 0; q < R; ++q) {
-        // After the group's last subject the curve holds its last rate.
-        if (n[q * G + g] != 0) S *= 1 - d[q * G + g] / n[q * G + g];
-        const double s = static_cast<double>(S);
-        pts.emplace_back(t[q], s);
-        if (q + 1 < R) pts.emplace_back(t[q + 1], s);
-      }
+      k.points = std::move(curves[g].pts);
       res.chart.curves.push_back(std::move(k));
     }
     res.chart.xTitle = "时间";

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <numeric>
+#include <thread>
 #include <unordered_map>
 
+#include "app/core/parallel.h"
 #include "app/core/sheet_numtest.h"
 
 const char* const kMoreColumnsThanTicked = "提示：表中数据列多于选择列，将对选择列进行分析。";
@@ -37,12 +39,26 @@ Tcolarr readTickedColumns(const SheetStore& s, const std::vector<int>& ticked, i
   const auto cols = usable(ticked, ex1, ex2);
   if (mode == kReadColumns || mode == kReadRows) s.prepareNumbers(cols);
   if (mode == kReadColumns) {
-    for (int c : cols) {
-      TColumn col;
-      col.col = c;
+    // The columns are copied on a few threads when they are long: the copy
+    // is mostly the system handing over fresh memory, page by page.  The
+    // memory is asked for here, as it would be without the threads.
+    std::vector<TColumn> read(cols.size());
+    std::vector<const SheetStore::ColumnNumbers*> nums(cols.size());
+    std::vector<int> lasts(cols.size());
+    size_t cells = 0;
+    for (size_t k = 0; k < cols.size(); ++k) {
+      const int c = cols[k];
+      read[k].col = c;
       // every cell's kind and number, worked out once per sheet state
-      const SheetStore::ColumnNumbers& num = s.numbers(c);
-      const int last = std::min(s.lastRowOf(c), static_cast<int>(num.kind.size()) - 1);
+      nums[k] = &s.numbers(c);
+      lasts[k] = std::min(s.lastRowOf(c), static_cast<int>(nums[k]->kind.size()) - 1);
+      read[k].v.reserve(static_cast<size_t>(std::max(lasts[k] - 1, 0)));
+      cells += read[k].v.capacity();
+    }
+    auto copy = [&](size_t k) {
+      TColumn& col = read[k];
+      const SheetStore::ColumnNumbers& num = *nums[k];
+      const int last = lasts[k];
       // Without branches: every value is written and the count moves on
       // past the numbers only.
       col.v.resize(static_cast<size_t>(std::max(last - 1, 0)));
@@ -50,19 +66,29 @@ Tcolarr readTickedColumns(const SheetStore& s, const std::vector<int>& ticked, i
       size_t m = 0;
       int nonempty = 0;
       for (int r = 2; r <= last; ++r) {
-        const unsigned char k = num.kind[r];
-        nonempty += k != SheetStore::kCellEmpty;
+        const unsigned char kd = num.kind[r];
+        nonempty += kd != SheetStore::kCellEmpty;
         dst[m] = num.value[r];
-        m += k == SheetStore::kCellNumber;
+        m += kd == SheetStore::kCellNumber;
       }
       col.v.resize(m);
       col.nonempty = nonempty;
       col.n = static_cast<int>(col.v.size());
+    };
+    static const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    const size_t workers = std::min<size_t>({cols.size(), hw, 8, cells / 50000});
+    if (workers <= 1) {
+      for (size_t k = 0; k < cols.size(); ++k) copy(k);
+    } else {
+      runTogether(workers, [&](size_t first) {
+        for (size_t k = first; k < cols.size(); k += workers) copy(k);
+      });
+    }
+    for (TColumn& col : read)
       if (col.n >= 2) {
         n = std::max(n, col.n);
         out.push_back(std::move(col));
       }
-    }
   } else if (mode == kReadRows) {
     if (cols.empty()) {
       n = std::max(s.rowCount() - 2, 0);

@@ -604,6 +604,68 @@ TEST(CompareGroups, RowsOfZeroAndTimeZero) {
   EXPECT_EQ(ev[3][1], "5");
 }
 
+TEST(CompareGroups, ManyTiedSubjectsMatchSurvdiff) {
+  // Three groups of 400 subjects over 123 distinct times, most of them
+  // shared by several subjects of several groups.  R 4.2, survival 3.4:
+  //   for (gg in 0:2) for (i in 0:399) {
+  //     t <- c(t, (i*37 + gg*11) %% 61 + gg*0.5*(i %% 2))
+  //     s <- c(s, as.integer(((i*13+gg) %% 10) < 7)); g <- c(g, gg) }
+  //   survdiff(Surv(t, s) ~ g)$chisq   # 0.299062163643305
+  Tcolarr a;
+  for (int g = 0; g < 3; ++g) {
+    std::vector<double> t, d, c;
+    for (int i = 0; i < 400; ++i) {
+      t.push_back((i * 37 + g * 11) % 61 + g * 0.5 * (i % 2));
+      const bool death = (i * 13 + g) % 10 < 7;
+      d.push_back(death ? 1 : 0);
+      c.push_back(death ? 0 : 1);
+    }
+    a.push_back(dataColumn(3 * g + 1, t));
+    a.push_back(dataColumn(3 * g + 2, d));
+    a.push_back(dataColumn(3 * g + 3, c));
+  }
+  ReportEnv env;
+  env.dec.test_dec = 10;
+  const Result r = survival::compareGroups(a, false, env);
+  ASSERT_TRUE(r.ok);
+  EXPECT_NEAR(num(testRows(r.html)[0][1]), 0.299062163643305, 1e-10);
+  const auto ev = tableRows(r.html, "生存率比较表");
+  ASSERT_GT(ev.size(), 123u);
+  // everyone at risk at the first time, no one after the last row
+  EXPECT_EQ(ev[0][14], "1200");
+  double last = 0;
+  for (int g = 0; g < 3; ++g) last += num(ev.back()[2 + 4 * g + 1]) + num(ev.back()[2 + 4 * g + 2]);
+  EXPECT_EQ(num(ev.back()[14]), last);
+}
+
+TEST(CompareGroups, TheBeginningHandedOverIsTheReports) {
+  // Long reports of whole counts and of counts with fractions: the
+  // beginning handed over while the report is written is its own beginning.
+  for (const double count : {1.0, 0.75}) {
+    Tcolarr a;
+    for (int g = 0; g < 2; ++g) {
+      std::vector<double> t, d, c;
+      for (int i = 0; i < 3000; ++i) {
+        t.push_back(i * 1.25 + g * 0.5);
+        const bool death = (i + g) % 3 != 0;
+        d.push_back(death ? count : 0);
+        c.push_back(death ? 0 : 1);
+      }
+      a.push_back(dataColumn(3 * g + 1, t));
+      a.push_back(dataColumn(3 * g + 2, d));
+      a.push_back(dataColumn(3 * g + 3, c));
+    }
+    ReportEnv env;
+    std::vector<std::string> handed;
+    const Result r = survival::compareGroups(a, true, env, [&](std::string_view b) { handed.emplace_back(b); });
+    ASSERT_TRUE(r.ok) << count;
+    ASSERT_EQ(handed.size(), 1u) << count;
+    EXPECT_GE(handed[0].size(), survival::kLeadBytes) << count;
+    EXPECT_EQ(r.html.compare(0, handed[0].size(), handed[0]), 0) << count;
+    EXPECT_EQ(tableRows(r.html, "生存率比较表").size(), 6000u) << count;
+  }
+}
+
 // ---- Text among the numbers ----------------------------------------------
 
 TEST(SurvivalInput, TextAmongNumbersIsNamed) {

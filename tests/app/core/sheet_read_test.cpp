@@ -86,6 +86,36 @@ TEST(Grid3toarr, NoTickedColumnRowMode) {
   EXPECT_EQ(n, 0);
 }
 
+// Long columns are read on several threads: every column as it is, in the
+// order ticked, whatever the threads.  Columns of about 60,000 rows with
+// texts and missing values among the numbers, and one of a single number.
+TEST(Grid3toarr, LongColumnsReadWhole) {
+  constexpr int kRows = 60000;
+  SheetStore s(12, kRows + 2, true);
+  std::vector<Expect> want;
+  int most = 0;
+  for (int c : {7, 2, 9, 4}) {
+    Expect e{c, 0, 0, {}};
+    for (int r = 0; r < kRows - c; ++r) {
+      const int k = (r * 7 + c) % 23;
+      ++e.nonempty;
+      if (k == 3 || k == 5) {
+        s.setCell(c, 2 + r, k == 3 ? "x" + std::to_string(r) : std::string("*"));
+      } else {
+        s.setCell(c, 2 + r, std::to_string(r / 2) + (r % 2 ? ".5" : ""));
+        e.v.push_back(r * 0.5);
+      }
+    }
+    e.n = static_cast<int>(e.v.size());
+    most = std::max(most, e.n);
+    want.push_back(e);
+  }
+  s.setCell(5, 40000, "8");   // a single number: no column
+  int n = 0;
+  expectColumns(readTickedColumns(s, {7, 2, 5, 9, 4}, 1, 0, 0, &n), want, "long columns");
+  EXPECT_EQ(n, most);
+}
+
 TEST(Grid3toarr, ValuesAreWhatTheCellsShow) {
   const auto s = sheetOf({{4, {" 1.5 ", "-2e1", "1,5", "0x10", ".25", "inf"}}});
   int n = 0;
