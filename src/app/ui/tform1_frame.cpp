@@ -585,8 +585,13 @@ void TForm1::showInViewer(const std::string&) {
     return;
   }
   // A long report is read for the viewer off the window's thread, its
-  // leading elements shown meanwhile.
-  showLeadingPart(jg1, *report);
+  // leading elements shown meanwhile: a screenful of its rows when its
+  // beginning holds rows (a long table may start it).
+  const std::string_view beginning = std::string_view(*report).substr(0, 65536);
+  if (beginning.find("</tr>") != std::string_view::npos)
+    showReportBeginning(std::string(beginning));
+  else
+    showLeadingPart(jg1, *report);
   struct Prepared {
     std::string text;
     std::unique_ptr<ReportSteps> steps;

@@ -290,6 +290,11 @@ class ReportStepsTest : public WindowFixture {
     // 24 columns: setting the first rows of a table this wide and then the
     // whole of it take the viewer 20-70 ms each (it computed on the window's
     // thread for 0.7-0.8 s)
+    // a table of 24 columns and some 7,000 rows: written on a thread of its
+    // own as well
+    QTest::newRow("five groups of 1,000 subjects")
+        << "sclbj" << groupRows(1000) << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}
+        << 3000 << "已生成统计图(统计图含前两组生存率图)" << 250.0;
     QTest::newRow("five groups of 20,000 subjects")
         << "sclbj" << groupRows(20000) << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}
         << 40000 << "已生成统计图(统计图含前两组生存率图)" << 250.0;
@@ -340,6 +345,48 @@ class ReportStepsTest : public WindowFixture {
     QVERIFY(QApplication::clipboard()->text() == whole);
     QVERIFY(arrive(500000));
     QCOMPARE(rec_->count(), 0);
+  }
+
+  // A long report written or read on a thread of its own shows a screenful
+  // of its first rows while the rest comes: the first text in the viewer
+  // holds the table's headings and first rows, the report still arriving.
+  void aLongReportShowsItsFirstRowsWhileItArrives_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("firstRow");   // the first row's text, cells joined by new lines
+    QTest::newRow("five groups of 1,000 subjects")
+        << "sclbj" << groupRows(1000) << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}
+        << "理论死亡数5" << "1\n";
+    QTest::newRow("Kaplan-Meier of 100,000 subjects")
+        << "kmscl" << kaplanMeierRows(100000) << QList<int>{1, 2} << "期初例数" << "1\n";
+  }
+  void aLongReportShowsItsFirstRowsWhileItArrives() {
+    QFETCH(QString, page);
+    QFETCH(QString, rows);
+    QFETCH(QList<int>, ticked);
+    QFETCH(QString, heading);
+    QFETCH(QString, firstRow);
+    open();
+    form().dkwz(12);
+    trigger(qPrintable(page));
+    if (page == "kmscl") check("scfxRadioButton1", true);
+    paste(rows);
+    onlyTicked(ticked);
+    trigger("jsscfx");
+    QElapsedTimer t;
+    t.start();
+    while (form().jg1->document()->isEmpty() && t.elapsed() < 60000)
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const QString first = form().jg1->toPlainText();
+    QVERIFY2(form().reportArriving(), "the first text in the viewer is the whole report");
+    QVERIFY2(first.trimmed().startsWith("生存"), qPrintable(first.left(80)));
+    QVERIFY(first.contains(heading));
+    QVERIFY(first.contains("\n" + firstRow));
+    QVERIFY(arrive(500000));
+    QCOMPARE(rec_->count(), 0);
+    QVERIFY(form().viewerPlainText().size() > first.size());
   }
 
   // Clustering of 1,000 samples with its details: the report (its distance

@@ -102,6 +102,10 @@ void drawSurvivalChart(TForm1* f, const survival::Chart& c,
 // Values read above which a survival procedure runs on a thread of its own,
 // the window answering while it computes and writes its report.
 constexpr size_t kValuesAside = 20000;
+// Cells of its long table (a row a subject at least) above which it does so
+// too: the comparison of many groups writes a wide row for every subject, so
+// that five groups of 1,000 subjects make a report of megabytes.
+constexpr size_t kCellsAside = 120000;
 
 void TForm1::jsscfxExecute() {
   const bool curve = isChecked(this, "scfxCheckBox1");
@@ -118,6 +122,7 @@ void TForm1::jsscfxExecute() {
   std::function<survival::Result(const survival::Lead&, ReportEnv&)> run;
   std::function<survival::Result()> refusal;   // the messages of a refusal made aside, made again
   size_t values = 0;
+  bool aside = false;
   switch (scfx_mode) {
     case 1: {
       const bool summarised = isChecked(this, "scfxRadioButton2");
@@ -137,7 +142,7 @@ void TForm1::jsscfxExecute() {
       for (const auto& c : *arr) values += c.v.size();
       // The sheet row of a bad cell is looked up in the sheet, on the
       // window's thread: a refusal made aside is made again here.
-      const bool aside = values >= kValuesAside;
+      aside = values >= kValuesAside;
       run = [this, arr, curve, aside](const survival::Lead& lead, ReportEnv& e) {
         survival::RowOfValue rowOf;
         if (!aside) rowOf = [this](int col, int pos) { return rowOfValue(this, col, pos); };
@@ -153,6 +158,8 @@ void TForm1::jsscfxExecute() {
       Tcolarr arr = grid3toarr(1);
       if (textAmongNumbers(arr, 0, {"生存时间", "死亡数", "删失数"})) return;
       for (const auto& c : arr) values += c.v.size();
+      // a row of 4 cells a group and 4 more for every subject
+      if (values / 3 * (arr.size() / 3 * 4 + 4) >= kCellsAside) aside = true;
       run = [arr = std::move(arr), curve](const survival::Lead& lead, ReportEnv& e) {
         return survival::compareGroups(arr, curve, e, lead);
       };
@@ -172,7 +179,7 @@ void TForm1::jsscfxExecute() {
     return true;
   };
   const int page = jgPageControl1->currentIndex();
-  if (values < kValuesAside) {
+  if (values < kValuesAside && !aside) {
     survival::Result r = run({}, env);
     if (show(r, curvePoints(r.chart))) setjg(std::move(r.html), page);
     return;
