@@ -573,16 +573,29 @@ void TForm1::dropArriving() {
 // A long report in a viewer on screen is shown sooner: first only its leading
 // elements, as many as fill the viewer, which look exactly as they do in the
 // whole report; the whole report replaces them on the next turn of the event
-// loop (finishReport), or at once when anything reads the viewer first.
+// loop (finishReport), or at once when anything reads the viewer first.  A
+// report with long tables shows a screenful of its first rows while it is
+// prepared on a thread of its own (read for the viewer when it is long, its
+// blocks of rows measured), and is set when that is done.
 void TForm1::showInViewer(const std::string&) {
   dropArriving();
   const std::shared_ptr<const std::string> report = jg_source_;
-  if (report->size() < kPreparedAside || !jgInSteps) {
-    std::string text = viewerHtml(*report, kViewerPointSize);
+  const bool aside = report->size() >= kPreparedAside && jgInSteps;
+  struct Prepared {
+    std::string text;
     std::unique_ptr<ReportSteps> steps;
-    if (text.size() >= kLongViewerText && jgInSteps) steps = ReportSteps::plan(text);
-    showPrepared(std::move(text), std::move(steps));
-    return;
+  };
+  auto prepared = std::make_shared<Prepared>();
+  if (!aside) {
+    prepared->text = viewerHtml(*report, kViewerPointSize);
+    if (prepared->text.size() >= kLongViewerText && jgInSteps) prepared->steps = ReportSteps::plan(prepared->text);
+    // A report with long tables in a viewer on show has its blocks of rows
+    // measured aside (below), its first rows shown meanwhile: setting it
+    // whole at once would keep the window for the measuring first.
+    if (!prepared->steps || !jg1->isVisible()) {
+      showPrepared(std::move(prepared->text), std::move(prepared->steps));
+      return;
+    }
   }
   // A long report is read for the viewer off the window's thread, its
   // leading elements shown meanwhile: a screenful of its rows when its
@@ -592,14 +605,11 @@ void TForm1::showInViewer(const std::string&) {
     showReportBeginning(std::string(beginning));
   else
     showLeadingPart(jg1, *report);
-  struct Prepared {
-    std::string text;
-    std::unique_ptr<ReportSteps> steps;
-  };
-  auto prepared = std::make_shared<Prepared>();
-  QThread* worker = QThread::create([report, prepared, page = viewerPage(jg1)] {
-    prepared->text = viewerHtml(*report, kViewerPointSize);
-    prepared->steps = ReportSteps::plan(prepared->text);
+  QThread* worker = QThread::create([report, prepared, aside, page = viewerPage(jg1)] {
+    if (aside) {
+      prepared->text = viewerHtml(*report, kViewerPointSize);
+      prepared->steps = ReportSteps::plan(prepared->text);
+    }
     prepareBlocks(prepared->steps.get(), page);
   });
   worker->setParent(this);

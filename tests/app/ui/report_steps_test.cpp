@@ -347,9 +347,10 @@ class ReportStepsTest : public WindowFixture {
     QCOMPARE(rec_->count(), 0);
   }
 
-  // A long report written or read on a thread of its own shows a screenful
-  // of its first rows while the rest comes: the first text in the viewer
-  // holds the table's headings and first rows, the report still arriving.
+  // A long report written or read on a thread of its own, or whose blocks of
+  // rows are measured there, shows a screenful of its first rows while the
+  // rest comes: the first text in the viewer holds the table's headings and
+  // first rows, the report still arriving.
   void aLongReportShowsItsFirstRowsWhileItArrives_data() {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("rows");
@@ -361,6 +362,11 @@ class ReportStepsTest : public WindowFixture {
         << "理论死亡数5" << "1\n";
     QTest::newRow("Kaplan-Meier of 100,000 subjects")
         << "kmscl" << kaplanMeierRows(100000) << QList<int>{1, 2} << "期初例数" << "1\n";
+    // computed at once, its blocks of rows measured aside
+    QTest::newRow("Kaplan-Meier of 1,000 subjects")
+        << "kmscl" << kaplanMeierRows(1000) << QList<int>{1, 2} << "期初例数" << "1\n";
+    QTest::newRow("life table of 1,000 intervals")
+        << "smbf" << lifeTableRows(1000) << QList<int>{1, 2, 3} << "有效期初例数" << "1\n";
   }
   void aLongReportShowsItsFirstRowsWhileItArrives() {
     QFETCH(QString, page);
@@ -535,7 +541,8 @@ class ReportStepsTest : public WindowFixture {
       openCluster(120, name);
       trigger("jsjlfx");
       QVERIFY(form().currentReport().find("类间距离") != std::string::npos);
-      QCOMPARE(form().reportArriving(), name != "s");
+      // its blocks of rows measured, or its parts added, after the click
+      QVERIFY(form().reportArriving());
       QVERIFY(arrive(60000));
       checkLooksWhole(qPrintable("clustering of 120 samples named " + name));
     }
@@ -559,7 +566,7 @@ class ReportStepsTest : public WindowFixture {
       else
         openKaplanMeier(5000);
       trigger(compute);
-      QCOMPARE(form().reportArriving(), inParts);
+      QVERIFY(form().reportArriving());
       form().setjg(std::string("<html><body><p>短</p></body></html>"));
       QVERIFY(!form().reportArriving());
       for (int i = 0; i < 5; ++i) QApplication::processEvents();
@@ -567,7 +574,7 @@ class ReportStepsTest : public WindowFixture {
       form().jg1->grab();   // drawn without the blocks of rows of before
 
       trigger(compute);
-      QCOMPARE(form().reportArriving(), inParts);
+      QVERIFY(form().reportArriving());
       trigger("jg1_clear");
       QVERIFY(!form().reportArriving());
       for (int i = 0; i < 5; ++i) QApplication::processEvents();
@@ -576,7 +583,7 @@ class ReportStepsTest : public WindowFixture {
 
       // closing the window with parts still to come
       trigger(compute);
-      QCOMPARE(form().reportArriving(), inParts);
+      QVERIFY(form().reportArriving());
       closeWindow();
       for (int i = 0; i < 5; ++i) QApplication::processEvents();
     }
