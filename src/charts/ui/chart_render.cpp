@@ -14,7 +14,14 @@
 #include <QImage>
 #include <QPainter>
 #include <QGraphicsRectItem>
+#include <QGraphicsPathItem>
+#include <QPainterPath>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -34,8 +41,12 @@ using namespace chart;
 namespace {
 
 constexpr size_t kMaxAxisLabels = 200;
-// An axis naming every label (a dendrogram's) names at most this many.
+// An axis naming every label (a dendrogram's) names at most this many; the
+// chart library makes a rich text item of each name and measures and sets
+// every one at each layout (a thousand names held the window 100-250 ms), so
+// beyond kLibraryNames the renderer draws all names but the widest itself.
 constexpr size_t kMaxEveryLabels = 2000;
+constexpr size_t kLibraryNames = 300;
 
 QColor qc(const Rgb& c) { return QColor(c.r, c.g, c.b); }
 
@@ -90,8 +101,10 @@ void styleAxis(QAbstractAxis* a, const Axis& spec) {
   applyFont(spec.markFont, [a](const QFont& f) { a->setLabelsFont(f); });
 }
 
-// Labels of the list for positions on a value axis (lines, bubbles).
-QAbstractAxis* labelledValueAxis(const ChartModel& m, double lo, double hi, size_t maxLabels = kMaxAxisLabels) {
+// Labels of the list for positions on a value axis (lines, bubbles).  Given
+// `own`, more than kLibraryNames of them go there instead of on the axis.
+QAbstractAxis* labelledValueAxis(const ChartModel& m, double lo, double hi, size_t maxLabels = kMaxAxisLabels,
+                                 std::vector<std::pair<QString, double>>* own = nullptr) {
   std::vector<std::string> texts;
   std::vector<double> xs;
   for (const AxisLabel& l : m.labels)
@@ -123,6 +136,12 @@ QAbstractAxis* labelledValueAxis(const ChartModel& m, double lo, double hi, size
     last = x;
   }
   const std::vector<std::string> shown = distinctAxisTexts(picked);
+  if (own && shown.size() > kLibraryNames) {
+    own->clear();
+    own->reserve(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) own->emplace_back(qs(shown[i]), at[i]);
+    return a;
+  }
   for (size_t i = 0; i < shown.size(); ++i) a->append(qs(shown[i]), at[i]);
   return a;
 }
@@ -389,6 +408,7 @@ ChartRenderer::ChartRenderer(QChartView* view,
     if (marks_) marks_->update();
     resizeBubbles();
     placeLegend();
+    placeOwnNames();
   });
 }
 
@@ -514,6 +534,9 @@ void ChartRenderer::detachAll() {
   delete marks_;
   marks_ = nullptr;
   layer_->clear();
+  for (QGraphicsSimpleTextItem* t : names_.items) delete t;
+  delete names_.ticks;
+  names_ = OwnNames{};
   for (QAbstractAxis* a : c->axes()) {
     a->setVisible(false);
     c->removeAxis(a);
@@ -897,6 +920,7 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
   if (cartesian) {
     QAbstractAxis* ax = nullptr;
     QAbstractAxis* ay = nullptr;
+    std::vector<std::pair<QString, double>> ownBottom, ownLeft;   // names the renderer draws
     if (categories) {
       auto* cat = new QBarCategoryAxis;
       // The name of a slot is the first label of the list at the X of the
@@ -965,8 +989,14 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
                                 ? kMaxAxisLabels
                                 : std::clamp<size_t>(static_cast<size_t>(std::max(0, view_->width()) / 20), 10,
                                                      kMaxAxisLabels);
-        ax = labelledValueAxis(m, x.lo, x.hi, room);
-        labelFit_ = {ax, smallestGap(qobject_cast<QCategoryAxis*>(ax)), x.hi - x.lo};
+        ax = labelledValueAxis(m, x.lo, x.hi, room, m.bottom.everyLabel ? &ownBottom : nullptr);
+        double gap = smallestGap(qobject_cast<QCategoryAxis*>(ax));
+        if (!ownBottom.empty()) {
+          gap = std::numeric_limits<double>::infinity();
+          for (size_t i = 1; i < ownBottom.size(); ++i) gap = std::min(gap, ownBottom[i].second - ownBottom[i - 1].second);
+          if (!(std::isfinite(gap) && gap > 0)) gap = std::max(1e-9, x.hi - x.lo);
+        }
+        labelFit_ = {ax, gap, x.hi - x.lo};
       } else {
         auto* v = new QValueAxis;
         v->setRange(x.lo, x.hi);
@@ -1043,7 +1073,8 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
           y.lo = std::min(y.lo, l.x - 0.5);
           y.hi = std::max(y.hi, l.x + 0.5);
         }
-      ay = labelledValueAxis(m, y.lo, y.hi, m.left.everyLabel ? kMaxEveryLabels : kMaxAxisLabels);
+      ay = labelledValueAxis(m, y.lo, y.hi, m.left.everyLabel ? kMaxEveryLabels : kMaxAxisLabels,
+                             m.left.everyLabel ? &ownLeft : nullptr);
     } else {
       auto* v = new QValueAxis;
       v->setRange(y.lo, y.hi);
@@ -1078,6 +1109,8 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
     bottom_ = ax;
     left_ = ay;
     layer_->setAxes(ax, ay, nSlots);
+    if (!ownBottom.empty()) ownNames(ax, true, std::move(ownBottom));
+    else if (!ownLeft.empty()) ownNames(ay, false, std::move(ownLeft));
   }
 
   // ---- legend: the entries of the shown series that have a name (a
@@ -1129,6 +1162,7 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
   }
   resizeBubbles();
   placeLegend();
+  placeOwnNames();
 }
 
 // Names along the bottom axis stand level when each fits in its room and
@@ -1140,7 +1174,8 @@ void ChartRenderer::fitLabels(double plotWidth) {
   QAbstractAxis* a = labelFit_.axis;
   if (!a || !(plotWidth > 0) || !(labelFit_.span > 0)) return;
   QStringList plain;
-  if (auto* cat = qobject_cast<QBarCategoryAxis*>(a)) plain = cat->categories();
+  if (a == names_.axis) plain = names_.plain;
+  else if (auto* cat = qobject_cast<QBarCategoryAxis*>(a)) plain = cat->categories();
   else if (auto* ca = qobject_cast<QCategoryAxis*>(a)) plain = ca->categoriesLabels();
   if (labelFit_.padded.size() == plain.size() && !labelFit_.padded.isEmpty()) plain = labelFit_.plain;
   const QFontMetricsF fm(a->labelsFont());
@@ -1166,10 +1201,170 @@ void ChartRenderer::fitLabels(double plotWidth) {
   } else {
     labelFit_.padded.clear();
   }
-  if (auto* cat = qobject_cast<QBarCategoryAxis*>(a)) {
+  if (a == names_.axis) {
+    showOwnNames(shown);
+  } else if (auto* cat = qobject_cast<QBarCategoryAxis*>(a)) {
     cat->setCategories(shown);
   } else if (auto* ca = qobject_cast<QCategoryAxis*>(a)) {
     const QStringList now = ca->categoriesLabels();
     for (qsizetype i = 0; i < now.size() && i < shown.size(); ++i) ca->replaceLabel(now[i], shown[i]);
   }
+}
+
+// ---- names drawn by the renderer
+
+QStringList ChartRenderer::axisNames(const QAbstractAxis* a) const {
+  if (a && a == names_.axis) return names_.shown;
+  if (auto* ca = qobject_cast<QCategoryAxis*>(const_cast<QAbstractAxis*>(a))) return ca->categoriesLabels();
+  if (auto* cat = qobject_cast<QBarCategoryAxis*>(const_cast<QAbstractAxis*>(a))) return cat->categories();
+  return {};
+}
+
+void ChartRenderer::ownNames(QAbstractAxis* a, bool bottom, std::vector<std::pair<QString, double>> names) {
+  auto* cat = qobject_cast<QCategoryAxis*>(a);
+  if (!cat || names.empty()) return;
+  names_ = OwnNames{};
+  names_.axis = a;
+  names_.bottom = bottom;
+  names_.at.reserve(names.size());
+  const QFontMetricsF fm(a->labelsFont());
+  double widest = -1;
+  for (qsizetype i = 0; i < static_cast<qsizetype>(names.size()); ++i) {
+    names_.at.push_back(names[static_cast<size_t>(i)].second);
+    names_.plain << names[static_cast<size_t>(i)].first;
+    const double w = fm.horizontalAdvance(names_.plain.back());
+    if (w > widest) {
+      widest = w;
+      names_.kept = i;
+    }
+  }
+  names_.shown = names_.plain;
+  names_.items.assign(names.size(), nullptr);
+  QChart* c = view_->chart();
+  const QBrush brush(a->labelsColor());
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (static_cast<qsizetype>(i) == names_.kept) continue;
+    auto* t = new QGraphicsSimpleTextItem(c);
+    t->setFont(a->labelsFont());
+    t->setBrush(brush);
+    t->setText(names_.plain[static_cast<qsizetype>(i)]);
+    t->setVisible(false);   // until placed
+    names_.items[i] = t;
+  }
+  // (the library reads its names as rich text; the renderer's show them as
+  // they are, and so does the one it holds)
+  names_.ticks = new QGraphicsPathItem(c);
+  names_.ticks->setPen(a->linePen());
+  names_.ticks->setVisible(false);
+  cat->append(names_.plain[names_.kept].toHtmlEscaped(), names_.at[static_cast<size_t>(names_.kept)]);
+}
+
+void ChartRenderer::showOwnNames(const QStringList& shown) {
+  auto* cat = qobject_cast<QCategoryAxis*>(names_.axis);
+  if (!cat || shown.size() != names_.plain.size()) return;
+  const QStringList now = cat->categoriesLabels();
+  if (!now.isEmpty()) cat->replaceLabel(now.front(), shown[names_.kept].toHtmlEscaped());
+  for (size_t i = 0; i < names_.items.size(); ++i)
+    if (names_.items[i]) names_.items[i]->setText(shown[static_cast<qsizetype>(i)]);
+  names_.shown = shown;
+  names_.itemSize.clear();
+}
+
+namespace {
+// The marks of an axis of names, from the plot area's edge outwards (as
+// long as the library's).
+constexpr double kTickLength = 4;
+}  // namespace
+
+void ChartRenderer::placeOwnNames() {
+  if (!names_.axis || names_.kept < 0) return;
+  QChart* c = view_->chart();
+  const QRectF plot = c->plotArea();
+  double lo = 0, hi = 0;
+  if (!plot.isValid() || !axisSpan(names_.axis, lo, hi) || !(hi > lo)) return;
+  // the library's item of the name the axis holds: where it stands and the
+  // room its rich text takes round the text (its margins)
+  const QString keptText = names_.shown[names_.kept].simplified();
+  QGraphicsTextItem* kept = nullptr;
+  for (QGraphicsItem* it : c->childItems()) {
+    std::vector<QGraphicsItem*> todo{it};
+    while (!todo.empty() && !kept) {
+      QGraphicsItem* x = todo.back();
+      todo.pop_back();
+      if (auto* t = dynamic_cast<QGraphicsTextItem*>(x); t && t->isVisible() && t->toPlainText().simplified() == keptText &&
+                                                         t->rotation() == names_.axis->labelsAngle()) {
+        const QRectF r = c->mapFromScene(t->sceneBoundingRect()).boundingRect();
+        if (names_.bottom ? r.top() >= plot.bottom() - 1 : r.right() <= plot.left() + 1) kept = t;
+      }
+      for (QGraphicsItem* ch : x->childItems()) todo.push_back(ch);
+    }
+    if (kept) break;
+  }
+  const bool shownAxis = names_.axis->isVisible() && names_.axis->labelsVisible() && kept;
+  if (!shownAxis) {
+    for (QGraphicsSimpleTextItem* t : names_.items)
+      if (t) t->setVisible(false);
+    names_.ticks->setVisible(false);
+    return;
+  }
+  QPainterPath ticks;
+  const QRectF keptBox = c->mapFromScene(kept->sceneBoundingRect()).boundingRect();
+  // where the library's item sets its text's first line (its margin)
+  QPointF origin(1, 1);
+  if (QTextDocument* d = kept->document()) {
+    const QTextBlock b = d->begin();
+    if (b.isValid() && b.layout() && b.layout()->lineCount() > 0)
+      origin = d->documentLayout()->blockBoundingRect(b).topLeft() + b.layout()->lineAt(0).position();
+  }
+  const double angle = names_.axis->labelsAngle();
+  const double rad = angle * M_PI / 180;
+  const double sn = std::fabs(std::sin(rad)), cs = std::fabs(std::cos(rad));
+  const double scale = (names_.bottom ? plot.width() : plot.height()) / (hi - lo);
+  // the library's item of a text: a rich text item of its font and margin
+  // as wide as the text measures there
+  QGraphicsTextItem probe;
+  probe.document()->setDocumentMargin(kept->document() ? kept->document()->documentMargin() : 0.5);
+  probe.setFont(names_.axis->labelsFont());
+  auto itemSize = [&](const QGraphicsSimpleTextItem* t) {
+    const QSizeF text = t->boundingRect().size();
+    auto [at, fresh] = names_.itemSize.try_emplace({text.width(), text.height()});
+    if (fresh) {
+      probe.setTextWidth(-1);
+      probe.setHtml(t->text().toHtmlEscaped());
+      probe.setTextWidth(probe.boundingRect().width());
+      at->second = probe.boundingRect().size();
+    }
+    return at->second;
+  };
+  for (size_t i = 0; i < names_.items.size(); ++i) {
+    QGraphicsSimpleTextItem* t = names_.items[i];
+    if (!t) continue;
+    const QSizeF item = itemSize(t);
+    const double w = item.width(), h = item.height();
+    QPointF centre;
+    bool inside;
+    if (names_.bottom) {
+      const double x = (names_.at[i] - lo) * scale + plot.left();
+      centre = QPointF(x, keptBox.top() + (w * sn + h * cs) / 2);
+      inside = x >= plot.left() - 1 && x <= plot.right() + 1;
+      ticks.moveTo(x, plot.bottom());
+      ticks.lineTo(x, plot.bottom() + kTickLength);
+    } else {
+      const double y = plot.bottom() - (names_.at[i] - lo) * scale;
+      centre = QPointF(keptBox.right() - (w * cs + h * sn) / 2, y);
+      inside = y >= plot.top() - 1 && y <= plot.bottom() + 1;
+      ticks.moveTo(plot.left() - kTickLength, y);
+      ticks.lineTo(plot.left(), y);
+    }
+    // (the library sets its items on whole pixels, which keeps the text sharp)
+    centre = QPointF(std::round(centre.x() - w / 2) + w / 2, std::round(centre.y() - h / 2) + h / 2);
+    QTransform turn;
+    turn.rotate(angle);
+    turn.translate(-w / 2 + origin.x(), -h / 2 + origin.y());
+    t->setTransform(turn);
+    t->setPos(centre);
+    t->setVisible(inside);
+  }
+  names_.ticks->setPath(ticks);
+  names_.ticks->setVisible(true);
 }

@@ -17,7 +17,11 @@
 //     distinct with invisible characters, which shows the same text;
 //   - many bars, long lines and large scatter series are drawn by
 //     one item of the chart (DenseLayer, charts/ui/chart_layer.h) instead
-//     of the library's item per bar or point.
+//     of the library's item per bar or point;
+//   - an axis naming every one of hundreds of labels (a dendrogram's
+//     leaves) holds only its widest name, which gives the axis its room as
+//     all of them would; the others are simple text items of the renderer,
+//     placed as the library places that one (OwnNames).
 #include <QObject>
 #include <QColor>
 #include <QPointer>
@@ -26,6 +30,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -70,6 +75,9 @@ class ChartRenderer : public QObject {
   QStringList legendTexts() const;
   // What the chart draws without the library's items.
   const DenseLayer& denseLayer() const { return *layer_; }
+  // The names along an axis of named positions as shown, whether the axis
+  // holds them (a category axis) or the renderer draws them (OwnNames).
+  QStringList axisNames(const QAbstractAxis* a) const;
 
  private:
   void detachAll();
@@ -119,4 +127,25 @@ class ChartRenderer : public QObject {
     bool decided = false;
   };
   LabelFit labelFit_;
+
+  // The names of an axis naming every label beyond kLibraryNames of them:
+  // the axis holds the widest (`kept`) as a category; the others are simple
+  // text items, centred where the library centres a name and turned as it
+  // turns them (placeOwnNames, after every layout).
+  struct OwnNames {
+    QAbstractAxis* axis = nullptr;
+    bool bottom = true;
+    std::vector<double> at;           // positions, rising
+    QStringList plain, shown;         // the names as given and as shown (padded)
+    qsizetype kept = -1;
+    std::vector<class QGraphicsSimpleTextItem*> items;   // nullptr at `kept`
+    class QGraphicsPathItem* ticks = nullptr;             // a mark at each of them
+    // the size of the library's item of a name, by the size of its text
+    // (names of equal widths have items of equal sizes)
+    std::map<std::pair<double, double>, QSizeF> itemSize;
+  };
+  OwnNames names_;
+  void ownNames(QAbstractAxis* a, bool bottom, std::vector<std::pair<QString, double>> names);
+  void showOwnNames(const QStringList& shown);
+  void placeOwnNames();
 };

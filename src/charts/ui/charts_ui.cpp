@@ -138,7 +138,7 @@ int TForm1::chartNamesNeed(bool alongBottom) const {
     QTextDocument doc;
     doc.setDefaultFont(names->labelsFont());
     doc.setDocumentMargin(0.5);
-    const QStringList texts = names->categoriesLabels();
+    const QStringList texts = jgChart1Renderer->axisNames(names);
     for (qsizetype i = 0; i < texts.size() && i < 500; ++i) {
       doc.setPlainText(texts[i]);
       line = std::max(line, doc.size().height());
@@ -153,7 +153,8 @@ int TForm1::chartNamesNeed(bool alongBottom) const {
   if (!plot.isValid() || !(beside > 0)) beside = 120;
   // (an axis of very many positions names every k-th: room for those)
   const double span = names->max() - names->min();
-  const double named = std::min(span, static_cast<double>(std::max<qsizetype>(1, names->count())));
+  const double named =
+      std::min(span, static_cast<double>(std::max<qsizetype>(1, jgChart1Renderer->axisNames(names).size())));
   return static_cast<int>(std::ceil(beside + apart * named));
 }
 

@@ -29,6 +29,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <cmath>
+#include <ctime>
 
 #include "charts/ui/chart_dialogs.h"
 #include "charts/ui/chart_texts.h"
@@ -389,7 +390,8 @@ class ChartViewTest : public WindowFixture {
                           {{1920, 1080}, 50, true},         {{1920, 1080}, 60, false},
                           {{1920, 1080}, 200, false},       {{1920, 1080}, 200, true},
                           {{1920, 1080}, 120, true, true}, {{1920, 1080}, 80, false, true},
-                          {{1280, 755}, 450, false},       {{1920, 1080}, 250, true}};
+                          {{1280, 755}, 450, false},       {{1920, 1080}, 250, true},
+                          {{1920, 1080}, 1000, true}};
     for (const Case& c : cases) {
       const QString what = QString("%1x%2, %3 leaves %4")
                                .arg(c.window.width()).arg(c.window.height()).arg(c.leaves)
@@ -421,6 +423,35 @@ class ChartViewTest : public WindowFixture {
       shot(QString("dendrogram_names_%1_%2_%3").arg(c.window.width()).arg(c.leaves).arg(c.vertical ? "v" : "h"),
            view);
     }
+  }
+
+  // A dendrogram of a thousand leaves is drawn (the chart rebuilt and laid
+  // out, every name placed) in a small part of the time the window may go
+  // without answering: a rich text item of the chart library per name took
+  // 130-250 ms of the window's time.  (The least of three, as the window's
+  // own time: another program's load only lengthens some of them.)
+  void dendrogramOfAThousandLeavesIsDrawnQuickly() {
+    form().resize(1920, 1080);
+    settle();
+    cluster(1000, true);
+    settle();
+    auto cpuMs = [] {
+      timespec t{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    };
+    double least = 1e9;
+    for (int i = 0; i < 3; ++i) {
+      const double t0 = cpuMs();
+      form().chartRender();
+      least = std::min(least, cpuMs() - t0);
+      settle();
+    }
+    qInfo("a dendrogram of 1,000 leaves drawn in %.1f ms", least);
+    QVERIFY2(least < 80, qPrintable(QString::number(least)));
+    // every name still shown once
+    for (const int i : {1, 500, 1000})
+      QCOMPARE(textsEqual(form().jgChart1, QString("样品%1").arg(i)).size(), 1);
   }
 
   // The dendrogram fits its tab while the names stand there a line apart
