@@ -654,6 +654,13 @@ bool ReportSteps::measureWhole(const QTextDocument* doc) {
   for (size_t i = 0; i < tables_.size(); ++i) {
     LongTable& t = tables_[i];
     if (!t.alike) continue;
+    // A long table after the first is out of sight when the report is set:
+    // its leading rows are only its headings and a row like the others, the
+    // rest blocks of rows (drawn when they come into view), so that setting
+    // the report lays out no more rows than the first screenful needs.
+    if (i > 0)
+      while (t.rowsPerPart > 1 && rowsAlike(text_, t.rowEnds[t.rowsPerPart - 2], t.rowEnds[t.rowsPerPart - 1]))
+        --t.rowsPerPart;
     const size_t head = t.rowsPerPart;
     if (head < 2 || !rowsAlike(text_, t.rowEnds[head - 2], t.rowEnds[head - 1])) ++t.rowsPerPart;
     if (t.rowEnds.size() < t.rowsPerPart + 2) return false;
