@@ -4,11 +4,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "app/core/huge_pages.h"
+#include "app/core/parallel.h"
 #include "app/core/sheet_numtest.h"
 
 namespace survival {
@@ -723,27 +726,86 @@ struct Met {
   uint32_t i, g;
 };
 
+// The subjects of a comparison in an array whose memory the threads that
+// first write it take into use (a vector would have it all zeroed first).
+class Mets {
+ public:
+  void allocate(size_t n) {
+    data_.reset(new Met[n]);
+    n_ = n;
+    adviseHugePages(data_.get(), n * sizeof(Met));
+  }
+  void clear() {
+    data_.reset();
+    n_ = 0;
+  }
+  size_t size() const { return n_; }
+  Met* data() { return data_.get(); }
+  Met& operator[](size_t i) { return data_[i]; }
+  const Met& operator[](size_t i) const { return data_[i]; }
+
+ private:
+  std::unique_ptr<Met[]> data_;
+  size_t n_ = 0;
+};
+
+// Threads that share out the sorting of this many subjects and more.
+constexpr size_t kSubjectsShared = 100000;
+
+size_t sharingThreads(size_t subjects) {
+  static const size_t hw = std::max(1u, std::thread::hardware_concurrency());
+  return subjects >= kSubjectsShared ? std::min<size_t>(hw, 4) : 1;
+}
+
 // Sorts by time, then by the order met: a stable sort by the bits of the
 // time (a negative time's bits reversed, -0 as 0), 16 of them a pass, from
-// the lowest; a pass where every time has the same 16 bits is skipped.
-void sortByTime(std::vector<Met>& v) {
+// the lowest; a pass where every time has the same 16 bits is skipped.  Of
+// many subjects each pass is shared by a few threads, each counting and
+// then placing its own consecutive share of them.
+void sortByTime(Mets& v) {
   auto key = [](double t) {
     uint64_t b;
     t += 0.0;
     std::memcpy(&b, &t, sizeof b);
     return (b >> 63) != 0 ? ~b : b | (uint64_t{1} << 63);
   };
-  std::vector<Met> other;
-  freshVector(other, v.size());
-  std::vector<size_t> count(65537);
+  const size_t n = v.size();
+  const size_t P = sharingThreads(n);
+  auto from = [n, P](size_t c) { return n / P * c + std::min(c, n % P); };
+  Mets other;
+  other.allocate(n);
+  std::vector<std::vector<uint32_t>> count(P, std::vector<uint32_t>(65536));
+  Met* src = v.data();
+  Met* dst = other.data();
   for (int shift = 0; shift < 64; shift += 16) {
-    std::fill(count.begin(), count.end(), 0);
-    for (const Met& m : v) ++count[((key(m.t) >> shift) & 0xFFFF) + 1];
-    if (std::find(count.begin(), count.end(), v.size()) != count.end()) continue;
-    for (size_t k = 1; k < count.size(); ++k) count[k] += count[k - 1];
-    for (const Met& m : v) other[count[(key(m.t) >> shift) & 0xFFFF]++] = m;
-    v.swap(other);
+    runTogether(P, [&](size_t c) {
+      std::vector<uint32_t>& k = count[c];
+      std::fill(k.begin(), k.end(), 0);
+      for (size_t e = from(c); e < from(c + 1); ++e) ++k[(key(src[e].t) >> shift) & 0xFFFF];
+    });
+    bool same = false;
+    for (size_t d = 0; d < 65536 && !same; ++d) {
+      size_t total = 0;
+      for (size_t c = 0; c < P; ++c) total += count[c][d];
+      same = total == n;
+    }
+    if (same) continue;
+    // where each share's subjects of each 16 bits go: after those of the
+    // lower bits, and after the earlier shares' of the same bits
+    uint32_t at = 0;
+    for (size_t d = 0; d < 65536; ++d)
+      for (size_t c = 0; c < P; ++c) {
+        const uint32_t k = count[c][d];
+        count[c][d] = at;
+        at += k;
+      }
+    runTogether(P, [&](size_t c) {
+      std::vector<uint32_t>& k = count[c];
+      for (size_t e = from(c); e < from(c + 1); ++e) dst[k[(key(src[e].t) >> shift) & 0xFFFF]++] = src[e];
+    });
+    std::swap(src, dst);
   }
+  if (src != v.data()) std::swap(v, other);
 }
 
 // The subjects sorted by time, and the distinct times of the comparison
@@ -753,16 +815,25 @@ void sortByTime(std::vector<Met>& v) {
 // whether a time gathers subjects of different times (then the sorted order
 // is not the order met).  False (and nothing to rely on) when a time is not
 // finite, or a key comes out below the one before it.
-bool sortTimes(const Tcolarr& arr, size_t G, const std::vector<size_t>& offset, std::vector<Met>& byTime,
+bool sortTimes(const Tcolarr& arr, size_t G, const std::vector<size_t>& offset, Mets& byTime,
                std::vector<double>& times, std::vector<size_t>& start, bool& mixed) {
   const size_t subjects = offset[G];
   if (subjects >= (size_t{1} << 32)) return false;
-  freshVector(byTime, subjects);
-  for (size_t g = 0, i = 0; g < G; ++g)
-    for (size_t j = 0; j < static_cast<size_t>(arr[3 * g].n); ++j, ++i) {
-      byTime[i] = {arr[3 * g].v[j], static_cast<uint32_t>(i), static_cast<uint32_t>(g)};
-      if (!std::isfinite(byTime[i].t)) return false;
-    }
+  byTime.allocate(subjects);
+  // the groups shared out by the threads
+  const size_t P = std::min(sharingThreads(subjects), G);
+  std::vector<char> finite(P, 1);
+  runTogether(P, [&](size_t c) {
+    for (size_t g = c; g < G; g += P)
+      for (size_t j = 0, i = offset[g]; j < static_cast<size_t>(arr[3 * g].n); ++j, ++i) {
+        byTime[i] = {arr[3 * g].v[j], static_cast<uint32_t>(i), static_cast<uint32_t>(g)};
+        if (!std::isfinite(byTime[i].t)) {
+          finite[c] = 0;
+          return;
+        }
+      }
+  });
+  if (std::find(finite.begin(), finite.end(), 0) != finite.end()) return false;
   sortByTime(byTime);
   auto rank = [](const Key10& k) { return k.wide ? (k.value < 0 ? 0 : 2) : 1; };
   auto below = [&rank](const Key10& x, const Key10& y) {
@@ -799,7 +870,7 @@ bool sortTimes(const Tcolarr& arr, size_t G, const std::vector<size_t>& offset, 
 
 // The sums of the deaths and of the censored of each group at each time
 // ([time][group]), added in the order met, from what sortTimes found.
-void sumTimes(const Tcolarr& arr, size_t G, const std::vector<size_t>& offset, const std::vector<Met>& byTime,
+void sumTimes(const Tcolarr& arr, size_t G, const std::vector<size_t>& offset, const Mets& byTime,
               const std::vector<size_t>& start, bool mixed, std::vector<long double>& dSum,
               std::vector<long double>& cSum) {
   const size_t subjects = offset[G];
@@ -881,7 +952,7 @@ Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env, const Lead&
   for (size_t g = 0; g < G; ++g) offset[g + 1] = offset[g] + static_cast<size_t>(arr[3 * g].n);
   const size_t subjects = offset[G];
   std::vector<double> times;
-  std::vector<Met> byTime;
+  Mets byTime;
   std::vector<size_t> start;
   bool mixed = false;
   const bool sorted = sortTimes(arr, G, offset, byTime, times, start, mixed);
@@ -921,7 +992,7 @@ Result compareGroups(const Tcolarr& arr, bool curve, ReportEnv& env, const Lead&
         addCounts(arr, g, j, rank[slot[i]] * G + g, dSum, cSum);
   }
   if (!whole) {
-    std::vector<Met>().swap(byTime);
+    byTime.clear();
     std::vector<size_t>().swap(start);
   }
   const size_t T = times.size();

@@ -638,6 +638,38 @@ TEST(CompareGroups, ManyTiedSubjectsMatchSurvdiff) {
   EXPECT_EQ(num(ev.back()[14]), last);
 }
 
+TEST(CompareGroups, OverAHundredThousandSubjectsMatchSurvdiff) {
+  // Two groups of 60,000 subjects (sorted by time on several threads), over
+  // 20,529 distinct times.  R 4.2, survival 3.4:
+  //   for (gg in 0:1) { i <- 0:59999
+  //     t <- c(t, ((i*7919 + gg*104729) %% 20011) / 100 + gg * ((i %% 3) == 0) * 2)
+  //     s <- c(s, as.integer(((i*31+gg) %% 10) < 7)); g <- c(g, rep(gg, 60000)) }
+  //   survdiff(Surv(t, s) ~ g)$chisq   # 12.6562970329927
+  Tcolarr a;
+  for (long long g = 0; g < 2; ++g) {
+    std::vector<double> t, d, c;
+    for (long long i = 0; i < 60000; ++i) {
+      t.push_back(static_cast<double>((i * 7919 + g * 104729) % 20011) / 100 + (g == 1 && i % 3 == 0 ? 2 : 0));
+      const bool death = (i * 31 + g) % 10 < 7;
+      d.push_back(death ? 1 : 0);
+      c.push_back(death ? 0 : 1);
+    }
+    a.push_back(dataColumn(static_cast<int>(3 * g + 1), t));
+    a.push_back(dataColumn(static_cast<int>(3 * g + 2), d));
+    a.push_back(dataColumn(static_cast<int>(3 * g + 3), c));
+  }
+  ReportEnv env;
+  env.dec.test_dec = 10;
+  const Result r = survival::compareGroups(a, false, env);
+  ASSERT_TRUE(r.ok);
+  EXPECT_NEAR(num(testRows(r.html)[0][1]), 12.6562970329927, 1e-9);
+  const auto ev = tableRows(r.html, "生存率比较表");
+  ASSERT_GE(ev.size(), 20529u);
+  EXPECT_EQ(ev[0][1], "0");
+  EXPECT_EQ(ev[0][10], "120000");
+  EXPECT_EQ(ev.back()[1], "202.1");   // 200.1 + 2, the latest time
+}
+
 TEST(CompareGroups, TheBeginningHandedOverIsTheReports) {
   // Long reports of whole counts and of counts with fractions: the
   // beginning handed over while the report is written is its own beginning.
