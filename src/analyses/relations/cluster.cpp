@@ -764,9 +764,12 @@ Result analyse(const Tcolarr& values, const std::vector<std::string>& sampleName
   const int td = env.dec.test_dec;
   // The distance table needs the distances after the merges have used them.
   auto data = std::make_shared<ReportData>();
+  const bool later = opt.details && opt.restLater;
   if (opt.details) data->kept = dm;
-  res.merges = agglomerate(std::move(dm), opt.linkage, td);
-  res.dendro = dendrogram(res.merges, N, names);
+  if (!later) {
+    res.merges = agglomerate(std::move(dm), opt.linkage, td);
+    res.dendro = dendrogram(res.merges, N, names);
+  }
 
   data->head = env.html_head();
   data->details = opt.details;
@@ -783,9 +786,18 @@ Result analyse(const Tcolarr& values, const std::vector<std::string>& sampleName
   data->exampleNote = env.example_note;
   env.example_note.clear();
   res.report.ok = true;
-  if (opt.details && opt.restLater) {
+  if (later) {
     res.report.html = writeReport(*data, true);
-    res.whole = [data] { return writeReport(*data, false); };
+    // the merges from the distances kept for the table
+    res.whole = [data, linkage = opt.linkage] {
+      Result r;
+      r.merges = agglomerate(data->kept, linkage, data->td);
+      r.dendro = dendrogram(r.merges, data->N, data->names);
+      data->merges = r.merges;
+      r.report.html = writeReport(*data, false);
+      r.report.ok = true;
+      return r;
+    };
   } else {
     res.report.html = writeReport(*data, false);
   }

@@ -160,8 +160,9 @@ struct Options {
   Linkage linkage = Linkage::Average;
   bool details = false;     // standardised data and distance tables
   // With details: the report holds its leading part only (up to the
-  // standardised data, closed as a document of its own) and Result::whole
-  // writes the whole report, on any thread.
+  // standardised data, closed as a document of its own), and Result::whole
+  // makes the rest on any thread: the merges, the dendrogram and the whole
+  // report (the distances, and every refusal, come before).
   bool restLater = false;
 };
 
@@ -169,7 +170,7 @@ struct Result {
   AnalysisResult report;
   std::vector<Merge> merges;
   Dendrogram dendro;
-  std::function<std::string()> whole;   // with Options::restLater and details
+  std::function<Result()> whole;   // with Options::restLater and details
 };
 
 // The whole analysis from the value columns (all of one count n >= 3, at

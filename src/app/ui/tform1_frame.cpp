@@ -632,12 +632,15 @@ void TForm1::takePrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
   const bool all = selectAll || (before.hasSelection() && before.selectionStart() == 0 &&
                                  before.selectionEnd() >= jg1->document()->characterCount() - 1);
   const int anchor = before.anchor(), position = before.position();
+  // (a cursor at the end with nothing selected is where setting the text
+  // left it, not the user: kept, it would lay the whole report out at once)
+  const bool placed = before.hasSelection() || !before.atEnd();
   const int h = jg1->horizontalScrollBar()->value();
   const int v = jg1->verticalScrollBar()->value();
   showPrepared(std::move(text), std::move(steps), layoutLater);
   if (all) {
     jg1->selectAll();
-  } else if (anchor != 0 || position != 0) {
+  } else if (placed && (anchor != 0 || position != 0)) {
     const int last = jg1->document()->characterCount() - 1;
     QTextCursor after(jg1->document());
     after.setPosition(std::min(anchor, last));
@@ -800,17 +803,30 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
       // aside), the viewer lays it out in steps meanwhile and paints it on a
       // later turn
       if (!jg_rows_->partsFollow() && !layoutLater) doc->documentLayout()->documentSize();
-      // the cursor at the start (putting the blocks in moved it along)
-      jg1->setTextCursor(QTextCursor(doc));
+      // the cursor at the start (putting the blocks in moved it along to the
+      // end).  Moving it lays the document out as far as it was: when the
+      // viewer lays it out later, the cursor goes there on a later turn as
+      // well, unless the user has placed it by then (the parts added
+      // meanwhile keep it at the end).
+      if (layoutLater) {
+        QTimer::singleShot(kStepMs, this, [this, shown = jg_shown_] {
+          const QTextCursor now = jg1->textCursor();
+          if (shown == jg_shown_ && !now.hasSelection() && now.atEnd())
+            jg1->setTextCursor(QTextCursor(jg1->document()));
+        });
+      } else {
+        jg1->setTextCursor(QTextCursor(doc));
+      }
       jg1->horizontalScrollBar()->setValue(0);
       jg1->verticalScrollBar()->setValue(0);
       if (layoutLater)
         jg1->viewport()->update();
       else
         jg1->viewport()->repaint();
-      // a long table of rows not alike after them comes in parts
+      // a long table of rows not alike after them comes in parts (when laid
+      // out later, from a turn after this one)
       if (!jg_rows_->done())
-        QTimer::singleShot(0, this, [this, shown = jg_shown_] { addReportParts(shown); });
+        QTimer::singleShot(layoutLater ? kStepMs : 0, this, [this, shown = jg_shown_] { addReportParts(shown); });
       return;
     }
     jg_rows_handler_->steps = nullptr;

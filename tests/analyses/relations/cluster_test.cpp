@@ -781,13 +781,23 @@ TEST(ClusterReport, LargeDistanceTablePrintedWhole) {
     ReportEnv later;
     later.example_note = "<p>例</p>";
     env.example_note = "<p>例</p>";
-    const std::string direct = analyse({dataColumn(2, a), dataColumn(3, b)}, names, title, o, env).report.html;
+    const Result at = analyse({dataColumn(2, a), dataColumn(3, b)}, names, title, o, env);
+    const std::string& direct = at.report.html;
     o.restLater = true;
     const Result w = analyse({dataColumn(2, a), dataColumn(3, b)}, names, title, o, later);
     ASSERT_TRUE(w.report.ok && w.whole) << N;
     EXPECT_TRUE(later.example_note.empty());
-    const std::string whole = w.whole();
+    // the merges and the dendrogram come with the whole report
+    const Result rest = w.whole();
+    const std::string& whole = rest.report.html;
     EXPECT_EQ(whole, direct) << N;
+    ASSERT_EQ(rest.merges.size(), at.merges.size()) << N;
+    for (size_t i = 0; i < at.merges.size(); ++i) {
+      EXPECT_EQ(rest.merges[i].label, at.merges[i].label);
+      EXPECT_EQ(rest.merges[i].height, at.merges[i].height);
+    }
+    EXPECT_EQ(rest.dendro.leafLabel, at.dendro.leafLabel) << N;
+    EXPECT_EQ(rest.dendro.mergePos, at.dendro.mergePos) << N;
     const std::string& top = w.report.html;
     const size_t cut = whole.find("<br>类间距离<br>");
     ASSERT_NE(cut, std::string::npos);

@@ -124,28 +124,32 @@ void TForm1::jsjlfxExecute() {
   }
   chartPrepare();
   const bool vertical = ticked(this, "jlfxCheckBox1");
-  cluster::drawDendrogram(r.dendro, vertical, jgChart1Model);
-  // The chart fills its tab while the leaves' names fit there a line apart
-  // each; beyond, it grows to keep every name readable, and its tab scrolls.
-  // Of a long report, the chart follows its first part.
-  if (r.whole) {
-    chartRenderNext(vertical);
-  } else {
+  const int page = jgPageControl1 ? jgPageControl1->currentIndex() : 0;
+  if (!r.whole) {
+    cluster::drawDendrogram(r.dendro, vertical, jgChart1Model);
+    // The chart fills its tab while the leaves' names fit there a line
+    // apart each; beyond, it grows to keep every name readable, and its tab
+    // scrolls.
     chartRender();
     chartRoomForNames(vertical);
+    setjg(r.report.html, page);
+    return;
   }
-  const int page = jgPageControl1 ? jgPageControl1->currentIndex() : 0;
+  // The top of the report is shown at once; the merges, the whole report and
+  // the dendrogram are made aside, and the chart is drawn when they come.
   setjg(r.report.html, page);
-  if (r.whole) {
-    // the top of the report is shown; the whole report is written aside
-    makeReportAside(
-        [whole = r.whole](const ReportLead&) {
-          MadeReport m;
-          m.report = whole();
-          return m;
-        },
-        page);
-  }
+  makeReportAside(
+      [this, whole = r.whole, vertical](const ReportLead&) {
+        auto rest = std::make_shared<cluster::Result>(whole());
+        MadeReport m;
+        m.report = std::move(rest->report.html);
+        m.before = [this, rest, vertical] {
+          cluster::drawDendrogram(rest->dendro, vertical, jgChart1Model);
+          chartRenderNext(vertical);
+        };
+        return m;
+      },
+      page);
 }
 
 void TForm1::relationsInit() {

@@ -11,12 +11,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <memory>
 
 #include "analyses/relations/cluster.h"
 #include "app/ui/msgbox.h"
 #include "charts/chart_model.h"
 #include "app/ui/tform1.h"
+#include "charts/ui/chart_render.h"
+#include "charts/ui/chart_texts.h"
 #include "support/window_fixture.h"
 
 class RelationsUiTest : public WindowFixture {
@@ -225,6 +229,49 @@ class RelationsUiTest : public WindowFixture {
     QVERIFY(form().jgChart1Model.left.labelsFromList);
     expectInReport({"标准化后数据", "<td>3-c</td>", "类间距离",
                     "<tr><td>2</td><td>5</td><td>2.3324</td><td>3,4</td>"});
+  }
+
+  // A clustering of hundreds of samples with its details shows the
+  // standardised data at once; the merges, the rest of the report and the
+  // dendrogram come from a thread of their own, the same as made at once
+  // (cluster_test), and the text cursor waits at the start of the report.
+  void clusterOfManySamplesArrivesInTwo() {
+    const int n = 400;
+    QStringList names, a, b;
+    for (int i = 1; i <= n; ++i) {
+      names << QString("s%1").arg(i);
+      a << QString::number((i * 37) % 101 * 0.13, 'f', 2);
+      b << QString::number(i % 17 + 0.25 * i, 'f', 2);
+    }
+    fill(1, "", names);
+    fill(2, "X1", a);
+    fill(3, "X2", b);
+    form().dkwz(13);
+    trigger("ypjlfx");
+    check("jlfxCheckBox1", true);
+    check("jlfxCheckBox2", true);
+    form().jgPageControl1->setCurrentIndex(0);
+    trigger("jsjlfx");
+    QCOMPARE(rec_->count(), 0);
+    QVERIFY(form().reportArriving());
+    QVERIFY(form().jg1->document()->toPlainText().contains("标准化后数据"));
+    QTRY_VERIFY_WITH_TIMEOUT(!form().reportArriving(), 60000);
+    for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    expectInReport({"标准化后数据", "类间距离", "聚类步骤",
+                    QString("<tr><td>%1</td><td>%2</td>").arg(n - 1).arg(2 * n - 1)});
+    // the dendrogram of every sample, each name shown once on its tab
+    form().jgPageControl1->setCurrentIndex(1);
+    for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const chart::ChartModel& m = form().jgChart1Model;
+    QCOMPARE(m.labels.size(), size_t(n));
+    QVERIFY(m[chart::kLine1].active);
+    QTRY_COMPARE(form().jgChart1Renderer->axisNames(form().jgChart1Renderer->bottomAxis()).size(), qsizetype(n));
+    for (const char* name : {"s1", "s200", "s400"})
+      QCOMPARE(textsEqual(form().jgChart1, name).size(), 1);
+    // the cursor at the start of the report, nothing selected
+    const QTextCursor cursor = form().jg1->textCursor();
+    QVERIFY(!cursor.hasSelection());
+    QCOMPARE(cursor.position(), 0);
   }
 
   // Variables named by their own columns (C2, C4, C5 ticked, C3 not), a
