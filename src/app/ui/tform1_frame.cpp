@@ -600,6 +600,7 @@ void TForm1::showInViewer(const std::string&) {
   // A long report is read for the viewer off the window's thread, its
   // leading elements shown meanwhile: a screenful of its rows when its
   // beginning holds rows (a long table may start it).
+  jg_preparing_ = true;
   const std::string_view beginning = std::string_view(*report).substr(0, 65536);
   if (beginning.find("</tr>") != std::string_view::npos)
     showReportBeginning(std::string(beginning));
@@ -621,7 +622,6 @@ void TForm1::showInViewer(const std::string&) {
     jg_select_all_ = false;
     takePrepared(std::move(prepared->text), std::move(prepared->steps), all);
   });
-  jg_preparing_ = true;
   worker->start();
 }
 

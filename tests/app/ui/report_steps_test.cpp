@@ -380,13 +380,22 @@ class ReportStepsTest : public WindowFixture {
     if (page == "kmscl") check("scfxRadioButton1", true);
     paste(rows);
     onlyTicked(ticked);
+    // the viewer's first text, and whether the report was still arriving
+    // then, noted when it is set
+    QTextDocument* doc = form().jg1->document();
+    QString first;
+    bool arriving = false;
+    const auto noted = connect(doc, &QTextDocument::contentsChanged, this, [&] {
+      if (!first.isEmpty() || doc->isEmpty()) return;
+      first = doc->toPlainText();
+      arriving = form().reportArriving();
+    });
     trigger("jsscfx");
     QElapsedTimer t;
     t.start();
-    while (form().jg1->document()->isEmpty() && t.elapsed() < 60000)
-      QApplication::processEvents(QEventLoop::AllEvents, 5);
-    const QString first = form().jg1->toPlainText();
-    QVERIFY2(form().reportArriving(), "the first text in the viewer is the whole report");
+    while (first.isEmpty() && t.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    disconnect(noted);
+    QVERIFY2(arriving, "the first text in the viewer is the whole report");
     QVERIFY2(first.trimmed().startsWith("生存"), qPrintable(first.left(80)));
     QVERIFY(first.contains(heading));
     QVERIFY(first.contains("\n" + firstRow));
