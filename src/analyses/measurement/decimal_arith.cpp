@@ -17,6 +17,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "app/core/parallel.h"
 #include "numeric/calcarr.h"
 
 namespace meas {
@@ -250,12 +251,21 @@ bool decimalsOfOneScale(const std::vector<double>& v, long double* out) {
 
 DecimalColumns decimalColumns(const Tcolarr& arr) {
   DecimalColumns x(arr.size());
-  for (size_t j = 0; j < arr.size(); ++j) {
+  auto column = [&](size_t j) {
     const std::vector<double>& v = arr[j].v;
     x[j].resize(v.size());
-    if (v.size() >= 64 && decimalsOfOneScale(v, x[j].data())) continue;
+    if (v.size() >= 64 && decimalsOfOneScale(v, x[j].data())) return;
     for (size_t i = 0; i < v.size(); ++i) x[j][i] = decimalOf(v[i]);
-  }
+  };
+  // Columns of many values are taken a few at a time: most of their time is
+  // the fresh memory of their decimals (16 MB at 100,000 rows of ten
+  // columns) taken into use page by page, which threads do side by side.
+  size_t values = 0;
+  for (const TColumn& c : arr) values += c.v.size();
+  const size_t threads = values >= kThreadedDecimals ? std::min<size_t>(arr.size(), kDecimalThreads) : 1;
+  runTogether(threads, [&](size_t k) {
+    for (size_t j = k; j < arr.size(); j += threads) column(j);
+  });
   return x;
 }
 

@@ -13,8 +13,12 @@ namespace meas {
 
 // The decimal value (decimalValue) of every value of every column of an
 // analysis, column by column: taken once and shared by the analysis's steps.
+// Columns of kThreadedDecimals values in all and more are taken on up to
+// kDecimalThreads threads.
 using DecimalColumns = std::vector<std::vector<long double>>;
 DecimalColumns decimalColumns(const Tcolarr& arr);
+inline constexpr size_t kThreadedDecimals = 100000;
+inline constexpr size_t kDecimalThreads = 4;
 
 // The sum of the decimal values (decimalValue) of the values at positions
 // [from, to) of the ascending order: an exact integer sum when `runs` carries

@@ -47,41 +47,45 @@ TEST(DecimalArith, DecimalSumOfRangeIsTheDecimalSum) {
 // decimalColumns takes a column of decimals of one scale the short way; each
 // value must still be decimalValue's, bit for bit: typed decimals, sums of
 // decimals (a unit or two off the typed value's double), 12 places, up to 15
-// digits, signed zeros, and columns that must take the long way.
+// digits, signed zeros, and columns that must take the long way; short
+// columns, and columns long enough to be taken on threads of their own.
 TEST(DecimalArith, DecimalColumnsAreDecimalValues) {
-  std::mt19937_64 g(21);
-  std::normal_distribution<double> nd(0, 1);
-  auto make = [&](auto fn) {
-    std::vector<double> v(5000);
-    for (auto& x : v) x = fn();
-    return v;
-  };
-  auto digits = [&](long long range) {   // an integer in (-range, range)
-    return static_cast<double>(static_cast<long long>(g() % (2 * range - 1)) - (range - 1));
-  };
-  const std::vector<std::vector<double>> columns = {
-      make([&] { return digits(100000) / 100; }),
-      make([&] { return (1e10 + digits(100000)) / 100; }),
-      make([&] { return digits(1000) / 10 + digits(1000) / 10; }),   // sums of one-place decimals
-      make([&] { return digits(1000) / 100 * 3; }),
-      make([&] { return digits(1000000000000) / 1e12; }),
-      make([&] { return digits(1000000000000000) / 1e3; }),            // 15 digits
-      make([&] { return digits(1000000000000000) / 1e12; }),
-      make([&] { return g() % 3 == 0 ? -0.0 : digits(50); }),
-      make([&] { return nd(g); }),                                      // no scale: the long way
-      make([&] { return digits(1000) / 1e13; }),                        // 13 places
-      make([&] { return digits(100) * 1e20; }),
-  };
-  Tcolarr arr;
-  for (const auto& v : columns) arr.push_back(dataColumn(static_cast<int>(arr.size()) + 1, v));
-  const meas::DecimalColumns xs = meas::decimalColumns(arr);
-  ASSERT_EQ(xs.size(), columns.size());
-  for (size_t j = 0; j < columns.size(); ++j) {
-    ASSERT_EQ(xs[j].size(), columns[j].size());
-    for (size_t i = 0; i < columns[j].size(); ++i) {
-      const long double expect = meas::decimalValue(columns[j][i]);
-      ASSERT_EQ(xs[j][i], expect) << "column " << j << " value " << columns[j][i];
-      ASSERT_EQ(std::signbit(xs[j][i]), std::signbit(expect)) << "column " << j;
+  for (const size_t rows : {size_t{5000}, meas::kThreadedDecimals / 8}) {
+    SCOPED_TRACE(rows);
+    std::mt19937_64 g(21);
+    std::normal_distribution<double> nd(0, 1);
+    auto make = [&](auto fn) {
+      std::vector<double> v(rows);
+      for (auto& x : v) x = fn();
+      return v;
+    };
+    auto digits = [&](long long range) {   // an integer in (-range, range)
+      return static_cast<double>(static_cast<long long>(g() % (2 * range - 1)) - (range - 1));
+    };
+    const std::vector<std::vector<double>> columns = {
+        make([&] { return digits(100000) / 100; }),
+        make([&] { return (1e10 + digits(100000)) / 100; }),
+        make([&] { return digits(1000) / 10 + digits(1000) / 10; }),   // sums of one-place decimals
+        make([&] { return digits(1000) / 100 * 3; }),
+        make([&] { return digits(1000000000000) / 1e12; }),
+        make([&] { return digits(1000000000000000) / 1e3; }),            // 15 digits
+        make([&] { return digits(1000000000000000) / 1e12; }),
+        make([&] { return g() % 3 == 0 ? -0.0 : digits(50); }),
+        make([&] { return nd(g); }),                                      // no scale: the long way
+        make([&] { return digits(1000) / 1e13; }),                        // 13 places
+        make([&] { return digits(100) * 1e20; }),
+    };
+    Tcolarr arr;
+    for (const auto& v : columns) arr.push_back(dataColumn(static_cast<int>(arr.size()) + 1, v));
+    const meas::DecimalColumns xs = meas::decimalColumns(arr);
+    ASSERT_EQ(xs.size(), columns.size());
+    for (size_t j = 0; j < columns.size(); ++j) {
+      ASSERT_EQ(xs[j].size(), columns[j].size());
+      for (size_t i = 0; i < columns[j].size(); ++i) {
+        const long double expect = meas::decimalValue(columns[j][i]);
+        ASSERT_EQ(xs[j][i], expect) << "column " << j << " value " << columns[j][i];
+        ASSERT_EQ(std::signbit(xs[j][i]), std::signbit(expect)) << "column " << j;
+      }
     }
   }
 }
