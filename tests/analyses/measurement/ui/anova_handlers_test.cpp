@@ -8,9 +8,15 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTabWidget>
+#include <functional>
 #include <memory>
 
+#include "analyses/measurement/anova.h"
+#include "analyses/measurement/anova_rm.h"
+#include "app/core/analysis.h"
 #include "app/ui/msgbox.h"
+#include "app/ui/sheet_model.h"
 #include "app/ui/tform1.h"
 #include "support/window_fixture.h"
 
@@ -135,6 +141,62 @@ class AnovaHandlersTest : public WindowFixture {
     trigger("jsfcfx");
     QCOMPARE(rec_->last(), QString("每组例数需要相同"));
     QVERIFY(report().isEmpty());
+  }
+
+  // Analyses of variance of many values are worked out on a thread of their
+  // own: the click returns before the report comes, and the report that
+  // comes is the one the analysis writes at once (made here directly from
+  // the same columns), with the comparisons and the column names.
+  void manyValuesComeFromAThreadOfTheirOwn() {
+    const int rows = 40000;   // three columns: 120,000 values
+    for (int c = 1; c <= 3; ++c) {
+      QStringList v;
+      for (int i = 0; i < rows; ++i)
+        v << QString::number(20 + 2 * c + (i * (7 + c)) % 97 * 0.1 + (i % 13) * 0.01, 'f', 2);
+      fillColumn(c, v, QString("组%1").arg(c));
+    }
+    auto title = [this](int c) { return form().sheetText(c, 1); };
+    posthoc::Options ph;
+    ph.lsd = ph.dunnett = ph.snk = true;
+    ph.control = "C1";
+    struct Case {
+      const char* page;
+      std::function<AnalysisResult()> direct;
+    };
+    const Case cases[] = {
+        {"wqsjsj", [&] { return anova::oneWay(form().grid3toarr(1), title, ph, form().env); }},
+        {"sjqzsj", [&] { return anova::randomizedBlock(form().grid3toarr(2), title, ph, form().env); }},
+        {"cfcl",
+         [&] {
+           anova::RepeatedInput in;
+           anova::readSubjects(form().SGrid3Model->store(), form().sheetRowsHoldingData() - 1,
+                               form().tickedColumns(), 0, 0, in);
+           in.factorName = "时间点";
+           in.lsd = true;
+           in.title_of = title;
+           return anova::repeatedMeasures(in, form().env);
+         }},
+    };
+    for (const Case& c : cases) {
+      trigger(c.page);
+      setCheck("lsdCheckBox1", true);
+      setCheck("dunCheckBox1", true);
+      setCheck("snkCheckBox1", true);
+      setCombo("fcfxComboBox1", "C1");
+      setCombo("cfclComboBox1", "无");
+      setCombo("cfclComboBox2", "无");
+      setCheck("cfcllsdCheckBox1", true);
+      trigger("jsfcfx");
+      QVERIFY2(form().reportArriving(), c.page);
+      QTRY_VERIFY_WITH_TIMEOUT(!form().reportArriving(), 60000);
+      QVERIFY2(rec_->count() == 0, qPrintable(rec_->last()));
+      const AnalysisResult direct = c.direct();
+      QVERIFY2(direct.ok, c.page);
+      QVERIFY2(report().toStdString() == direct.html, c.page);
+      QVERIFY(report().contains("组3"));
+      QCOMPARE(form().jgPageControl1->currentIndex(), 0);
+      QVERIFY(form().jgPageControl1->tabIcon(1).isNull());
+    }
   }
 };
 
