@@ -35,6 +35,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "app/core/analysis.h"
 #include "app/core/htmlcopy.h"
 #include "app/core/inifile.h"
 #include "app/core/settings.h"
@@ -715,6 +716,24 @@ void TForm1::makeReportAside(std::function<MadeReport(const ReportLead& lead)> m
   });
   jg_making_ = m;
   worker->start();
+}
+
+void TForm1::analysisAside(std::function<AnalysisResult(ReportEnv&)> run) {
+  makeReportAside(
+      [this, run = std::move(run), settings = env](const ReportLead&) mutable {
+        auto r = std::make_shared<AnalysisResult>(run(settings));
+        MadeReport made;
+        if (r->ok) made.report = std::move(r->html);
+        made.before = [this, r] {
+          jgPageControl1->setCurrentIndex(0);
+          setTabMark(0, -1);
+          setTabMark(1, -1);
+          if (r->ok) env.example_note.clear();
+          else if (!r->message.empty()) zmsg::show(this, QString::fromStdString(r->message), zmsg::Kind::Info);
+        };
+        return made;
+      },
+      -1);
 }
 
 void TForm1::awaitReport() {

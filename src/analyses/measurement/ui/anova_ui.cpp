@@ -35,11 +35,6 @@ QTableWidget* makeHiddenGrid(QWidget* parent, const char* name, const crit::Grid
   return t;
 }
 
-// An analysis of variance over this many values or more is worked out on a
-// thread of its own: at 100,000 rows of ten columns it took 40-80 ms, the
-// window not answering.
-constexpr size_t kValuesAside = 100000;
-
 size_t valuesIn(const Tcolarr& arr) {
   size_t n = 0;
   for (const TColumn& c : arr) n += c.v.size();
@@ -67,26 +62,6 @@ void TForm1::anovaShow(const AnalysisResult& r) {
   } else if (!r.message.empty()) {
     zmsg::show(this, QString::fromStdString(r.message), zmsg::Kind::Info);
   }
-}
-
-void TForm1::anovaAside(std::function<AnalysisResult(ReportEnv&)> run) {
-  // the report on the result tab, the tabs unmarked, as setjg(report) shows
-  // it; the example note goes with the report when it comes
-  makeReportAside(
-      [this, run = std::move(run), settings = env](const ReportLead&) mutable {
-        auto r = std::make_shared<AnalysisResult>(run(settings));
-        MadeReport made;
-        if (r->ok) made.report = std::move(r->html);
-        made.before = [this, r] {
-          jgPageControl1->setCurrentIndex(0);
-          setTabMark(0, -1);
-          setTabMark(1, -1);
-          if (r->ok) env.example_note.clear();
-          else anovaShow(*r);
-        };
-        return made;
-      },
-      -1);
 }
 
 void TForm1::jsfcqxjyExecute() {
@@ -118,7 +93,7 @@ void TForm1::jsfcfxExecute() {
       ph.snk = checked("snkCheckBox1");
       ph.control = boxText("fcfxComboBox1", "C1");
       Tcolarr arr = grid3toarr(fcfx_mode);
-      if (valuesIn(arr) < kValuesAside) {
+      if (valuesIn(arr) < kManyValues) {
         anovaShow(fcfx_mode == 1 ? anova::oneWay(arr, title, ph, env)
                                  : anova::randomizedBlock(arr, title, ph, env));
         return;
@@ -126,7 +101,7 @@ void TForm1::jsfcfxExecute() {
       // the column names read here, for the thread
       std::map<int, std::string> names;
       for (const TColumn& c : arr) names[c.col] = anovaColumnName(c.col);
-      anovaAside([arr = std::move(arr), names = std::move(names), ph, oneWay = fcfx_mode == 1](ReportEnv& e) {
+      analysisAside([arr = std::move(arr), names = std::move(names), ph, oneWay = fcfx_mode == 1](ReportEnv& e) {
         auto named = [&names](int c) {
           const auto it = names.find(c);
           return it == names.end() ? std::string() : it->second;
@@ -149,7 +124,7 @@ void TForm1::jsfcfxExecute() {
       in.factorName = e ? e->text().toStdString() : std::string("时间点");
       in.lsd = checked("cfcllsdCheckBox1");
       in.title_of = title;
-      if (valuesIn(in.meas) < kValuesAside) {
+      if (valuesIn(in.meas) < kManyValues) {
         anovaShow(anova::repeatedMeasures(in, env));
         return;
       }
@@ -160,7 +135,7 @@ void TForm1::jsfcfxExecute() {
         const auto it = names->find(c);
         return it == names->end() ? std::string() : it->second;
       };
-      anovaAside([in = std::move(in)](ReportEnv& e) { return anova::repeatedMeasures(in, e); });
+      analysisAside([in = std::move(in)](ReportEnv& e) { return anova::repeatedMeasures(in, e); });
       return;
     }
     default:
