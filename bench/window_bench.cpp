@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBrowser>
@@ -314,16 +315,21 @@ void BM_Window(benchmark::State& state, const Procedure& p, int rows, bool whole
     }
     state.PauseTiming();
     // the rest of the report: until it is all in and the viewer's layout
-    // has stopped growing for 100 ms
-    QAbstractTextDocumentLayout* layout = f.jg1->document()->documentLayout();
-    QSizeF size = layout->documentSize();
+    // has stopped growing for 100 ms.  The growth is read from the scroll
+    // bars, which follow the layout as the viewer does it in steps: asking
+    // the layout for its size would lay the rest out at once and charge that
+    // to the window as a stall of its own.
+    const auto laidOut = [&f] {
+      return std::make_pair(f.jg1->verticalScrollBar()->maximum(), f.jg1->horizontalScrollBar()->maximum());
+    };
+    auto size = laidOut();
     double whole = clock.nsecsElapsed() / 1e6;
     QElapsedTimer still;
     still.start();
     while (f.reportArriving() || still.elapsed() < 100) {
       serveEvents(5);
-      if (layout->documentSize() != size || f.reportArriving()) {
-        size = layout->documentSize();
+      if (laidOut() != size || f.reportArriving()) {
+        size = laidOut();
         whole = clock.nsecsElapsed() / 1e6;
         still.restart();
       }
