@@ -23,6 +23,8 @@
 #include <QPointF>
 #include <QRectF>
 #include <array>
+#include <memory>
+#include <utility>
 #include <vector>
 
 class QChart;
@@ -54,8 +56,21 @@ class DenseLayer : public QGraphicsItem {
     double from = -0.35, to = 0.35;   // the bar's extent around its slot's centre
     QPen outline = Qt::NoPen;         // round each bar wide enough to show it
   };
+  // Points written after their room is made (resize leaves it untouched).
+  template <class T>
+  struct Unset : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = Unset<U>;
+    };
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+      if constexpr (sizeof...(A) > 0) ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+  };
+  using Points = std::vector<QPointF, Unset<QPointF>>;
   struct Line {
-    std::vector<QPointF> points;   // a non-finite point ends a piece
+    Points points;   // a non-finite point ends a piece
     QPen pen;
     bool symbols = true;
     double symbolRadius = 5;   // in pixels

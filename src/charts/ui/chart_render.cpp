@@ -34,6 +34,8 @@
 #include <functional>
 #include <cmath>
 #include <map>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 using namespace chart;
@@ -73,6 +75,61 @@ struct Range {
   }
   bool empty() const { return !(lo <= hi); }
 };
+
+// The points of a long line as the layer holds them (a gap for a point not
+// finite), and the ranges of the finite ones.  The layer's copy is fresh
+// memory, megabytes for a survival curve of 100,000 times, and the first use
+// of every page of it costs the system a fault (on a virtual machine, some
+// 60 ms for two such curves): a long line is written by a few threads, each
+// its own share.
+void layerPoints(const std::vector<ChartPoint>& in, double xShift, DenseLayer::Points& out, Range& xr,
+                 Range& yr) {
+  const size_t n = in.size();
+  out.resize(n);   // room only: every point is written below
+  auto fill = [&in, &out, xShift](size_t from, size_t to, Range& x, Range& y) {
+    for (size_t i = from; i < to; ++i) {
+      const ChartPoint& p = in[i];
+      if (!isFin(p.x) || !isFin(p.y)) {
+        out[i] = QPointF(kGap, kGap);
+        continue;
+      }
+      out[i] = QPointF(p.x + xShift, p.y);
+      x.add(p.x);
+      y.add(p.y);
+    }
+  };
+  constexpr size_t kShare = 65536;
+  const size_t threads =
+      std::min<size_t>({4, std::max(1u, std::thread::hardware_concurrency()), (n + kShare - 1) / kShare});
+  if (threads <= 1) {
+    fill(0, n, xr, yr);
+    return;
+  }
+  std::vector<Range> xs(threads), ys(threads);
+  std::vector<std::thread> workers;
+  workers.reserve(threads - 1);
+  const size_t share = (n + threads - 1) / threads;
+  for (size_t t = 1; t < threads; ++t) {
+    const size_t from = std::min(n, t * share), to = std::min(n, (t + 1) * share);
+    try {
+      workers.emplace_back(fill, from, to, std::ref(xs[t]), std::ref(ys[t]));
+    } catch (const std::system_error&) {
+      fill(from, to, xs[t], ys[t]);   // no thread to be had: this one does it
+    }
+  }
+  fill(0, share, xs[0], ys[0]);
+  for (std::thread& w : workers) w.join();
+  for (size_t t = 0; t < threads; ++t) {
+    if (!xs[t].empty()) {
+      xr.add(xs[t].lo);
+      xr.add(xs[t].hi);
+    }
+    if (!ys[t].empty()) {
+      yr.add(ys[t].lo);
+      yr.add(ys[t].hi);
+    }
+  }
+}
 
 // A range with some room around the data; a single value gets a unit span.
 void padded(Range& r, double fraction) {
@@ -725,16 +782,7 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
       l.pen = pen;
       l.symbols = s.style.pointers;
       l.symbolRadius = markerSize;
-      l.points.reserve(s.points.size());
-      for (const ChartPoint& p : s.points) {
-        if (!isFin(p.x) || !isFin(p.y)) {
-          l.points.emplace_back(kGap, kGap);
-          continue;
-        }
-        l.points.emplace_back(p.x + xShift, p.y);
-        xr.add(p.x);
-        yr.add(p.y);
-      }
+      layerPoints(s.points, xShift, l.points, xr, yr);
       layer_->addLine(std::move(l));
       addMarks();
       primary->setName(qs(s.title));
