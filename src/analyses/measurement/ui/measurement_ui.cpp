@@ -100,12 +100,6 @@ void TForm1::jsztfbExecute() {
   o.skewness = measChecked("ztpdCheckBox1", true);
   o.kurtosis = measChecked("ztfdCheckBox1", true);
   o.test = measChecked("ztjfCheckBox1", true);
-  size_t values = 0;
-  for (const TColumn& c : arr) values += c.v.size();
-  if (values >= kManyValues) {
-    analysisAside([arr, names = measColumnNames(arr), o](ReportEnv& e) { return normalityCheck(arr, names, o, e); });
-    return;
-  }
   const AnalysisResult r = normalityCheck(arr, measColumnNames(arr), o, env);
   if (!r.ok) return measRefuse(r.message);
   setjg(r.html);

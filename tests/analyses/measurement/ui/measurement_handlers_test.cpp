@@ -17,8 +17,6 @@
 #include <cmath>
 #include <memory>
 
-#include "analyses/measurement/normality.h"
-#include "app/core/analysis.h"
 #include "app/ui/msgbox.h"
 #include "app/ui/nav_chart.h"
 #include "app/ui/tform1.h"
@@ -335,35 +333,6 @@ class MeasurementHandlersTest : public WindowFixture {
     expectInReport({"<tr><td>总体标准差σ</td><td>-</td></tr>",
                     "<tr><td>z</td><td>小样本建议使用t检验<br>t=2.7351</td></tr>"});
     QVERIFY(!report().contains("P(双侧)"));
-  }
-
-  // The normality tests of many values are worked out on a thread of their
-  // own: the click returns before the report comes, and the report that
-  // comes is the one the analysis writes at once, with the example's note.
-  void normalityOfManyValuesComesFromAThreadOfItsOwn() {
-    form().dkwz(1);
-    trigger("ztfbjbtj");
-    const int rows = static_cast<int>(TForm1::kManyValues) / 2;   // two columns
-    for (int c = 1; c <= 2; ++c) {
-      QStringList v;
-      for (int i = 0; i < rows; ++i) v << QString::number(50 + c + (i * (11 + c)) % 89 * 0.13, 'f', 2);
-      fillColumn(c, v, QString("第%1列").arg(c));
-    }
-    form().env.example_note = "<p>例子</p>";
-    trigger("jsztfb");
-    QVERIFY(form().reportArriving());
-    QTRY_VERIFY_WITH_TIMEOUT(!form().reportArriving(), 60000);
-    QVERIFY2(rec_->count() == 0, qPrintable(rec_->last()));
-    ReportEnv env = form().env;
-    env.example_note = "<p>例子</p>";
-    NormalityOptions o;
-    const Tcolarr arr = form().grid3toarr(1);
-    const AnalysisResult direct = normalityCheck(arr, {"第1列", "第2列"}, o, env);
-    QVERIFY(direct.ok);
-    QVERIFY(report().toStdString() == direct.html);
-    QVERIFY(report().contains("例子"));
-    QVERIFY(form().env.example_note.empty());
-    QCOMPARE(form().jgPageControl1->currentIndex(), 0);
   }
 };
 
