@@ -125,14 +125,18 @@ class ReportStepsTest : public WindowFixture {
     trigger("apaste_grid3");
     QApplication::processEvents();
   }
-  void openKaplanMeier(int rows) {
+
+  // A survival page (`page`: its action) with `rows` pasted and the columns
+  // `ticked`; Kaplan-Meier on the form of one row per subject.
+  void openSurvival(const QString& page, const QString& rows, const QList<int>& ticked) {
     open();
     form().dkwz(12);
-    trigger("kmscl");
-    check("scfxRadioButton1", true);
-    paste(kaplanMeierRows(rows));
-    onlyTicked({1, 2});
+    trigger(qPrintable(page));
+    if (page == "kmscl") check("scfxRadioButton1", true);
+    paste(rows);
+    onlyTicked(ticked);
   }
+  void openKaplanMeier(int rows) { openSurvival("kmscl", kaplanMeierRows(rows), {1, 2}); }
 
   // Clustering with its details of `n` samples named `name` 1, 2, ... (a
   // distance table of n x n distances).
@@ -306,12 +310,7 @@ class ReportStepsTest : public WindowFixture {
     QFETCH(int, reportRows);
     QFETCH(QString, end);
     QFETCH(double, stallMs);
-    open();
-    form().dkwz(12);
-    trigger(qPrintable(page));
-    if (page == "kmscl") check("scfxRadioButton1", true);
-    paste(rows);
-    onlyTicked(ticked);
+    openSurvival(page, rows, ticked);
     check("scfxCheckBox1", true);
 
     auto* gaps = new TurnGaps;
@@ -374,12 +373,7 @@ class ReportStepsTest : public WindowFixture {
     QFETCH(QList<int>, ticked);
     QFETCH(QString, heading);
     QFETCH(QString, firstRow);
-    open();
-    form().dkwz(12);
-    trigger(qPrintable(page));
-    if (page == "kmscl") check("scfxRadioButton1", true);
-    paste(rows);
-    onlyTicked(ticked);
+    openSurvival(page, rows, ticked);
     // the viewer's first text, and whether the report was still arriving
     // then, noted when it is set
     QTextDocument* doc = form().jg1->document();
@@ -476,11 +470,7 @@ class ReportStepsTest : public WindowFixture {
   // tests after the long table down to that line, leaving some 34,600
   // pixels of blank paper.
   void theEndOfAVeryLongReportHasNoBlankStretch() {
-    open();
-    form().dkwz(12);
-    trigger("sclbj");
-    paste(groupRows(100000));
-    onlyTicked({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+    openSurvival("sclbj", groupRows(100000), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
     trigger("jsscfx");
     QVERIFY(arrive(500000));
     // the viewer's layout done to the end, as it is after a few turns
