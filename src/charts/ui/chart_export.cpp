@@ -1,4 +1,5 @@
 #include "charts/ui/chart_export.h"
+#include "charts/ui/chart_render.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -59,10 +60,8 @@ QString attribute(const QString& attrs, const QString& name) {
   return m.hasMatch() ? m.captured(1) : QString();
 }
 
-QString unescaped(QString s) {
-  s.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'");
-  return s.replace("&amp;", "&");
-}
+// (the escapes of XML are those of the chart's rich text)
+QString unescaped(const QString& s) { return plainFromRich(s); }
 
 double number(const QString& s) {
   bool ok = false;

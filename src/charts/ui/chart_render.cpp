@@ -53,6 +53,8 @@ constexpr size_t kLibraryNames = 300;
 QColor qc(const Rgb& c) { return QColor(c.r, c.g, c.b); }
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+// a text for the chart library's titles and names
+QString rich(const std::string& s) { return richFromPlain(qs(s)); }
 
 void applyFont(const std::string& desc, const std::function<void(const QFont&)>& set) {
   if (desc.empty()) return;
@@ -152,7 +154,7 @@ void padded(Range& r, double fraction) {
 void styleAxis(QAbstractAxis* a, const Axis& spec) {
   a->setGridLineVisible(spec.grid);
   a->setVisible(spec.visible);
-  a->setTitleText(spec.titleVisible ? qs(spec.title) : QString());
+  a->setTitleText(spec.titleVisible ? rich(spec.title) : QString());
   a->setTitleVisible(spec.titleVisible && !spec.title.empty());
   applyFont(spec.titleFont, [a](const QFont& f) { a->setTitleFont(f); });
   applyFont(spec.markFont, [a](const QFont& f) { a->setLabelsFont(f); });
@@ -199,7 +201,7 @@ QAbstractAxis* labelledValueAxis(const ChartModel& m, double lo, double hi, size
     for (size_t i = 0; i < shown.size(); ++i) own->emplace_back(qs(shown[i]), at[i]);
     return a;
   }
-  for (size_t i = 0; i < shown.size(); ++i) a->append(qs(shown[i]), at[i]);
+  for (size_t i = 0; i < shown.size(); ++i) a->append(rich(shown[i]), at[i]);
   return a;
 }
 
@@ -237,7 +239,7 @@ QAbstractAxis* manySlotsAxis(size_t slotCount, const std::function<std::string(s
   std::vector<std::string> picked;
   for (size_t j = 0; j < slotCount; j += every) picked.push_back(text(j));
   const std::vector<std::string> shown = distinctAxisTexts(picked);
-  for (size_t i = 0; i < shown.size(); ++i) a->append(qs(shown[i]), static_cast<double>(i * every));
+  for (size_t i = 0; i < shown.size(); ++i) a->append(rich(shown[i]), static_cast<double>(i * every));
   return a;
 }
 
@@ -626,7 +628,7 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
   c->setBackgroundBrush(qc(m.colour));
   c->setPlotAreaBackgroundBrush(qc(m.backColour));
   c->setPlotAreaBackgroundVisible(true);
-  c->setTitle(qs(m.title));
+  c->setTitle(rich(m.title));
   {
     QFont f = c->titleFont();
     applyFont(m.titleFont, [&f](const QFont& g) { f = g; });
@@ -999,7 +1001,7 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
         for (size_t i = 0; i < nSlots; ++i) texts[i] = slotText(i);
         QStringList cats;
         cats.reserve(static_cast<qsizetype>(nSlots));
-        for (const std::string& t : distinctAxisTexts(texts)) cats << qs(t);
+        for (const std::string& t : distinctAxisTexts(texts)) cats << rich(t);
         cat->append(cats);
         cat->setTruncateLabels(false);
         ax = cat;
@@ -1222,9 +1224,13 @@ void ChartRenderer::fitLabels(double plotWidth) {
   QAbstractAxis* a = labelFit_.axis;
   if (!a || !(plotWidth > 0) || !(labelFit_.span > 0)) return;
   QStringList plain;
-  if (a == names_.axis) plain = names_.plain;
-  else if (auto* cat = qobject_cast<QBarCategoryAxis*>(a)) plain = cat->categories();
-  else if (auto* ca = qobject_cast<QCategoryAxis*>(a)) plain = ca->categoriesLabels();
+  if (a == names_.axis) {
+    plain = names_.plain;
+  } else {
+    if (auto* cat = qobject_cast<QBarCategoryAxis*>(a)) plain = cat->categories();
+    else if (auto* ca = qobject_cast<QCategoryAxis*>(a)) plain = ca->categoriesLabels();
+    for (QString& t : plain) t = plainFromRich(t);
+  }
   if (labelFit_.padded.size() == plain.size() && !labelFit_.padded.isEmpty()) plain = labelFit_.plain;
   const QFontMetricsF fm(a->labelsFont());
   double widest = 0;
@@ -1252,10 +1258,11 @@ void ChartRenderer::fitLabels(double plotWidth) {
   if (a == names_.axis) {
     showOwnNames(shown);
   } else if (auto* cat = qobject_cast<QBarCategoryAxis*>(a)) {
+    for (QString& t : shown) t = richFromPlain(t);
     cat->setCategories(shown);
   } else if (auto* ca = qobject_cast<QCategoryAxis*>(a)) {
     const QStringList now = ca->categoriesLabels();
-    for (qsizetype i = 0; i < now.size() && i < shown.size(); ++i) ca->replaceLabel(now[i], shown[i]);
+    for (qsizetype i = 0; i < now.size() && i < shown.size(); ++i) ca->replaceLabel(now[i], richFromPlain(shown[i]));
   }
 }
 
@@ -1263,9 +1270,11 @@ void ChartRenderer::fitLabels(double plotWidth) {
 
 QStringList ChartRenderer::axisNames(const QAbstractAxis* a) const {
   if (a && a == names_.axis) return names_.shown;
-  if (auto* ca = qobject_cast<QCategoryAxis*>(const_cast<QAbstractAxis*>(a))) return ca->categoriesLabels();
-  if (auto* cat = qobject_cast<QBarCategoryAxis*>(const_cast<QAbstractAxis*>(a))) return cat->categories();
-  return {};
+  QStringList names;
+  if (auto* ca = qobject_cast<QCategoryAxis*>(const_cast<QAbstractAxis*>(a))) names = ca->categoriesLabels();
+  else if (auto* cat = qobject_cast<QBarCategoryAxis*>(const_cast<QAbstractAxis*>(a))) names = cat->categories();
+  for (QString& t : names) t = plainFromRich(t);
+  return names;
 }
 
 void ChartRenderer::ownNames(QAbstractAxis* a, bool bottom, std::vector<std::pair<QString, double>> names) {
@@ -1304,14 +1313,14 @@ void ChartRenderer::ownNames(QAbstractAxis* a, bool bottom, std::vector<std::pai
   names_.ticks = new QGraphicsPathItem(c);
   names_.ticks->setPen(a->linePen());
   names_.ticks->setVisible(false);
-  cat->append(names_.plain[names_.kept].toHtmlEscaped(), names_.at[static_cast<size_t>(names_.kept)]);
+  cat->append(richFromPlain(names_.plain[names_.kept]), names_.at[static_cast<size_t>(names_.kept)]);
 }
 
 void ChartRenderer::showOwnNames(const QStringList& shown) {
   auto* cat = qobject_cast<QCategoryAxis*>(names_.axis);
   if (!cat || shown.size() != names_.plain.size()) return;
   const QStringList now = cat->categoriesLabels();
-  if (!now.isEmpty()) cat->replaceLabel(now.front(), shown[names_.kept].toHtmlEscaped());
+  if (!now.isEmpty()) cat->replaceLabel(now.front(), richFromPlain(shown[names_.kept]));
   for (size_t i = 0; i < names_.items.size(); ++i)
     if (names_.items[i]) names_.items[i]->setText(shown[static_cast<qsizetype>(i)]);
   names_.shown = shown;
@@ -1378,7 +1387,7 @@ void ChartRenderer::placeOwnNames() {
     auto [at, fresh] = names_.itemSize.try_emplace({text.width(), text.height()});
     if (fresh) {
       probe.setTextWidth(-1);
-      probe.setHtml(t->text().toHtmlEscaped());
+      probe.setHtml(richFromPlain(t->text()));
       probe.setTextWidth(probe.boundingRect().width());
       at->second = probe.boundingRect().size();
     }
@@ -1415,4 +1424,11 @@ void ChartRenderer::placeOwnNames() {
   }
   names_.ticks->setPath(ticks);
   names_.ticks->setVisible(true);
+}
+
+QString richFromPlain(const QString& plain) { return plain.toHtmlEscaped(); }
+
+QString plainFromRich(QString rich) {
+  rich.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'");
+  return rich.replace("&amp;", "&");
 }

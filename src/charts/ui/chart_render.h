@@ -48,6 +48,12 @@ class QAbstractAxis;
 // slots and line series of more than kLineLimit points).
 inline constexpr int kScatterItemLimit = static_cast<int>(kDenseLimit);
 
+// The chart library reads its titles and axis names as rich text: a text of
+// the user's goes there escaped, so that "<30岁" or "A&B" shows as typed, and
+// is read back as the text it stands for.
+QString richFromPlain(const QString& plain);
+QString plainFromRich(QString rich);
+
 class ChartRenderer : public QObject {
   Q_OBJECT
  public:

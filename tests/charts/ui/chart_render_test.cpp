@@ -643,6 +643,51 @@ class ChartRenderTest : public QObject {
   }
 
   // Labels of the list at their X on a value axis (a life-table curve).
+  // Every text of the user's shows as typed: the chart library reads its
+  // titles and axis names as rich text, so "<30岁" vanished and "A&amp;B"
+  // showed as "A&B".
+  void textsShowAsTyped() {
+    const std::vector<std::string> names = {"<30岁", "A&amp;B", "<b>粗</b>", "x<y & y>z"};
+    for (const bool bars : {true, false}) {
+      ChartModel m;
+      m.clearSeries();
+      m.title = "<组别> & 年龄";
+      m.bottom.labelsFromList = true;
+      m.bottom.setTitle("年龄<岁>");
+      m.left.setTitle("P&lt;0.05");
+      Series& s = m[bars ? kBar1 : kLine1];
+      s.active = true;
+      for (size_t i = 0; i < names.size(); ++i) {
+        s.add(static_cast<double>(i + 1), static_cast<double>(i + 2));
+        m.addLabel(static_cast<double>(i + 1), names[i]);
+      }
+      show(m);
+      shot(bars ? "typed_bars" : "typed_line");
+      QStringList want;
+      for (const std::string& n : names) want << QString::fromStdString(n);
+      want << "<组别> & 年龄" << "年龄<岁>" << "P&lt;0.05";
+      for (const QString& w : want)
+        QVERIFY2(textsEqual(view_, w).size() == 1,
+                 qPrintable(QString(bars ? "bars: " : "line: ") + w + " not shown as typed"));
+      // saved as SVG, librsvg reads the file, whose texts and title are the
+      // typed ones
+      QTemporaryDir dir;
+      const QString svg = dir.filePath("c.svg");
+      QVERIFY(chartio::writeChart(view_, svg, chartio::Format::Svg));
+      const QString rsvg = QStandardPaths::findExecutable("rsvg-convert");
+      QVERIFY2(!rsvg.isEmpty(), "rsvg-convert (librsvg2-bin) is needed");
+      QProcess p;
+      p.start(rsvg, {svg, "-o", dir.filePath("c.png")});
+      QVERIFY(p.waitForFinished(60000));
+      QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+      QFile f(svg);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      const QString text = QString::fromUtf8(f.readAll());
+      QVERIFY2(text.contains("<title>&lt;组别&gt; &amp; 年龄</title>"), qPrintable(text.left(600)));
+      for (const QString& w : want) QVERIFY2(text.contains(">" + w.toHtmlEscaped() + "<"), qPrintable(w + " in the SVG"));
+    }
+  }
+
   void labelledLineAxis() {
     ChartModel m;
     m.clearSeries();
