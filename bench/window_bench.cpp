@@ -15,6 +15,8 @@
 // the whole report is in the viewer and laid out) and `rss_MB` (resident
 // memory then).  Window/<rows>/<name>/whole sets the same reports whole, as
 // the viewer did before it added long reports in steps.
+// WINDOW_BENCH_TURNS=<ms> prints each turn longer than that with its start
+// and end for `perf report --time` (record with `-k CLOCK_MONOTONIC`).
 //
 //   build/bench/window_bench --benchmark_filter=Window/100000
 #include <charconv>
@@ -34,9 +36,12 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <string_view>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -256,10 +261,34 @@ struct PaintWatch : QObject {
 struct TurnWatch : QObject {
   TurnWatch() {
     timer.setInterval(1);
+    if (const char* ms = std::getenv("WINDOW_BENCH_TURNS")) {
+      const std::string_view v(ms);
+      std::from_chars(v.data(), v.data() + v.size(), printAbove);
+    }
     connect(&timer, &QTimer::timeout, this, [this] {
-      longest = std::max(longest, clock.elapsed());
+      const qint64 gap = clock.elapsed();
+      longest = std::max(longest, gap);
+      if (printAbove > 0 && gap > printAbove) printTurn(gap);
       clock.restart();
     });
+  }
+  // A long turn's start and end on the clock `perf record -k CLOCK_MONOTONIC`
+  // stamps its samples with, for `perf report --time start,end`.
+  static void printTurn(qint64 gapMs) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const double end = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    char line[128];
+    char* p = line;
+    const auto put = [&p, &line](std::string_view s) { p = std::copy(s.begin(), s.end(), p); };
+    put("long turn ");
+    p = std::to_chars(p, line + sizeof line, static_cast<long long>(gapMs)).ptr;
+    put(" ms: --time ");
+    p = std::to_chars(p, line + sizeof line, end - static_cast<double>(gapMs) / 1e3, std::chars_format::fixed, 6).ptr;
+    put(",");
+    p = std::to_chars(p, line + sizeof line, end, std::chars_format::fixed, 6).ptr;
+    put("\n");
+    std::fwrite(line, 1, static_cast<size_t>(p - line), stderr);
   }
   void start() {
     longest = 0;
@@ -273,6 +302,8 @@ struct TurnWatch : QObject {
   QTimer timer;
   QElapsedTimer clock;
   qint64 longest = 0;
+  // WINDOW_BENCH_TURNS=<ms> prints every turn longer than that
+  qint64 printAbove = 0;
 };
 
 void BM_Window(benchmark::State& state, const Procedure& p, int rows, bool whole) {

@@ -7,6 +7,7 @@
 #include <QTextTable>
 #include <QString>
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -130,20 +131,52 @@ constexpr std::string_view kReportTableBorder = " border=\"1\"";
 constexpr std::string_view kReportTableStyle =
     "style=\"border-collapse:collapse;border-color:#C0C0C0;border-style:solid;white-space:nowrap;width:";
 
-// The style viewerHtml gives a cell holding a list of numbers, which lets
-// its lines wrap in a table whose cells otherwise do not.
-constexpr std::string_view kWrappingCell = "style=\"white-space:normal\"";
+// What a cell's style may say for the shortcut: its text to the left (the
+// members of a cluster), and the wrapping viewerHtml gives a cell holding a
+// list of numbers, which lets its lines wrap in a table whose cells otherwise
+// do not.  A cell's own style outweighs the style sheet's, so a cell aligned
+// by its style is given no alignment of the sheet's.
+constexpr std::string_view kCellDeclarations[] = {"text-align:left", "white-space:normal"};
+
+// Whether a style attribute's value is made of those declarations only
+// (each at most once, ";" between them and after the last one or not), and
+// whether it aligns the cell's text.
+bool plainCellStyle(std::string_view value, bool* aligns) {
+  bool seen[std::size(kCellDeclarations)] = {};
+  *aligns = false;
+  while (!value.empty()) {
+    size_t which = std::size(kCellDeclarations);
+    for (size_t d = 0; d < std::size(kCellDeclarations); ++d)
+      if (value.substr(0, kCellDeclarations[d].size()) == kCellDeclarations[d]) which = d;
+    if (which == std::size(kCellDeclarations) || seen[which]) return false;
+    seen[which] = true;
+    value.remove_prefix(kCellDeclarations[which].size());
+    if (!value.empty()) {
+      if (value[0] != ';') return false;
+      value.remove_prefix(1);
+    }
+  }
+  *aligns = seen[0];
+  return seen[0] || seen[1];
+}
 
 // Whether a cell's tag has no attributes but how many columns or rows it
-// covers and the wrapping of a list: "<td>", "<td colspan=2>",
-// "<td colspan=\"4\" rowspan=\"2\">", "<td style=\"white-space:normal\">".
-bool plainCellTag(std::string_view tag) {
+// covers and a style of those declarations: "<td>", "<td colspan=2>",
+// "<td colspan=\"4\" rowspan=\"2\">", "<td style=\"white-space:normal\">",
+// "<td style=\"text-align:left;white-space:normal;\">"; and whether its style
+// aligns its text.
+bool plainCellTag(std::string_view tag, bool* aligned) {
+  *aligned = false;
   size_t k = 3;  // past "<td"
+  bool styled = false;
   while (k < tag.size() && tag[k] == ' ') {
     ++k;
     std::string_view rest = tag.substr(k);
-    if (rest.substr(0, kWrappingCell.size()) == kWrappingCell) {
-      k += kWrappingCell.size();
+    if (rest.substr(0, 7) == "style=\"" && !styled) {
+      const size_t close = rest.find('"', 7);
+      if (close == std::string_view::npos || !plainCellStyle(rest.substr(7, close - 7), aligned)) return false;
+      styled = true;
+      k += close + 1;
       continue;
     }
     if (rest.substr(0, 8) == "colspan=" || rest.substr(0, 8) == "rowspan=") k += 8;
@@ -231,8 +264,9 @@ bool applyReportStyleSheet(std::string& html) {
       if (tables.back().report && !closing && tag != "<tr>") return false;
       tables.back().inRow = !closing;
     } else if (name == "td" && !closing && !tables.empty() && tables.back().report) {
-      if (!tables.back().inRow || !plainCellTag(tag)) return false;
-      out += "<td align=\"center\"";
+      bool aligned = false;
+      if (!tables.back().inRow || !plainCellTag(tag, &aligned)) return false;
+      out += aligned ? "<td" : "<td align=\"center\"";
       out.append(tag.substr(3));
       continue;
     }

@@ -27,11 +27,13 @@ void drawGridsWithSeparateBorders(QTextDocument* doc);
 // cell of a report table (class table_style) centred by an attribute, which
 // the viewer reads several times faster than it matches the style sheet
 // against every element.  The table's own border, colour and width are in its
-// tag already (viewerHtml).  Returns false, and leaves `html` as it is, for a
-// text the shortcut would not show the same: without that style block, with
-// another style block or a comment, a report table inside another table,
-// cells or rows with attributes of their own, or the class named anywhere
-// else.
+// tag already (viewerHtml); a cell whose own style aligns its text (the
+// members of a cluster) keeps that style and gets no alignment of the
+// sheet's.  Returns false, and leaves `html` as it is, for a text the shortcut
+// would not show the same: without that style block, with another style
+// block or a comment, a report table inside another table, cells or rows with
+// attributes of their own (but a cell's span, its text to the left and the
+// wrapping of a list), or the class named anywhere else.
 bool applyReportStyleSheet(std::string& html);
 
 // Sets the viewer's text of a report (viewerHtml) into `doc` and draws its

@@ -170,8 +170,21 @@ class ReportGridTest : public QObject {
     // what the shortcut leaves to the style sheet
     QTest::newRow("no style sheet") << QString::fromStdString(
         "<html><body>" + t + rep::row("P", "0.05") + "</table></body></html>") << false;
-    QTest::newRow("cell with a style") << QString::fromStdString(
-        head + t + "<tr><td style=\"text-align:left\">a</td><td>b</td></tr></table>" + tail) << false;
+    // the steps of a clustering: the members to the left, their lists
+    // wrapping after the commas once they hold three numbers or more
+    QTest::newRow("cells aligned left") << QString::fromStdString(
+        head + t + "<tr><td>步骤</td><td>包含的样品编号</td></tr>"
+        "<tr><td>1</td><td style=\"text-align:left;\">315,613</td></tr>"
+        "<tr><td>2</td><td style=\"text-align:left\">1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,"
+        "23,24,25,26,27,28,29,30,31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,48,49,50</td></tr>"
+        "<tr><td>3</td><td style=\"text-align:left;\">7,8,9</td></tr></table>" + tail) << true;
+    QTest::newRow("cell with a style of its own") << QString::fromStdString(
+        head + t + "<tr><td style=\"text-align:right\">a</td><td>b</td></tr></table>" + tail) << false;
+    QTest::newRow("cell aligned twice") << QString::fromStdString(
+        head + t + "<tr><td style=\"text-align:left;text-align:left\">a</td><td>b</td></tr></table>" + tail)
+        << false;
+    QTest::newRow("cell with a style and more") << QString::fromStdString(
+        head + t + "<tr><td style=\"text-align:left;color:red\">a</td><td>b</td></tr></table>" + tail) << false;
     QTest::newRow("cell aligned by attribute") << QString::fromStdString(
         head + t + "<tr><td align=\"left\">a</td><td>b</td></tr></table>" + tail) << false;
     QTest::newRow("row with a colour") << QString::fromStdString(
