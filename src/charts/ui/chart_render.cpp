@@ -1046,6 +1046,29 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
           for (size_t i = 1; i < ownBottom.size(); ++i) gap = std::min(gap, ownBottom[i].second - ownBottom[i - 1].second);
           if (!(std::isfinite(gap) && gap > 0)) gap = std::max(1e-9, x.hi - x.lo);
         }
+        if (auto* ca = qobject_cast<QCategoryAxis*>(ax); ca && ownBottom.empty() && ca->count() > 0) {
+          // Level names stand whole inside the chart: the axis reaches far
+          // enough past the first and last of them for their halves (the
+          // chart library hides a name that would stand out at the left and
+          // cuts the one at the right at the chart's edge).
+          QFont f = view_->font();
+          applyFont(m.bottom.markFont, [&f](const QFont& g) { f = g; });
+          const QFontMetricsF fm(f);
+          const QStringList names = ca->categoriesLabels();
+          double widest = 0;
+          for (const QString& t : names) widest = std::max(widest, fm.horizontalAdvance(plainFromRich(t)));
+          const double w = c->plotArea().width() > 0 ? c->plotArea().width() : view_->width() * 0.8;
+          const double span = x.hi - x.lo;
+          if (std::isfinite(gap) && widest + 8 <= gap * w / span) {
+            const double first = fm.horizontalAdvance(plainFromRich(names.front())) / 2 + 3;
+            const double last = fm.horizontalAdvance(plainFromRich(names.back())) / 2 + 3;
+            const double usable = std::max(50.0, w - first - last);
+            x.lo = std::min(x.lo, ca->endValue(names.front()) - first * span / usable);
+            x.hi = std::max(x.hi, ca->endValue(names.back()) + last * span / usable);
+            ca->setStartValue(x.lo);
+            ca->setRange(x.lo, x.hi);
+          }
+        }
         labelFit_ = {ax, gap, x.hi - x.lo};
       } else {
         auto* v = new QValueAxis;

@@ -688,6 +688,26 @@ class ChartRenderTest : public QObject {
     }
   }
 
+  void endNamesStayInside() {
+    for (const int n : {3, 6, 12}) {
+      ChartModel m;
+      m.clearSeries();
+      m.bottom.labelsFromList = true;
+      m[kLine1].active = true;
+      for (int i = 1; i <= n; ++i) {
+        m[kLine1].add(i, i % 3);
+        m.addLabel(i, "第" + std::to_string(i) + "次随访(术后)");
+      }
+      show(m);
+      shot(qPrintable(QString("end_names_%1").arg(n)));
+      for (int i = 1; i <= n; ++i) {
+        const QList<ShownText> t = textsEqual(view_, QString::fromStdString("第" + std::to_string(i) + "次随访(术后)"));
+        QVERIFY2(t.size() == 1, qPrintable(QString::number(i)));
+        QVERIFY2(view_->rect().contains(t[0].rect.toAlignedRect()), qPrintable(QString("%1 of %2").arg(i).arg(n)));
+      }
+    }
+  }
+
   void labelledLineAxis() {
     ChartModel m;
     m.clearSeries();
