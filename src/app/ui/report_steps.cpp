@@ -290,6 +290,95 @@ std::unique_ptr<ReportSteps> ReportSteps::plan(const std::string& viewerText) {
   return steps;
 }
 
+namespace {
+
+// Calls `found` with the end of each element of the body that ends a
+// paragraph (an inline element of the body, <b> or <font> say, may end inside
+// one), in order, until it returns false.  False when the text is not as
+// expected (a comment, a declaration).
+template <class Found>
+bool paragraphEnds(const std::string& html, Found found) {
+  static constexpr std::string_view kParagraphs[] = {"table", "p",  "div", "h1", "h2",  "h3",     "h4",
+                                                     "h5",    "h6", "ul",  "ol", "pre", "center", "blockquote"};
+  size_t i = html.find("<body");
+  if (i == std::string::npos) return false;
+  i = htmlTagEnd(html, i);
+  int depth = 0;
+  while (i != std::string::npos && i < html.size()) {
+    const size_t lt = html.find('<', i);
+    if (lt == std::string::npos) return false;
+    const size_t end = htmlTagEnd(html, lt);
+    if (end == std::string::npos || end - lt < 3) return false;
+    if (html[lt + 1] == '!' || html[lt + 1] == '?') return false;
+    const TagInfo tag = readTag(html, lt, end);
+    if (sameName(tag.name, "body") || sameName(tag.name, "html")) return true;
+    if (!tag.empty) {
+      if (tag.closing) {
+        if (depth == 0) {   // a stray end tag closes nothing
+          i = end;
+          continue;
+        }
+        if (--depth == 0 &&
+            std::any_of(std::begin(kParagraphs), std::end(kParagraphs),
+                        [&](std::string_view n) { return sameName(tag.name, n); }) &&
+            !found(end))
+          return true;
+      } else {
+        ++depth;
+      }
+    }
+    i = end;
+  }
+  return false;
+}
+
+}  // namespace
+
+size_t ReportSteps::paragraphEnd(const std::string& html, size_t from) {
+  size_t at = std::string::npos;
+  const bool ok = paragraphEnds(html, [&](size_t end) {
+    if (end < from) return true;
+    at = end;
+    return false;
+  });
+  return ok ? at : std::string::npos;
+}
+
+std::unique_ptr<ReportSteps> ReportSteps::after(const std::string& viewerText, size_t from, size_t partBytes) {
+  const std::string& s = viewerText;
+  const size_t body = s.find("<body");
+  if (body == std::string::npos) return nullptr;
+  const size_t bodyOpenEnd = htmlTagEnd(s, body);
+  if (bodyOpenEnd == std::string::npos || from < bodyOpenEnd) return nullptr;
+  size_t bodyClose = s.rfind("</body>");
+  if (bodyClose == std::string::npos || bodyClose < bodyOpenEnd) bodyClose = s.size();
+  if (from >= bodyClose || s.find_first_not_of(" \t\r\n", from) >= bodyClose) return nullptr;
+  auto steps = std::unique_ptr<ReportSteps>(new ReportSteps);
+  steps->bodyOpenEnd_ = bodyOpenEnd;
+  steps->bodyClose_ = bodyClose;
+  // parts of whole paragraphs of at least partBytes each, the last one
+  // taking what is left
+  size_t begin = from;
+  const bool ok = paragraphEnds(s, [&](size_t end) {
+    if (end >= bodyClose) return false;
+    if (end >= begin + std::max<size_t>(partBytes, 1) && s.find_first_not_of(" \t\r\n", end) < bodyClose) {
+      Piece p;
+      p.begin = begin;
+      p.end = end;
+      steps->pieces_.push_back(p);
+      begin = end;
+    }
+    return true;
+  });
+  if (!ok) return nullptr;
+  Piece last;
+  last.begin = begin;
+  last.end = bodyClose;
+  steps->pieces_.push_back(last);
+  steps->text_ = viewerText;
+  return steps;
+}
+
 // The parts from the long table `firstTable` on, which starts the part that
 // begins at `from`, `cellsIn` cells of long tables being in the document
 // before it.

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <limits>
 #include <string_view>
 
 #include "app/core/analysis.h"
@@ -434,46 +435,14 @@ bool tallerThan(QTextDocument* doc, qreal height) {
   return doc->size().height() > height;
 }
 
-// Where the leading part of a report's viewer text may end: just after the
-// first tag at or beyond `from` that closes an element of the body itself
-// (a paragraph, a heading, a table), so that the part holds whole elements
-// only.  npos when no such place comes before the end of the body.
-size_t leadingPartEnd(const std::string& html, size_t from) {
-  static const char* const kEmpty[] = {"br", "hr", "img", "meta", "link", "input", "col", "area", "base", "wbr"};
-  size_t i = html.find("<body");
-  if (i == std::string::npos) return std::string::npos;
-  i = htmlTagEnd(html, i);
-  int depth = 0;
-  while (i != std::string::npos && i < html.size()) {
-    const size_t lt = html.find('<', i);
-    if (lt == std::string::npos) return std::string::npos;
-    const size_t end = htmlTagEnd(html, lt);
-    if (end == std::string::npos || end - lt < 3) return std::string::npos;
-    const std::string_view tag(html.data() + lt, end - lt);
-    if (tag[1] == '!' || tag[1] == '?') return std::string::npos;
-    const bool closing = tag[1] == '/';
-    const std::string name = htmlTagName(tag);
-    if (name == "body" || name == "html") return std::string::npos;
-    const bool empty = tag[tag.size() - 2] == '/' ||
-                       std::find(std::begin(kEmpty), std::end(kEmpty), name) != std::end(kEmpty);
-    if (!empty) {
-      if (closing) {
-        if (--depth < 0) return std::string::npos;
-        if (depth == 0 && end >= from) return end;
-      } else {
-        ++depth;
-      }
-    }
-    i = end;
-  }
-  return std::string::npos;
-}
-
-// A viewer text this long (most reports are far shorter) is shown in two
-// steps; the leading part starts with this much and doubles until it fills
-// the viewer.
+// A viewer text this long (most reports are far shorter) is shown in steps;
+// the leading part starts with this much and doubles until it fills the
+// viewer.  The rest follows a part of at least this much (whole tables and
+// paragraphs) a turn: the viewer lays a part out as it comes in, some 5-10 ms
+// for a table of 50 rows.
 constexpr size_t kLongViewerText = 8192;
 constexpr size_t kFirstPart = 2048;
+constexpr size_t kRestPart = 2048;
 
 // A report with a long table is added in parts for about this long at a
 // time, the window answering its events in between.
@@ -527,7 +496,7 @@ void showLeadingPart(QTextBrowser* viewer, const std::string& report) {
   const size_t body = text.find("<body");
   size_t end = std::string::npos;
   for (size_t want = kFirstPart; body != std::string::npos && body + want < text.size(); want *= 2) {
-    const size_t e = leadingPartEnd(text, body + want);
+    const size_t e = ReportSteps::paragraphEnd(text, body + want);
     if (e == std::string::npos) break;
     end = e;
   }
@@ -552,7 +521,7 @@ void TForm1::dropArriving() {
     jg_tall_ = false;
   }
   jg_select_all_ = false;
-  jg_pending_.clear();
+  jg_rest_.reset();
   jg_steps_.reset();
   jg_preparing_ = false;
   jg_making_.reset();
@@ -573,8 +542,10 @@ void TForm1::dropArriving() {
 //
 // A long report in a viewer on screen is shown sooner: first only its leading
 // elements, as many as fill the viewer, which look exactly as they do in the
-// whole report; the whole report replaces them on the next turn of the event
-// loop (finishReport), or at once when anything reads the viewer first.  A
+// whole report; the elements after them are added at the document's end a
+// few at a time on the next turns of the event loop (the viewer turns its
+// loop in between), or all at once when anything reads the viewer first
+// (finishReport).  A
 // report with long tables shows a screenful of its first rows while it is
 // prepared on a thread of its own (read for the viewer when it is long, its
 // blocks of rows measured), and is set when that is done.
@@ -863,10 +834,13 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
   if (text.size() >= kLongViewerText && jg1->isVisible()) {
     const size_t body = text.find("<body");
     for (size_t want = kFirstPart; !inPart && body != std::string::npos; want *= 2) {
-      const size_t end = leadingPartEnd(text, body + want);
+      const size_t end = ReportSteps::paragraphEnd(text, body + want);
       if (end == std::string::npos || text.size() - end < kFirstPart) break;
       setViewerText(doc, text.substr(0, end));
-      inPart = tallerThan(doc, height);
+      if (!tallerThan(doc, height)) continue;
+      jg_rest_ = ReportSteps::after(text, end, kRestPart);
+      inPart = jg_rest_ != nullptr;
+      if (!inPart) break;
     }
   }
   if (!inPart) setViewerText(doc, text);
@@ -877,12 +851,29 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
   // Shown at once: the window would otherwise paint at its next frame, after
   // the viewer has laid out the rest of a long report.
   jg1->viewport()->repaint();
-  if (inPart) {
-    jg_pending_ = std::move(text);
-    QTimer::singleShot(0, this, [this, shown = jg_shown_] {
-      if (shown == jg_shown_) finishReport();
-    });
-  }
+  // the parts from a timer, not a posted event: the window's input and
+  // timers come first
+  if (inPart) QTimer::singleShot(1, this, [this, shown = jg_shown_] { addRestParts(shown); });
+}
+
+void TForm1::addRestParts(unsigned long long shown) {
+  if (shown != jg_shown_ || !jg_rest_) return;
+  stepRest(0);   // a part
+  if (jg_rest_) QTimer::singleShot(1, this, [this, shown] { addRestParts(shown); });
+}
+
+void TForm1::stepRest(qint64 budgetMs) {
+  // The parts go in at the document's end.  What the user did meanwhile
+  // stays: the scrolling, and a cursor or selection he placed (which takes
+  // the whole report first: finishReport); the cursor that setting the
+  // leading part left at its end goes along to the end, where setting the
+  // whole report leaves it.
+  const int h = jg1->horizontalScrollBar()->value();
+  const int v = jg1->verticalScrollBar()->value();
+  if (jg_rest_->step(jg1->document(), budgetMs < 0 ? std::numeric_limits<qint64>::max() : budgetMs))
+    jg_rest_.reset();
+  jg1->horizontalScrollBar()->setValue(h);
+  jg1->verticalScrollBar()->setValue(v);
 }
 
 void TForm1::addReportParts(unsigned long long shown) {
@@ -914,34 +905,17 @@ constexpr qreal kTallPage = 30000000;
 void TForm1::keepTallReportPage(qreal height) {
   QTextDocument* doc = jg1->document();
   if (doc->pageSize().height() > 0 || (!jg_tall_ && height < kTallReport)) return;
-  if (reportArriving() || !jg_pending_.empty()) return;
+  if (reportArriving()) return;
   jg_tall_ = true;
   doc->setPageSize(QSizeF(doc->pageSize().width(), kTallPage));
 }
 
 bool TForm1::reportArriving() const {
-  return jg_steps_ != nullptr || jg_preparing_ || jg_making_ != nullptr || (jg_rows_ && !jg_rows_->done());
+  return jg_steps_ != nullptr || jg_rest_ != nullptr || jg_preparing_ || jg_making_ != nullptr || (jg_rows_ && !jg_rows_->done());
 }
 
 void TForm1::finishReport() {
-  if (jg_pending_.empty()) return;
-  const std::string text = std::move(jg_pending_);
-  jg_pending_.clear();
-  // what the user may have done with the leading part in the meantime
-  const QTextCursor before = jg1->textCursor();
-  const int anchor = before.anchor();
-  const int position = before.position();
-  const int h = jg1->horizontalScrollBar()->value();
-  const int v = jg1->verticalScrollBar()->value();
-  setViewerText(jg1->document(), text);
-  if (anchor != 0 || position != 0) {
-    QTextCursor after(jg1->document());
-    after.setPosition(anchor);
-    after.setPosition(position, QTextCursor::KeepAnchor);
-    jg1->setTextCursor(after);
-  }
-  jg1->horizontalScrollBar()->setValue(h);
-  jg1->verticalScrollBar()->setValue(v);
+  if (jg_rest_) stepRest(-1);
 }
 
 void TForm1::setjg(const std::string& report) { setjg(std::string(report)); }

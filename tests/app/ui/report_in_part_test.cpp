@@ -1,9 +1,11 @@
-// A long report is shown in two steps: its leading part at once, the whole
-// report on the next turn of the event loop.  The whole report then looks
-// exactly as when it is set in one step (every pixel at narrow and wide
-// widths, the same text), whatever reads the viewer before the second step
-// sees the whole report, and a newer report or clearing the viewer drops a
-// report still waiting for its second step.
+// A long report is shown in steps: its leading part at once, the elements
+// after it added at the document's end a part a turn of the event loop.  The
+// whole report then looks exactly as when it is set in one step (every pixel
+// at narrow and wide widths, the same text), whatever reads the viewer before
+// the last part sees the whole report, the leading part is never set again
+// (that one turn held the window for 30-45 ms), scrolling while the parts
+// come is kept, and a newer report or clearing the viewer drops a report
+// still arriving.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -14,7 +16,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QScrollBar>
+#include <QTimer>
 #include <QtTest>
+#include <ctime>
 #include <functional>
 
 #include "app/core/htmlcopy.h"
@@ -35,6 +40,14 @@ void setWhole(QTextDocument& doc, const QTextDocument& like, const std::string& 
   batch.endEditBlock();
 }
 
+// The GUI thread's own processor time in ms: what the window itself spent,
+// whatever else the machine runs at the same time.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 }  // namespace
 
 class ReportInPartTest : public WindowFixture {
@@ -46,6 +59,7 @@ class ReportInPartTest : public WindowFixture {
     const char* sub;
     const char* compute;
     std::function<void(ReportInPartTest&)> options;
+    bool inParts;        // longer than the viewer: shown from its leading part
   };
 
   static std::vector<LongReport> longReports() {
@@ -55,10 +69,11 @@ class ReportInPartTest : public WindowFixture {
       t.check("snkCheckBox1", true);
     };
     return {
-        {"one-way with comparisons", 0, "wqsjsj", "jsfcfx", comparisons},
-        {"randomized blocks", 0, "sjqzsj", "jsfcfx", comparisons},
-        {"Friedman", 5, "mzhjy", "jszhjy", nullptr},
-        {"descriptive", 1, "tjljbtj", "jsjbtjl", nullptr},
+        {"one-way with comparisons", 0, "wqsjsj", "jsfcfx", comparisons, true},
+        {"randomized blocks", 0, "sjqzsj", "jsfcfx", comparisons, true},
+        {"Friedman", 5, "mzhjy", "jszhjy", nullptr, false},
+        {"descriptive", 1, "tjljbtj", "jsjbtjl", nullptr, false},
+        {"Kruskal-Wallis", 5, "hzhjy", "jszhjy", nullptr, false},
     };
   }
 
@@ -87,7 +102,9 @@ class ReportInPartTest : public WindowFixture {
     return doc.toPlainText();
   }
 
+  // Until the whole report is in (its parts come on turns of their own).
   void settle() {
+    QTRY_VERIFY_WITH_TIMEOUT(!form().reportArriving(), 20000);
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
   }
 
@@ -100,8 +117,8 @@ class ReportInPartTest : public WindowFixture {
       prepare(r);
       trigger(r.compute);
       QVERIFY2(!form().currentReport().empty(), r.name);
-      if (QString(r.name) == "one-way with comparisons")
-        QVERIFY2(form().jg1->toPlainText().size() < wholeText().size(), "shown in one step");
+      if (r.inParts)
+        QVERIFY2(form().jg1->toPlainText().size() < wholeText().size(), qPrintable(QString("%1 shown in one step").arg(r.name)));
       settle();
       QTextDocument* shown = form().jg1->document();
       QTextDocument whole;
@@ -115,6 +132,57 @@ class ReportInPartTest : public WindowFixture {
       }
       closeWindow();
     }
+  }
+
+  // The parts after the leading one go in at the document's end, each on a
+  // turn of its own: the leading part is never set again (the whole report
+  // replacing it held the window for 30-45 ms in one turn), the window turns
+  // its event loop in between, and the user's scrolling meanwhile stays.
+  void thePartsComeAtTheEndOnTurnsOfTheirOwn() {
+    openWithData();
+    prepare(longReports()[0]);
+    QTextDocument* doc = form().jg1->document();
+    std::vector<int> changedFrom;
+    connect(doc, &QTextDocument::contentsChange, this, [&](int from, int, int) { changedFrom.push_back(from); });
+    // the longest time between two turns of the event loop, of the window's
+    // own time, from the leading part until the whole report is in
+    QTimer turns;
+    turns.setInterval(1);
+    double last = threadCpuMs(), longest = 0;
+    int count = 0;
+    connect(&turns, &QTimer::timeout, this, [&] {
+      const double now = threadCpuMs();
+      longest = std::max(longest, now - last);
+      last = now;
+      ++count;
+    });
+    trigger("jsfcfx");
+    last = threadCpuMs();
+    turns.start();
+    const int leading = doc->characterCount();
+    changedFrom.clear();
+    QScrollBar* v = form().jg1->verticalScrollBar();
+    QScrollBar* h = form().jg1->horizontalScrollBar();
+    v->setValue(37);
+    h->setValue(h->maximum());
+    const int hWas = h->value();
+    const int turnsBefore = count;
+    settle();
+    turns.stop();
+    disconnect(doc, nullptr, this, nullptr);
+    qInfo("%zu changes, longest time between two turns: %.1f ms of the window's own time", changedFrom.size(),
+          longest);
+    QVERIFY(!changedFrom.empty());
+    for (int from : changedFrom) QVERIFY2(from >= leading - 1, qPrintable(QString("%1 of %2").arg(from).arg(leading)));
+    QVERIFY(count > turnsBefore);
+    const QString whole = wholeText();
+    QVERIFY(leading < whole.size());
+    QCOMPARE(form().jg1->toPlainText(), whole);
+    QCOMPARE(v->value(), 37);
+    QCOMPARE(h->value(), hWas);
+    // generous: 10-20 ms on a quiet machine (the benchmark tells), the bound
+    // only catches a gross regression
+    QVERIFY2(longest < 150, qPrintable(QString::number(longest)));
   }
 
   void copyRightAfterComputingTakesTheWholeReport() {
@@ -165,10 +233,11 @@ class ReportInPartTest : public WindowFixture {
     QVERIFY(form().jg1->toPlainText().isEmpty());
     QVERIFY(form().currentReport().empty());
 
-    // closing the window with a report waiting
+    // closing the window with a report arriving
     trigger("jsfcfx");
+    QVERIFY(form().reportArriving());
     closeWindow();
-    settle();
+    QTest::qWait(50);
   }
 };
 
