@@ -569,6 +569,9 @@ constexpr size_t kWholeCells = 20000;
 constexpr size_t kPartBytes = 16384;
 // The size of the probe's block of rows (table -1).
 constexpr double kProbeSize = 100;
+// The blocks of rows laid out ahead (layOutAhead) are those of a long table
+// that follows at most this much text at the start of the report.
+constexpr size_t kAheadBefore = 4096;
 
 QRectF tableRect(QTextDocument* doc, QTextTable* t) {
   return doc->documentLayout()->frameBoundingRect(t);
@@ -947,6 +950,37 @@ bool ReportSteps::placeWhole(QTextDocument* doc) {
   return true;
 }
 
+bool ReportSteps::layOutAhead(const QTextDocument* like, double height) {
+  if (prepared_ != Prepared::Yes || !samePage(preparedFor_, pageOf(like)) || tables_.empty()) return false;
+  const LongTable& t = tables_[0];
+  // only a table that starts the report: a screenful further down is not
+  // on show when the report is set
+  if (!t.alike || t.open - bodyOpenEnd_ > kAheadBefore) return false;
+  // (the text above the table left out: a block more, rather than one less)
+  double y = static_cast<double>(t.rowsPerPart) * t.rowHeight;
+  for (size_t b = 0; b < blocks(t) && y < height; ++b) {
+    const int block = static_cast<int>(b);
+    const size_t first = t.rowsPerPart + b * t.rowsPerBlock;
+    const size_t last = std::min(first + t.rowsPerBlock, t.rowEnds.size());
+    y += static_cast<double>(last - first) * t.rowHeight;
+    if (std::any_of(rowsDocs_.begin(), rowsDocs_.end(), [&](const RowsDoc& r) {
+          return r.table == 0 && r.block == block && r.textWidth == like->textWidth();
+        }))
+      continue;
+    RowsDoc r;
+    r.table = 0;
+    r.block = block;
+    r.textWidth = like->textWidth();
+    r.doc = rowsDocument(like, 0, first, last);
+    r.doc->documentLayout()->documentSize();   // lays it out
+    ++rowsLaidOut_;
+    rowsDocs_.push_front(std::move(r));
+    if (rowsDocs_.size() > kBlocksKept) rowsDocs_.pop_back();
+    return true;
+  }
+  return false;
+}
+
 QSizeF ReportSteps::rowsSize(int table, int block) const {
   if (table < 0 || static_cast<size_t>(table) >= tables_.size() || block < 0) return {};
   const LongTable& t = tables_[static_cast<size_t>(table)];
@@ -995,6 +1029,7 @@ void ReportSteps::drawRows(QPainter* p, const QRectF& rect, const QTextDocument*
     r.block = block;
     r.textWidth = doc->textWidth();
     r.doc = rowsDocument(doc, table, first, last);
+    ++rowsLaidOut_;
     rowsDocs_.push_front(std::move(r));
     if (rowsDocs_.size() > kBlocksKept) rowsDocs_.pop_back();
     it = rowsDocs_.begin();

@@ -81,6 +81,14 @@ class ReportSteps {
   // text width of `like`: startWhole on such a document then only sets the
   // text.  False when the report cannot be set so.
   bool prepareWhole(const QTextDocument* like);
+  // Lays out, for drawing, one more of the blocks of rows that the top
+  // `height` pixels of a report starting with a long table show, once it is
+  // prepared for a document like `like`: setting the report and painting it
+  // then take the window no longer than its leading rows do.  Called on
+  // turns of the event loop before the report is set, one block a turn (a
+  // block takes about as long to lay out as setting the rest of the report).
+  // False when no such block is left to lay out.
+  bool layOutAhead(const QTextDocument* like, double height);
   // The size of a block of rows, and its rows drawn at `rect` (the block's
   // place in `doc`, which must be the document startWhole filled).
   QSizeF rowsSize(int table, int block) const;
@@ -93,6 +101,8 @@ class ReportSteps {
   QString rowsPlainText(const QTextDocument* doc, int table, int block) const;
   // Whether a document character is a block of rows: its table and block.
   static bool rowsAt(const QTextDocument* doc, int position, int* table, int* block);
+  // How many times a block of rows has been laid out (ahead or to be drawn).
+  size_t rowsLaidOut() const { return rowsLaidOut_; }
   // How many parts the report has, and how many are in.
   size_t parts() const { return pieces_.size(); }
   size_t partsIn() const { return next_; }
@@ -173,6 +183,7 @@ class ReportSteps {
                            const std::vector<int>& ids = {});
   double lineExtra_ = 0;   // what a line holding a block of rows adds to its height
   mutable std::list<RowsDoc> rowsDocs_;   // the blocks drawn last, laid out
+  mutable size_t rowsLaidOut_ = 0;
 };
 
 // Lays out and draws the blocks of rows of the report in a viewer's document

@@ -514,6 +514,7 @@ void showLeadingPart(QTextBrowser* viewer, const std::string& report) {
 
 void TForm1::dropArriving() {
   ++jg_shown_;
+  jg1->viewport()->setUpdatesEnabled(true);
   if (jg_tall_) {
     // the next report is set into an unpaged document, laid out in steps
     QTextDocument* doc = jg1->document();
@@ -589,12 +590,24 @@ void TForm1::showInViewer(const std::string&) {
   connect(worker, &QThread::finished, this, [this, worker, prepared, shown = jg_shown_] {
     worker->deleteLater();
     if (shown != jg_shown_) return;
-    jg_preparing_ = false;
-    const bool all = jg_select_all_;
-    jg_select_all_ = false;
-    takePrepared(std::move(prepared->text), std::move(prepared->steps), all);
+    whenLaidOutAhead(prepared->steps.get(), [this, prepared] {
+      jg_preparing_ = false;
+      const bool all = jg_select_all_;
+      jg_select_all_ = false;
+      takePrepared(std::move(prepared->text), std::move(prepared->steps), all);
+    });
   });
   worker->start();
+}
+
+void TForm1::whenLaidOutAhead(ReportSteps* steps, std::function<void()> then) {
+  if (steps && steps->layOutAhead(jg1->document(), jg1->viewport()->height())) {
+    QTimer::singleShot(1, this, [this, steps, then = std::move(then), shown = jg_shown_]() mutable {
+      if (shown == jg_shown_) whenLaidOutAhead(steps, std::move(then));
+    });
+    return;
+  }
+  then();
 }
 
 void TForm1::takePrepared(std::string text, std::unique_ptr<ReportSteps> steps, bool selectAll,
@@ -738,6 +751,11 @@ void TForm1::takeMade(const std::shared_ptr<Making>& m, bool atOnce) {
       return;
     }
   }
+  // the blocks of rows of the first screenful laid out a turn each first
+  if (!atOnce && m->prepared && m->steps && m->steps->layOutAhead(jg1->document(), jg1->viewport()->height())) {
+    QTimer::singleShot(1, this, [this, m] { takeMade(m, false); });
+    return;
+  }
   jg_making_.reset();
   const bool all = jg_select_all_;
   if (!m->prepared) {
@@ -769,13 +787,24 @@ void TForm1::showReportBeginning(const std::string& beginning) {
     open -= open > 0;
   for (; open > 0; --open) part += "</table>";
   part += "</body></html>";
+  // painted on the next turn of the event loop: setting a screenful of a
+  // wide table's rows and painting them held the window as long as both
+  jg1->viewport()->setUpdatesEnabled(false);
   setViewerText(jg1->document(), viewerHtml(part, kViewerPointSize));
   jg1->horizontalScrollBar()->setValue(0);
   jg1->verticalScrollBar()->setValue(0);
-  jg1->viewport()->repaint();
+  QTimer::singleShot(1, this, [this] { paintViewerAgain(); });
+}
+
+void TForm1::paintViewerAgain() {
+  QWidget* view = jg1->viewport();
+  if (view->updatesEnabled()) return;
+  view->setUpdatesEnabled(true);
+  view->repaint();
 }
 
 void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, bool layoutLater) {
+  jg1->viewport()->setUpdatesEnabled(true);
   QTextDocument* doc = jg1->document();
   const qreal height = jg1->viewport()->height();
   jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -26,9 +26,11 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/core/htmlcopy.h"
 #include "app/ui/report_grid.h"
+#include "app/ui/report_steps.h"
 #include "support/document_image.h"
 #include "support/window_fixture.h"
 
@@ -63,6 +65,57 @@ struct TurnGaps : QObject {
   double lastCpu = 0, longestCpu = 0;
   qint64 longestWall = 0;
   int turns = 0;
+};
+
+// What the window did on each turn of its event loop (the time between two
+// ticks of a timer of 1 ms) while a report came: set the viewer's text (its
+// first rows, or the report with its blocks of rows in), painted the viewer,
+// laid a block of rows out while painting it.  Each of these takes the
+// window some milliseconds with a wide table: setting a screenful of rows and
+// painting it on the same turn, or laying a block out to paint it on the turn
+// that sets the report, held the window twice as long.
+struct TurnLog : QObject {
+  struct Turn {
+    bool rowsSet = false, reportSet = false, painted = false, laidOutToPaint = false;
+  };
+  explicit TurnLog(TForm1& f) : form(f) {
+    QTextDocument* doc = f.jg1->document();
+    connect(doc, &QTextDocument::contentsChanged, this, [this, doc] {
+      if (doc->isEmpty()) return;
+      if (doc->toPlainText().contains(QChar::ObjectReplacementCharacter))
+        now.reportSet = true;
+      else
+        now.rowsSet = true;
+    });
+    f.jg1->viewport()->installEventFilter(this);
+    timer.setInterval(1);
+    connect(&timer, &QTimer::timeout, this, [this] { endTurn(); });
+    timer.start();
+  }
+  ~TurnLog() override {
+    if (form.jg1) form.jg1->viewport()->removeEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint && !now.painted) {
+      now.painted = true;
+      paintRows = form.reportRows();
+      paintLaidOut = paintRows ? paintRows->rowsLaidOut() : 0;
+    }
+    return false;
+  }
+  void endTurn() {
+    if (now.painted && paintRows && paintRows == form.reportRows() && paintRows->rowsLaidOut() > paintLaidOut)
+      now.laidOutToPaint = true;
+    turns.push_back(now);
+    now = Turn{};
+    paintRows = nullptr;
+  }
+  TForm1& form;
+  QTimer timer;
+  Turn now;
+  const ReportSteps* paintRows = nullptr;
+  size_t paintLaidOut = 0;
+  std::vector<Turn> turns;
 };
 
 // Survival times of two decimals (nearly all distinct) and outcomes.
@@ -396,6 +449,56 @@ class ReportStepsTest : public WindowFixture {
     QVERIFY(arrive(500000));
     QCOMPARE(rec_->count(), 0);
     QVERIFY(form().viewerPlainText().size() > first.size());
+  }
+
+  // A report of a wide or long table comes on turns of the event loop of
+  // their own: its first rows are set on one turn and painted on a later
+  // one, and the blocks of rows the first screenful shows are laid out on
+  // turns before the one that sets the report, not while it is painted.
+  void aLongReportIsSetAndPaintedOnTurnsOfTheirOwn_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<bool>("blocksInView");   // the first screenful shows blocks of rows
+    // made and read for the viewer on a thread of its own; its leading rows
+    // are a few (24 columns), blocks of rows follow them on the first screen
+    QTest::newRow("five groups of 1,000 subjects")
+        << "sclbj" << groupRows(1000) << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} << true;
+    // computed at once, its blocks of rows measured aside
+    QTest::newRow("Kaplan-Meier of 1,000 subjects") << "kmscl" << kaplanMeierRows(1000) << QList<int>{1, 2} << false;
+    QTest::newRow("life table of 1,000 intervals")
+        << "smbf" << lifeTableRows(1000) << QList<int>{1, 2, 3} << false;
+  }
+  void aLongReportIsSetAndPaintedOnTurnsOfTheirOwn() {
+    QFETCH(QString, page);
+    QFETCH(QString, rows);
+    QFETCH(QList<int>, ticked);
+    QFETCH(bool, blocksInView);
+    openSurvival(page, rows, ticked);
+    QTest::qWait(20);
+    auto log = std::make_unique<TurnLog>(form());
+    trigger("jsscfx");
+    QVERIFY(arrive(60000));
+    for (int i = 0; i < 10; ++i) {
+      QTest::qWait(5);
+      QApplication::processEvents();
+    }
+    log->endTurn();
+    QCOMPARE(rec_->count(), 0);
+    int rowsSet = 0, reportSet = 0;
+    for (size_t i = 0; i < log->turns.size(); ++i) {
+      const TurnLog::Turn& t = log->turns[i];
+      rowsSet += t.rowsSet;
+      reportSet += t.reportSet;
+      QVERIFY2(!(t.rowsSet && t.painted), qPrintable(QString("turn %1: the first rows set and painted").arg(i)));
+      QVERIFY2(!t.laidOutToPaint, qPrintable(QString("turn %1: a block of rows laid out to be painted").arg(i)));
+    }
+    QCOMPARE(rowsSet, 1);
+    QCOMPARE(reportSet, 1);
+    QVERIFY(form().reportRows());
+    if (blocksInView) QVERIFY(form().reportRows()->rowsLaidOut() > 0);
+    QVERIFY(form().viewerPlainText().trimmed().endsWith("已生成统计图") ||
+            form().viewerPlainText().trimmed().endsWith("已生成统计图(统计图含前两组生存率图)"));
   }
 
   // Clustering of 1,000 samples with its details: the report (its distance
