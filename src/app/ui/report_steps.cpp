@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -519,28 +520,94 @@ void ReportSteps::start(QTextDocument* doc) {
   next_ = 1;
 }
 
+ReportSteps::~ReportSteps() {
+  if (aheadThread_.joinable()) {
+    ahead_->stop = true;
+    aheadThread_.join();
+  }
+}
+
+namespace {
+
+// A part's document, as step() adds it.
+void setPart(QTextDocument* part, const QFont& font, const QTextOption& option, const std::string& html) {
+  part->setDefaultFont(font);
+  part->setDefaultTextOption(option);
+  QTextCursor batch(part);
+  batch.beginEditBlock();
+  setReportHtml(part, html);
+  batch.endEditBlock();
+}
+
+}  // namespace
+
+void ReportSteps::makeAhead(const QTextDocument* like) {
+  if (ahead_ || done()) return;
+  for (const Piece& p : pieces_)
+    if (p.chunk >= 0 || p.reopen >= 0) return;   // (parts of long tables are fixed when added)
+  auto a = std::make_unique<Ahead>();
+  a->font = like->defaultFont();
+  a->option = like->defaultTextOption();
+  // (a part longer than this is left to the window: dropping the report
+  // waits for the part being made)
+  constexpr size_t kAheadBytes = 65536;
+  for (size_t i = next_; i < pieces_.size(); ++i)
+    a->html.push_back(pieces_[i].end - pieces_[i].begin <= kAheadBytes ? pieceHtml(pieces_[i]) : std::string());
+  a->docs.resize(pieces_.size() - next_);
+  a->made = std::make_unique<std::atomic<bool>[]>(a->docs.size());
+  for (size_t i = 0; i < a->docs.size(); ++i) a->made[i] = false;
+  ahead_ = std::move(a);
+  Ahead* ahead = ahead_.get();
+  QThread* window = QThread::currentThread();
+  try {
+    aheadThread_ = std::thread([ahead, window] {
+      try {
+        for (size_t i = 0; i < ahead->docs.size() && !ahead->stop; ++i) {
+          if (ahead->html[i].empty()) continue;
+          auto part = std::make_unique<QTextDocument>();
+          setPart(part.get(), ahead->font, ahead->option, ahead->html[i]);
+          part->moveToThread(window);
+          ahead->docs[i] = std::move(part);
+          ahead->made[i].store(true, std::memory_order_release);
+        }
+      } catch (...) {
+        // the window makes the parts left itself
+      }
+    });
+  } catch (...) {
+    ahead_.reset();   // no thread to be had: the window makes every part
+  }
+}
+
 bool ReportSteps::step(QTextDocument* doc, qint64 budgetMs) {
   QElapsedTimer clock;
   clock.start();
   while (!done()) {
     const Piece& p = pieces_[next_];
     if (p.firstChunk) measureWidths(doc, tables_[static_cast<size_t>(p.chunk)]);
-    QTextDocument part;
-    part.setDefaultFont(doc->defaultFont());
-    part.setDefaultTextOption(doc->defaultTextOption());
-    {
-      QTextCursor batch(&part);
+    // made ahead, or made here
+    std::unique_ptr<QTextDocument> made;
+    if (ahead_) {
+      const size_t k = next_ - (pieces_.size() - ahead_->docs.size());
+      if (k < ahead_->docs.size() && ahead_->made[k].load(std::memory_order_acquire)) made = std::move(ahead_->docs[k]);
+    }
+    QTextDocument own;
+    QTextDocument* part = made ? made.get() : &own;
+    if (!made) {
+      part->setDefaultFont(doc->defaultFont());
+      part->setDefaultTextOption(doc->defaultTextOption());
+      QTextCursor batch(part);
       batch.beginEditBlock();
-      setReportHtml(&part, pieceHtml(p));
+      setReportHtml(part, pieceHtml(p));
       if (p.chunk >= 0) {
-        const std::vector<QTextTable*> tables = tablesIn(&part);
+        const std::vector<QTextTable*> tables = tablesIn(part);
         if (!tables.empty()) fixChunk(tables.back(), p);
       }
       batch.endEditBlock();
     }
     QTextCursor at(doc);
     at.movePosition(QTextCursor::End);
-    at.insertFragment(QTextDocumentFragment(&part));
+    at.insertFragment(QTextDocumentFragment(part));
     ++next_;
     if (clock.elapsed() >= budgetMs) break;
   }

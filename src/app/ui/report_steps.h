@@ -17,9 +17,11 @@
 #include <QTextFormat>
 #include <QTextObjectInterface>
 #include <QtGlobal>
+#include <atomic>
 #include <list>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QPainter;
@@ -47,6 +49,15 @@ class ReportSteps {
   // the end of the document by step() in parts of about `partBytes` of text
   // each, whole elements every one.  nullptr when nothing follows.
   static std::unique_ptr<ReportSteps> after(const std::string& viewerText, size_t from, size_t partBytes);
+  // Makes the documents of those parts ahead, in order, on a thread of their
+  // own (for a document of the font and text options of `like`): step() then
+  // only copies a part in when it is made, and makes it itself otherwise.
+  // Setting a part's text is a third of what adding it costs the window.
+  void makeAhead(const QTextDocument* like);
+  ReportSteps() = default;
+  ReportSteps(const ReportSteps&) = delete;
+  ReportSteps& operator=(const ReportSteps&) = delete;
+  ~ReportSteps();
   // Where the first element of the body (a table, a paragraph, a heading, a
   // list, a division) that ends at or beyond `from` ends, so that what comes
   // before is whole paragraphs and tables, and what follows starts a
@@ -170,6 +181,18 @@ class ReportSteps {
   std::vector<LongTable> tables_;
   std::vector<Piece> pieces_;
   size_t next_ = 0;
+
+  // the parts made ahead (makeAhead)
+  struct Ahead {
+    std::vector<std::string> html;                   // each part's text
+    std::vector<std::unique_ptr<QTextDocument>> docs;
+    std::unique_ptr<std::atomic<bool>[]> made;       // docs[i] is made and left to the window
+    std::atomic<bool> stop{false};
+    QFont font;
+    QTextOption option;
+  };
+  std::unique_ptr<Ahead> ahead_;
+  std::thread aheadThread_;
 
   std::string pieceHtml(const Piece& p) const;
   void measureWidths(const QTextDocument* like, LongTable& t);

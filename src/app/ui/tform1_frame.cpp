@@ -870,6 +870,8 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
       jg_rest_ = ReportSteps::after(text, end, kRestPart);
       inPart = jg_rest_ != nullptr;
       if (!inPart) break;
+      // the parts' texts are set aside while the window paints this one
+      jg_rest_->makeAhead(doc);
     }
   }
   if (!inPart) setViewerText(doc, text);

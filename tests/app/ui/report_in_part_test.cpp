@@ -70,6 +70,13 @@ class ReportInPartTest : public WindowFixture {
     };
     return {
         {"one-way with comparisons", 0, "wqsjsj", "jsfcfx", comparisons, true},
+        // the note of an example's data after the last table, in the last part
+        {"one-way with comparisons and a note", 0, "wqsjsj", "jsfcfx",
+         [comparisons](ReportInPartTest& t) {
+           comparisons(t);
+           t.form().env.example_note = "&nbsp;&nbsp;三组患者治疗后的血红蛋白含量有无差别？";
+         },
+         true},
         {"randomized blocks", 0, "sjqzsj", "jsfcfx", comparisons, true},
         {"Friedman", 5, "mzhjy", "jszhjy", nullptr, false},
         {"descriptive", 1, "tjljbtj", "jsjbtjl", nullptr, false},
@@ -117,6 +124,7 @@ class ReportInPartTest : public WindowFixture {
       prepare(r);
       trigger(r.compute);
       QVERIFY2(!form().currentReport().empty(), r.name);
+      QVERIFY2(form().env.example_note.empty(), r.name);
       if (r.inParts)
         QVERIFY2(form().jg1->toPlainText().size() < wholeText().size(), qPrintable(QString("%1 shown in one step").arg(r.name)));
       settle();
