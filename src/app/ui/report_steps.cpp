@@ -267,6 +267,7 @@ std::unique_ptr<ReportSteps> ReportSteps::plan(const std::string& viewerText) {
       if (depth == 1) {
         cellIndex = 0;
         rowHasSpan = false;
+        if (cur.firstRow == 0 && cur.rowEnds.empty() && sameName(tag.name, "tr")) cur.firstRow = lt;
       }
       if (depth == 2) {
         if (!sameName(tag.name, "td")) splittable = false;
@@ -639,6 +640,9 @@ constexpr double kProbeSize = 100;
 // The blocks of rows laid out ahead (layOutAhead) are those of a long table
 // that follows at most this much text at the start of the report.
 constexpr size_t kAheadBefore = 4096;
+// A long table after the first whose leading rows hold more cells than this
+// has them drawn as a block of rows too.
+constexpr size_t kHeadAside = kCellsPerBlock;
 
 QRectF tableRect(QTextDocument* doc, QTextTable* t) {
   return doc->documentLayout()->frameBoundingRect(t);
@@ -657,10 +661,11 @@ std::unique_ptr<QTextDocument> ReportSteps::rowsDocument(const QTextDocument* li
                                                          size_t to) const {
   const LongTable& t = tables_[static_cast<size_t>(table)];
   std::string h;
-  h.reserve(bodyOpenEnd_ + (t.rowEnds[to - 1] - t.rowEnds[from - 1]) + 64);
+  const size_t begin = rowBegin(t, from);
+  h.reserve(bodyOpenEnd_ + (t.rowEnds[to - 1] - begin) + 64);
   h.append(text_, 0, bodyOpenEnd_);
   h.append(text_, t.open, t.openEnd - t.open);
-  h.append(text_, t.rowEnds[from - 1], t.rowEnds[to - 1] - t.rowEnds[from - 1]);
+  h.append(text_, begin, t.rowEnds[to - 1] - begin);
   h += "</table></body></html>";
   auto doc = std::make_unique<QTextDocument>();
   doc->setUndoRedoEnabled(false);
@@ -675,6 +680,7 @@ std::unique_ptr<QTextDocument> ReportSteps::rowsDocument(const QTextDocument* li
   if (!tables.empty()) {
     Piece p;
     p.chunk = table;
+    p.firstChunk = from == 0;
     const_cast<ReportSteps*>(this)->fixChunk(tables.back(), p);
   }
   batch.endEditBlock();
@@ -687,7 +693,7 @@ std::unique_ptr<QTextDocument> ReportSteps::rowsDocument(const QTextDocument* li
 bool ReportSteps::putRowBlocks(QTextDocument* doc, const std::vector<size_t>& counts, bool probe,
                                const std::vector<double>& lastMargins,
                                const std::vector<QTextCharFormat>& afterFormats,
-                               const std::vector<int>& ids) {
+                               const std::vector<int>& ids, const std::vector<bool>& heads) {
   std::vector<int> markers;
   for (QTextFrame::iterator it = doc->rootFrame()->begin(); !it.atEnd(); ++it)
     if (!it.currentFrame()) {
@@ -706,19 +712,22 @@ bool ReportSteps::putRowBlocks(QTextDocument* doc, const std::vector<size_t>& co
     QTextCursor c(doc);
     c.setPosition(markers[i]);
     c.setPosition(markers[i] + 1, QTextCursor::KeepAnchor);
+    // (a table's leading rows drawn aside are its block -1)
+    const size_t head = i < heads.size() && heads[i] ? 1 : 0;
+    const size_t all = counts[i] + head;
     QTextBlockFormat only = bf;
-    if (counts[i] == 1 && i < lastMargins.size()) only.setBottomMargin(lastMargins[i]);
+    if (all == 1 && i < lastMargins.size()) only.setBottomMargin(lastMargins[i]);
     c.setBlockFormat(only);
     QTextCharFormat cf;
     cf.setObjectType(kRowsObject);
     cf.setProperty(kRowsTable, probe ? -1 : i < ids.size() ? ids[i] : static_cast<int>(i));
-    for (size_t b = 0; b < counts[i]; ++b) {
+    for (size_t b = 0; b < all; ++b) {
       if (b > 0) {
         QTextBlockFormat f = bf;
-        if (b + 1 == counts[i] && i < lastMargins.size()) f.setBottomMargin(lastMargins[i]);
+        if (b + 1 == all && i < lastMargins.size()) f.setBottomMargin(lastMargins[i]);
         c.insertBlock(f, QTextCharFormat());
       }
-      cf.setProperty(kRowsBlock, static_cast<int>(b));
+      cf.setProperty(kRowsBlock, static_cast<int>(b) - static_cast<int>(head));
       c.insertText(QString(QChar::ObjectReplacementCharacter), cf);
     }
     // what follows the rows looks as it does after the table
@@ -794,6 +803,7 @@ bool ReportSteps::measureWhole(const QTextDocument* doc) {
   for (size_t i = 0; i < tables_.size(); ++i) {
     LongTable& t = tables_[i];
     t.rowsPerPart = t.plannedRows;
+    t.headAside = false;
     if (t.alike && t.rowEnds.size() < t.rowsPerPart + 3) t.alike = false;
     if (!t.alike && firstOther_ == tables_.size()) firstOther_ = i;
     if (t.alike && firstOther_ < i) alikeAfter = true;
@@ -952,8 +962,61 @@ bool ReportSteps::measureWhole(const QTextDocument* doc) {
     t.lastAdjust = afterRow - afterBlock - t.top;
     t.lastMargin = t.lastAdjust - std::floor(t.lastAdjust);
     if (t.lastMargin > 1e-6 && nextTop > 0) return false;
+
+    if (i > 0 && t.rowsPerPart * t.cellsPerRow > kHeadAside && t.firstRow >= t.openEnd)
+      t.headAside = measureHead(doc, i);
   }
   return true;
+}
+
+// Where the leading rows of a long table drawn as a block of rows stand:
+// the table's start as it is set whole (its own text, then its leading rows
+// and a block of rows below), against its own text followed by the block of
+// its leading rows.  The table then stands `headShift` below the head's
+// place, and the head is as high as keeps the block below where it was.
+bool ReportSteps::measureHead(const QTextDocument* doc, size_t i) {
+  const LongTable& t = tables_[i];
+  ReportRowsHandler measure;
+  const auto probeDoc = [&](QTextDocument& d, const std::string& h, bool withTable) {
+    d.setDefaultFont(doc->defaultFont());
+    d.setDefaultTextOption(doc->defaultTextOption());
+    d.setDocumentMargin(doc->documentMargin());
+    d.setTextWidth(doc->textWidth());
+    d.documentLayout()->registerHandler(kRowsObject, &measure);
+    QTextCursor batch(&d);
+    batch.beginEditBlock();
+    setReportHtml(&d, h);
+    const std::vector<QTextTable*> pt = tablesIn(&d);
+    if (pt.size() != (withTable ? 1u : 0u)) return false;
+    if (withTable) {
+      Piece p;
+      p.chunk = static_cast<int>(i);
+      p.firstChunk = true;
+      fixChunk(pt.back(), p);
+    }
+    if (!putRowBlocks(&d, {1}, true)) return false;
+    batch.endEditBlock();
+    return true;
+  };
+  const auto objectTop = [](QTextDocument& d) {
+    for (QTextBlock b = d.begin(); b.isValid(); b = b.next())
+      if (b.text() == QString(QChar::ObjectReplacementCharacter)) return d.documentLayout()->blockBoundingRect(b).y();
+    return std::nan("");
+  };
+  const std::string open = text_.substr(0, bodyOpenEnd_) + text_.substr(t.open, t.firstRow - t.open);
+  QTextDocument whole, aside;
+  if (!probeDoc(whole, open + text_.substr(t.firstRow, t.rowEnds[t.rowsPerPart - 1] - t.firstRow) +
+                           "</table><p>&#xE000;</p></body></html>",
+                true) ||
+      !probeDoc(aside, open + "</table><p>&#xE000;</p></body></html>", false))
+    return false;
+  const double tableTop = tableRect(&whole, tablesIn(&whole).front()).y();
+  const double below = objectTop(whole), head = objectTop(aside);
+  if (!(below > head) || !(tableTop >= head)) return false;
+  LongTable& w = tables_[i];
+  w.headShift = tableTop - head;
+  w.headHeight = below - head - lineExtra_;
+  return w.headHeight > 0;
 }
 
 bool ReportSteps::placeWhole(QTextDocument* doc) {
@@ -972,7 +1035,9 @@ bool ReportSteps::placeWhole(QTextDocument* doc) {
       break;
     }
     if (!t.alike) continue;
-    h.append(text_, from, t.rowEnds[t.rowsPerPart - 1] - from);
+    // (a table whose leading rows are drawn aside keeps only its own text,
+    // which the viewer sets before the table, and leaves no table)
+    h.append(text_, from, (t.headAside ? t.firstRow : t.rowEnds[t.rowsPerPart - 1]) - from);
     h += "</table><p>&#xE000;</p>";
     from = t.closeEnd;
     cellsIn += t.rowsPerPart * t.cellsPerRow;
@@ -987,6 +1052,8 @@ bool ReportSteps::placeWhole(QTextDocument* doc) {
   std::vector<double> margins;
   std::vector<QTextCharFormat> after;
   std::vector<int> ids;
+  std::vector<bool> heads;
+  size_t aside = 0;   // tables before this one that left none in the document
   for (size_t i = 0; i < tables_.size(); ++i) {
     const LongTable& t = tables_[i];
     const bool firstPart = stepRest_ && i == firstOther_;
@@ -994,14 +1061,16 @@ bool ReportSteps::placeWhole(QTextDocument* doc) {
     Piece p;
     p.chunk = static_cast<int>(i);
     p.firstChunk = true;
-    if (t.ordinal < all.size()) fixChunk(all[t.ordinal], p);
+    if (!t.headAside && t.ordinal - aside < all.size()) fixChunk(all[t.ordinal - aside], p);
     if (firstPart) break;
+    aside += t.headAside;
     counts.push_back(blocks(t));
     margins.push_back(t.lastMargin);
     after.push_back(t.afterFormat);
     ids.push_back(static_cast<int>(i));
+    heads.push_back(t.headAside);
   }
-  if (!putRowBlocks(doc, counts, false, margins, after, ids)) {
+  if (!putRowBlocks(doc, counts, false, margins, after, ids, heads)) {
     batch.endEditBlock();
     return false;   // cannot happen with a text plan() read; the caller sets it again
   }
@@ -1048,44 +1117,59 @@ bool ReportSteps::layOutAhead(const QTextDocument* like, double height) {
   return false;
 }
 
-QSizeF ReportSteps::rowsSize(int table, int block) const {
-  if (table < 0 || static_cast<size_t>(table) >= tables_.size() || block < 0) return {};
+bool ReportSteps::blockRows(int table, int block, size_t* first, size_t* last) const {
+  if (table < 0 || static_cast<size_t>(table) >= tables_.size() || block < -1) return false;
   const LongTable& t = tables_[static_cast<size_t>(table)];
-  const size_t first = t.rowsPerPart + static_cast<size_t>(block) * t.rowsPerBlock;
-  if (first >= t.rowEnds.size()) return {};
-  const size_t k = std::min(t.rowsPerBlock, t.rowEnds.size() - first);
-  double h = static_cast<double>(k) * t.rowHeight - lineExtra_;
-  if (first + k == t.rowEnds.size()) h += std::floor(t.lastAdjust);
+  if (block == -1) {
+    if (!t.headAside) return false;
+    *first = 0;
+    *last = t.rowsPerPart;
+    return true;
+  }
+  *first = t.rowsPerPart + static_cast<size_t>(block) * t.rowsPerBlock;
+  if (*first >= t.rowEnds.size()) return false;
+  *last = std::min(*first + t.rowsPerBlock, t.rowEnds.size());
+  return true;
+}
+
+QSizeF ReportSteps::rowsSize(int table, int block) const {
+  size_t first = 0, last = 0;
+  if (!blockRows(table, block, &first, &last)) return {};
+  const LongTable& t = tables_[static_cast<size_t>(table)];
+  if (block == -1) return QSizeF(t.width, t.headHeight);
+  double h = static_cast<double>(last - first) * t.rowHeight - lineExtra_;
+  if (last == t.rowEnds.size()) h += std::floor(t.lastAdjust);
   return QSizeF(t.width, std::max(1.0, h));
 }
 
 std::string ReportSteps::rowsHtml(int table, int block) const {
-  if (table < 0 || static_cast<size_t>(table) >= tables_.size() || block < 0) return {};
+  size_t first = 0, last = 0;
+  if (!blockRows(table, block, &first, &last)) return {};
   const LongTable& t = tables_[static_cast<size_t>(table)];
-  const size_t first = t.rowsPerPart + static_cast<size_t>(block) * t.rowsPerBlock;
-  if (first >= t.rowEnds.size()) return {};
-  const size_t last = std::min(first + t.rowsPerBlock, t.rowEnds.size());
-  return "<table>" + text_.substr(t.rowEnds[first - 1], t.rowEnds[last - 1] - t.rowEnds[first - 1]) + "</table>";
+  const size_t begin = rowBegin(t, first);
+  return "<table>" + text_.substr(begin, t.rowEnds[last - 1] - begin) + "</table>";
 }
 
 QString ReportSteps::rowsPlainText(const QTextDocument* doc, int table, int block) const {
-  if (table < 0 || static_cast<size_t>(table) >= tables_.size() || block < 0) return {};
-  const LongTable& t = tables_[static_cast<size_t>(table)];
-  const size_t first = t.rowsPerPart + static_cast<size_t>(block) * t.rowsPerBlock;
-  if (first >= t.rowEnds.size()) return {};
-  const size_t last = std::min(first + t.rowsPerBlock, t.rowEnds.size());
+  size_t first = 0, last = 0;
+  if (!blockRows(table, block, &first, &last)) return {};
   QString text = rowsDocument(doc, table, first, last)->toPlainText();
   while (text.endsWith('\n')) text.chop(1);
+  // The leading rows follow the table's own text, whose paragraph end the
+  // rows' document holds as a paragraph before its table: that line end
+  // goes after them, where the table's end stands in the whole report.
+  if (block == -1 && text.startsWith('\n')) {
+    text.remove(0, 1);
+    text += '\n';
+  }
   return text;
 }
 
 void ReportSteps::drawRows(QPainter* p, const QRectF& rect, const QTextDocument* doc, int table, int block,
                            const QPalette& palette) const {
-  if (table < 0 || static_cast<size_t>(table) >= tables_.size() || block < 0) return;
+  size_t first = 0, last = 0;
+  if (!blockRows(table, block, &first, &last)) return;
   const LongTable& t = tables_[static_cast<size_t>(table)];
-  const size_t first = t.rowsPerPart + static_cast<size_t>(block) * t.rowsPerBlock;
-  if (first >= t.rowEnds.size()) return;
-  const size_t last = std::min(first + t.rowsPerBlock, t.rowEnds.size());
   auto it = rowsDocs_.begin();
   while (it != rowsDocs_.end() &&
          !(it->table == table && it->block == block && it->textWidth == doc->textWidth()))
@@ -1108,9 +1192,10 @@ void ReportSteps::drawRows(QPainter* p, const QRectF& rect, const QTextDocument*
   const std::vector<QTextTable*> ts = tablesIn(d);
   if (ts.empty()) return;
   QRectF tr = tableRect(d, ts.back());
-  // its first row one pitch below the row before it, on the same fraction of
-  // a pixel (the rows then fall on the pixels they have in the whole table)
-  const double target = rect.y() + (t.rowHeight - t.top);
+  // its first row one pitch below the row before it (the leading rows: the
+  // table where the whole report has it), on the same fraction of a pixel
+  // (the rows then fall on the pixels they have in the whole table)
+  const double target = block == -1 ? rect.y() + t.headShift : rect.y() + (t.rowHeight - t.top);
   double delta = (target - std::floor(target)) - (tr.y() - std::floor(tr.y()));
   if (std::abs(delta) > 1e-4) {
     if (delta < 0) delta += 1;

@@ -101,7 +101,8 @@ class ReportSteps {
   // False when no such block is left to lay out.
   bool layOutAhead(const QTextDocument* like, double height);
   // The size of a block of rows, and its rows drawn at `rect` (the block's
-  // place in `doc`, which must be the document startWhole filled).
+  // place in `doc`, which must be the document startWhole filled).  Block -1
+  // of a table stands for its leading rows when they are drawn so too.
   QSizeF rowsSize(int table, int block) const;
   void drawRows(QPainter* p, const QRectF& rect, const QTextDocument* doc, int table, int block,
                 const QPalette& palette) const;
@@ -121,6 +122,7 @@ class ReportSteps {
  private:
   struct LongTable {
     size_t open = 0, openEnd = 0;   // the <table ...> tag
+    size_t firstRow = 0;            // where its first row starts
     std::vector<size_t> rowEnds;    // just past each row's </tr>
     size_t rowsPerPart = 1;         // of its first part (its leading rows, once set whole)
     size_t plannedRows = 1;         // of its first part as planned
@@ -138,6 +140,13 @@ class ReportSteps {
     double lastAdjust = 0;          // the last block is this much higher (in whole pixels)
     double lastMargin = 0;          // and has this bottom margin
     QTextCharFormat afterFormat;    // of the paragraph after the table
+    // A wide long table after the first has its leading rows drawn as a
+    // block of rows as well (block -1): laid out in the document, the rows
+    // of a table of a thousand columns would hold the window for tens of
+    // milliseconds when the report is set.
+    bool headAside = false;
+    double headShift = 0;           // its table stands this far below the head's place
+    double headHeight = 0;          // of the head
   };
   struct RowsDoc {
     int table = -1, block = -1;
@@ -165,6 +174,11 @@ class ReportSteps {
   static Page pageOf(const QTextDocument* doc);
   static bool samePage(const Page& a, const Page& b);
   bool measureWhole(const QTextDocument* like);
+  bool measureHead(const QTextDocument* like, size_t table);
+  // The rows [first, last) a block stands for (block -1: the leading rows of
+  // a table whose head is aside); false when it stands for none.
+  bool blockRows(int table, int block, size_t* first, size_t* last) const;
+  size_t rowBegin(const LongTable& t, size_t row) const { return row == 0 ? t.firstRow : t.rowEnds[row - 1]; }
   bool placeWhole(QTextDocument* doc);
   // The parts from the long table `firstTable` on (which starts at `from`,
   // after `cellsIn` cells of long tables), of at most `maxBytes` of text
@@ -203,7 +217,7 @@ class ReportSteps {
   static bool putRowBlocks(QTextDocument* doc, const std::vector<size_t>& counts, bool probe,
                            const std::vector<double>& lastMargins = {},
                            const std::vector<QTextCharFormat>& afterFormats = {},
-                           const std::vector<int>& ids = {});
+                           const std::vector<int>& ids = {}, const std::vector<bool>& heads = {});
   double lineExtra_ = 0;   // what a line holding a block of rows adds to its height
   mutable std::list<RowsDoc> rowsDocs_;   // the blocks drawn last, laid out
   mutable size_t rowsLaidOut_ = 0;

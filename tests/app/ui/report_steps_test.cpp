@@ -21,6 +21,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QTimer>
 #include <QtTest>
 #include <ctime>
@@ -543,6 +544,13 @@ class ReportStepsTest : public WindowFixture {
 
     gaps = new TurnGaps;
     QVERIFY(arrive(120000));
+    // No table the viewer has laid out holds a thousand cells: the leading
+    // rows of the distance table (a row of 1,001 names, one of 1,001
+    // distances) are drawn as its other rows are, when they come into view,
+    // instead of holding the window for 60 ms when the report is set.
+    int largest = 0;
+    for (QTextTable* t : reportTables(form().jg1->document())) largest = std::max(largest, t->rows() * t->columns());
+    QVERIFY2(largest < 1000, qPrintable(QString::number(largest)));
     // the chart of 1,000 names grows past its tab
     QWidget* chart = form().findChild<QWidget*>("jgChart1");
     QVERIFY(chart && chart->parentWidget());
