@@ -67,8 +67,9 @@ class ReportSteps {
   // Replaces the content of `doc` by the first part.  Column widths are those
   // of the whole tables at the document's text width.
   void start(QTextDocument* doc);
-  // Adds parts at the end of `doc` until about `budgetMs` have passed (one
-  // part at least).  True when the whole report is in.
+  // Adds parts at the end of `doc` while another part like the longest so
+  // far fits in `budgetMs` (one part at least).  True when the whole report
+  // is in.
   bool step(QTextDocument* doc, qint64 budgetMs);
   bool done() const { return next_ >= pieces_.size(); }
 
@@ -182,8 +183,9 @@ class ReportSteps {
   bool placeWhole(QTextDocument* doc);
   // The parts from the long table `firstTable` on (which starts at `from`,
   // after `cellsIn` cells of long tables), of at most `maxBytes` of text
-  // each (but a row at least) unless 0.
-  void cut(size_t firstTable, size_t from, size_t cellsIn, size_t maxBytes = 0);
+  // each (but a row at least) unless 0, and of `cellsPerPart` cells at first.
+  void cut(size_t firstTable, size_t from, size_t cellsIn, size_t maxBytes = 0,
+           size_t cellsPerPart = kCellsPerPart);
   // Whether the rest is added in parts (the document not laid out whole
   // at once).
  public:

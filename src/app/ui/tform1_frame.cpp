@@ -444,9 +444,11 @@ constexpr size_t kLongViewerText = 8192;
 constexpr size_t kFirstPart = 2048;
 constexpr size_t kRestPart = 2048;
 
-// A report with a long table is added in parts for about this long at a
-// time, the window answering its events in between.
+// A report with a long table is added in parts for at most about this long
+// at a time, the next parts that many milliseconds later (on a timer), the
+// window answering its events in between.
 constexpr qint64 kStepMs = 10;
+constexpr int kNextPartMs = 1;
 
 void setViewerText(QTextDocument* doc, const std::string& text) {
   QTextCursor batch(doc);
@@ -761,14 +763,16 @@ void TForm1::takeMade(const std::shared_ptr<Making>& m, bool atOnce) {
   if (!m->prepared) {
     setjg(std::move(m->made.report), m->page);
     if (all) selectWholeReport();
-    return;
+  } else {
+    const int page = m->page;
+    if (page >= 0 && page < jgPageControl1->count()) jgPageControl1->setCurrentIndex(page);
+    jg_source_ = std::make_shared<const std::string>(std::move(m->made.report));
+    dropArriving();
+    takePrepared(std::move(m->text), std::move(m->steps), all, true);
+    markTabsFor(page);
   }
-  const int page = m->page;
-  if (page >= 0 && page < jgPageControl1->count()) jgPageControl1->setCurrentIndex(page);
-  jg_source_ = std::make_shared<const std::string>(std::move(m->made.report));
-  dropArriving();
-  takePrepared(std::move(m->text), std::move(m->steps), all, true);
-  markTabsFor(page);
+  // its chart (drawn by what came before it) after it
+  chartRenderNextAgain();
 }
 
 void TForm1::showReportBeginning(const std::string& beginning) {
@@ -829,9 +833,12 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
       // meanwhile keep it at the end).
       if (layoutLater) {
         QTimer::singleShot(kStepMs, this, [this, shown = jg_shown_] {
+          if (shown != jg_shown_) return;
           const QTextCursor now = jg1->textCursor();
-          if (shown == jg_shown_ && !now.hasSelection() && now.atEnd())
-            jg1->setTextCursor(QTextCursor(jg1->document()));
+          if (!now.hasSelection() && now.atEnd()) jg1->setTextCursor(QTextCursor(jg1->document()));
+          // then the parts that follow, each on a turn of its own
+          if (jg_rows_ && !jg_rows_->done())
+            QTimer::singleShot(kNextPartMs, this, [this, shown] { addReportParts(shown); });
         });
       } else {
         jg1->setTextCursor(QTextCursor(doc));
@@ -843,9 +850,9 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
       else
         jg1->viewport()->repaint();
       // a long table of rows not alike after them comes in parts (when laid
-      // out later, from a turn after this one)
-      if (!jg_rows_->done())
-        QTimer::singleShot(layoutLater ? kStepMs : 0, this, [this, shown = jg_shown_] { addReportParts(shown); });
+      // out later, after the cursor has gone to the start)
+      if (!jg_rows_->done() && !layoutLater)
+        QTimer::singleShot(0, this, [this, shown = jg_shown_] { addReportParts(shown); });
       return;
     }
     jg_rows_handler_->steps = nullptr;
@@ -915,7 +922,9 @@ void TForm1::addReportParts(unsigned long long shown) {
     jg_steps_.reset();
     return;
   }
-  QTimer::singleShot(0, this, [this, shown] { addReportParts(shown); });
+  // the next part on a timer's turn: a part posted at once would be taken
+  // in the same pass of the event loop as this one and what came meanwhile
+  QTimer::singleShot(kNextPartMs, this, [this, shown] { addReportParts(shown); });
 }
 
 namespace {

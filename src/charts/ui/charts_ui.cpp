@@ -96,6 +96,7 @@ void TForm1::chartFitTab() {
 
 void TForm1::chartRender() {
   ++chart_renders_;
+  chart_next_names_ = -1;
   if (jgChart1Renderer) jgChart1Renderer->render(jgChart1Model);
 }
 
@@ -105,6 +106,7 @@ constexpr int kChartLaterMs = 5;
 
 void TForm1::chartRenderNext(bool namesAlongBottom) {
   const unsigned long long renders = ++chart_renders_;
+  chart_next_names_ = namesAlongBottom ? 1 : 0;
   // Each on a timer's turn of its own, after the events already waiting: the
   // chart drawn and laid out as always, and the room its names need measured
   // on that layout; then the chart given that room and laid out at its size.
@@ -112,6 +114,7 @@ void TForm1::chartRenderNext(bool namesAlongBottom) {
   // for the chart's size, instead of following the first in the same turn.)
   QTimer::singleShot(kChartLaterMs, this, [this, renders, namesAlongBottom] {
     if (renders != chart_renders_ || !jgChart1) return;
+    chart_next_names_ = -1;
     chartRender();
     const int need = chartNamesNeed(namesAlongBottom);
     QCoreApplication::removePostedEvents(jgChart1->chart(), QEvent::LayoutRequest);
@@ -122,6 +125,10 @@ void TForm1::chartRenderNext(bool namesAlongBottom) {
       jgChart1->chart()->layout()->invalidate();
     });
   });
+}
+
+void TForm1::chartRenderNextAgain() {
+  if (chart_next_names_ >= 0) chartRenderNext(chart_next_names_ == 1);
 }
 
 int TForm1::chartNamesNeed(bool alongBottom) const {
