@@ -270,8 +270,10 @@ std::string distances(const std::vector<std::vector<double>>& z, Measure m, Dist
   // Rows i of the triangle in bands of about equal area, one per thread.
   const size_t pairs = out.lower.size();
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  // (A thread takes about a million pairs: fewer pairs are done here.)
-  const size_t bands = std::clamp<size_t>(pairs / 1000000, 1, std::min(cores, 8u));
+  // (A thread takes about 128,000 pairs, some 1.5 ms: fewer pairs are done
+  // here.  The distances of a thousand samples are worked out while the
+  // window waits, on the click.)
+  const size_t bands = std::clamp<size_t>(pairs / 128000, 1, std::min(cores, 8u));
   std::vector<int> from(bands + 1, N);
   from[0] = 0;
   for (size_t t = 1; t < bands; ++t)
@@ -765,7 +767,10 @@ Result analyse(const Tcolarr& values, const std::vector<std::string>& sampleName
   // The distance table needs the distances after the merges have used them.
   auto data = std::make_shared<ReportData>();
   const bool later = opt.details && opt.restLater;
-  if (opt.details) data->kept = dm;
+  // (made later, the merges take the kept distances: no copy of them, which
+  // for a thousand items is 4 MB of fresh memory to fill)
+  if (later) data->kept = std::move(dm);
+  else if (opt.details) data->kept = dm;
   if (!later) {
     res.merges = agglomerate(std::move(dm), opt.linkage, td);
     res.dendro = dendrogram(res.merges, N, names);
