@@ -294,14 +294,37 @@ std::unique_ptr<ReportSteps> ReportSteps::plan(const std::string& viewerText) {
 
 namespace {
 
-// Calls `found` with the end of each element of the body that ends a
-// paragraph (an inline element of the body, <b> or <font> say, may end inside
-// one), in order, until it returns false.  False when the text is not as
-// expected (a comment, a declaration).
+// Whether what follows a table at `at` goes into the paragraph after it
+// (text, a line break, an inline element, another table, the end of the
+// body), which a document ending with the table holds empty: a part starting
+// there is added at the end of such a document as it stands in the whole
+// report.  A paragraph or heading after a table gets a paragraph of its own
+// after an empty one.
+bool fillsTheParagraphAfter(const std::string& html, size_t at) {
+  static constexpr std::string_view kInline[] = {"br", "table", "font", "b", "i", "u", "span", "sub", "sup",
+                                                 "strong", "em", "body"};
+  const size_t next = html.find_first_not_of(" \t\r\n", at);
+  if (next == std::string::npos) return false;
+  if (html[next] != '<') return true;
+  const size_t end = htmlTagEnd(html, next);
+  if (end == std::string::npos || end - next < 3) return false;
+  const TagInfo tag = readTag(html, next, end);
+  if (tag.closing) return sameName(tag.name, "body");
+  return std::any_of(std::begin(kInline), std::end(kInline), [&](std::string_view n) { return sameName(tag.name, n); });
+}
+
+// Calls `found` with the end of each table of the body after which a part
+// may start, in order, until it returns false.  False when the text is not
+// as expected (a comment, a declaration).
+//
+// Only there does a part start: the document ends after a table with an empty
+// paragraph, which the first paragraph of a part added at its end becomes, as
+// in the whole report (fillsTheParagraphAfter).  A document that ends in a
+// paragraph or a heading would take the first text of the part into it (and
+// an inline element of the body, <b> or <font> say, may end inside a
+// paragraph).
 template <class Found>
-bool paragraphEnds(const std::string& html, Found found) {
-  static constexpr std::string_view kParagraphs[] = {"table", "p",  "div", "h1", "h2",  "h3",     "h4",
-                                                     "h5",    "h6", "ul",  "ol", "pre", "center", "blockquote"};
+bool tableEnds(const std::string& html, Found found) {
   size_t i = html.find("<body");
   if (i == std::string::npos) return false;
   i = htmlTagEnd(html, i);
@@ -320,10 +343,7 @@ bool paragraphEnds(const std::string& html, Found found) {
           i = end;
           continue;
         }
-        if (--depth == 0 &&
-            std::any_of(std::begin(kParagraphs), std::end(kParagraphs),
-                        [&](std::string_view n) { return sameName(tag.name, n); }) &&
-            !found(end))
+        if (--depth == 0 && sameName(tag.name, "table") && fillsTheParagraphAfter(html, end) && !found(end))
           return true;
       } else {
         ++depth;
@@ -336,9 +356,9 @@ bool paragraphEnds(const std::string& html, Found found) {
 
 }  // namespace
 
-size_t ReportSteps::paragraphEnd(const std::string& html, size_t from) {
+size_t ReportSteps::tableEnd(const std::string& html, size_t from) {
   size_t at = std::string::npos;
-  const bool ok = paragraphEnds(html, [&](size_t end) {
+  const bool ok = tableEnds(html, [&](size_t end) {
     if (end < from) return true;
     at = end;
     return false;
@@ -358,10 +378,10 @@ std::unique_ptr<ReportSteps> ReportSteps::after(const std::string& viewerText, s
   auto steps = std::unique_ptr<ReportSteps>(new ReportSteps);
   steps->bodyOpenEnd_ = bodyOpenEnd;
   steps->bodyClose_ = bodyClose;
-  // parts of whole paragraphs of at least partBytes each, the last one
-  // taking what is left
+  // parts of whole tables (and what stands between them) of at least
+  // partBytes each, the last one taking what is left
   size_t begin = from;
-  const bool ok = paragraphEnds(s, [&](size_t end) {
+  const bool ok = tableEnds(s, [&](size_t end) {
     if (end >= bodyClose) return false;
     if (end >= begin + std::max<size_t>(partBytes, 1) && s.find_first_not_of(" \t\r\n", end) < bodyClose) {
       Piece p;

@@ -44,10 +44,10 @@ class ReportSteps {
   static std::unique_ptr<ReportSteps> plan(const std::string& viewerText);
 
   // The rest of a report whose leading elements (its viewer text up to
-  // `from`, just after an element that ends a paragraph, as paragraphEnd
-  // gives it) are in the document already: the elements after them, added at
-  // the end of the document by step() in parts of about `partBytes` of text
-  // each, whole elements every one.  nullptr when nothing follows.
+  // `from`, just after a table, as tableEnd gives it) are in the document
+  // already: the elements after them, added at the end of the document by
+  // step() in parts of at least `partBytes` of text each, every one starting
+  // after a table.  nullptr when nothing follows.
   static std::unique_ptr<ReportSteps> after(const std::string& viewerText, size_t from, size_t partBytes);
   // Makes the documents of those parts ahead, in order, on a thread of their
   // own (for a document of the font and text options of `like`): step() then
@@ -58,11 +58,11 @@ class ReportSteps {
   ReportSteps(const ReportSteps&) = delete;
   ReportSteps& operator=(const ReportSteps&) = delete;
   ~ReportSteps();
-  // Where the first element of the body (a table, a paragraph, a heading, a
-  // list, a division) that ends at or beyond `from` ends, so that what comes
-  // before is whole paragraphs and tables, and what follows starts a
-  // paragraph of its own; npos when none ends before the end of the body.
-  static size_t paragraphEnd(const std::string& html, size_t from);
+  // Where the first table of the body that ends at or beyond `from` ends
+  // (what comes before is whole elements, and the rest can be added at the
+  // end of a document holding them); npos when none ends before the end of
+  // the body.
+  static size_t tableEnd(const std::string& html, size_t from);
 
   // Replaces the content of `doc` by the first part.  Column widths are those
   // of the whole tables at the document's text width.

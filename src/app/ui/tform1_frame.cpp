@@ -438,8 +438,8 @@ bool tallerThan(QTextDocument* doc, qreal height) {
 // A viewer text this long (most reports are far shorter) is shown in steps;
 // the leading part starts with this much and doubles until it fills the
 // viewer.  The rest follows a part of at least this much (whole tables and
-// paragraphs) a turn: the viewer lays a part out as it comes in, some 5-10 ms
-// for a table of 50 rows.
+// what stands between them) a turn: the viewer lays a part out as it comes
+// in, some 5-10 ms for a table of 50 rows.
 constexpr size_t kLongViewerText = 8192;
 constexpr size_t kFirstPart = 2048;
 constexpr size_t kRestPart = 2048;
@@ -498,7 +498,7 @@ void showLeadingPart(QTextBrowser* viewer, const std::string& report) {
   const size_t body = text.find("<body");
   size_t end = std::string::npos;
   for (size_t want = kFirstPart; body != std::string::npos && body + want < text.size(); want *= 2) {
-    const size_t e = ReportSteps::paragraphEnd(text, body + want);
+    const size_t e = ReportSteps::tableEnd(text, body + want);
     if (e == std::string::npos) break;
     end = e;
   }
@@ -870,7 +870,7 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
   if (text.size() >= kLongViewerText && jg1->isVisible()) {
     const size_t body = text.find("<body");
     for (size_t want = kFirstPart; !inPart && body != std::string::npos; want *= 2) {
-      const size_t end = ReportSteps::paragraphEnd(text, body + want);
+      const size_t end = ReportSteps::tableEnd(text, body + want);
       if (end == std::string::npos || text.size() - end < kFirstPart) break;
       setViewerText(doc, text.substr(0, end));
       if (!tallerThan(doc, height)) continue;

@@ -110,6 +110,25 @@ class ReportInPartTest : public WindowFixture {
   }
 
   // Until the whole report is in (its parts come on turns of their own).
+  // The viewer's document and the report set in one step hold the same text
+  // and look the same to the pixel at narrow and wide widths.
+  void looksWhole(const char* name) {
+    QTextDocument* shown = form().jg1->document();
+    QTextDocument whole;
+    setWhole(whole, *shown, form().currentReport());
+    const QString a = shown->toPlainText(), b = whole.toPlainText();
+    qsizetype i = 0;   // the first character that differs, if any
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    QVERIFY2(a == b, qPrintable(QString("%1: \"%2\" against \"%3\"")
+                                    .arg(name, a.mid(std::max<qsizetype>(i - 20, 0), 40), b.mid(std::max<qsizetype>(i - 20, 0), 40))));
+    for (qreal width : {300.0, 504.0, 800.0, 1300.0}) {
+      const QImage a = documentImage(*shown, width);
+      const QImage b = documentImage(whole, width);
+      QVERIFY2(a.height() > form().jg1->viewport()->height(), name);   // longer than the viewer
+      QVERIFY2(a == b, qPrintable(QString("%1 at %2 px").arg(name).arg(width)));
+    }
+  }
+
   void settle() {
     QTRY_VERIFY_WITH_TIMEOUT(!form().reportArriving(), 20000);
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
@@ -128,18 +147,45 @@ class ReportInPartTest : public WindowFixture {
       if (r.inParts)
         QVERIFY2(form().jg1->toPlainText().size() < wholeText().size(), qPrintable(QString("%1 shown in one step").arg(r.name)));
       settle();
-      QTextDocument* shown = form().jg1->document();
-      QTextDocument whole;
-      setWhole(whole, *shown, form().currentReport());
-      QVERIFY2(shown->toPlainText() == whole.toPlainText(), r.name);
-      for (qreal width : {300.0, 504.0, 800.0, 1300.0}) {
-        const QImage a = documentImage(*shown, width);
-        const QImage b = documentImage(whole, width);
-        QVERIFY2(a.height() > form().jg1->viewport()->height(), r.name);   // longer than the viewer
-        QVERIFY2(a == b, qPrintable(QString("%1 at %2 px").arg(r.name).arg(width)));
-      }
+      looksWhole(r.name);
+      if (QTest::currentTestFailed()) return;
       closeWindow();
     }
+  }
+
+  // Between the tables, text and inline elements of the body itself,
+  // paragraphs, headings and small tables of their own: the parts start
+  // after a table only (a document ending in a paragraph or a heading takes
+  // the first text of the next part into it), and the report looks whole,
+  // whatever follows the table a part starts after.
+  void textBetweenTheTablesLooksWholeInParts() {
+    openWithData();
+    prepare(longReports()[0]);
+    trigger("jsfcfx");
+    settle();
+    std::string report = form().currentReport();
+    // (some 3 kB each: the parts, of 2 kB at least, start at different
+    // places in them)
+    const std::string text = "说明<b>粗体</b>与<font color=\"#808080\">灰色</font>的文字<p>一段话</p>";
+    const std::string heading = "<h3>小标题</h3>又一行<br>";
+    const std::string table = "<table border=\"1\"><tr><td>小表</td><td>1.5</td></tr></table>";
+    const std::string between[] = {text + heading, heading + text, table + text + heading, table + table + heading};
+    int added = 0;
+    for (size_t at = report.find("</table>"); at != std::string::npos && added < 4;
+         at = report.find("</table>", at + 1)) {
+      std::string in;
+      for (int i = 0; i < 24; ++i) in += between[added];
+      report.insert(at + 8, in);
+      at += in.size();
+      ++added;
+    }
+    QCOMPARE(added, 4);
+    form().setjg(report);
+    QVERIFY(form().reportArriving());
+    QVERIFY(form().jg1->toPlainText().size() < wholeText().size());
+    settle();
+    QCOMPARE(form().jg1->toPlainText().count("小标题"), 4 * 24);
+    looksWhole("tables with text between them");
   }
 
   // The parts after the leading one go in at the document's end, each on a
