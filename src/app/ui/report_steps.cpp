@@ -1121,24 +1121,8 @@ bool ReportSteps::layOutAhead(const QTextDocument* like, double height) {
   // (the text above the table left out: a block more, rather than one less)
   double y = static_cast<double>(t.rowsPerPart) * t.rowHeight;
   for (size_t b = 0; b < blocks(t) && y < height; ++b) {
-    const int block = static_cast<int>(b);
-    const size_t first = t.rowsPerPart + b * t.rowsPerBlock;
-    const size_t last = std::min(first + t.rowsPerBlock, t.rowEnds.size());
-    y += static_cast<double>(last - first) * t.rowHeight;
-    if (std::any_of(rowsDocs_.begin(), rowsDocs_.end(), [&](const RowsDoc& r) {
-          return r.table == 0 && r.block == block && r.textWidth == like->textWidth();
-        }))
-      continue;
-    RowsDoc r;
-    r.table = 0;
-    r.block = block;
-    r.textWidth = like->textWidth();
-    r.doc = rowsDocument(like, 0, first, last);
-    r.doc->documentLayout()->documentSize();   // lays it out
-    ++rowsLaidOut_;
-    rowsDocs_.push_front(std::move(r));
-    if (rowsDocs_.size() > kBlocksKept) rowsDocs_.pop_back();
-    return true;
+    y += static_cast<double>(t.rowsPerBlock) * t.rowHeight;
+    if (layOutRows(like, 0, static_cast<int>(b))) return true;
   }
   return false;
 }
@@ -1155,6 +1139,25 @@ bool ReportSteps::blockRows(int table, int block, size_t* first, size_t* last) c
   *first = t.rowsPerPart + static_cast<size_t>(block) * t.rowsPerBlock;
   if (*first >= t.rowEnds.size()) return false;
   *last = std::min(*first + t.rowsPerBlock, t.rowEnds.size());
+  return true;
+}
+
+bool ReportSteps::layOutRows(const QTextDocument* like, int table, int block) const {
+  size_t first = 0, last = 0;
+  if (!blockRows(table, block, &first, &last)) return false;
+  if (std::any_of(rowsDocs_.begin(), rowsDocs_.end(), [&](const RowsDoc& r) {
+        return r.table == table && r.block == block && r.textWidth == like->textWidth();
+      }))
+    return false;
+  RowsDoc r;
+  r.table = table;
+  r.block = block;
+  r.textWidth = like->textWidth();
+  r.doc = rowsDocument(like, table, first, last);
+  r.doc->documentLayout()->documentSize();   // lays it out
+  ++rowsLaidOut_;
+  rowsDocs_.push_front(std::move(r));
+  if (rowsDocs_.size() > kBlocksKept) rowsDocs_.pop_back();
   return true;
 }
 

@@ -101,6 +101,9 @@ class ReportSteps {
   // block takes about as long to lay out as setting the rest of the report).
   // False when no such block is left to lay out.
   bool layOutAhead(const QTextDocument* like, double height);
+  // Lays out a block of rows for drawing in a document like `like`, unless
+  // it is laid out already (false then).
+  bool layOutRows(const QTextDocument* like, int table, int block) const;
   // The size of a block of rows, and its rows drawn at `rect` (the block's
   // place in `doc`, which must be the document startWhole filled).  Block -1
   // of a table stands for its leading rows when they are drawn so too.

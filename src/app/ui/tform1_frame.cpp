@@ -10,6 +10,8 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QResizeEvent>
+#include <QtMath>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -84,6 +86,23 @@ class JgKeyFilter : public QObject {
         e->accept();
         return true;
       }
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  TForm1* form_;
+};
+
+// A change of the viewer's width is told the window before the viewer lays
+// its document out again (TForm1::beforeViewerWidthChange).
+class JgWidthFilter : public QObject {
+ public:
+  explicit JgWidthFilter(TForm1* f) : QObject(f), form_(f) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Resize) {
+      auto* r = static_cast<QResizeEvent*>(e);
+      if (r->oldSize().width() >= 0 && r->oldSize().width() != r->size().width()) form_->beforeViewerWidthChange();
     }
     return QObject::eventFilter(o, e);
   }
@@ -385,6 +404,7 @@ void TForm1::buildFrameActions() {
   auto* keys = new JgKeyFilter(this);
   jg1->installEventFilter(keys);
   jg1->viewport()->installEventFilter(keys);
+  jg1->viewport()->installEventFilter(new JgWidthFilter(this));
 
   connect(jgPageControl1->tabBar(), &QTabBar::tabBarClicked, this,
           [this](int index) { jgPageControl1Change(index); });
@@ -516,6 +536,7 @@ void showLeadingPart(QTextBrowser* viewer, const std::string& report) {
 
 void TForm1::dropArriving() {
   ++jg_shown_;
+  jg_relayout_.active = false;
   jg1->viewport()->setUpdatesEnabled(true);
   if (jg_tall_) {
     // the next report is set into an unpaged document, laid out in steps
@@ -940,10 +961,97 @@ namespace {
 constexpr qreal kTallReport = 8000000;
 constexpr qreal kTallPage = 30000000;
 
+// A view this far down a report is laid out again in steps when the
+// viewer's width changes (beforeViewerWidthChange): nearer the top, laying
+// the report out down to the view at once is quick.
+constexpr int kRelayoutFar = 500000;
+
 }  // namespace
+
+void TForm1::beforeViewerWidthChange() {
+  QScrollBar* v = jg1->verticalScrollBar();
+  if (jg_relayout_.active) {
+    // changed again meanwhile: laid out from the top again
+    jg_relayout_.next = 0;
+    jg_relayout_.waits = 0;
+    v->setValue(0);
+    return;
+  }
+  if (v->value() < kRelayoutFar) return;
+  // Where the view stands: the viewer would lay the document out down to it
+  // at once, in one turn of the event loop (0.1-0.2 s for the comparison of
+  // five groups of 100,000 subjects).  It is laid out from the top in steps
+  // instead, the view held back meanwhile, and put back there when done.
+  QTextDocument* doc = jg1->document();
+  const int at = jg1->cursorForPosition(QPoint(0, 0)).position();
+  const QTextBlock block = doc->findBlock(at);
+  jg_relayout_.active = true;
+  jg_relayout_.atEnd = v->value() >= v->maximum();
+  jg_relayout_.position = block.position();
+  jg_relayout_.offset = v->value() - qRound(doc->documentLayout()->blockBoundingRect(block).y());
+  jg_relayout_.next = 0;
+  jg_relayout_.waits = 0;
+  jg1->viewport()->setUpdatesEnabled(false);
+  v->setValue(0);
+  QTimer::singleShot(1, this, [this, shown = jg_shown_] { relayoutStep(shown); });
+}
+
+void TForm1::relayoutStep(unsigned long long shown) {
+  if (shown != jg_shown_ || !jg_relayout_.active) return;
+  QTextDocument* doc = jg1->document();
+  QAbstractTextDocumentLayout* layout = doc->documentLayout();
+  // a report that has a page of its own gets it back first (the viewer
+  // dropped it with the width), so that it is laid out once
+  if (jg_tall_ && doc->pageSize().height() <= 0) doc->setPageSize(QSizeF(doc->pageSize().width(), kTallPage));
+  QElapsedTimer clock;
+  clock.start();
+  const int blocks = doc->blockCount();
+  // a few hundred paragraphs (blocks of rows) at a time, each call laying
+  // the document out down to the one it names
+  while (jg_relayout_.next < blocks - 1 && clock.elapsed() < kStepMs) {
+    jg_relayout_.next = std::min(blocks - 1, jg_relayout_.next + 256);
+    layout->blockBoundingRect(doc->findBlockByNumber(jg_relayout_.next));
+  }
+  if (jg_relayout_.next < blocks - 1) {
+    QTimer::singleShot(1, this, [this, shown] { relayoutStep(shown); });
+    return;
+  }
+  // where the view goes back to, once the scroll bar has its new range (the
+  // viewer learns the document's new height on a later turn)
+  QScrollBar* v = jg1->verticalScrollBar();
+  const int height = jg1->viewport()->height();
+  const int bottom = std::max(0, qCeil(layout->documentSize().height()) - height);
+  int y = bottom;
+  if (!jg_relayout_.atEnd) {
+    const QTextBlock block = doc->findBlock(std::min(jg_relayout_.position, doc->characterCount() - 1));
+    y = std::min(bottom, qRound(layout->blockBoundingRect(block).y()) + jg_relayout_.offset);
+  }
+  if (v->maximum() + 2 < y && ++jg_relayout_.waits < 100) {
+    QTimer::singleShot(1, this, [this, shown] { relayoutStep(shown); });
+    return;
+  }
+  // the blocks of rows on view there laid out for drawing, one a turn
+  if (jg_rows_) {
+    const QTextBlock top = doc->findBlock(layout->hitTest(QPointF(0, y), Qt::FuzzyHit));
+    for (QTextBlock b = top; b.isValid() && layout->blockBoundingRect(b).y() < y + height; b = b.next()) {
+      int table = -1, rows = -1;
+      if (ReportSteps::rowsAt(doc, b.position(), &table, &rows) && jg_rows_->layOutRows(doc, table, rows)) {
+        QTimer::singleShot(1, this, [this, shown] { relayoutStep(shown); });
+        return;
+      }
+    }
+  }
+  jg_relayout_.active = false;
+  v->setValue(jg_relayout_.atEnd ? v->maximum() : y);
+  jg1->viewport()->setUpdatesEnabled(true);
+  keepTallReportPage(layout->documentSize().height());
+}
 
 void TForm1::keepTallReportPage(qreal height) {
   QTextDocument* doc = jg1->document();
+  // (not while the viewer is laid out again in steps: with a page height the
+  // rest would be laid out at once)
+  if (jg_relayout_.active) return;
   if (doc->pageSize().height() > 0 || (!jg_tall_ && height < kTallReport)) return;
   if (reportArriving()) return;
   jg_tall_ = true;

@@ -17,8 +17,10 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -117,6 +119,32 @@ struct TurnLog : QObject {
   const ReportSteps* paintRows = nullptr;
   size_t paintLaidOut = 0;
   std::vector<Turn> turns;
+};
+
+// The height of the report the viewer knows of (its scroll bar's range) on
+// the turn after its width changed: how far it laid the report out on the
+// turn of the change.
+struct WidthChange : QObject {
+  explicit WidthChange(QTextBrowser* viewer) : viewer(viewer) {
+    viewer->viewport()->installEventFilter(this);
+    timer.setInterval(1);
+    connect(&timer, &QTimer::timeout, this, [this] {
+      if (changed && rangeAfter < 0) rangeAfter = this->viewer->verticalScrollBar()->maximum();
+    });
+    timer.start();
+  }
+  ~WidthChange() override { viewer->viewport()->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize) {
+      auto* r = static_cast<QResizeEvent*>(e);
+      if (r->oldSize().width() >= 0 && r->oldSize().width() != r->size().width()) changed = true;
+    }
+    return false;
+  }
+  QTextBrowser* viewer;
+  QTimer timer;
+  bool changed = false;
+  int rangeAfter = -1;
 };
 
 // Survival times of two decimals (nearly all distinct) and outcomes.
@@ -635,6 +663,79 @@ class ReportStepsTest : public WindowFixture {
     settle();
     blank = blankAt();
     QVERIFY2(blank < 0, qPrintable(QString("after narrowing, nothing drawn at %1 of %2").arg(blank).arg(v->maximum())));
+  }
+
+  // The comparison of five groups of 100,000 subjects (some 11,000 blocks of
+  // rows, taller than 8 million pixels) seen at its end or halfway down,
+  // and the window widened from 1280 to 1920 pixels: the viewer lays the
+  // report out again at its new width in steps, not down to the view in one
+  // turn of the event loop (0.13-0.17 s), and the view comes back where it
+  // was: at the end, or on the same paragraph.
+  void aWidenedWindowLaysALongReportOutInSteps() {
+    openSurvival("sclbj", groupRows(100000), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+    trigger("jsscfx");
+    QVERIFY(arrive(500000));
+    QTextDocument* doc = form().jg1->document();
+    QScrollBar* v = form().jg1->verticalScrollBar();
+    const auto settle = [&] {
+      doc->documentLayout()->documentSize();
+      for (int i = 0; i < 10; ++i) {
+        QTest::qWait(10);
+        QApplication::processEvents();
+      }
+    };
+    settle();
+    const int blocks = doc->blockCount();
+    QVERIFY(blocks > 10000);
+    QVERIFY(v->maximum() > 8 * 1000 * 1000);
+    for (const bool atEnd : {true, false}) {
+      const char* where = atEnd ? "at the end" : "halfway";
+      form().resize(1280, 800);
+      settle();
+      v->setValue(atEnd ? v->maximum() : v->maximum() / 2);
+      settle();
+      const int top = form().jg1->cursorForPosition(QPoint(0, 0)).block().position();
+      const int width = form().jg1->viewport()->width();
+      auto change = std::make_unique<WidthChange>(form().jg1);
+      auto* gaps = new TurnGaps;
+      form().resize(1920, 1050);
+      QTRY_VERIFY(form().jg1->viewport()->width() > width);
+      // until the view is back (at most 3 s), and a few turns more
+      QElapsedTimer t;
+      t.start();
+      const auto back = [&] {
+        return form().jg1->viewport()->updatesEnabled() && v->maximum() > 8 * 1000 * 1000 &&
+               (atEnd ? v->value() == v->maximum() : v->value() > v->maximum() / 4);
+      };
+      while (!back() && t.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+      for (int i = 0; i < 10; ++i) {
+        QTest::qWait(5);
+        QApplication::processEvents();
+      }
+      const double cpu = gaps->longestCpu;
+      delete gaps;
+      qInfo("%s: the report laid out down to %d of %d px on the turn of the change; longest time between two "
+            "turns: %.1f ms of the window's own time",
+            where, change->rangeAfter, v->maximum(), cpu);
+      QVERIFY2(change->changed && change->rangeAfter >= 0, where);
+      QVERIFY2(change->rangeAfter < v->maximum() / 2, where);
+      QVERIFY2(cpu < 250, qPrintable(QString::number(cpu)));
+      change.reset();
+      if (atEnd) {
+        QCOMPARE(v->value(), v->maximum());
+        QVERIFY(doc->toPlainText().trimmed().endsWith("已生成统计图(统计图含前两组生存率图)"));
+      } else {
+        QCOMPARE(form().jg1->cursorForPosition(QPoint(0, 0)).block().position(), top);
+      }
+      // the view holds the report's text or rules
+      const QImage img = form().jg1->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      int dark = 0;
+      for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) dark += qGray(line[x]) < 160;
+      }
+      QVERIFY2(dark > 50, where);
+    }
   }
 
   void aReportInPartsLooksAsTheWholeReport() {
