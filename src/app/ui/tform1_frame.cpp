@@ -666,6 +666,9 @@ namespace {
 // The first rows of a report being made that are shown while it is made:
 // a screenful of a long table, its rows taken at least this high.
 constexpr int kLowestRow = 28;
+// The cells of those rows from which they are painted on the turn after they
+// are set (a table of some 20 columns).
+constexpr size_t kPaintedLater = 400;
 
 }  // namespace
 
@@ -812,13 +815,20 @@ void TForm1::showReportBeginning(const std::string& beginning) {
     open -= open > 0;
   for (; open > 0; --open) part += "</table>";
   part += "</body></html>";
-  // painted on the next turn of the event loop: setting a screenful of a
-  // wide table's rows and painting them held the window as long as both
-  jg1->viewport()->setUpdatesEnabled(false);
+  // The rows of a wide table are painted on the next turn of the event loop:
+  // setting a screenful of them and painting it held the window as long as
+  // both.  A narrow table's are painted at once (sooner on screen).
+  size_t cells = 0;
+  for (size_t at = part.find("<td"); at != std::string::npos; at = part.find("<td", at + 3)) ++cells;
+  const bool later = cells >= kPaintedLater;
+  if (later) jg1->viewport()->setUpdatesEnabled(false);
   setViewerText(jg1->document(), viewerHtml(part, kViewerPointSize));
   jg1->horizontalScrollBar()->setValue(0);
   jg1->verticalScrollBar()->setValue(0);
-  QTimer::singleShot(1, this, [this] { paintViewerAgain(); });
+  if (later)
+    QTimer::singleShot(1, this, [this] { paintViewerAgain(); });
+  else
+    jg1->viewport()->repaint();
 }
 
 void TForm1::paintViewerAgain() {

@@ -480,30 +480,20 @@ class ReportStepsTest : public WindowFixture {
     QVERIFY(form().viewerPlainText().size() > first.size());
   }
 
-  // A report of a wide or long table comes on turns of the event loop of
+  // A report of a wide and long table comes on turns of the event loop of
   // their own: its first rows are set on one turn and painted on a later
   // one, and the blocks of rows the first screenful shows are laid out on
   // turns before the one that sets the report, not while it is painted.
   void aLongReportIsSetAndPaintedOnTurnsOfTheirOwn_data() {
-    QTest::addColumn<QString>("page");
-    QTest::addColumn<QString>("rows");
-    QTest::addColumn<QList<int>>("ticked");
-    QTest::addColumn<bool>("blocksInView");   // the first screenful shows blocks of rows
+    QTest::addColumn<int>("subjects");
     // made and read for the viewer on a thread of its own; its leading rows
     // are a few (24 columns), blocks of rows follow them on the first screen
-    QTest::newRow("five groups of 1,000 subjects")
-        << "sclbj" << groupRows(1000) << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} << true;
-    // computed at once, its blocks of rows measured aside
-    QTest::newRow("Kaplan-Meier of 1,000 subjects") << "kmscl" << kaplanMeierRows(1000) << QList<int>{1, 2} << false;
-    QTest::newRow("life table of 1,000 intervals")
-        << "smbf" << lifeTableRows(1000) << QList<int>{1, 2, 3} << false;
+    QTest::newRow("five groups of 1,000 subjects") << 1000;
+    QTest::newRow("five groups of 20,000 subjects") << 20000;
   }
   void aLongReportIsSetAndPaintedOnTurnsOfTheirOwn() {
-    QFETCH(QString, page);
-    QFETCH(QString, rows);
-    QFETCH(QList<int>, ticked);
-    QFETCH(bool, blocksInView);
-    openSurvival(page, rows, ticked);
+    QFETCH(int, subjects);
+    openSurvival("sclbj", groupRows(subjects), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
     QTest::qWait(20);
     auto log = std::make_unique<TurnLog>(form());
     trigger("jsscfx");
@@ -525,9 +515,8 @@ class ReportStepsTest : public WindowFixture {
     QCOMPARE(rowsSet, 1);
     QCOMPARE(reportSet, 1);
     QVERIFY(form().reportRows());
-    if (blocksInView) QVERIFY(form().reportRows()->rowsLaidOut() > 0);
-    QVERIFY(form().viewerPlainText().trimmed().endsWith("已生成统计图") ||
-            form().viewerPlainText().trimmed().endsWith("已生成统计图(统计图含前两组生存率图)"));
+    QVERIFY(form().reportRows()->rowsLaidOut() > 0);
+    QVERIFY(form().jg1->document()->toPlainText().trimmed().endsWith("已生成统计图(统计图含前两组生存率图)"));
   }
 
   // Clustering of 1,000 samples with its details: the report (its distance
