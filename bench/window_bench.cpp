@@ -106,7 +106,13 @@ QString survivalText(int rows) {
 QString dataText(Data d, int rows) {
   switch (d) {
     case Data::Survival: return survivalText(rows);
-    case Data::Cluster: return sheetText(std::min(rows, 1000));
+    case Data::Cluster: {
+      // the samples' names in C1, as a user gives them, and their ten values
+      const QStringList lines = sheetText(std::min(rows, 1000)).split("\r\n", Qt::SkipEmptyParts);
+      QString text;
+      for (qsizetype i = 0; i < lines.size(); ++i) text += "样品" + QString::number(i + 1) + '\t' + lines[i] + "\r\n";
+      return text;
+    }
     default: return sheetText(rows);
   }
 }
@@ -226,7 +232,7 @@ const std::vector<Procedure>& procedures() {
        Data::Measurements, 1},
       {"Poisson_1000", "bsfb", {}, "jsbsfb", [](TForm1& f, int) { edit(f, "bsfbEdit1", "1000"); },
        Data::Measurements, 1},
-      {"cluster_details", "ypjlfx", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "jsjlfx",
+      {"cluster_details", "ypjlfx", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, "jsjlfx",
        [](TForm1& f, int) { check(f, "jlfxCheckBox2", true); }, Data::Cluster, 13},
   };
   return p;
