@@ -342,8 +342,12 @@ void BM_Window(benchmark::State& state, const Procedure& p, int rows, bool whole
     turns.start();
     clock.start();
     compute->trigger();
-    // until the viewer has laid the report out and painted it
-    while (!watch.painted && w.rec->count() == 0 && clock.elapsed() < 300000) serveEvents();
+    // until the viewer has laid the report out and painted it (a message
+    // ends the wait when no report came with it: one that came is painted
+    // on a later turn)
+    while (!watch.painted && (w.rec->count() == 0 || !f.jg1->document()->isEmpty()) &&
+           clock.elapsed() < 300000)
+      serveEvents();
     firstPaint = clock.nsecsElapsed() / 1e6;
     if (!watch.painted) {
       state.SkipWithError(w.rec->count() ? ("message: " + w.rec->last()).toStdString().c_str()

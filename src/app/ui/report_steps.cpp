@@ -404,7 +404,7 @@ std::unique_ptr<ReportSteps> ReportSteps::after(const std::string& viewerText, s
 // The parts from the long table `firstTable` on, which starts the part that
 // begins at `from`, `cellsIn` cells of long tables being in the document
 // before it.
-void ReportSteps::cut(size_t firstTable, size_t from, size_t cellsIn, size_t maxBytes, size_t cellsPerPart) {
+void ReportSteps::cut(size_t firstTable, size_t from, size_t cellsIn, size_t maxBytes) {
   while (!pieces_.empty() && (pieces_.back().chunk < 0 || pieces_.back().chunk >= static_cast<int>(firstTable)))
     pieces_.pop_back();
   for (size_t t = firstTable; t < tables_.size(); ++t) {
@@ -419,7 +419,7 @@ void ReportSteps::cut(size_t firstTable, size_t from, size_t cellsIn, size_t max
     pieces_.push_back(first);
     cellsIn += per * lt.cellsPerRow;
     for (size_t k = per; k < rows; k += per) {
-      per = std::max<size_t>(1, std::max(cellsPerPart, cellsIn / kGrowth) / lt.cellsPerRow);
+      per = std::max<size_t>(1, std::max(kCellsPerPart, cellsIn / kGrowth) / lt.cellsPerRow);
       if (maxBytes > 0)
         while (per > 1 && lt.rowEnds[std::min(k + per, rows) - 1] - lt.rowEnds[k - 1] > maxBytes) per /= 2;
       cellsIn += per * lt.cellsPerRow;
@@ -656,11 +656,9 @@ constexpr char16_t kRowsMarker = 0xE000;
 // whole among them up to this many cells.
 constexpr size_t kWholeCells = 20000;
 // A part of a table of rows not alike added after blocks of rows holds at
-// most this much text and about this many cells (but one row at least): its
-// rows may be long (a cluster's lists of members), and each part is laid
-// out in a turn of the window's own.
-constexpr size_t kPartBytes = 8192;
-constexpr size_t kPartCells = 128;
+// most this much text (but one row at least): its rows may be long (a
+// cluster's lists of members).
+constexpr size_t kPartBytes = 16384;
 // The size of the probe's block of rows (table -1).
 constexpr double kProbeSize = 100;
 // The blocks of rows laid out ahead (layOutAhead) are those of a long table
@@ -1104,7 +1102,7 @@ bool ReportSteps::placeWhole(QTextDocument* doc) {
   next_ = pieces_.size();
   if (stepRest_) {
     // the rest in parts as small as the document now is: its first part is in
-    cut(firstOther_, from, cellsIn, kPartBytes, kPartCells);
+    cut(firstOther_, from, cellsIn, kPartBytes);
     next_ = 0;
     while (next_ < pieces_.size() && pieces_[next_].chunk != static_cast<int>(firstOther_)) ++next_;
     ++next_;

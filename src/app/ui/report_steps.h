@@ -186,9 +186,8 @@ class ReportSteps {
   bool placeWhole(QTextDocument* doc);
   // The parts from the long table `firstTable` on (which starts at `from`,
   // after `cellsIn` cells of long tables), of at most `maxBytes` of text
-  // each (but a row at least) unless 0, and of `cellsPerPart` cells at first.
-  void cut(size_t firstTable, size_t from, size_t cellsIn, size_t maxBytes = 0,
-           size_t cellsPerPart = kCellsPerPart);
+  // each (but a row at least) unless 0.
+  void cut(size_t firstTable, size_t from, size_t cellsIn, size_t maxBytes = 0);
   // Whether the rest is added in parts (the document not laid out whole
   // at once).
  public:
