@@ -91,21 +91,54 @@ TagInfo readTag(const std::string& s, size_t lt, size_t end) {
 std::vector<QTextTable*> tablesIn(QTextDocument* doc) { return reportTables(doc); }
 
 // Whether the rows in s[from, to) are plain and alike: cells of one line of
-// ASCII text (every one as high as the others), no tag but the rows' and
-// cells' own, no cell across rows or columns.
-bool rowsAlike(const std::string& s, size_t from, size_t to) {
+// text (every one as high as the others), no tag but the rows' and cells'
+// own, no cell across rows or columns.  The text is ASCII, but for Chinese
+// characters (a sample's or a group's name): those are drawn in a font of
+// their own, whose line is higher, so they must stand in the same cells of
+// every row.  `cells` gives those cells ('1' for a cell holding Chinese), or
+// takes them from the first row when it is empty.
+bool isHan(char32_t c) { return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF); }
+
+bool rowsAlike(const std::string& s, size_t from, size_t to, std::string* cells) {
+  std::string own, row;
+  std::string& like = cells ? *cells : own;
+  bool inRow = false;
   for (size_t i = from; i < to; ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x80) return false;
+    if (c >= 0x80) {
+      // a character of three bytes (U+0800 to U+FFFF)
+      if ((c & 0xF0) != 0xE0 || i + 2 >= to || row.empty()) return false;
+      const char32_t u = (static_cast<char32_t>(c & 0x0F) << 12) | (static_cast<char32_t>(s[i + 1] & 0x3F) << 6) |
+                         static_cast<char32_t>(s[i + 2] & 0x3F);
+      if (!isHan(u)) return false;
+      row.back() = '1';
+      i += 2;
+      continue;
+    }
     if (c != '<') continue;
     const size_t end = htmlTagEnd(s, i);
     if (end == std::string::npos || end > to) return false;
     const std::string_view tag(s.data() + i, end - i);
-    const size_t k = tag.size() > 1 && tag[1] == '/' ? 2 : 1;
+    const bool closing = tag.size() > 1 && tag[1] == '/';
+    const size_t k = closing ? 2 : 1;
     const std::string_view name = tag.substr(k, 2);
-    if (!sameName(name, "td") && !sameName(name, "tr")) return false;
+    const bool td = sameName(name, "td"), tr = sameName(name, "tr");
+    if (!td && !tr) return false;
     if (tag.size() > k + 2 && tag[k + 2] != '>' && tag[k + 2] != ' ') return false;
     if (tag.find("span") != std::string_view::npos) return false;
+    if (tr && !closing) {
+      inRow = true;
+      row.clear();
+    } else if (td && !closing) {
+      row += '0';
+    } else if (tr && closing && inRow) {
+      if (like.empty()) like = row.empty() ? std::string(1, '0') : row;
+      // (an all-ASCII row is like any other all-ASCII row)
+      const bool ascii = row.find('1') == std::string::npos;
+      const bool likeAscii = like.find('1') == std::string::npos;
+      if (ascii != likeAscii || (!ascii && row != like)) return false;
+      inRow = false;
+    }
     i = end - 1;
   }
   return true;
@@ -244,7 +277,7 @@ std::unique_ptr<ReportSteps> ReportSteps::plan(const std::string& viewerText) {
               cur.madeRows.push_back(row + "</tr>");
             }
           }
-          cur.alike = rowsAlike(s, cur.rowEnds[cur.rowsPerPart - 1], cur.rowEnds.back());
+          cur.alike = rowsAlike(s, cur.rowEnds[cur.rowsPerPart - 1], cur.rowEnds.back(), &cur.hanCells);
           tables.push_back(std::move(cur));
         }
       }
@@ -852,10 +885,10 @@ bool ReportSteps::measureWhole(const QTextDocument* doc) {
     // rest blocks of rows (drawn when they come into view), so that setting
     // the report lays out no more rows than the first screenful needs.
     if (i > 0)
-      while (t.rowsPerPart > 1 && rowsAlike(text_, t.rowEnds[t.rowsPerPart - 2], t.rowEnds[t.rowsPerPart - 1]))
+      while (t.rowsPerPart > 1 && rowsAlike(text_, t.rowEnds[t.rowsPerPart - 2], t.rowEnds[t.rowsPerPart - 1], &t.hanCells))
         --t.rowsPerPart;
     const size_t head = t.rowsPerPart;
-    if (head < 2 || !rowsAlike(text_, t.rowEnds[head - 2], t.rowEnds[head - 1])) ++t.rowsPerPart;
+    if (head < 2 || !rowsAlike(text_, t.rowEnds[head - 2], t.rowEnds[head - 1], &t.hanCells)) ++t.rowsPerPart;
     if (t.rowEnds.size() < t.rowsPerPart + 2) return false;
     measureWidths(doc, t);
     if (t.widths.empty()) return false;

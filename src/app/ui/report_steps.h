@@ -137,6 +137,7 @@ class ReportSteps {
     std::vector<double> widths;     // column widths, once the first part is set
     size_t ordinal = 0;             // tables opened before it in the text
     bool alike = false;             // its rows after the first part are plain and alike
+    std::string hanCells;           // and these of their cells hold Chinese ('1')
     size_t rowsPerBlock = 1;        // rows of a block of rows
     double rowHeight = 0;           // the pitch of its rows (a block of k rows is k pitches high)
     double top = 0;                 // from its last leading row's text to the block below the table

@@ -523,8 +523,16 @@ class ReportStepsTest : public WindowFixture {
   // table of 1,000 x 1,000 distances) and the dendrogram of 1,000 names come
   // while the window goes on turning its event loop; "全选" and Ctrl+C and
   // "复制全部文本" straight after the click take the whole report.
+  // The samples named in letters or in Chinese (whose rows were added as
+  // parts of a table: 86 s for the whole report, turns of 300-1,000 ms).
+  void clusterOfAThousandSamplesLeavesTheWindowAnswering_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("letters") << QString("s");
+    QTest::newRow("Chinese") << QString("样品");
+  }
   void clusterOfAThousandSamplesLeavesTheWindowAnswering() {
-    openCluster(1000, "s");
+    QFETCH(QString, name);
+    openCluster(1000, name);
     auto* gaps = new TurnGaps;
     trigger("jsjlfx");
     QApplication::processEvents();
@@ -549,11 +557,11 @@ class ReportStepsTest : public WindowFixture {
       if (lines[i] == "类间距离") title = i;
     QVERIFY(title >= 0);
     QCOMPARE(lines[title + 1].split('\t').size(), 1001);
-    QCOMPARE(lines[title + 1].split('\t')[1000], QString("1000-s1000"));
+    QCOMPARE(lines[title + 1].split('\t')[1000], QString("1000-%1").arg(name + "1000"));
     for (int i = 1; i <= 1000; ++i) {
       const QStringList row = lines[title + 1 + i].split('\t');
       QCOMPARE(row.size(), 1001);
-      QCOMPARE(row[0], QString("%1-s%1").arg(i));
+      QCOMPARE(row[0], QString::number(i) + "-" + name + QString::number(i));
       QCOMPARE(row[i], QString("0"));
     }
     // and the merge steps to the last, of all 1,000 samples
@@ -587,7 +595,7 @@ class ReportStepsTest : public WindowFixture {
     // generous: most of it is the chart library laying out an axis of 1,000
     // names (100-250 ms), the report's own turns stay under 100 ms
     QVERIFY2(cpu < 400, qPrintable(QString::number(cpu)));
-    QVERIFY(form().viewerPlainText().contains("1000-s1000"));
+    QVERIFY(form().viewerPlainText().contains("1000-" + name + "1000"));
   }
 
   // The end of a report more than 8 million pixels high (the comparison of
