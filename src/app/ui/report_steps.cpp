@@ -20,6 +20,15 @@
 
 namespace {
 
+// A document of its own laid out as `like` is: its font, text options,
+// margin and text width.
+void pageLike(QTextDocument* d, const QTextDocument* like) {
+  d->setDefaultFont(like->defaultFont());
+  d->setDefaultTextOption(like->defaultTextOption());
+  d->setDocumentMargin(like->documentMargin());
+  d->setTextWidth(like->textWidth());
+}
+
 constexpr std::string_view kEmptyElements[] = {"br",  "hr",  "img",  "meta", "link",
                                                "input", "col", "area", "base", "wbr"};
 
@@ -508,10 +517,7 @@ void ReportSteps::measureWidths(const QTextDocument* like, LongTable& t) {
   h += "</table></body></html>";
 
   QTextDocument probe;
-  probe.setDefaultFont(like->defaultFont());
-  probe.setDefaultTextOption(like->defaultTextOption());
-  probe.setDocumentMargin(like->documentMargin());
-  probe.setTextWidth(like->textWidth());
+  pageLike(&probe, like);
   {
     QTextCursor batch(&probe);
     batch.beginEditBlock();
@@ -726,10 +732,7 @@ std::unique_ptr<QTextDocument> ReportSteps::rowsDocument(const QTextDocument* li
   h += "</table></body></html>";
   auto doc = std::make_unique<QTextDocument>();
   doc->setUndoRedoEnabled(false);
-  doc->setDefaultFont(like->defaultFont());
-  doc->setDefaultTextOption(like->defaultTextOption());
-  doc->setDocumentMargin(like->documentMargin());
-  doc->setTextWidth(like->textWidth());
+  pageLike(doc.get(), like);
   QTextCursor batch(doc.get());
   batch.beginEditBlock();
   setReportHtml(doc.get(), h);
@@ -805,10 +808,7 @@ static double lastLineY(QTextDocument* doc, const QTextBlock& b) {
 // block (its margins).
 static double objectExtraWidth(const QTextDocument* like, QObject* handler) {
   QTextDocument probe;
-  probe.setDefaultFont(like->defaultFont());
-  probe.setDefaultTextOption(like->defaultTextOption());
-  probe.setDocumentMargin(like->documentMargin());
-  probe.setTextWidth(like->textWidth());
+  pageLike(&probe, like);
   probe.documentLayout()->registerHandler(ReportSteps::kRowsObject, handler);
   QTextCursor c(&probe);
   QTextCharFormat cf;
@@ -920,10 +920,7 @@ bool ReportSteps::measureWhole(const QTextDocument* doc) {
     h.append(text_, t.rowEnds[first - 2], t.rowEnds[first - 1] - t.rowEnds[first - 2]);
     h += "</table><p>&#xE000;</p></body></html>";
     QTextDocument probe;
-    probe.setDefaultFont(doc->defaultFont());
-    probe.setDefaultTextOption(doc->defaultTextOption());
-    probe.setDocumentMargin(doc->documentMargin());
-    probe.setTextWidth(doc->textWidth());
+    pageLike(&probe, doc);
     ReportRowsHandler measure;
     probe.documentLayout()->registerHandler(kRowsObject, &measure);
     {
@@ -966,10 +963,7 @@ bool ReportSteps::measureWhole(const QTextDocument* doc) {
       a.append(text_, t.rowEnds[rows - 2], t.rowEnds[rows - 1] - t.rowEnds[rows - 2]);
       a += "</table>" + rest;
       QTextDocument pa;
-      pa.setDefaultFont(doc->defaultFont());
-      pa.setDefaultTextOption(doc->defaultTextOption());
-      pa.setDocumentMargin(doc->documentMargin());
-      pa.setTextWidth(doc->textWidth());
+      pageLike(&pa, doc);
       {
         QTextCursor batch(&pa);
         batch.beginEditBlock();
@@ -996,10 +990,7 @@ bool ReportSteps::measureWhole(const QTextDocument* doc) {
       b.append(text_, 0, bodyOpenEnd_);
       b += "<p>&#xE000;</p>" + rest;
       QTextDocument pb;
-      pb.setDefaultFont(doc->defaultFont());
-      pb.setDefaultTextOption(doc->defaultTextOption());
-      pb.setDocumentMargin(doc->documentMargin());
-      pb.setTextWidth(doc->textWidth());
+      pageLike(&pb, doc);
       pb.documentLayout()->registerHandler(kRowsObject, &measure);
       {
         QTextCursor batch(&pb);
@@ -1035,10 +1026,7 @@ bool ReportSteps::measureHead(const QTextDocument* doc, size_t i) {
   const LongTable& t = tables_[i];
   ReportRowsHandler measure;
   const auto probeDoc = [&](QTextDocument& d, const std::string& h, bool withTable) {
-    d.setDefaultFont(doc->defaultFont());
-    d.setDefaultTextOption(doc->defaultTextOption());
-    d.setDocumentMargin(doc->documentMargin());
-    d.setTextWidth(doc->textWidth());
+    pageLike(&d, doc);
     d.documentLayout()->registerHandler(kRowsObject, &measure);
     QTextCursor batch(&d);
     batch.beginEditBlock();
