@@ -13,7 +13,9 @@
 // the window went without turning its event loop, from the click until the
 // report is laid out whole: a timer of 1 ms notes every turn), `whole_ms` (click until
 // the whole report is in the viewer and laid out) and `rss_MB` (resident
-// memory then).  Window/<rows>/<name>/whole sets the same reports whole, as
+// memory then), `scroll_ms` (the longest step of scrolling through the
+// report once it is in: jumps to tenths of its length and ten pages down
+// from its middle, each painted).  Window/<rows>/<name>/whole sets the same reports whole, as
 // the viewer did before it added long reports in steps.
 // WINDOW_BENCH_TURNS=<ms> prints each turn longer than that with its start
 // and end for `perf report --time` (record with `-k CLOCK_MONOTONIC`).
@@ -312,6 +314,28 @@ struct TurnWatch : QObject {
   qint64 printAbove = 0;
 };
 
+// The report in, the user scrolls through it: the viewer set at tenths of
+// its length and paged down from its middle, each step painted.  The longest
+// step, in ms.
+double scrollThrough(TForm1& f) {
+  QScrollBar* v = f.jg1->verticalScrollBar();
+  double longest = 0;
+  const auto step = [&](int value) {
+    QElapsedTimer t;
+    t.start();
+    v->setValue(value);
+    f.jg1->viewport()->repaint();
+    serveEvents();
+    longest = std::max(longest, t.nsecsElapsed() / 1e6);
+  };
+  for (int i = 0; i <= 10; ++i) step(static_cast<int>(static_cast<long long>(v->maximum()) * i / 10));
+  step(v->maximum() / 2);
+  for (int i = 0; i < 10; ++i) step(std::min(v->maximum(), v->value() + v->pageStep()));
+  v->setValue(0);
+  serveEvents();
+  return longest;
+}
+
 void BM_Window(benchmark::State& state, const Procedure& p, int rows, bool whole) {
   Window& w = windowFor(rows, p.data);
   TForm1& f = *w.form;
@@ -377,6 +401,7 @@ void BM_Window(benchmark::State& state, const Procedure& p, int rows, bool whole
     }
     state.counters["longest_stall_ms"] = static_cast<double>(turns.stop());
     state.counters["whole_ms"] = whole;
+    state.counters["scroll_ms"] = scrollThrough(f);
     state.counters["rss_MB"] = rssKb() / 1024.0;
     state.counters["first_paint_ms"] = firstPaint;
     // the first paint with the report's text (0: none before it was whole)
