@@ -1,6 +1,7 @@
 // Dense matrix routines: Gauss-Jordan inverse, covariance, Jacobi eigenvalues.
 #include "numeric/matrix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -99,24 +100,21 @@ GaussJordanStatus GaussJordanInverse(Matrix& a, int n, Vector& b) {
   return GaussJordanStatus::Ok;
 }
 
-bool CovarianceMatrix(const Matrix& data, int lo, int hi, int m, Matrix& c) {
-  if (m < 1 || lo < 0 || hi - lo < 1) return false;
-  if (static_cast<int>(data.size()) < m + 1 || !squareAtLeast(c, m)) return false;
-  for (int i = 1; i <= m; ++i)
-    if (static_cast<int>(data[i].size()) < hi + 1) return false;
+long double CovarianceMean(const Vector& x, int lo, int hi) {
+  long double s = 0.0L;
+  for (int t = lo; t <= hi; ++t) s += x[t];
+  return s / (hi - lo + 1);
+}
+
+void CovarianceRows(const Matrix& data, int lo, int hi, int m, const std::vector<long double>& mean,
+                    const std::vector<int>& rows, Matrix& c) {
   const long double cnt = hi - lo + 1;
-  std::vector<long double> mean(m + 1, 0.0L);
-  for (int i = 1; i <= m; ++i) {
-    long double s = 0.0L;
-    for (int t = lo; t <= hi; ++t) s += data[i][t];
-    mean[i] = s / cnt;
-  }
   auto store = [&](int i, int j, long double s) {
     const double v = static_cast<double>(s / (cnt - 1));
     c[j][i] = v;
     c[i][j] = v;
   };
-  for (int i = 1; i <= m; ++i) {
+  for (int i : rows) {
     const double* a = data[i].data();
     const long double ma = mean[i];
     int j = i;
@@ -143,6 +141,29 @@ bool CovarianceMatrix(const Matrix& data, int lo, int hi, int m, Matrix& c) {
       store(i, j, s);
     }
   }
+}
+
+std::vector<std::vector<int>> CovarianceRowShares(int m, int parts) {
+  std::vector<std::vector<int>> share(static_cast<size_t>(std::max(1, std::min(parts, m))));
+  // dealt out there and back (1 2 3 3 2 1 1 2 ...): long and short rows mix
+  const int p = static_cast<int>(share.size());
+  for (int i = 1; i <= m; ++i) {
+    const int r = (i - 1) % (2 * p);
+    share[static_cast<size_t>(r < p ? r : 2 * p - 1 - r)].push_back(i);
+  }
+  return share;
+}
+
+bool CovarianceMatrix(const Matrix& data, int lo, int hi, int m, Matrix& c) {
+  if (m < 1 || lo < 0 || hi - lo < 1) return false;
+  if (static_cast<int>(data.size()) < m + 1 || !squareAtLeast(c, m)) return false;
+  for (int i = 1; i <= m; ++i)
+    if (static_cast<int>(data[i].size()) < hi + 1) return false;
+  std::vector<long double> mean(m + 1, 0.0L);
+  for (int i = 1; i <= m; ++i) mean[i] = CovarianceMean(data[i], lo, hi);
+  std::vector<int> rows(m);
+  for (int i = 1; i <= m; ++i) rows[i - 1] = i;
+  CovarianceRows(data, lo, hi, m, mean, rows, c);
   return true;
 }
 

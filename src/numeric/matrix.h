@@ -32,6 +32,17 @@ GaussJordanStatus GaussJordanInverse(Matrix& a, int n, Vector& b);
 // i, j = 1..m, over observations lo..hi of data[variable][observation].
 // Fewer than two observations or arrays too small: c untouched, false.
 bool CovarianceMatrix(const Matrix& data, int lo, int hi, int m, Matrix& c);
+// Its work in parts, for threads that share it out: the mean of one
+// variable's observations lo..hi (in extended precision), and the entries
+// c[i][j] and c[j][i], j = i..m, of the given rows i about those means
+// (mean[1..m]).  Each entry belongs to one row, so rows handed to different
+// threads fill c together; the sizes are the caller's to check.
+long double CovarianceMean(const Vector& x, int lo, int hi);
+void CovarianceRows(const Matrix& data, int lo, int hi, int m, const std::vector<long double>& mean,
+                    const std::vector<int>& rows, Matrix& c);
+// Rows 1..m dealt out to `parts` shares (fewer when m is smaller) that carry
+// about the same number of entries each.
+std::vector<std::vector<int>> CovarianceRowShares(int m, int parts);
 
 // Cyclic Jacobi with threshold for a symmetric a (1..n): d := eigenvalues,
 // v := eigenvectors as columns, nrot := rotations. Only the strict upper

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -141,6 +142,35 @@ TEST(CovarianceMatrix, MatchesR) {
   EXPECT_FALSE(CovarianceMatrix(d2, 1, 1, 2, c));   // one observation
   EXPECT_FALSE(CovarianceMatrix(d2, 0, 5, 2, c));   // past the data
   EXPECT_EQ(c, before);
+}
+
+// The covariance matrix taken in parts, as threads share it out: whatever
+// the number of shares, every row of the matrix is dealt to one share and
+// the shares fill the whole matrix.  R: cov(x) of the five columns below.
+TEST(CovarianceMatrix, RowsDealtToSharesMatchR) {
+  const Matrix data = {{},
+                       {2.1, 3.4, 1.9, 5.0, 4.2, 3.3},
+                       {7, 6.5, 8.1, 5.9, 6.2, 7.7},
+                       {0.5, 0.9, 0.4, 1.6, 1.1, 0.8},
+                       {10, 12, 9, 15, 14, 11},
+                       {3, 3.5, 2, 4, 5, 1}};
+  const double r[5][5] = {
+      {1.42166666666666663, -0.83399999999999985, 0.51033333333333342, 2.70333333333333359, 0.98833333333333351},
+      {-0.83399999999999985, 0.74799999999999967, -0.31199999999999994, -1.79999999999999960, -1.07999999999999985},
+      {0.51033333333333342, -0.31199999999999994, 0.18966666666666671, 0.97666666666666679, 0.36166666666666669},
+      {2.70333333333333359, -1.79999999999999960, 0.97666666666666679, 5.36666666666666625, 2.41666666666666652},
+      {0.98833333333333351, -1.07999999999999985, 0.36166666666666669, 2.41666666666666652, 2.04166666666666652}};
+  std::vector<long double> mean(6, 0.0L);
+  for (int i = 1; i <= 5; ++i) mean[i] = CovarianceMean(data[i], 0, 5);
+  for (int parts : {1, 2, 3, 4, 5, 8}) {
+    SCOPED_TRACE(parts);
+    const auto shares = CovarianceRowShares(5, parts);
+    EXPECT_EQ(static_cast<int>(shares.size()), std::min(parts, 5));
+    Matrix c(6, Vector(6, std::numeric_limits<double>::quiet_NaN()));
+    for (const auto& rows : shares) CovarianceRows(data, 0, 5, 5, mean, rows, c);
+    for (int i = 1; i <= 5; ++i)
+      for (int j = 1; j <= 5; ++j) EXPECT_NEAR(c[i][j], r[i - 1][j - 1], 1e-14) << i << "," << j;
+  }
 }
 
 TEST(JacobiEigenvalues, KnownSpectra) {

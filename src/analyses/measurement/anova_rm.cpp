@@ -7,6 +7,7 @@
 #include "analyses/measurement/anova.h"
 #include "analyses/measurement/column_summary.h"
 #include "analyses/measurement/decimal_arith.h"
+#include "app/core/parallel.h"
 #include "app/core/sheet_numtest.h"
 #include "numeric/distrib.h"
 #include "numeric/matrix.h"
@@ -173,34 +174,70 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
     return refuse(grouped ? "观察对象数少于测量时间点数与组数之和减1，不能计算重复测量方差分析。"
                           : "观察对象数少于测量时间点数，不能计算重复测量方差分析。");
 
-  // means
+  // The passes below are taken side by side on a few threads when the data
+  // are many: the overall sum, each column's, each subject's, the sums of
+  // squares and the covariances are each added by one thread in the same
+  // order as one thread alone would add them, so the figures do not depend
+  // on the threads.
+  const size_t threads =
+      static_cast<size_t>(n) * static_cast<size_t>(k) >= meas::kThreadedDecimals ? meas::kDecimalThreads : 1;
+  std::vector<const long double*> xcol(k);
+  for (int j = 0; j < k; ++j) xcol[j] = Xd[j].data();
+
+  // means: the overall sum (column by column), each column's sum with its
+  // groups' cell sums, and each subject's sum over the columns in order;
+  // with each column its largest deviation from its mean and largest value
   const long double N = static_cast<long double>(n) * k;
   long double T = 0;
-  for (const auto& c : Xd)
-    for (long double x : c) T += x;
-  const long double M = T / N;
-  std::vector<long double> colMean(k, 0), subjMean(n, 0), gMean(G, 0);
+  std::vector<long double> colMean(k, 0), subjMean(n, 0), gMean(G, 0), colSpread(k, 0), colLargest(k, 0);
   std::vector<std::vector<long double>> cellMean(G, std::vector<long double>(k, 0));
-  for (int j = 0; j < k; ++j) {
-    const long double* xj = Xd[j].data();
-    long double sum = 0;   // the column's sum, kept in a register
-    if (G == 1) {
-      // one group: its cell sum is the column's sum
-      for (int i = 0; i < n; ++i) {
-        sum += xj[i];
-        subjMean[i] += xj[i];
+  const size_t subjectBlocks = threads;
+  runShared(threads, 1 + k + subjectBlocks, [&](size_t t) {
+    if (t == 0) {
+      long double total = 0;
+      for (int j = 0; j < k; ++j)
+        for (int i = 0; i < n; ++i) total += xcol[j][i];
+      T = total;
+    } else if (t <= static_cast<size_t>(k)) {
+      const int j = static_cast<int>(t) - 1;
+      const long double* xj = xcol[j];
+      long double sum = 0;
+      if (G == 1) {
+        // one group: its cell sum is the column's sum
+        for (int i = 0; i < n; ++i) sum += xj[i];
+        cellMean[0][j] = sum;
+      } else {
+        std::vector<long double> cell(G, 0);
+        for (int i = 0; i < n; ++i) {
+          const long double x = xj[i];
+          sum += x;
+          cell[gof[i]] += x;
+        }
+        for (int g = 0; g < G; ++g) cellMean[g][j] = cell[g];
       }
-      cellMean[0][j] = sum;
+      const long double cj = colMean[j] = sum / n;
+      // the largest deviation in two halves (a maximum does not depend on the order)
+      long double a = 0, b = 0;
+      int i = 0;
+      for (; i + 2 <= n; i += 2) {
+        a = std::max<long double>(a, std::fabs(xj[i] - cj));
+        b = std::max<long double>(b, std::fabs(xj[i + 1] - cj));
+      }
+      for (; i < n; ++i) a = std::max<long double>(a, std::fabs(xj[i] - cj));
+      colSpread[j] = std::max(a, b);
+      colLargest[j] = meas::largestMagnitude(X[j].v.data(), X[j].v.size());
     } else {
-      for (int i = 0; i < n; ++i) {
-        const long double x = xj[i];
-        sum += x;
-        subjMean[i] += x;
-        cellMean[gof[i]][j] += x;
+      const size_t b = t - 1 - static_cast<size_t>(k);
+      const int from = static_cast<int>(static_cast<size_t>(n) * b / subjectBlocks);
+      const int to = static_cast<int>(static_cast<size_t>(n) * (b + 1) / subjectBlocks);
+      for (int i = from; i < to; ++i) {
+        long double s = 0;
+        for (int j = 0; j < k; ++j) s += xcol[j][i];
+        subjMean[i] = s;
       }
     }
-    colMean[j] = sum / n;
-  }
+  });
+  const long double M = T / N;
   for (int i = 0; i < n; ++i) {
     gMean[gof[i]] += subjMean[i];
     subjMean[i] /= k;
@@ -209,14 +246,21 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
     gMean[g] /= static_cast<long double>(k) * sPer;
     for (int j = 0; j < k; ++j) cellMean[g][j] /= sPer;
   }
+  long double maxAbs = 0, scale = 0;
+  for (int j = 0; j < k; ++j) {
+    maxAbs = std::max<long double>(maxAbs, colLargest[j]);
+    scale = std::max(scale, colSpread[j]);
+  }
+  if (scale == 0) scale = 1;
 
-  // sums of squares about the means
+  // sums of squares about the means; beside them the measurements of each
+  // group for its covariance matrix (sphericity, below): centred on their
+  // column means and divided by the largest deviation, as W and the
+  // epsilons do not change with the unit of the data, so that they stay near
+  // 1 in double precision whatever the data's magnitude (values of 1e-170 or
+  // 1e170 would underflow or overflow)
   long double sst = 0, ssA = 0, ssS = 0, ssG = 0, ssAG = 0, ssEB = 0, ssEW = 0;
   for (int j = 0; j < k; ++j) ssA += n * (colMean[j] - M) * (colMean[j] - M);
-  for (int i = 0; i < n; ++i) {
-    ssS += k * (subjMean[i] - M) * (subjMean[i] - M);
-    ssEB += k * (subjMean[i] - gMean[gof[i]]) * (subjMean[i] - gMean[gof[i]]);
-  }
   for (int g = 0; g < G; ++g) {
     ssG += static_cast<long double>(k) * sPer * (gMean[g] - M) * (gMean[g] - M);
     for (int j = 0; j < k; ++j) {
@@ -224,14 +268,44 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
       ssAG += sPer * e * e;
     }
   }
-  for (int j = 0; j < k; ++j) {
-    for (int i = 0; i < n; ++i) {
-      const long double x = Xd[j][i];
-      sst += (x - M) * (x - M);
-      const long double e = x - subjMean[i] - cellMean[gof[i]][j] + gMean[gof[i]];
-      ssEW += e * e;
+  std::vector<Matrix> data(G, Matrix(k + 1));
+  std::vector<std::vector<long double>> dataMean(G, std::vector<long double>(k + 1, 0.0L));
+  runShared(threads, 3 + static_cast<size_t>(G) * k, [&](size_t t) {
+    if (t == 0) {
+      long double s = 0;
+      for (int j = 0; j < k; ++j)
+        for (int i = 0; i < n; ++i) s += (xcol[j][i] - M) * (xcol[j][i] - M);
+      sst = s;
+    } else if (t == 1) {
+      long double s = 0;
+      for (int j = 0; j < k; ++j) {
+        for (int i = 0; i < n; ++i) {
+          const long double e = xcol[j][i] - subjMean[i] - cellMean[gof[i]][j] + gMean[gof[i]];
+          s += e * e;
+        }
+      }
+      ssEW = s;
+    } else if (t == 2) {
+      long double s = 0, eb = 0;
+      for (int i = 0; i < n; ++i) {
+        s += k * (subjMean[i] - M) * (subjMean[i] - M);
+        eb += k * (subjMean[i] - gMean[gof[i]]) * (subjMean[i] - gMean[gof[i]]);
+      }
+      ssS = s;
+      ssEB = eb;
+    } else {
+      const int g = static_cast<int>((t - 3) / static_cast<size_t>(k));
+      const int j = static_cast<int>((t - 3) % static_cast<size_t>(k)) + 1;
+      std::vector<double>& col = data[g][j];
+      col.resize(static_cast<size_t>(sPer));
+      const long double* xj = xcol[j - 1];
+      const long double cj = colMean[j - 1];
+      int m = 0;
+      for (int i = 0; i < n; ++i)
+        if (gof[i] == g) col[m++] = static_cast<double>((xj[i] - cj) / scale);
+      if (sPer >= 2) dataMean[g][j] = CovarianceMean(col, 0, sPer - 1);
     }
-  }
+  });
   if (!grouped) {
     ssG = 0;
     ssAG = 0;
@@ -240,47 +314,22 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
   const long double ssErrW = ssEW;   // without groups this is the subjects-by-factor residual
   const long double ssErrB = ssEB;
   const int dfA = k - 1, dfAG = (G - 1) * (k - 1), dfEW = nu * (k - 1);
-  long double maxAbs = 0;
-  for (const auto& c : X)
-    maxAbs = std::max<long double>(maxAbs, meas::largestMagnitude(c.v.data(), c.v.size()));
   if (sst == 0 || ssErrW <= 1e-24L * sst || residualIsNoise(ssErrW, N, maxAbs))
     return refuse("组内误差均方为0，不能计算重复测量方差分析。");
   const bool betweenErrZero = ssErrB <= 1e-24L * sst || residualIsNoise(ssErrB, N, maxAbs);
 
-  // sphericity: pooled covariance matrix of the measurements.  W and the
-  // epsilons do not change with the unit of the data, so the covariances are
-  // taken of the values centred on their column means and divided by the
-  // largest deviation: they stay near 1 in double precision whatever the
-  // data's magnitude (values of 1e-170 or 1e170 would underflow or overflow).
+  // sphericity: the pooled covariance matrix of the measurements, its rows
+  // shared out
   Matrix S(k + 1, std::vector<double>(k + 1, 0.0));
   {
-    long double scale = 0;
-    for (int j = 0; j < k; ++j) {
-      // the largest in two halves (a maximum does not depend on the order)
-      const long double* xj = Xd[j].data();
-      const long double cj = colMean[j];
-      long double a = scale, b = scale;
-      int i = 0;
-      for (; i + 2 <= n; i += 2) {
-        a = std::max<long double>(a, std::fabs(xj[i] - cj));
-        b = std::max<long double>(b, std::fabs(xj[i + 1] - cj));
-      }
-      for (; i < n; ++i) a = std::max<long double>(a, std::fabs(xj[i] - cj));
-      scale = std::max(a, b);
-    }
-    if (scale == 0) scale = 1;
-    for (int g = 0; g < G; ++g) {
-      Matrix data(k + 1);
-      for (int j = 1; j <= k; ++j) {
-        data[j].reserve(sPer);
-        for (int i = 0; i < n; ++i)
-          if (gof[i] == g)
-            data[j].push_back(static_cast<double>((Xd[j - 1][i] - colMean[j - 1]) / scale));
-      }
-      Matrix Sg(k + 1, std::vector<double>(k + 1, 0.0));
-      CovarianceMatrix(data, 0, sPer - 1, k, Sg);
-      MatrixAdd(S, Sg, 1, k, k, S);
-    }
+    const std::vector<std::vector<int>> shares = CovarianceRowShares(k, static_cast<int>(threads));
+    std::vector<Matrix> Sg(G, Matrix(k + 1, std::vector<double>(k + 1, 0.0)));
+    if (sPer >= 2)
+      runShared(threads, static_cast<size_t>(G) * shares.size(), [&](size_t t) {
+        const size_t g = t / shares.size();
+        CovarianceRows(data[g], 0, sPer - 1, k, dataMean[g], shares[t % shares.size()], Sg[g]);
+      });
+    for (int g = 0; g < G; ++g) MatrixAdd(S, Sg[g], 1, k, k, S);
     if (G > 1) MatrixDivideByScalar(S, 1, k, k, G, S);
   }
   Matrix D(k + 1, std::vector<double>(k + 1, 0.0));

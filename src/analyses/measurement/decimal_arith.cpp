@@ -223,39 +223,41 @@ namespace {
 
 long double decimalValue(double x) { return decimalOf(x); }
 
-namespace {
 // The decimal values of a column whose values all lie within the rounding of
 // decimals r / 10^s of one scale s (0 to 12, |r| < 10^15): decimalOf(x) is
 // then r / 10^s, one division of exact numbers (x 10^k, k = 15 - e10 >= s,
 // lies within 0.33 of r 10^(k-s), so decimalOf's rounding finds that integer
-// and its quotient by 10^k is the same number, rounded once).  False, with
-// nothing written, for any other column.
-bool decimalsOfOneScale(const std::vector<double>& v, long double* out) {
+// and its quotient by 10^k is the same number, rounded once).
+int oneDecimalScale(const std::vector<double>& v) {
   const size_t n = v.size();
-  if (n == 0) return false;
+  if (n < kOneScaleValues) return -1;
   double p = 1, lo, hi;
-  int scale = 0;
-  for (;; ++scale, p *= 10) {
-    if (scale > 12) return false;
-    if (nearDecimals(v.data(), n, p, lo, hi)) break;
+  for (int scale = 0; scale <= 12; ++scale, p *= 10)
+    if (nearDecimals(v.data(), n, p, lo, hi)) return scale;
+  return -1;
+}
+
+void decimalValues(const double* v, size_t n, int scale, long double* out) {
+  if (scale < 0) {
+    for (size_t i = 0; i < n; ++i) out[i] = decimalOf(v[i]);
+    return;
   }
+  double p = 1;
+  for (int s = 0; s < scale; ++s) p *= 10;
   const long double pl = pow10Exact(scale);
   for (size_t i = 0; i < n; ++i) {
     const double r = (v[i] * p + kDigitShift) - kDigitShift;
     // r = 0 only for x = 0, which keeps its sign
     out[i] = r == 0 ? static_cast<long double>(v[i]) : static_cast<long double>(r) / pl;
   }
-  return true;
 }
-}  // namespace
 
 DecimalColumns decimalColumns(const Tcolarr& arr) {
   DecimalColumns x(arr.size());
   auto column = [&](size_t j) {
     const std::vector<double>& v = arr[j].v;
     x[j].resize(v.size());
-    if (v.size() >= 64 && decimalsOfOneScale(v, x[j].data())) return;
-    for (size_t i = 0; i < v.size(); ++i) x[j][i] = decimalOf(v[i]);
+    decimalValues(v.data(), v.size(), oneDecimalScale(v), x[j].data());
   };
   // Columns of many values are taken a few at a time: most of their time is
   // the fresh memory of their decimals (16 MB at 100,000 rows of ten

@@ -2,6 +2,7 @@
 // Exact decimal arithmetic on typed values: the decimal number a double
 // stands for and the digits it shows, differences and sums taken on those
 // decimals, and the column summaries refined from them.
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -19,6 +20,28 @@ using DecimalColumns = std::vector<std::vector<long double>>;
 DecimalColumns decimalColumns(const Tcolarr& arr);
 inline constexpr size_t kThreadedDecimals = 100000;
 inline constexpr size_t kDecimalThreads = 4;
+
+// The same a column and a block at a time, for a pass that needs each value
+// once: the one scale of decimals r / 10^s (s = 0 to 12) that every value of
+// a column of kOneScaleValues values or more lies within the rounding of (-1
+// for none, or a shorter column), and the decimal values of v[0..n) given
+// that scale, written to out.  forEachDecimalBlock hands a column's decimal
+// values to use(const long double* x, size_t count) in order, a block of a
+// few thousand at a time, without the whole column's memory.
+inline constexpr size_t kOneScaleValues = 64;
+int oneDecimalScale(const std::vector<double>& v);
+void decimalValues(const double* v, size_t n, int scale, long double* out);
+template <class Use>
+void forEachDecimalBlock(const std::vector<double>& v, const Use& use) {
+  constexpr size_t kBlock = 2048;
+  long double x[kBlock];
+  const int scale = oneDecimalScale(v);
+  for (size_t at = 0; at < v.size(); at += kBlock) {
+    const size_t m = std::min(kBlock, v.size() - at);
+    decimalValues(v.data() + at, m, scale, x);
+    use(static_cast<const long double*>(x), m);
+  }
+}
 
 // The sum of the decimal values (decimalValue) of the values at positions
 // [from, to) of the ascending order: an exact integer sum when `runs` carries

@@ -5,6 +5,7 @@
 
 #include "analyses/measurement/column_summary.h"
 #include "analyses/measurement/decimal_arith.h"
+#include "app/core/parallel.h"
 #include "numeric/arraystat.h"
 #include "numeric/distrib.h"
 
@@ -24,8 +25,31 @@ AnalysisResult normalityCheck(const Tcolarr& arr, const std::vector<std::string>
   const Decimals& dec = env.dec;
   const int k = static_cast<int>(arr.size());
   const std::vector<std::string> titles = meas::titlesFor(arr, names);
-  const meas::DecimalColumns xs = meas::decimalColumns(arr);
-  const std::vector<meas::ColStats> st = meas::summarize(arr, xs);
+  const std::vector<meas::ColStats> st = meas::summarize(arr);
+  // Sums of the third and fourth powers of the standardised deviations of
+  // the decimal values, in extended precision: a mean and SD rounded to
+  // double would move them by some 1e-8 for values near 1e8 typed with
+  // decimals, and overflow for a spread beyond the double range.  The
+  // decimals are taken a block at a time (no copy of a long column), the
+  // columns side by side when they are many.
+  std::vector<long double> z3s(k, 0), z4s(k, 0);
+  size_t values = 0;
+  for (const auto& c : arr) values += c.v.size();
+  const size_t threads = values >= meas::kThreadedDecimals ? meas::kDecimalThreads : 1;
+  runShared(threads, static_cast<size_t>(k), [&](size_t g) {
+    const meas::ColStats& c = st[g];
+    if (c.sd == 0 || c.n < 4) return;
+    long double z3 = 0, z4 = 0;
+    meas::forEachDecimalBlock(arr[g].v, [&](const long double* x, size_t m) {
+      for (size_t i = 0; i < m; ++i) {
+        const long double z = (x[i] - c.mean) / c.sd;
+        z3 += z * z * z;
+        z4 += z * z * z * z;
+      }
+    });
+    z3s[g] = z3;
+    z4s[g] = z4;
+  });
 
   enum Row { N, MEAN, SD, G1, G2, Z1, P1, R1, Z2, P2, R2, D05, D10, NROWS };
   std::vector<std::vector<std::string>> cells(NROWS);
@@ -40,16 +64,7 @@ AnalysisResult normalityCheck(const Tcolarr& arr, const std::vector<std::string>
       continue;
     }
     const int n = c.n;
-    // Standardised deviations of the decimal values in extended precision:
-    // a mean and SD rounded to double would move them by some 1e-8 for
-    // values near 1e8 typed with decimals, and overflow for a spread beyond
-    // the double range.
-    long double z3 = 0, z4 = 0;
-    for (long double x : xs[g]) {
-      const long double z = (x - c.mean) / c.sd;
-      z3 += z * z * z;
-      z4 += z * z * z * z;
-    }
+    const long double z3 = z3s[g], z4 = z4s[g];
     const long double nn = n;
     const long double g1 = nn * z3 / ((nn - 1) * (nn - 2));
     const long double g2 = nn * (nn + 1) * z4 / ((nn - 1) * (nn - 2) * (nn - 3)) -

@@ -1,5 +1,7 @@
 #pragma once
 // Work shared out over a few threads for the sheet's large columns and files.
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <thread>
@@ -36,4 +38,15 @@ void runTogether(size_t count, const Work& work) {
   for (auto& t : threads) t.join();
   for (auto& e : failed)
     if (e) std::rethrow_exception(e);
+}
+
+// Runs task(t) for t = 0 .. count - 1 on up to `threads` threads (this one
+// among them), each taking the next task not yet taken: tasks of unequal
+// length keep every thread busy.  Long tasks are best numbered first.
+template <class Task>
+void runShared(size_t threads, size_t count, const Task& task) {
+  std::atomic<size_t> next{0};
+  runTogether(std::min(threads, count), [&](size_t) {
+    for (size_t t; (t = next.fetch_add(1, std::memory_order_relaxed)) < count;) task(t);
+  });
 }
