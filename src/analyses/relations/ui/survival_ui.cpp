@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <vector>
 
 #include "analyses/relations/survival.h"
 #include "app/core/huge_pages.h"
@@ -91,8 +92,19 @@ void drawSurvivalChart(TForm1* f, const survival::Chart& c,
     m.legend.visible = true;
     m.legend.place = chart::LegendPlace::TopRight;
     m.legend.inside = true;
+    // The chart page's legend controls show it, set without a word: each of
+    // them draws the chart again when it changes (three times over, the first
+    // time, a chart of a hundred thousand points each).
+    std::vector<QAbstractButton*> quiet;
+    for (const char* name : {"tjttlRadioButton1", "tjttlRadioButton2", "tjttlRadioButton3", "tjttlRadioButton4",
+                             "tjttlRadioButton5", "tjtjgtlCheckBox1"})
+      if (auto* b = f->w<QAbstractButton>(name)) {
+        if (!b->signalsBlocked()) quiet.push_back(b);
+        b->blockSignals(true);
+      }
     if (auto* r = f->w<QRadioButton>("tjttlRadioButton2")) r->setChecked(true);
     if (auto* b = f->w<QCheckBox>("tjtjgtlCheckBox1")) b->setChecked(true);
+    for (QAbstractButton* b : quiet) b->blockSignals(false);
   }
   f->chartRender();
 }

@@ -218,8 +218,13 @@ class SurvivalUiTest : public WindowFixture {
     trigger("sclbj");
     fillTwoGroups();
     jgPageControl()->setCurrentIndex(1);
+    // the chart is drawn once, though its legend changes the chart page's
+    // legend controls (each of which draws the chart again when the user
+    // changes it)
+    const unsigned long long renders = form().chart_renders_;
     trigger("jsscfx");
     QCOMPARE(rec_->texts, QStringList());
+    QCOMPARE(form().chart_renders_ - renders, 1ULL);
     // R survdiff: log-rank 0.9241 (P 0.3364); Gehan 0.8735 (P 0.35).
     expectInReport({"<tr><td>卡方值</td><td>0.9241</td><td>0.8735</td></tr>",
                     "<tr><td>P(双侧)</td><td>0.3364</td><td>0.35</td></tr>",
