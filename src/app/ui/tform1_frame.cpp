@@ -469,6 +469,9 @@ constexpr size_t kRestPart = 2048;
 // window answering its events in between.
 constexpr qint64 kStepMs = 10;
 constexpr int kNextPartMs = 1;
+// The turns (kStepMs apart) that the text cursor waits at the end of a report
+// for the viewer to lay it out before it goes to the start anyway.
+constexpr int kCursorWaits = 1000;
 
 void setViewerText(QTextDocument* doc, const std::string& text) {
   QTextCursor batch(doc);
@@ -509,6 +512,14 @@ void prepareBlocks(ReportSteps* steps, const ViewerPage& page) {
   like.setDocumentMargin(page.margin);
   like.setTextWidth(page.width);
   steps->prepareWhole(&like);
+}
+
+// A viewer text that a plan was made of is set from the plan's own copy:
+// it is let go on the thread that read it, rather than by the window (tens
+// of megabytes handed back to the system, 5-10 ms, on the turn that sets the
+// report).
+void dropPlannedText(const ReportSteps* steps, std::string& text) {
+  if (steps) std::string().swap(text);
 }
 
 // The leading elements of a report (those that fit in its first 64 kB), set
@@ -606,6 +617,7 @@ void TForm1::showInViewer(const std::string&) {
     if (aside) {
       prepared->text = viewerHtml(*report, kViewerPointSize);
       prepared->steps = ReportSteps::plan(prepared->text);
+      dropPlannedText(prepared->steps.get(), prepared->text);
     }
     prepareBlocks(prepared->steps.get(), page);
   });
@@ -711,6 +723,7 @@ void TForm1::makeReportAside(std::function<MadeReport(const ReportLead& lead)> m
       if (inSteps && raw->made.report.size() >= kPreparedAside) {
         raw->text = viewerHtml(raw->made.report, kViewerPointSize);
         raw->steps = ReportSteps::plan(raw->text);
+        dropPlannedText(raw->steps.get(), raw->text);
         prepareBlocks(raw->steps.get(), page);
         raw->prepared = true;
       }
@@ -859,15 +872,14 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
       if (!jg_rows_->partsFollow() && !layoutLater) doc->documentLayout()->documentSize();
       // the cursor at the start (putting the blocks in moved it along to the
       // end).  Moving it lays the document out as far as it was: when the
-      // viewer lays it out later, the cursor goes there on a later turn as
-      // well, unless the user has placed it by then (the parts added
-      // meanwhile keep it at the end).
+      // viewer lays it out later, in steps, the cursor goes there once the
+      // viewer has laid it out to its end (cursorToStartLaidOut), unless the
+      // user has placed it by then; the parts that follow come meanwhile,
+      // each on a turn of its own (keeping the cursor at the end).
       if (layoutLater) {
         QTimer::singleShot(kStepMs, this, [this, shown = jg_shown_] {
           if (shown != jg_shown_) return;
-          const QTextCursor now = jg1->textCursor();
-          if (!now.hasSelection() && now.atEnd()) jg1->setTextCursor(QTextCursor(jg1->document()));
-          // then the parts that follow, each on a turn of its own
+          cursorToStartLaidOut(shown, kCursorWaits);
           if (jg_rows_ && !jg_rows_->done())
             QTimer::singleShot(kNextPartMs, this, [this, shown] { addReportParts(shown); });
         });
@@ -923,6 +935,23 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
   // the parts from a timer, not a posted event: the window's input and
   // timers come first
   if (inPart) QTimer::singleShot(1, this, [this, shown = jg_shown_] { addRestParts(shown); });
+}
+
+void TForm1::cursorToStartLaidOut(unsigned long long shown, int waits) {
+  if (shown != jg_shown_) return;
+  QTextDocument* doc = jg1->document();
+  // the viewer lays a document out from its start: its last block is laid
+  // out last (a cursor moved away from the end before would have the viewer
+  // lay out all that is left of the report at once, 40-60 ms for the
+  // comparison of five groups of 100,000 subjects)
+  const QTextBlock last = doc->lastBlock();
+  const bool laidOut = !last.isValid() || (last.layout() && last.layout()->lineCount() > 0);
+  if ((!laidOut || (jg_rows_ && !jg_rows_->done())) && waits > 0) {
+    QTimer::singleShot(kStepMs, this, [this, shown, waits] { cursorToStartLaidOut(shown, waits - 1); });
+    return;
+  }
+  const QTextCursor now = jg1->textCursor();
+  if (!now.hasSelection() && now.atEnd()) jg1->setTextCursor(QTextCursor(doc));
 }
 
 void TForm1::addRestParts(unsigned long long shown) {

@@ -76,10 +76,15 @@ struct TurnGaps : QObject {
 // laid a block of rows out while painting it.  Each of these takes the
 // window some milliseconds with a wide table: setting a screenful of rows and
 // painting it on the same turn, or laying a block out to paint it on the turn
-// that sets the report, held the window twice as long.
+// that sets the report, held the window twice as long.  And at the end of
+// each turn: whether the text cursor stood at the start, and whether the
+// viewer had laid the document out to its end (moving the cursor away from
+// the end of a report not yet laid out has the viewer lay out all that is
+// left at once: 40-60 ms for five groups of 100,000 subjects).
 struct TurnLog : QObject {
   struct Turn {
     bool rowsSet = false, reportSet = false, painted = false, laidOutToPaint = false;
+    bool cursorAtStart = false, laidOutToEnd = false;
   };
   explicit TurnLog(TForm1& f) : form(f) {
     QTextDocument* doc = f.jg1->document();
@@ -109,6 +114,10 @@ struct TurnLog : QObject {
   void endTurn() {
     if (now.painted && paintRows && paintRows == form.reportRows() && paintRows->rowsLaidOut() > paintLaidOut)
       now.laidOutToPaint = true;
+    const QTextCursor cursor = form.jg1->textCursor();
+    now.cursorAtStart = cursor.position() == 0 && !cursor.hasSelection();
+    const QTextBlock last = form.jg1->document()->lastBlock();
+    now.laidOutToEnd = last.layout() && last.layout()->lineCount() > 0;
     turns.push_back(now);
     now = Turn{};
     paintRows = nullptr;
@@ -483,16 +492,22 @@ class ReportStepsTest : public WindowFixture {
   // A report of a wide and long table comes on turns of the event loop of
   // their own: its first rows are set on one turn and painted on a later
   // one, and the blocks of rows the first screenful shows are laid out on
-  // turns before the one that sets the report, not while it is painted.
+  // turns before the one that sets the report, not while it is painted; the
+  // viewer lays it out to its end in steps before the text cursor goes to its
+  // start.
   void aLongReportIsSetAndPaintedOnTurnsOfTheirOwn_data() {
     QTest::addColumn<int>("subjects");
+    // whether the viewer takes several turns to lay the report out (that of
+    // a thousand subjects is laid out whole when it is first painted)
+    QTest::addColumn<bool>("laidOutInSteps");
     // made and read for the viewer on a thread of its own; its leading rows
     // are a few (24 columns), blocks of rows follow them on the first screen
-    QTest::newRow("five groups of 1,000 subjects") << 1000;
-    QTest::newRow("five groups of 20,000 subjects") << 20000;
+    QTest::newRow("five groups of 1,000 subjects") << 1000 << false;
+    QTest::newRow("five groups of 20,000 subjects") << 20000 << true;
   }
   void aLongReportIsSetAndPaintedOnTurnsOfTheirOwn() {
     QFETCH(int, subjects);
+    QFETCH(bool, laidOutInSteps);
     openSurvival("sclbj", groupRows(subjects), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
     QTest::qWait(20);
     auto log = std::make_unique<TurnLog>(form());
@@ -514,6 +529,14 @@ class ReportStepsTest : public WindowFixture {
     }
     QCOMPARE(rowsSet, 1);
     QCOMPARE(reportSet, 1);
+    size_t set = 0;
+    while (!log->turns[set].reportSet) ++set;
+    size_t start = set + 1;
+    while (start < log->turns.size() && !log->turns[start].cursorAtStart) ++start;
+    QVERIFY2(start < log->turns.size(), "the text cursor never went to the start");
+    if (laidOutInSteps)
+      QVERIFY2(log->turns[start - 1].laidOutToEnd,
+               qPrintable(QString("turn %1: the cursor moved to the start of a report not laid out to its end").arg(start)));
     QVERIFY(form().reportRows());
     QVERIFY(form().reportRows()->rowsLaidOut() > 0);
     QVERIFY(form().jg1->document()->toPlainText().trimmed().endsWith("已生成统计图(统计图含前两组生存率图)"));
