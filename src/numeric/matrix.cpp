@@ -100,13 +100,14 @@ GaussJordanStatus GaussJordanInverse(Matrix& a, int n, Vector& b) {
   return GaussJordanStatus::Ok;
 }
 
-long double CovarianceMean(const Vector& x, int lo, int hi) {
+long double CovarianceMean(const double* x, int lo, int hi) {
   long double s = 0.0L;
   for (int t = lo; t <= hi; ++t) s += x[t];
   return s / (hi - lo + 1);
 }
 
-void CovarianceRows(const Matrix& data, int lo, int hi, int m, const std::vector<long double>& mean,
+void CovarianceRows(const std::vector<const double*>& data, int lo, int hi, int m,
+                    const std::vector<long double>& mean,
                     const std::vector<int>& rows, Matrix& c) {
   const long double cnt = hi - lo + 1;
   auto store = [&](int i, int j, long double s) {
@@ -115,14 +116,14 @@ void CovarianceRows(const Matrix& data, int lo, int hi, int m, const std::vector
     c[i][j] = v;
   };
   for (int i : rows) {
-    const double* a = data[i].data();
+    const double* a = data[i];
     const long double ma = mean[i];
     int j = i;
     // two columns at a time: two independent sums (each added in the same
     // order as alone) that the processor overlaps
     for (; j + 1 <= m; j += 2) {
-      const double* b = data[j].data();
-      const double* d = data[j + 1].data();
+      const double* b = data[j];
+      const double* d = data[j + 1];
       const long double mb = mean[j], md = mean[j + 1];
       long double s = 0.0L, u = 0.0L;
       for (int t = lo; t <= hi; ++t) {
@@ -134,7 +135,7 @@ void CovarianceRows(const Matrix& data, int lo, int hi, int m, const std::vector
       store(i, j + 1, u);
     }
     for (; j <= m; ++j) {
-      const double* b = data[j].data();
+      const double* b = data[j];
       const long double mb = mean[j];
       long double s = 0.0L;
       for (int t = lo; t <= hi; ++t) s += (a[t] - ma) * (b[t] - mb);
@@ -159,11 +160,15 @@ bool CovarianceMatrix(const Matrix& data, int lo, int hi, int m, Matrix& c) {
   if (static_cast<int>(data.size()) < m + 1 || !squareAtLeast(c, m)) return false;
   for (int i = 1; i <= m; ++i)
     if (static_cast<int>(data[i].size()) < hi + 1) return false;
+  std::vector<const double*> cols(m + 1, nullptr);
   std::vector<long double> mean(m + 1, 0.0L);
-  for (int i = 1; i <= m; ++i) mean[i] = CovarianceMean(data[i], lo, hi);
+  for (int i = 1; i <= m; ++i) {
+    cols[i] = data[i].data();
+    mean[i] = CovarianceMean(cols[i], lo, hi);
+  }
   std::vector<int> rows(m);
   for (int i = 1; i <= m; ++i) rows[i - 1] = i;
-  CovarianceRows(data, lo, hi, m, mean, rows, c);
+  CovarianceRows(cols, lo, hi, m, mean, rows, c);
   return true;
 }
 

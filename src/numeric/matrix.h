@@ -33,13 +33,14 @@ GaussJordanStatus GaussJordanInverse(Matrix& a, int n, Vector& b);
 // Fewer than two observations or arrays too small: c untouched, false.
 bool CovarianceMatrix(const Matrix& data, int lo, int hi, int m, Matrix& c);
 // Its work in parts, for threads that share it out: the mean of one
-// variable's observations lo..hi (in extended precision), and the entries
+// variable's observations x[lo..hi] (in extended precision), and the entries
 // c[i][j] and c[j][i], j = i..m, of the given rows i about those means
-// (mean[1..m]).  Each entry belongs to one row, so rows handed to different
-// threads fill c together; the sizes are the caller's to check.
-long double CovarianceMean(const Vector& x, int lo, int hi);
-void CovarianceRows(const Matrix& data, int lo, int hi, int m, const std::vector<long double>& mean,
-                    const std::vector<int>& rows, Matrix& c);
+// (mean[1..m]), variable i's observations at data[i].  Each entry belongs to
+// one row, so rows handed to different threads fill c together; the sizes
+// are the caller's to check.
+long double CovarianceMean(const double* x, int lo, int hi);
+void CovarianceRows(const std::vector<const double*>& data, int lo, int hi, int m,
+                    const std::vector<long double>& mean, const std::vector<int>& rows, Matrix& c);
 // Rows 1..m dealt out to `parts` shares (fewer when m is smaller) that carry
 // about the same number of entries each.
 std::vector<std::vector<int>> CovarianceRowShares(int m, int parts);

@@ -160,14 +160,18 @@ TEST(CovarianceMatrix, RowsDealtToSharesMatchR) {
       {0.51033333333333342, -0.31199999999999994, 0.18966666666666671, 0.97666666666666679, 0.36166666666666669},
       {2.70333333333333359, -1.79999999999999960, 0.97666666666666679, 5.36666666666666625, 2.41666666666666652},
       {0.98833333333333351, -1.07999999999999985, 0.36166666666666669, 2.41666666666666652, 2.04166666666666652}};
+  std::vector<const double*> cols(6, nullptr);
   std::vector<long double> mean(6, 0.0L);
-  for (int i = 1; i <= 5; ++i) mean[i] = CovarianceMean(data[i], 0, 5);
+  for (int i = 1; i <= 5; ++i) {
+    cols[i] = data[i].data();
+    mean[i] = CovarianceMean(cols[i], 0, 5);
+  }
   for (int parts : {1, 2, 3, 4, 5, 8}) {
     SCOPED_TRACE(parts);
     const auto shares = CovarianceRowShares(5, parts);
     EXPECT_EQ(static_cast<int>(shares.size()), std::min(parts, 5));
     Matrix c(6, Vector(6, std::numeric_limits<double>::quiet_NaN()));
-    for (const auto& rows : shares) CovarianceRows(data, 0, 5, 5, mean, rows, c);
+    for (const auto& rows : shares) CovarianceRows(cols, 0, 5, 5, mean, rows, c);
     for (int i = 1; i <= 5; ++i)
       for (int j = 1; j <= 5; ++j) EXPECT_NEAR(c[i][j], r[i - 1][j - 1], 1e-14) << i << "," << j;
   }

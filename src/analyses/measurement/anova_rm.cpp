@@ -7,6 +7,7 @@
 #include "analyses/measurement/anova.h"
 #include "analyses/measurement/column_summary.h"
 #include "analyses/measurement/decimal_arith.h"
+#include "app/core/huge_pages.h"
 #include "app/core/parallel.h"
 #include "app/core/sheet_numtest.h"
 #include "numeric/distrib.h"
@@ -79,7 +80,10 @@ void readSubjectsFrom(const Cell& cell, const Number& number, int lastRow,
   in.meas.clear();
   in.groups.clear();
   Tcolarr m(cols.size());
-  for (size_t j = 0; j < cols.size(); ++j) m[j].col = cols[j];
+  for (size_t j = 0; j < cols.size(); ++j) {
+    m[j].col = cols[j];
+    m[j].v.reserve(static_cast<size_t>(std::max(lastRow - 1, 0)));
+  }
   std::vector<std::string> labels;
   std::vector<double> row(cols.size());
   for (int r = 2; r <= lastRow; ++r) {
@@ -115,9 +119,22 @@ void readSubjects(const std::function<std::string(int, int)>& cell, int lastRow,
 
 void readSubjects(const SheetStore& sheet, int lastRow, const std::vector<int>& ticked,
                   int groupCol, int subjectCol, RepeatedInput& in) {
-  // the sheet's kept numbers of each measurement column
-  auto number = [&sheet](int c, int r, double& x) {
-    const SheetStore::ColumnNumbers& num = sheet.numbers(c);
+  // the sheet's kept numbers of each measurement column, worked out for
+  // several columns at once when they are not kept yet
+  std::vector<int> measured;
+  for (int c : ticked)
+    if (c >= 0 && c != groupCol && c != subjectCol) measured.push_back(c);
+  sheet.prepareNumbers(measured);
+  std::vector<const SheetStore::ColumnNumbers*> kept;
+  for (int c : measured) {
+    if (static_cast<size_t>(c) >= kept.size()) kept.resize(static_cast<size_t>(c) + 1, nullptr);
+    kept[static_cast<size_t>(c)] = &sheet.numbers(c);
+  }
+  auto number = [&sheet, &kept](int c, int r, double& x) {
+    const SheetStore::ColumnNumbers& num =
+        c >= 0 && static_cast<size_t>(c) < kept.size() && kept[static_cast<size_t>(c)]
+            ? *kept[static_cast<size_t>(c)]
+            : sheet.numbers(c);
     if (r < 0 || r >= static_cast<int>(num.kind.size()) || num.kind[r] != SheetStore::kCellNumber)
       return false;
     x = num.value[r];
@@ -268,7 +285,12 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
       ssAG += sPer * e * e;
     }
   }
-  std::vector<Matrix> data(G, Matrix(k + 1));
+  // group g's column j (1..k) at data[g][j], sPer values each
+  LargeArray<double> copies = largeArray<double>(static_cast<size_t>(n) * k);
+  std::vector<std::vector<const double*>> data(G, std::vector<const double*>(k + 1, nullptr));
+  for (int g = 0; g < G; ++g)
+    for (int j = 1; j <= k; ++j)
+      data[g][j] = copies.get() + (static_cast<size_t>(g) * k + (j - 1)) * static_cast<size_t>(sPer);
   std::vector<std::vector<long double>> dataMean(G, std::vector<long double>(k + 1, 0.0L));
   runShared(threads, 3 + static_cast<size_t>(G) * k, [&](size_t t) {
     if (t == 0) {
@@ -296,8 +318,7 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
     } else {
       const int g = static_cast<int>((t - 3) / static_cast<size_t>(k));
       const int j = static_cast<int>((t - 3) % static_cast<size_t>(k)) + 1;
-      std::vector<double>& col = data[g][j];
-      col.resize(static_cast<size_t>(sPer));
+      double* col = copies.get() + (static_cast<size_t>(g) * k + (j - 1)) * static_cast<size_t>(sPer);
       const long double* xj = xcol[j - 1];
       const long double cj = colMean[j - 1];
       int m = 0;

@@ -252,18 +252,24 @@ void decimalValues(const double* v, size_t n, int scale, long double* out) {
   }
 }
 
+DecimalColumns::DecimalColumns(const std::vector<size_t>& lengths) : start_(lengths.size() + 1, 0) {
+  for (size_t j = 0; j < lengths.size(); ++j) start_[j + 1] = start_[j] + lengths[j];
+  mem_ = largeArray<long double>(start_.back());
+}
+
 DecimalColumns decimalColumns(const Tcolarr& arr) {
-  DecimalColumns x(arr.size());
+  std::vector<size_t> lengths;
+  size_t values = 0;
+  for (const TColumn& c : arr) {
+    lengths.push_back(c.v.size());
+    values += c.v.size();
+  }
+  DecimalColumns x(lengths);
   auto column = [&](size_t j) {
     const std::vector<double>& v = arr[j].v;
-    x[j].resize(v.size());
-    decimalValues(v.data(), v.size(), oneDecimalScale(v), x[j].data());
+    decimalValues(v.data(), v.size(), oneDecimalScale(v), x.column(j));
   };
-  // Columns of many values are taken a few at a time: most of their time is
-  // the fresh memory of their decimals (16 MB at 100,000 rows of ten
-  // columns) taken into use page by page, which threads do side by side.
-  size_t values = 0;
-  for (const TColumn& c : arr) values += c.v.size();
+  // Columns of many values are taken a few at a time.
   const size_t threads = values >= kThreadedDecimals ? std::min<size_t>(arr.size(), kDecimalThreads) : 1;
   runTogether(threads, [&](size_t k) {
     for (size_t j = k; j < arr.size(); j += threads) column(j);
@@ -298,7 +304,7 @@ namespace {
 // sum of their magnitudes, added in row order.
 struct ColumnDecimals {
   const Tcolarr& arr;
-  const std::vector<long double>& operator()(int j, long double& sum, long double& mag) const {
+  const long double* operator()(int j, long double& sum, long double& mag) const {
     thread_local std::vector<long double> buf;
     const std::vector<double>& v = arr[static_cast<size_t>(j)].v;
     buf.resize(v.size());
@@ -310,13 +316,13 @@ struct ColumnDecimals {
     }
     sum = s;
     mag = m;
-    return buf;
+    return buf.data();
   }
 };
 struct GivenDecimals {
   const DecimalColumns& xs;
-  const std::vector<long double>& operator()(int j, long double& sum, long double& mag) const {
-    const std::vector<long double>& x = xs[static_cast<size_t>(j)];
+  const long double* operator()(int j, long double& sum, long double& mag) const {
+    const DecimalColumns::Column x = xs[static_cast<size_t>(j)];
     long double s = 0, m = 0;
     for (long double v : x) {
       s += v;
@@ -324,7 +330,7 @@ struct GivenDecimals {
     }
     sum = s;
     mag = m;
-    return x;
+    return x.data();
   }
 };
 
@@ -530,7 +536,7 @@ std::vector<char> refineColumns(const Tcolarr& arr, const Decimals& decimals, Tc
     if (n == 0 || static_cast<int>(s.sum.size()) <= g) continue;
     long double sum = 0, mag = 0, ss = 0;
     const bool exact = exactDecimalSums(arr[static_cast<size_t>(g - 1)].v, sum, mag, ss);
-    const std::vector<long double>* x = exact ? nullptr : &decimals(g - 1, sum, mag);
+    const long double* x = exact ? nullptr : decimals(g - 1, sum, mag);
     const long double rawSum = sum;
     sum = snapSum(sum, mag);
     const long double mean = sum / n;
@@ -538,7 +544,7 @@ std::vector<char> refineColumns(const Tcolarr& arr, const Decimals& decimals, Tc
       // two passes about the mean, corrected by the mean deviation
       long double dev = 0;
       for (int i = 0; i < n; ++i) {
-        const long double e = (*x)[i] - mean;
+        const long double e = x[i] - mean;
         ss += e * e;
         dev += e;
       }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analyses/measurement/sorted_runs.h"
+#include "app/core/huge_pages.h"
 #include "numeric/calcarr.h"
 #include "numeric/colarr.h"
 
@@ -15,8 +16,32 @@ namespace meas {
 // The decimal value (decimalValue) of every value of every column of an
 // analysis, column by column: taken once and shared by the analysis's steps.
 // Columns of kThreadedDecimals values in all and more are taken on up to
-// kDecimalThreads threads.
-using DecimalColumns = std::vector<std::vector<long double>>;
+// kDecimalThreads threads.  The columns lie in one block of memory, in large
+// pages when it is large (16 MB at 100,000 rows of ten columns: taken into
+// use 4 KB at a time, that memory was most of the time of a long analysis).
+class DecimalColumns {
+ public:
+  // One column's values: x.size(), x[i], x.data(), and a range over them.
+  struct Column {
+    const long double* p = nullptr;
+    size_t n = 0;
+    size_t size() const { return n; }
+    const long double* data() const { return p; }
+    const long double& operator[](size_t i) const { return p[i]; }
+    const long double* begin() const { return p; }
+    const long double* end() const { return p + n; }
+  };
+  DecimalColumns() = default;
+  // Room for columns of the given lengths, not yet written.
+  explicit DecimalColumns(const std::vector<size_t>& lengths);
+  size_t size() const { return start_.empty() ? 0 : start_.size() - 1; }
+  Column operator[](size_t j) const { return {mem_.get() + start_[j], start_[j + 1] - start_[j]}; }
+  long double* column(size_t j) { return mem_.get() + start_[j]; }
+
+ private:
+  LargeArray<long double> mem_;
+  std::vector<size_t> start_;   // column j is [start_[j], start_[j + 1])
+};
 DecimalColumns decimalColumns(const Tcolarr& arr);
 inline constexpr size_t kThreadedDecimals = 100000;
 inline constexpr size_t kDecimalThreads = 4;

@@ -1,6 +1,8 @@
 #include "app/core/huge_pages.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <sys/mman.h>
 
 void adviseHugePages(void* p, std::size_t bytes) {
@@ -15,4 +17,19 @@ void adviseHugePages(void* p, std::size_t bytes) {
   (void)p;
   (void)bytes;
 #endif
+}
+
+void* allocateLarge(std::size_t bytes) {
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  if (bytes == 0) bytes = 1;
+  void* p = nullptr;
+  if (bytes >= 2 * kHuge) {
+    const std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+    p = std::aligned_alloc(kHuge, rounded);
+    adviseHugePages(p, rounded);
+  } else {
+    p = std::malloc(bytes);
+  }
+  if (!p) throw std::bad_alloc();
+  return p;
 }
