@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <QThread>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -534,10 +535,13 @@ void ReportSteps::measureWidths(const QTextDocument* like, LongTable& t) {
   for (size_t c = 0; c + 1 < n; ++c) w[c] = natural.start[c + 1] - natural.start[c];
   w[n - 1] = natural.right - natural.start[n - 1];
   // set, then put right by how far each column's end lands from where it was
+  t.starts.clear();
   for (int round = 0; round < 3; ++round) {
     setWidths(pt, w);
     const Columns fixed = columnsOf(&probe, pt);
     if (fixed.start.size() != n) return;
+    t.starts = fixed.start;
+    t.right = fixed.right;
     bool same = true;
     for (size_t c = 0; c < n; ++c) {
       const qreal endWas = c + 1 < n ? natural.start[c + 1] : natural.right;
@@ -687,8 +691,15 @@ constexpr int kRowsBlock = QTextFormat::UserProperty + 262;
 // The cells of a block of rows: what the viewer lays out when the block comes
 // into view.
 constexpr size_t kCellsPerBlock = 600;
-// The laid-out blocks kept for drawing again.
-constexpr size_t kBlocksKept = 24;
+// The laid-out blocks kept for drawing again: at most this many documents,
+// of at most this many cells in all (but the last one drawn).
+constexpr size_t kBlocksKept = 64;
+constexpr size_t kCellsKept = 24 * kCellsPerBlock;
+// A table of at least this many columns is laid out and drawn only in the
+// columns in view; a document of its rows then holds rows of several blocks,
+// about kCellsPerBlock cells and at most kRowsPerDoc rows.
+constexpr size_t kWindowColumns = 100;
+constexpr size_t kRowsPerDoc = 64;
 // The marker standing for a table's blocks of rows until they are put in.
 constexpr char16_t kRowsMarker = 0xE000;
 // A long table whose rows are not alike with blocks of rows after it is set
@@ -721,14 +732,19 @@ size_t ReportSteps::blocks(const LongTable& t) const {
 // The rows [from, to) of a long table as a table of their own, laid out as a
 // part after the first at the width of `like`.
 std::unique_ptr<QTextDocument> ReportSteps::rowsDocument(const QTextDocument* like, int table, size_t from,
-                                                         size_t to) const {
+                                                         size_t to, size_t c0, size_t c1, double extraTop) const {
   const LongTable& t = tables_[static_cast<size_t>(table)];
   std::string h;
   const size_t begin = rowBegin(t, from);
-  h.reserve(bodyOpenEnd_ + (t.rowEnds[to - 1] - begin) + 64);
+  const bool window = c0 > 0 || c1 < t.widths.size();
+  h.reserve(bodyOpenEnd_ + (window ? 0 : t.rowEnds[to - 1] - begin) + 64);
   h.append(text_, 0, bodyOpenEnd_);
   h.append(text_, t.open, t.openEnd - t.open);
-  h.append(text_, begin, t.rowEnds[to - 1] - begin);
+  std::vector<double> widths;
+  if (!window || !windowRows(t, from, to, c0, c1, &h, &widths)) {
+    if (window) return nullptr;
+    h.append(text_, begin, t.rowEnds[to - 1] - begin);
+  }
   h += "</table></body></html>";
   auto doc = std::make_unique<QTextDocument>();
   doc->setUndoRedoEnabled(false);
@@ -742,9 +758,99 @@ std::unique_ptr<QTextDocument> ReportSteps::rowsDocument(const QTextDocument* li
     p.chunk = table;
     p.firstChunk = from == 0;
     const_cast<ReportSteps*>(this)->fixChunk(tables.back(), p);
+    if (window) {
+      if (static_cast<size_t>(tables.back()->columns()) != widths.size()) return nullptr;
+      setWidths(tables.back(), widths);
+    }
+  }
+  if (extraTop != 0) {
+    QTextFrameFormat f = doc->rootFrame()->frameFormat();
+    f.setTopMargin(f.topMargin() + extraTop);
+    doc->rootFrame()->setFrameFormat(f);
   }
   batch.endEditBlock();
   return doc;
+}
+
+bool ReportSteps::windowRows(const LongTable& t, size_t from, size_t to, size_t c0, size_t c1, std::string* html,
+                             std::vector<double>* widths) const {
+  const std::string& s = text_;
+  const size_t n = t.widths.size();
+  if (t.starts.size() != n || n < 2) return false;
+  // The columns kept, and each run of columns left out as one empty column
+  // that ends where the run ends: the next column starts where it starts in
+  // the whole table (each column's start is the one before it, its width and
+  // as much again as every column but the last takes beyond its width).
+  std::vector<char> keep(n);
+  for (size_t c = 0; c < n; ++c) keep[c] = (c >= c0 && c < c1) || (c < t.hanCells.size() && t.hanCells[c] == '1');
+  widths->clear();
+  for (size_t c = 0; c < n;) {
+    if (keep[c]) {
+      widths->push_back(t.widths[c]);
+      ++c;
+      continue;
+    }
+    size_t e = c;
+    while (e < n && !keep[e]) ++e;
+    // (the last column takes more beyond its width: the table's border)
+    widths->push_back(e < n ? t.starts[e] - t.starts[c + 1] + t.widths[c] : t.starts[n - 1] + t.widths[n - 1] - t.starts[c]);
+    c = e;
+  }
+  std::string& h = *html;
+  for (size_t r = from; r < to; ++r) {
+    const size_t end = t.rowEnds[r];
+    size_t lt = s.find('<', rowBegin(t, r));
+    size_t te = lt < end ? htmlTagEnd(s, lt) : std::string::npos;
+    if (te == std::string::npos || te > end || !sameName(readTag(s, lt, te).name, "tr")) return false;
+    h.append(s, lt, te - lt);
+    size_t c = 0;
+    for (size_t i = te;;) {
+      lt = s.find('<', i);
+      te = lt < end ? htmlTagEnd(s, lt) : std::string::npos;
+      if (te == std::string::npos || te > end) return false;
+      const TagInfo tag = readTag(s, lt, te);
+      if (tag.closing && sameName(tag.name, "tr")) break;
+      if (c >= n || tag.closing || !sameName(tag.name, "td") ||
+          std::string_view(s.data() + lt, te - lt).find("span") != std::string_view::npos)
+        return false;
+      // the cell's end: no other cell, row or table within it
+      size_t cellEnd = std::string::npos;
+      for (size_t k = te; cellEnd == std::string::npos;) {
+        const size_t a = s.find('<', k);
+        const size_t b = a < end ? htmlTagEnd(s, a) : std::string::npos;
+        if (b == std::string::npos || b > end) return false;
+        const TagInfo inner = readTag(s, a, b);
+        if (sameName(inner.name, "td") || sameName(inner.name, "tr") || sameName(inner.name, "table")) {
+          if (!inner.closing || !sameName(inner.name, "td")) return false;
+          cellEnd = b;
+        }
+        k = b;
+      }
+      if (keep[c])
+        h.append(s, lt, cellEnd - lt);
+      else if (c == 0 || keep[c - 1])
+        h += "<td></td>";
+      ++c;
+      i = cellEnd;
+    }
+    if (c != n) return false;
+    h += "</tr>";
+  }
+  return true;
+}
+
+void ReportSteps::columnsShown(const LongTable& t, double x0, double x1, size_t* c0, size_t* c1) const {
+  const size_t n = t.widths.size();
+  *c0 = 0;
+  *c1 = n;
+  if (n < kWindowColumns || t.starts.size() != n || t.windowFailed || !(x1 >= x0)) return;
+  // the column holding x0, and the one before it
+  size_t a = static_cast<size_t>(std::upper_bound(t.starts.begin(), t.starts.end(), x0) - t.starts.begin());
+  a = a > 2 ? a - 2 : 0;
+  // the columns starting before x1, and the one after them
+  const size_t b = static_cast<size_t>(std::lower_bound(t.starts.begin(), t.starts.end(), x1) - t.starts.begin());
+  *c0 = a;
+  *c1 = std::clamp<size_t>(b + 1, a + 1, n);
 }
 
 // Puts in place of each marker (in the root frame, in order) its table's
@@ -908,6 +1014,7 @@ bool ReportSteps::measureWhole(const QTextDocument* doc) {
     t.rowHeight = y[1] - y[0];
     for (size_t r = 2; r < k; ++r)
       if (std::abs(y[r] - y[r - 1] - t.rowHeight) > 1e-6) return false;
+    t.rowsExtra = tableRect(d.get(), ts.back()).height() - static_cast<double>(k) * t.rowHeight;
     const double blockHeight = t.rowHeight * static_cast<double>(t.rowsPerBlock);
     if (t.rowHeight <= 0 || std::abs(blockHeight - std::round(blockHeight)) > 1e-6 ||
         std::abs(t.rowHeight - std::round(t.rowHeight)) > 1e-6)
@@ -1059,6 +1166,7 @@ bool ReportSteps::measureHead(const QTextDocument* doc, size_t i) {
   const double below = objectTop(whole), head = objectTop(aside);
   if (!(below > head) || !(tableTop >= head)) return false;
   LongTable& w = tables_[i];
+  w.headTableHeight = tableRect(&whole, tablesIn(&whole).front()).height();
   w.headShift = tableTop - head;
   w.headHeight = below - head - lineExtra_;
   return w.headHeight > 0;
@@ -1161,23 +1269,89 @@ bool ReportSteps::blockRows(int table, int block, size_t* first, size_t* last) c
   return true;
 }
 
+ReportSteps::RowsDoc* ReportSteps::rowsDocFor(const QTextDocument* like, int table, int block, size_t c0,
+                                              size_t c1, bool* made) const {
+  *made = false;
+  const LongTable& t = tables_[static_cast<size_t>(table)];
+  const size_t n = t.widths.size();
+  const qreal width = like->textWidth();
+  for (auto it = rowsDocs_.begin(); it != rowsDocs_.end(); ++it)
+    if (it->table == table && it->textWidth == width && it->block0 <= block && block < it->block1 && it->c0 <= c0 &&
+        it->c1 >= c1) {
+      if (it != rowsDocs_.begin()) rowsDocs_.splice(rowsDocs_.begin(), rowsDocs_, it);
+      return &rowsDocs_.front();
+    }
+  const bool window = c0 > 0 || c1 < n;
+  RowsDoc r;
+  r.table = table;
+  r.textWidth = width;
+  r.c0 = window ? c0 : 0;
+  r.c1 = window ? c1 : std::max(n, c1);
+  // (a document of few columns takes the rows of several blocks)
+  size_t columns = c1 - c0 + 2;
+  for (size_t c = 0; c < t.hanCells.size() && c < n; ++c) columns += t.hanCells[c] == '1' && (c < c0 || c >= c1);
+  size_t per = 1;
+  if (window && block >= 0)
+    per = std::clamp<size_t>(kCellsPerBlock / std::max<size_t>(columns, 1) / t.rowsPerBlock, 1,
+                             std::max<size_t>(kRowsPerDoc / t.rowsPerBlock, 1));
+  r.block0 = block < 0 ? block : block / static_cast<int>(per) * static_cast<int>(per);
+  r.block1 = block < 0 ? block + 1 : std::min(static_cast<int>(blocks(t)), r.block0 + static_cast<int>(per));
+  size_t first = 0, last = 0, from = 0, to = 0;
+  if (!blockRows(table, r.block0, &first, &last) || !blockRows(table, r.block1 - 1, &from, &to)) return nullptr;
+  r.firstRow = first;
+  r.cells = (to - first) * (window ? columns : n);
+  // its rows on the fraction of a pixel the first one drawn found
+  const bool head = block < 0;
+  if ((head ? t.headFixWidth : t.blockFixWidth) == width) r.extraTop = head ? t.headFix : t.blockFix;
+  r.doc = rowsDocument(like, table, first, to, r.c0, r.c1, r.extraTop);
+  if (r.doc) {
+    // laid out; rows as high as those of the whole table, each column and
+    // the table's end where the whole table has them
+    const std::vector<QTextTable*> ts = tablesIn(r.doc.get());
+    const double expected = head ? t.headTableHeight : static_cast<double>(to - first) * t.rowHeight + t.rowsExtra;
+    bool same = !ts.empty() && std::abs(tableRect(r.doc.get(), ts.back()).height() - expected) < 1e-6;
+    if (window && same) {
+      const Columns at = columnsOf(r.doc.get(), ts.back());
+      same = std::abs(at.right - t.right) < 1e-6;
+      const auto kept = [&](size_t c) { return (c >= r.c0 && c < r.c1) || (c < t.hanCells.size() && t.hanCells[c] == '1'); };
+      size_t k = 0;
+      for (size_t c = 0; c < n && same; ++c) {
+        if (!kept(c) && c > 0 && !kept(c - 1)) continue;   // (a run left out is one column)
+        if (k >= at.start.size() || (kept(c) && std::abs(at.start[k] - t.starts[c]) > 1e-6)) same = false;
+        ++k;
+      }
+      same = same && k == at.start.size();
+    }
+    if (window && !same) r.doc.reset();
+  }
+  if (!r.doc) {
+    if (!window) return nullptr;
+    t.windowFailed = true;
+    return rowsDocFor(like, table, block, 0, n, made);
+  }
+  r.doc->documentLayout()->documentSize();   // lays it out
+  *made = true;
+  ++rowsLaidOut_;
+  rowsDocs_.push_front(std::move(r));
+  size_t cells = 0;
+  for (const RowsDoc& d : rowsDocs_) cells += d.cells;
+  while (rowsDocs_.size() > 1 && (rowsDocs_.size() > kBlocksKept || cells > kCellsKept)) {
+    cells -= rowsDocs_.back().cells;
+    rowsDocs_.pop_back();
+  }
+  return &rowsDocs_.front();
+}
+
 bool ReportSteps::layOutRows(const QTextDocument* like, int table, int block) const {
   size_t first = 0, last = 0;
   if (!blockRows(table, block, &first, &last)) return false;
-  if (std::any_of(rowsDocs_.begin(), rowsDocs_.end(), [&](const RowsDoc& r) {
-        return r.table == table && r.block == block && r.textWidth == like->textWidth();
-      }))
-    return false;
-  RowsDoc r;
-  r.table = table;
-  r.block = block;
-  r.textWidth = like->textWidth();
-  r.doc = rowsDocument(like, table, first, last);
-  r.doc->documentLayout()->documentSize();   // lays it out
-  ++rowsLaidOut_;
-  rowsDocs_.push_front(std::move(r));
-  if (rowsDocs_.size() > kBlocksKept) rowsDocs_.pop_back();
-  return true;
+  // the columns a view scrolled to the left shows
+  size_t c0 = 0, c1 = 0;
+  const double margin = like->documentMargin();
+  columnsShown(tables_[static_cast<size_t>(table)], 0, like->textWidth() + margin, &c0, &c1);
+  bool made = false;
+  rowsDocFor(like, table, block, c0, c1, &made);
+  return made;
 }
 
 QSizeF ReportSteps::rowsSize(int table, int block) const {
@@ -1218,46 +1392,59 @@ void ReportSteps::drawRows(QPainter* p, const QRectF& rect, const QTextDocument*
   size_t first = 0, last = 0;
   if (!blockRows(table, block, &first, &last)) return;
   const LongTable& t = tables_[static_cast<size_t>(table)];
-  auto it = rowsDocs_.begin();
-  while (it != rowsDocs_.end() &&
-         !(it->table == table && it->block == block && it->textWidth == doc->textWidth()))
-    ++it;
-  if (it == rowsDocs_.end()) {
-    RowsDoc r;
-    r.table = table;
-    r.block = block;
-    r.textWidth = doc->textWidth();
-    r.doc = rowsDocument(doc, table, first, last);
-    ++rowsLaidOut_;
-    rowsDocs_.push_front(std::move(r));
-    if (rowsDocs_.size() > kBlocksKept) rowsDocs_.pop_back();
-    it = rowsDocs_.begin();
-  } else if (it != rowsDocs_.begin()) {
-    rowsDocs_.splice(rowsDocs_.begin(), rowsDocs_, it);
-    it = rowsDocs_.begin();
+  // the rows' document stands this far right of the viewer's
+  const double shiftX = rect.x() - doc->documentMargin();
+  size_t c0 = 0, c1 = t.widths.size();
+  if (p->hasClipping()) {
+    const QRectF clip = p->clipBoundingRect();
+    columnsShown(t, clip.left() - shiftX, clip.right() - shiftX, &c0, &c1);
   }
-  QTextDocument* d = it->doc.get();
+  bool made = false;
+  RowsDoc* r = rowsDocFor(doc, table, block, c0, c1, &made);
+  if (!r) return;
+  QTextDocument* d = r->doc.get();
   const std::vector<QTextTable*> ts = tablesIn(d);
   if (ts.empty()) return;
   QRectF tr = tableRect(d, ts.back());
   // its first row one pitch below the row before it (the leading rows: the
   // table where the whole report has it), on the same fraction of a pixel
-  // (the rows then fall on the pixels they have in the whole table)
+  // (the rows then fall on the pixels they have in the whole table); the
+  // documents made after the first get that fraction before they are laid
+  // out
   const double target = block == -1 ? rect.y() + t.headShift : rect.y() + (t.rowHeight - t.top);
-  double delta = (target - std::floor(target)) - (tr.y() - std::floor(tr.y()));
-  if (std::abs(delta) > 1e-4) {
+  const auto fraction = [](double y) { return y - std::floor(y); };
+  double delta = fraction(target) - fraction(tr.y());
+  double& fix = block == -1 ? t.headFix : t.blockFix;
+  qreal& fixWidth = block == -1 ? t.headFixWidth : t.blockFixWidth;
+  bool& futile = block == -1 ? t.headFixFutile : t.blockFixFutile;
+  if (fixWidth != r->textWidth) futile = false;
+  if (std::abs(delta) > 1e-4 && !futile) {
     if (delta < 0) delta += 1;
     QTextFrameFormat f = d->rootFrame()->frameFormat();
     f.setTopMargin(f.topMargin() + delta);
     d->rootFrame()->setFrameFormat(f);
     tr = tableRect(d, ts.back());
+    r->extraTop += delta;
+    // (the viewer may put a table on the half pixel whatever its margin:
+    // then no document is laid out again for it)
+    delta = fraction(target) - fraction(tr.y());
+    futile = std::abs(delta) > 1e-4 && std::abs(std::abs(delta) - 1) > 1e-4;
+    fix = futile ? 0 : r->extraTop;
+    fixWidth = r->textWidth;
   }
+  // the block's rows in it: as high as a table of those rows alone
+  const double above = static_cast<double>(first - r->firstRow) * t.rowHeight;
+  const bool alone = r->block1 - r->block0 == 1;
+  const double height = alone ? tr.height() : static_cast<double>(last - first) * t.rowHeight + t.rowsExtra;
   p->save();
-  const QPointF shift(rect.x() - doc->documentMargin(), std::round(target - tr.y()));
+  const QPointF shift(shiftX, std::round(target - (tr.y() + above)));
   p->translate(shift);
   QAbstractTextDocumentLayout::PaintContext ctx;
   ctx.palette = palette;
-  ctx.clip = QRectF(0, tr.y(), std::max(tr.right(), rect.width() + doc->documentMargin()) + 1, tr.height());
+  ctx.clip = QRectF(0, tr.y() + above, std::max(tr.right(), rect.width() + doc->documentMargin()) + 1, height);
+  // (the rows of the blocks above and below are drawn by their own; the
+  // rows overlap the line above them, as a table of their own would)
+  if (!alone) p->setClipRect(ctx.clip.adjusted(0, -kJoinOverlap, 0, 0).toAlignedRect(), Qt::IntersectClip);
   if (p->hasClipping()) ctx.clip &= p->clipBoundingRect();
   d->documentLayout()->draw(p, ctx);
   p->restore();

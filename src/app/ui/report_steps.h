@@ -18,6 +18,8 @@
 #include <QTextObjectInterface>
 #include <QtGlobal>
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -152,9 +154,35 @@ class ReportSteps {
     bool headAside = false;
     double headShift = 0;           // its table stands this far below the head's place
     double headHeight = 0;          // of the head
+    // A table of many columns has its rows laid out and drawn only in the
+    // columns in view (and the columns holding Chinese, which make a row
+    // higher), those left of and right of them standing as one empty column
+    // as wide as they are: where each column starts in a rows' document, and what
+    // a table of k rows is higher than k pitches (and a head's table), to
+    // check such a document against.
+    std::vector<double> starts;
+    double right = 0;               // where the table ends
+    double rowsExtra = std::nan("");
+    double headTableHeight = std::nan("");
+    mutable bool windowFailed = false;   // such a document came out otherwise
+    // What a rows' document's top margin is given more, so that its rows
+    // fall on the fraction of a pixel they have in the viewer (found on the
+    // first one drawn, for the blocks and for the head), at this text width.
+    // (none when the viewer puts its tables on another fraction whatever
+    // their margin)
+    mutable double blockFix = 0, headFix = 0;
+    mutable qreal blockFixWidth = -1, headFixWidth = -1;
+    mutable bool blockFixFutile = false, headFixFutile = false;
   };
+  // A laid-out document of the rows of the blocks [block0, block1) of a
+  // table (block -1: its head), of the columns [c0, c1) and those holding
+  // Chinese (every column when c0 == 0 and c1 is the table's number of
+  // columns).
   struct RowsDoc {
-    int table = -1, block = -1;
+    int table = -1, block0 = -1, block1 = -1;
+    size_t c0 = 0, c1 = 0;
+    size_t firstRow = 0, cells = 0;
+    double extraTop = 0;            // given to its root frame's top margin
     qreal textWidth = 0;
     std::unique_ptr<QTextDocument> doc;
   };
@@ -216,8 +244,20 @@ class ReportSteps {
   std::string pieceHtml(const Piece& p) const;
   void measureWidths(const QTextDocument* like, LongTable& t);
   void fixChunk(class QTextTable* t, const Piece& p);
-  std::unique_ptr<QTextDocument> rowsDocument(const QTextDocument* like, int table, size_t from,
-                                              size_t to) const;
+  std::unique_ptr<QTextDocument> rowsDocument(const QTextDocument* like, int table, size_t from, size_t to,
+                                              size_t c0 = 0, size_t c1 = SIZE_MAX, double extraTop = 0) const;
+  // The rows [from, to) with only the columns [c0, c1) and those holding
+  // Chinese, each run of the others as an empty column as wide as the run;
+  // false when a row is not as plain as that.  `widths`: the columns' widths.
+  bool windowRows(const LongTable& t, size_t from, size_t to, size_t c0, size_t c1, std::string* html,
+                  std::vector<double>* widths) const;
+  // The columns [c0, c1) of a table that the x range [x0, x1] of a rows'
+  // document shows, and a column more on each side (all of them for a table
+  // that is not drawn so).
+  void columnsShown(const LongTable& t, double x0, double x1, size_t* c0, size_t* c1) const;
+  // The kept document that draws a block in those columns, made and laid
+  // out when none is (`made` then set).
+  RowsDoc* rowsDocFor(const QTextDocument* like, int table, int block, size_t c0, size_t c1, bool* made) const;
   size_t blocks(const LongTable& t) const;
   static bool putRowBlocks(QTextDocument* doc, const std::vector<size_t>& counts, bool probe,
                            const std::vector<double>& lastMargins = {},

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -199,6 +200,34 @@ QString lifeTableRows(int n) {
   return text;
 }
 
+// What a view of `area` of a document shows, drawn as the viewer draws it
+// (only what lies in the area).
+QImage areaImage(QTextDocument& doc, const QRectF& area) {
+  QImage img(area.size().toSize(), QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.translate(-area.topLeft());
+  doc.drawContents(&p, area);
+  p.end();
+  return img;
+}
+
+// Where the blocks of rows wider than `width` stand in a viewer's document:
+// the top of the first and the bottom of the last.
+std::pair<double, double> wideRows(QTextDocument* doc, double width) {
+  double top = -1, bottom = -1;
+  QAbstractTextDocumentLayout* layout = doc->documentLayout();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    int table = -1, block = 0;
+    if (!ReportSteps::rowsAt(doc, b.position(), &table, &block)) continue;
+    const QRectF r = layout->blockBoundingRect(b);
+    if (r.width() <= width) continue;
+    if (top < 0) top = r.y();
+    bottom = r.bottom();
+  }
+  return {top, bottom};
+}
+
 }  // namespace
 
 class ReportStepsTest : public WindowFixture {
@@ -256,18 +285,22 @@ class ReportStepsTest : public WindowFixture {
   // The shown document and the whole report set in one go, drawn at the
   // viewer's width, and their texts without line ends (the parts' seams
   // add paragraph ends only).
-  void checkLooksWhole(const char* name, int maxWidth = 0) {
+  // The report on show set whole in one go into `whole`, laid out as the
+  // viewer's document.
+  void setWhole(QTextDocument& whole) {
     QTextDocument* shown = form().jg1->document();
-    QTextDocument whole;
     whole.setDefaultFont(shown->defaultFont());
     whole.setDefaultTextOption(shown->defaultTextOption());
     whole.setDocumentMargin(shown->documentMargin());
-    {
-      QTextCursor batch(&whole);
-      batch.beginEditBlock();
-      setReportHtml(&whole, viewerHtml(form().currentReport(), 12.0));
-      batch.endEditBlock();
-    }
+    QTextCursor batch(&whole);
+    batch.beginEditBlock();
+    setReportHtml(&whole, viewerHtml(form().currentReport(), 12.0));
+    batch.endEditBlock();
+  }
+  void checkLooksWhole(const char* name, int maxWidth = 0) {
+    QTextDocument* shown = form().jg1->document();
+    QTextDocument whole;
+    setWhole(whole);
     QString a = form().viewerPlainText(), b = whole.toPlainText();
     a.remove('\n');
     b.remove('\n');
@@ -786,6 +819,99 @@ class ReportStepsTest : public WindowFixture {
     QVERIFY(form().reportArriving());
     QVERIFY(arrive(60000));
     checkLooksWhole("clustering of 300 samples", 1400);
+  }
+
+  // A clustering's distance table of 1,000 x 1,000 distances, some 87,000
+  // pixels wide, in a window of 1920 x 1080: paged down through, jumped into
+  // and scrolled sideways, no turn takes the window longer than 250 ms of its
+  // own time.  Each row in view was laid out whole (1,001 cells) when it came
+  // into view, and laid out again on every paint for its fraction of a
+  // pixel: 1.5-2 s a page.
+  void aVeryWideTableScrollsWithoutHoldingTheWindow() {
+    openCluster(1000, "样品");
+    form().resize(1920, 1080);
+    trigger("jsjlfx");
+    QVERIFY(arrive(120000));
+    for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QTextBrowser* viewer = form().jg1;
+    QScrollBar* v = viewer->verticalScrollBar();
+    QScrollBar* h = viewer->horizontalScrollBar();
+    const auto [top, bottom] = wideRows(viewer->document(), 20000);
+    QVERIFY(top > 0 && bottom > top + 20000);
+    QVERIFY(h->maximum() > 50000);
+    double worst = 0;
+    QString where;
+    const auto turn = [&](int x, int y) {
+      const double cpu = threadCpuMs();
+      h->setValue(x);
+      v->setValue(y);
+      viewer->viewport()->repaint();
+      QApplication::processEvents();
+      const double ms = threadCpuMs() - cpu;
+      if (ms > worst) {
+        worst = ms;
+        where = QString("%1, %2").arg(x).arg(y);
+      }
+    };
+    const int page = v->pageStep();
+    for (int i = 0; i < 12; ++i) turn(0, static_cast<int>(top) - page / 2 + i * page);
+    for (int i = 0; i < 12; ++i)
+      turn(h->maximum() * (i % 4) / 3, static_cast<int>(top + (bottom - top) * i / 12));
+    for (int i = 0; i < 8; ++i) turn(i * h->pageStep(), static_cast<int>((top + bottom) / 2));
+    qInfo("longest turn of the window's own: %.1f ms, at %s", worst, qPrintable(where));
+    QVERIFY2(worst < 250, qPrintable(QString("%1 ms at %2").arg(worst).arg(where)));
+  }
+
+  // The distance table of 150 samples (151 columns, some 10,000 pixels wide)
+  // seen in views of 1900 x 1000 pixels, scrolled down and sideways: each
+  // view looks, pixel for pixel, as that view of the whole report set in
+  // one go.  Its rows are laid out and drawn in the columns in view.
+  void aVeryWideTableScrolledLooksAsTheWholeTable() {
+    openCluster(150, "样品");
+    form().resize(1920, 1080);
+    trigger("jsjlfx");
+    QVERIFY(arrive(60000));
+    QTextDocument* shown = form().jg1->document();
+    QTextDocument whole;
+    setWhole(whole);
+    const qreal width = shown->textWidth();
+    whole.setTextWidth(width);
+    QCOMPARE(whole.size(), shown->size());
+    const auto [top, bottom] = wideRows(shown, width);
+    QVERIFY(top > 0 && bottom > top + 3000);
+    const double right = shown->size().width();
+    QVERIFY(right > 8000);
+    // views: where their left and top stand between the table's left and
+    // right, top and bottom
+    struct View {
+      const char* name;
+      double x, y;
+    };
+    const View views[] = {{"at the left, its head", 0, -0.02},
+                          {"at the left, a third down", 0, 0.33},
+                          {"sideways, a third across", 0.33, 0.5},
+                          {"sideways, halfway", 0.5, 0.1},
+                          {"at the right end, at the bottom", 1, 1}};
+    const QSizeF size(1900, 1000);
+    for (const View& view : views) {
+      const QRectF area(std::floor(view.x * (right - size.width())),
+                        std::floor(std::min(top + view.y * (bottom - top), shown->size().height() - size.height())),
+                        size.width(), size.height());
+      const QImage a = areaImage(*shown, area), b = areaImage(whole, area);
+      QPoint at(-1, -1);
+      for (int y = 0; y < a.height() && at.y() < 0; ++y)
+        for (int x = 0; x < a.width(); ++x)
+          if (a.pixel(x, y) != b.pixel(x, y)) {
+            at = QPoint(x, y);
+            break;
+          }
+      QVERIFY2(a == b, qPrintable(QString("%1 (%2, %3): first difference at %4, %5")
+                                       .arg(view.name)
+                                       .arg(area.x())
+                                       .arg(area.y())
+                                       .arg(at.x())
+                                       .arg(at.y())));
+    }
   }
 
   void aNewerReportOrClearingStopsTheParts() {
