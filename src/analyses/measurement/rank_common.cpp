@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "analyses/measurement/decimal_arith.h"
 #include "analyses/measurement/sorted_runs.h"
+#include "app/core/parallel.h"
 
 namespace rankc {
 
@@ -205,7 +207,11 @@ SortedGroups::SortedGroups(const std::vector<Span>& groups) {
     total += g.n;
     largest = std::max(largest, g.n);
   }
-  const size_t bytes = (total + largest + 1) * sizeof(double);
+  // many values are sorted a few groups at a time, each thread with its own
+  // working space
+  const size_t threads =
+      total >= meas::kThreadedDecimals ? std::min(groups.size(), meas::kDecimalThreads) : 1;
+  const size_t bytes = (total + threads * largest + 1) * sizeof(double);
   if (bytes >= 2 * kHugePage) {
     const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
     mem_ = static_cast<double*>(std::aligned_alloc(kHugePage, rounded));
@@ -214,14 +220,18 @@ SortedGroups::SortedGroups(const std::vector<Span>& groups) {
 #endif
     aligned_ = mem_ != nullptr;
   }
-  if (!mem_) mem_ = new double[total + largest + 1];
-  double* scratch = mem_ + total;
+  if (!mem_) mem_ = new double[total + threads * largest + 1];
+  std::vector<double*> outAt;
   double* out = mem_;
   for (const auto& g : groups) {
-    sortInto(g.p, g.n, out, scratch);
+    outAt.push_back(out);
     spans_.push_back({out, g.n});
     out += g.n;
   }
+  runTogether(threads, [&](size_t t) {
+    double* scratch = mem_ + total + t * largest;
+    for (size_t g = t; g < groups.size(); g += threads) sortInto(groups[g].p, groups[g].n, outAt[g], scratch);
+  });
 }
 
 SortedGroups::~SortedGroups() {

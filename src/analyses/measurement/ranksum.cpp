@@ -10,6 +10,7 @@
 #include "analyses/measurement/decimal_arith.h"
 #include "analyses/measurement/rank_common.h"
 #include "analyses/measurement/rank_qverdict.h"
+#include "app/core/parallel.h"
 #include "app/core/sheet_numtest.h"
 #include "numeric/calcarr.h"
 #include "numeric/decimal_text.h"
@@ -510,13 +511,29 @@ AnalysisResult friedmanTest(Ctx& c, const RankSumOptions& opt) {
   sortGroups(c);
   std::string html = c.env.html_head() + ReportEnv::table_open_99() + descriptiveBlock(c);
 
-  std::vector<long double> R(k, 0.0L), ranks;
-  std::vector<double> block(k);
+  // The blocks are ranked in parts side by side when they are many: a rank
+  // is a whole or half number and a tie's term a whole one, so the rank sums
+  // and the ties' sum are exact in any order.
+  const size_t parts = nmax * static_cast<size_t>(k) >= meas::kThreadedDecimals ? meas::kDecimalThreads : 1;
+  std::vector<std::vector<long double>> partR(parts, std::vector<long double>(k, 0.0L));
+  std::vector<long double> partTie(parts, 0.0L);
+  runTogether(parts, [&](size_t p) {
+    std::vector<long double>& Rp = partR[p];
+    std::vector<long double> ranks;
+    std::vector<double> block(k);
+    long double tie = 0;
+    for (size_t i = nmax * p / parts, to = nmax * (p + 1) / parts; i < to; ++i) {
+      for (int j = 0; j < k; ++j) block[j] = c.arr[j].v[i];
+      tie += rankc::rankBlock(block, ranks);
+      for (int j = 0; j < k; ++j) Rp[j] += ranks[j];
+    }
+    partTie[p] = tie;
+  });
+  std::vector<long double> R(k, 0.0L);
   long double tie = 0;
-  for (size_t i = 0; i < nmax; ++i) {
-    for (int j = 0; j < k; ++j) block[j] = c.arr[j].v[i];
-    tie += rankc::rankBlock(block, ranks);
-    for (int j = 0; j < k; ++j) R[j] += ranks[j];
+  for (size_t p = 0; p < parts; ++p) {
+    for (int j = 0; j < k; ++j) R[j] += partR[p][j];
+    tie += partTie[p];
   }
   const long double n = static_cast<long double>(nmax);
   const long double kk = k;

@@ -49,6 +49,7 @@
 #include "app/ui/tform1.h"
 #include "app/ui/tform2.h"
 #include "app/ui/tform7.h"
+#include "numeric/colarr.h"
 #include "online/online.h"
 #include "online/version.h"
 
@@ -741,22 +742,34 @@ void TForm1::makeReportAside(std::function<MadeReport(const ReportLead& lead)> m
   worker->start();
 }
 
-void TForm1::analysisAside(std::function<AnalysisResult(ReportEnv&)> run) {
+void TForm1::analysisAside(std::function<AnalysisResult(ReportEnv&)> run, std::function<void()> beforeReport,
+                           bool refusalWarns) {
   makeReportAside(
-      [this, run = std::move(run), settings = env](const ReportLead&) mutable {
+      [this, run = std::move(run), beforeReport = std::move(beforeReport), refusalWarns,
+       settings = env](const ReportLead&) mutable {
         auto r = std::make_shared<AnalysisResult>(run(settings));
         MadeReport made;
         if (r->ok) made.report = std::move(r->html);
-        made.before = [this, r] {
+        made.before = [this, r, beforeReport, refusalWarns] {
           jgPageControl1->setCurrentIndex(0);
           setTabMark(0, -1);
           setTabMark(1, -1);
-          if (r->ok) env.example_note.clear();
-          else if (!r->message.empty()) zmsg::show(this, QString::fromStdString(r->message), zmsg::Kind::Info);
+          if (r->ok) {
+            env.example_note.clear();
+            if (beforeReport) beforeReport();
+          } else if (!r->message.empty()) {
+            zmsg::show(this, QString::fromStdString(r->message), refusalWarns ? zmsg::Kind::Warning : zmsg::Kind::Info);
+          }
         };
         return made;
       },
       -1);
+}
+
+size_t TForm1::valuesIn(const std::vector<TColumn>& arr) {
+  size_t n = 0;
+  for (const TColumn& c : arr) n += c.v.size();
+  return n;
 }
 
 void TForm1::awaitReport() {

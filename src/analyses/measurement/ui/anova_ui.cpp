@@ -35,12 +35,6 @@ QTableWidget* makeHiddenGrid(QWidget* parent, const char* name, const crit::Grid
   return t;
 }
 
-size_t valuesIn(const Tcolarr& arr) {
-  size_t n = 0;
-  for (const TColumn& c : arr) n += c.v.size();
-  return n;
-}
-
 }  // namespace
 
 void TForm1::anovaInit() {

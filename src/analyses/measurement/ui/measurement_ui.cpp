@@ -76,7 +76,7 @@ void TForm1::measRefuse(const std::string& message) {
 
 void TForm1::jsjbtjlExecute() {
   clearjg();
-  const Tcolarr arr = grid3toarr(1);
+  Tcolarr arr = grid3toarr(1);
   DescriptiveOptions o;
   o.basic = measChecked("msjbCheckBox1", true);
   o.ci = measChecked("mszxqjCheckBox1", true);
@@ -88,19 +88,35 @@ void TForm1::jsjbtjlExecute() {
   o.quartiles = measChecked("mssfwCheckBox1", true);
   o.mode = measChecked("mszsCheckBox1", true);
   o.totals = measChecked("mszybCheckBox1", true);
-  const AnalysisResult r = descriptiveStats(arr, measColumnNames(arr), o, env);
+  std::vector<std::string> names = measColumnNames(arr);
+  if (valuesIn(arr) >= kManyValues) {
+    // many values: the report is made aside from the values read here
+    analysisAside([arr = std::move(arr), names = std::move(names), o](ReportEnv& e) {
+      return descriptiveStats(arr, names, o, e);
+    });
+    return;
+  }
+  const AnalysisResult r = descriptiveStats(arr, names, o, env);
   if (!r.ok) return measRefuse(r.message);
   setjg(r.html);
 }
 
 void TForm1::jsztfbExecute() {
   clearjg();
-  const Tcolarr arr = grid3toarr(1);
+  Tcolarr arr = grid3toarr(1);
   NormalityOptions o;
   o.skewness = measChecked("ztpdCheckBox1", true);
   o.kurtosis = measChecked("ztfdCheckBox1", true);
   o.test = measChecked("ztjfCheckBox1", true);
-  const AnalysisResult r = normalityCheck(arr, measColumnNames(arr), o, env);
+  std::vector<std::string> names = measColumnNames(arr);
+  if (valuesIn(arr) >= kManyValues) {
+    // many values: the report is made aside from the values read here
+    analysisAside([arr = std::move(arr), names = std::move(names), o](ReportEnv& e) {
+      return normalityCheck(arr, names, o, e);
+    });
+    return;
+  }
+  const AnalysisResult r = normalityCheck(arr, names, o, env);
   if (!r.ok) return measRefuse(r.message);
   setjg(r.html);
 }

@@ -59,10 +59,23 @@ void TForm1::jszhjyExecute() {
   o.qtest = ticked(this, "zhjyCheckBox2", true);
 
   // paired samples read complete rows only
-  const Tcolarr arr = grid3toarr(o.code == kRankPaired ? 2 : 1);
+  Tcolarr arr = grid3toarr(o.code == kRankPaired ? 2 : 1);
   if (RankSumNothingToDo(arr)) return;   // nothing usable: the report stays
   clearjg();
-  const AnalysisResult r = RankSumCompute(arr, columnNames(this, arr), o, env);
+  std::vector<std::string> names = columnNames(this, arr);
+  if (valuesIn(arr) >= kManyValues) {
+    // many values: the test is made aside from the values read here
+    analysisAside(
+        [arr = std::move(arr), names = std::move(names), o](ReportEnv& e) {
+          return RankSumCompute(arr, names, o, e);
+        },
+        [this, o] {
+          if (RankSumWantsColumnCheck(o)) checkcheck();
+        },
+        true);
+    return;
+  }
+  const AnalysisResult r = RankSumCompute(arr, names, o, env);
   if (!r.ok) {
     if (!r.message.empty()) zmsg::show(this, QString::fromStdString(r.message), zmsg::Kind::Warning);
     return;

@@ -15,8 +15,12 @@
 #include <QChartView>
 #include <QValueAxis>
 #include <cmath>
+#include <functional>
 #include <memory>
 
+#include "analyses/measurement/descriptive.h"
+#include "analyses/measurement/normality.h"
+#include "app/core/analysis.h"
 #include "app/ui/msgbox.h"
 #include "app/ui/nav_chart.h"
 #include "app/ui/tform1.h"
@@ -189,6 +193,49 @@ class MeasurementHandlersTest : public WindowFixture {
     form().setSheetCell(1, 5, "");
     trigger("jsztfb");
     QCOMPARE(rec_->last(), QString("请输入4行以上数据"));
+  }
+
+  // The descriptive statistics and the normality check of many values are
+  // worked out on a thread of their own: the click returns before the report
+  // comes, and the report that comes is the one the analysis writes at once
+  // from the same columns and names, the result tab in front.
+  void manyValuesComeFromAThreadOfTheirOwn() {
+    form().dkwz(1);
+    const int rows = 40000;   // three columns: 120,000 values
+    for (int c = 1; c <= 3; ++c) {
+      QStringList v;
+      for (int i = 0; i < rows; ++i)
+        v << QString::number(20 + 2 * c + (i * (7 + c)) % 97 * 0.1 + (i % 13) * 0.01, 'f', 2);
+      fillColumn(c, v, QString("组%1").arg(c));
+    }
+    const std::vector<std::string> names = {"组1", "组2", "组3"};
+    struct Case {
+      const char* page;
+      const char* compute;
+      std::function<AnalysisResult()> direct;
+    };
+    const Case cases[] = {
+        {"tjljbtj", "jsjbtjl", [&] { return descriptiveStats(form().grid3toarr(1), names, {}, form().env); }},
+        {"ztfbjbtj", "jsztfb", [&] { return normalityCheck(form().grid3toarr(1), names, {}, form().env); }},
+    };
+    for (const char* name : {"msjbCheckBox1", "mszxqjCheckBox1", "msjwjzCheckBox1", "msjcCheckBox1", "msbzwCheckBox1",
+                             "msbyxsCheckBox1", "mszwsCheckBox1", "mssfwCheckBox1", "mszsCheckBox1", "mszybCheckBox1",
+                             "ztpdCheckBox1", "ztfdCheckBox1", "ztjfCheckBox1"})
+      check(name, true);
+    for (const Case& c : cases) {
+      trigger(c.page);
+      onlyTicked({1, 2, 3});
+      form().jgPageControl1->setCurrentIndex(1);
+      trigger(c.compute);
+      QVERIFY2(form().reportArriving(), c.page);
+      QTRY_VERIFY_WITH_TIMEOUT(!form().reportArriving(), 60000);
+      QVERIFY2(rec_->count() == 0, qPrintable(rec_->last()));
+      const AnalysisResult direct = c.direct();
+      QVERIFY2(direct.ok, c.page);
+      QVERIFY2(report().toStdString() == direct.html, c.page);
+      QVERIFY(report().contains("组3"));
+      QCOMPARE(form().jgPageControl1->currentIndex(), 0);
+    }
   }
 
   void frequencyChart() {

@@ -10,8 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <vector>
 
+#include "analyses/measurement/ranksum.h"
 #include "analyses/measurement/runs_table.h"
+#include "app/core/analysis.h"
 #include "app/ui/msgbox.h"
 #include "app/ui/tform1.h"
 #include "support/window_fixture.h"
@@ -161,6 +164,62 @@ class RankHandlersTest : public WindowFixture {
     QCOMPARE(rec_->count(), 1);
     QVERIFY(rec_->last().startsWith("提示"));
     QVERIFY(report().contains("Kruskal-Wallis H 检验"));
+  }
+
+  // Tests of many values are worked out on a thread of their own: the click
+  // returns before the report comes, and the report that comes is the one
+  // the test writes at once from the same columns and names; the note about
+  // unticked columns comes before it, and a refusal is a warning, as ever.
+  void manyValuesComeFromAThreadOfTheirOwn() {
+    form().dkwz(5);
+    const int rows = 40000;   // three columns: 120,000 values
+    for (int c = 1; c <= 4; ++c) {
+      QStringList v;
+      for (int i = 0; i < rows; ++i) v << QString::number(10 + c + (i * (5 + c)) % 89 * 0.1, 'f', 1);
+      fillColumn(c, v, QString("组%1").arg(c));
+    }
+    QStringList texts;
+    std::vector<zmsg::Kind> kinds;
+    zmsg::setInterceptor([&](const QString& t, zmsg::Kind k, QMessageBox::StandardButtons) {
+      texts << t;
+      kinds.push_back(k);
+      return QMessageBox::Ok;
+    });
+    const std::vector<std::string> names = {"组1", "组2", "组3"};
+    check("zhjyCheckBox1", true);
+    check("zhjyCheckBox2", true);
+    struct Case {
+      const char* sub;
+      int code;
+      int notes;   // the note about the unticked fourth column
+    };
+    for (const Case& c : {Case{"hzhjy", kRankKruskal, 1}, Case{"mzhjy", kRankFriedman, 0}}) {
+      trigger(c.sub);
+      onlyTicked({1, 2, 3});
+      texts.clear();
+      kinds.clear();
+      trigger("jszhjy");
+      QVERIFY2(form().reportArriving(), c.sub);
+      QTRY_VERIFY_WITH_TIMEOUT(!form().reportArriving(), 60000);
+      QCOMPARE(texts.size(), c.notes);
+      if (c.notes) QVERIFY(texts.last().startsWith("提示"));
+      RankSumOptions o;
+      o.code = c.code;
+      o.nemenyi = o.qtest = true;
+      const AnalysisResult direct = RankSumCompute(form().grid3toarr(1), names, o, form().env);
+      QVERIFY2(direct.ok, c.sub);
+      QVERIFY2(report().toStdString() == direct.html, c.sub);
+    }
+    // columns of unequal length
+    form().setSheetCell(3, rows + 1, "");
+    texts.clear();
+    kinds.clear();
+    trigger("jszhjy");
+    QTRY_VERIFY_WITH_TIMEOUT(!form().reportArriving(), 60000);
+    QCOMPARE(texts, QStringList{"所有列的行数都应该相同"});
+    QVERIFY(kinds.front() == zmsg::Kind::Warning);
+    QVERIFY(report().isEmpty());
+    zmsg::setInterceptor({});
   }
 
   void runsTest() {
