@@ -201,6 +201,9 @@ void setWidths(QTextTable* t, const std::vector<double>& widths) {
 // up, so that the upper part's bottom line and the lower part's top line fall
 // on the line between the rows of the whole table.
 constexpr qreal kJoinOverlap = 4;
+// How far below a block's bottom line its drawing goes on (the next row's
+// grid, clear of its text).
+constexpr qreal kGridBelow = 2;
 
 }  // namespace
 
@@ -696,10 +699,11 @@ constexpr size_t kCellsPerBlock = 600;
 constexpr size_t kBlocksKept = 64;
 constexpr size_t kCellsKept = 24 * kCellsPerBlock;
 // A table of at least this many columns is laid out and drawn only in the
-// columns in view; a document of its rows then holds rows of several blocks,
-// about kCellsPerBlock cells and at most kRowsPerDoc rows.
+// columns in view; a document of its rows then holds the rows of the blocks
+// in view, at most about kCellsPerDoc cells and kRowsPerDoc rows.
 constexpr size_t kWindowColumns = 100;
-constexpr size_t kRowsPerDoc = 64;
+constexpr size_t kCellsPerDoc = 2 * kCellsPerBlock;
+constexpr size_t kRowsPerDoc = 96;
 // The marker standing for a table's blocks of rows until they are put in.
 constexpr char16_t kRowsMarker = 0xE000;
 // A long table whose rows are not alike with blocks of rows after it is set
@@ -1270,7 +1274,7 @@ bool ReportSteps::blockRows(int table, int block, size_t* first, size_t* last) c
 }
 
 ReportSteps::RowsDoc* ReportSteps::rowsDocFor(const QTextDocument* like, int table, int block, size_t c0,
-                                              size_t c1, bool* made) const {
+                                              size_t c1, int lastShown, bool* made) const {
   *made = false;
   const LongTable& t = tables_[static_cast<size_t>(table)];
   const size_t n = t.widths.size();
@@ -1290,15 +1294,23 @@ ReportSteps::RowsDoc* ReportSteps::rowsDocFor(const QTextDocument* like, int tab
   // (a document of few columns takes the rows of several blocks)
   size_t columns = c1 - c0 + 2;
   for (size_t c = 0; c < t.hanCells.size() && c < n; ++c) columns += t.hanCells[c] == '1' && (c < c0 || c >= c1);
+  // (the view's blocks from this one down, the viewer drawing them from the
+  // top, as far as the view goes)
   size_t per = 1;
   if (window && block >= 0)
-    per = std::clamp<size_t>(kCellsPerBlock / std::max<size_t>(columns, 1) / t.rowsPerBlock, 1,
+    per = std::clamp<size_t>(kCellsPerDoc / std::max<size_t>(columns, 1) / t.rowsPerBlock, 1,
                              std::max<size_t>(kRowsPerDoc / t.rowsPerBlock, 1));
-  r.block0 = block < 0 ? block : block / static_cast<int>(per) * static_cast<int>(per);
-  r.block1 = block < 0 ? block + 1 : std::min(static_cast<int>(blocks(t)), r.block0 + static_cast<int>(per));
+  if (lastShown >= block) per = std::min<size_t>(per, static_cast<size_t>(lastShown - block) + 1);
+  r.block0 = block;
+  r.block1 = block < 0 ? block + 1 : std::min(static_cast<int>(blocks(t)), block + static_cast<int>(per));
   size_t first = 0, last = 0, from = 0, to = 0;
   if (!blockRows(table, r.block0, &first, &last) || !blockRows(table, r.block1 - 1, &from, &to)) return nullptr;
   r.firstRow = first;
+  // and the row after them: the rows below a block are drawn up into its
+  // last row's bottom line, above where their own line starts, and a view
+  // that ends there shows them only so
+  r.rowAfter = to < t.rowEnds.size();
+  to += r.rowAfter;
   r.cells = (to - first) * (window ? columns : n);
   // its rows on the fraction of a pixel the first one drawn found
   const bool head = block < 0;
@@ -1308,7 +1320,8 @@ ReportSteps::RowsDoc* ReportSteps::rowsDocFor(const QTextDocument* like, int tab
     // laid out; rows as high as those of the whole table, each column and
     // the table's end where the whole table has them
     const std::vector<QTextTable*> ts = tablesIn(r.doc.get());
-    const double expected = head ? t.headTableHeight : static_cast<double>(to - first) * t.rowHeight + t.rowsExtra;
+    const double expected = head ? t.headTableHeight + (r.rowAfter ? t.rowHeight : 0)
+                                 : static_cast<double>(to - first) * t.rowHeight + t.rowsExtra;
     bool same = !ts.empty() && std::abs(tableRect(r.doc.get(), ts.back()).height() - expected) < 1e-6;
     if (window && same) {
       const Columns at = columnsOf(r.doc.get(), ts.back());
@@ -1327,7 +1340,7 @@ ReportSteps::RowsDoc* ReportSteps::rowsDocFor(const QTextDocument* like, int tab
   if (!r.doc) {
     if (!window) return nullptr;
     t.windowFailed = true;
-    return rowsDocFor(like, table, block, 0, n, made);
+    return rowsDocFor(like, table, block, 0, n, lastShown, made);
   }
   r.doc->documentLayout()->documentSize();   // lays it out
   *made = true;
@@ -1350,7 +1363,7 @@ bool ReportSteps::layOutRows(const QTextDocument* like, int table, int block) co
   const double margin = like->documentMargin();
   columnsShown(tables_[static_cast<size_t>(table)], 0, like->textWidth() + margin, &c0, &c1);
   bool made = false;
-  rowsDocFor(like, table, block, c0, c1, &made);
+  rowsDocFor(like, table, block, c0, c1, -1, &made);
   return made;
 }
 
@@ -1395,12 +1408,16 @@ void ReportSteps::drawRows(QPainter* p, const QRectF& rect, const QTextDocument*
   // the rows' document stands this far right of the viewer's
   const double shiftX = rect.x() - doc->documentMargin();
   size_t c0 = 0, c1 = t.widths.size();
+  int lastShown = -1;   // the last block in view
   if (p->hasClipping()) {
     const QRectF clip = p->clipBoundingRect();
     columnsShown(t, clip.left() - shiftX, clip.right() - shiftX, &c0, &c1);
+    const double pitch = static_cast<double>(t.rowsPerBlock) * t.rowHeight;
+    if (block >= 0 && pitch > 0)
+      lastShown = block + static_cast<int>(std::clamp(std::ceil((clip.bottom() - rect.bottom()) / pitch), 0.0, 1e6));
   }
   bool made = false;
-  RowsDoc* r = rowsDocFor(doc, table, block, c0, c1, &made);
+  RowsDoc* r = rowsDocFor(doc, table, block, c0, c1, lastShown, &made);
   if (!r) return;
   QTextDocument* d = r->doc.get();
   const std::vector<QTextTable*> ts = tablesIn(d);
@@ -1434,17 +1451,22 @@ void ReportSteps::drawRows(QPainter* p, const QRectF& rect, const QTextDocument*
   }
   // the block's rows in it: as high as a table of those rows alone
   const double above = static_cast<double>(first - r->firstRow) * t.rowHeight;
-  const bool alone = r->block1 - r->block0 == 1;
-  const double height = alone ? tr.height() : static_cast<double>(last - first) * t.rowHeight + t.rowsExtra;
+  const bool alone = r->block1 - r->block0 == 1 && !r->rowAfter;
+  const double height = block == -1 ? tr.height() - (r->rowAfter ? t.rowHeight : 0)
+                        : alone     ? tr.height()
+                                    : static_cast<double>(last - first) * t.rowHeight + t.rowsExtra;
   p->save();
   const QPointF shift(shiftX, std::round(target - (tr.y() + above)));
   p->translate(shift);
   QAbstractTextDocumentLayout::PaintContext ctx;
   ctx.palette = palette;
   ctx.clip = QRectF(0, tr.y() + above, std::max(tr.right(), rect.width() + doc->documentMargin()) + 1, height);
-  // (the rows of the blocks above and below are drawn by their own; the
-  // rows overlap the line above them, as a table of their own would)
-  if (!alone) p->setClipRect(ctx.clip.adjusted(0, -kJoinOverlap, 0, 0).toAlignedRect(), Qt::IntersectClip);
+  // (the rows of the blocks above and below are drawn by their own, text
+  // drawn twice coming out darker; the rows overlap the line above them, as
+  // a table of their own would, and the grid below their bottom line is
+  // drawn down to where the next row's text may start)
+  if (!alone)
+    p->setClipRect(ctx.clip.adjusted(0, -kJoinOverlap, 0, kGridBelow).toAlignedRect(), Qt::IntersectClip);
   if (p->hasClipping()) ctx.clip &= p->clipBoundingRect();
   d->documentLayout()->draw(p, ctx);
   p->restore();

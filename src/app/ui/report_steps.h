@@ -175,13 +175,15 @@ class ReportSteps {
     mutable bool blockFixFutile = false, headFixFutile = false;
   };
   // A laid-out document of the rows of the blocks [block0, block1) of a
-  // table (block -1: its head), of the columns [c0, c1) and those holding
+  // table (block -1: its head) and the row after them, of the columns
+  // [c0, c1) and those holding
   // Chinese (every column when c0 == 0 and c1 is the table's number of
   // columns).
   struct RowsDoc {
     int table = -1, block0 = -1, block1 = -1;
     size_t c0 = 0, c1 = 0;
     size_t firstRow = 0, cells = 0;
+    bool rowAfter = false;          // it holds the row after them too
     double extraTop = 0;            // given to its root frame's top margin
     qreal textWidth = 0;
     std::unique_ptr<QTextDocument> doc;
@@ -256,8 +258,10 @@ class ReportSteps {
   // that is not drawn so).
   void columnsShown(const LongTable& t, double x0, double x1, size_t* c0, size_t* c1) const;
   // The kept document that draws a block in those columns, made and laid
-  // out when none is (`made` then set).
-  RowsDoc* rowsDocFor(const QTextDocument* like, int table, int block, size_t c0, size_t c1, bool* made) const;
+  // out when none is (`made` then set) with the blocks after it up to
+  // `lastShown` (when not -1) as far as it may hold them.
+  RowsDoc* rowsDocFor(const QTextDocument* like, int table, int block, size_t c0, size_t c1, int lastShown,
+                      bool* made) const;
   size_t blocks(const LongTable& t) const;
   static bool putRowBlocks(QTextDocument* doc, const std::vector<size_t>& counts, bool probe,
                            const std::vector<double>& lastMargins = {},

@@ -863,14 +863,16 @@ class ReportStepsTest : public WindowFixture {
   }
 
   // The distance table of 150 samples (151 columns, some 10,000 pixels wide)
-  // seen in views of 1900 x 1000 pixels, scrolled down and sideways: each
-  // view looks, pixel for pixel, as that view of the whole report set in
-  // one go.  Its rows are laid out and drawn in the columns in view.
+  // seen in the viewer and in views of 1900 x 1000 pixels, scrolled down and
+  // sideways: each view looks, pixel for pixel, as that view of the whole
+  // report set in one go, drawn at once or in strips.  Its rows are laid out
+  // and drawn in the columns in view.
   void aVeryWideTableScrolledLooksAsTheWholeTable() {
     openCluster(150, "样品");
     form().resize(1920, 1080);
     trigger("jsjlfx");
     QVERIFY(arrive(60000));
+    for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
     QTextDocument* shown = form().jg1->document();
     QTextDocument whole;
     setWhole(whole);
@@ -879,8 +881,6 @@ class ReportStepsTest : public WindowFixture {
     QCOMPARE(whole.size(), shown->size());
     const auto [top, bottom] = wideRows(shown, width);
     QVERIFY(top > 0 && bottom > top + 3000);
-    const double right = shown->size().width();
-    QVERIFY(right > 8000);
     // views: where their left and top stand between the table's left and
     // right, top and bottom
     struct View {
@@ -891,26 +891,71 @@ class ReportStepsTest : public WindowFixture {
                           {"at the left, a third down", 0, 0.33},
                           {"sideways, a third across", 0.33, 0.5},
                           {"sideways, halfway", 0.5, 0.1},
-                          {"at the right end, at the bottom", 1, 1}};
+                          {"at the right end, near the bottom", 1, 0.8}};
+    const auto firstDifference = [](const QImage& a, const QImage& b) {
+      if (a.size() != b.size()) return QPoint(-1, -1);
+      for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+          if (a.pixel(x, y) != b.pixel(x, y)) return QPoint(x, y);
+      return QPoint(-1, -1);
+    };
+
+    // the viewer scrolled there, drawn in strips across and down (as it
+    // draws what a scroll by a few lines or columns shows), each strip laying
+    // out rows of its own, then drawn whole
+    QTextBrowser* viewer = form().jg1;
+    QWidget* port = viewer->viewport();
+    QScrollBar* v = viewer->verticalScrollBar();
+    QScrollBar* h = viewer->horizontalScrollBar();
+    QVERIFY(h->maximum() > 5000);
+    const ReportSteps* rows = form().reportRows();
+    QVERIFY(rows);
+    for (const View& view : views) {
+      h->setValue(static_cast<int>(view.x * h->maximum()));
+      v->setValue(static_cast<int>(top + view.y * (bottom - top)));
+      const QImage b = areaImage(whole, QRectF(QPointF(h->value(), v->value()), QSizeF(port->size())));
+      const size_t laidOut = rows->rowsLaidOut();
+      for (const bool across : {true, false}) {
+        const int step = across ? 37 : 53;
+        for (int at = 0; at < (across ? port->height() : port->width()); at += step) {
+          const QRect strip =
+              (across ? QRect(0, at, port->width(), step) : QRect(at, 0, step, port->height())).intersected(port->rect());
+          QImage part(strip.size(), QImage::Format_RGB32);
+          part.fill(Qt::black);
+          port->render(&part, QPoint(), QRegion(strip));
+          const QPoint d = firstDifference(part, b.copy(strip));
+          QVERIFY2(d.x() < 0, qPrintable(QString("%1, a strip %2 at %3: first difference at %4, %5")
+                                            .arg(view.name)
+                                            .arg(across ? "across" : "down")
+                                            .arg(at)
+                                            .arg(d.x())
+                                            .arg(d.y())));
+        }
+      }
+      QVERIFY2(rows->rowsLaidOut() > laidOut + 2,
+               qPrintable(QString("%1: %2 laid out").arg(view.name).arg(rows->rowsLaidOut() - laidOut)));
+      const QImage a = port->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QPoint d = firstDifference(a, b);
+      QVERIFY2(a == b, qPrintable(QString("%1: first difference at %2, %3").arg(view.name).arg(d.x()).arg(d.y())));
+      QApplication::processEvents();
+    }
+
+    // views of 1900 x 1000 pixels of the document, wider than the viewer
+    const double right = shown->size().width();
+    QVERIFY(right > 8000);
     const QSizeF size(1900, 1000);
     for (const View& view : views) {
       const QRectF area(std::floor(view.x * (right - size.width())),
                         std::floor(std::min(top + view.y * (bottom - top), shown->size().height() - size.height())),
                         size.width(), size.height());
       const QImage a = areaImage(*shown, area), b = areaImage(whole, area);
-      QPoint at(-1, -1);
-      for (int y = 0; y < a.height() && at.y() < 0; ++y)
-        for (int x = 0; x < a.width(); ++x)
-          if (a.pixel(x, y) != b.pixel(x, y)) {
-            at = QPoint(x, y);
-            break;
-          }
+      const QPoint d = firstDifference(a, b);
       QVERIFY2(a == b, qPrintable(QString("%1 (%2, %3): first difference at %4, %5")
                                        .arg(view.name)
                                        .arg(area.x())
                                        .arg(area.y())
-                                       .arg(at.x())
-                                       .arg(at.y())));
+                                       .arg(d.x())
+                                       .arg(d.y())));
     }
   }
 
