@@ -202,11 +202,10 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
   for (int j = 0; j < k; ++j) xcol[j] = Xd[j].data();
 
   // means: the overall sum (column by column), each column's sum with its
-  // groups' cell sums, and each subject's sum over the columns in order;
-  // with each column its largest deviation from its mean and largest value
+  // groups' cell sums, and each subject's sum over the columns in order
   const long double N = static_cast<long double>(n) * k;
   long double T = 0;
-  std::vector<long double> colMean(k, 0), subjMean(n, 0), gMean(G, 0), colSpread(k, 0), colLargest(k, 0);
+  std::vector<long double> colMean(k, 0), subjMean(n, 0), gMean(G, 0);
   std::vector<std::vector<long double>> cellMean(G, std::vector<long double>(k, 0));
   const size_t subjectBlocks = threads;
   runShared(threads, 1 + k + subjectBlocks, [&](size_t t) {
@@ -232,17 +231,7 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
         }
         for (int g = 0; g < G; ++g) cellMean[g][j] = cell[g];
       }
-      const long double cj = colMean[j] = sum / n;
-      // the largest deviation in two halves (a maximum does not depend on the order)
-      long double a = 0, b = 0;
-      int i = 0;
-      for (; i + 2 <= n; i += 2) {
-        a = std::max<long double>(a, std::fabs(xj[i] - cj));
-        b = std::max<long double>(b, std::fabs(xj[i + 1] - cj));
-      }
-      for (; i < n; ++i) a = std::max<long double>(a, std::fabs(xj[i] - cj));
-      colSpread[j] = std::max(a, b);
-      colLargest[j] = meas::largestMagnitude(X[j].v.data(), X[j].v.size());
+      colMean[j] = sum / n;
     } else {
       const size_t b = t - 1 - static_cast<size_t>(k);
       const int from = static_cast<int>(static_cast<size_t>(n) * b / subjectBlocks);
@@ -263,10 +252,15 @@ AnalysisResult repeatedMeasures(const RepeatedInput& in, ReportEnv& env) {
     gMean[g] /= static_cast<long double>(k) * sPer;
     for (int j = 0; j < k; ++j) cellMean[g][j] /= sPer;
   }
+  // the largest magnitude, and the largest deviation from a column's mean,
+  // lie at a column's smallest or largest value: the decimal values keep the
+  // values' order, and taking the mean away (rounded) keeps theirs
   long double maxAbs = 0, scale = 0;
   for (int j = 0; j < k; ++j) {
-    maxAbs = std::max<long double>(maxAbs, colLargest[j]);
-    scale = std::max(scale, colSpread[j]);
+    const double lo = static_cast<double>(s.minval[j + 1]), hi = static_cast<double>(s.maxval[j + 1]);
+    maxAbs = std::max<long double>(maxAbs, std::max(std::fabs(lo), std::fabs(hi)));
+    scale = std::max({scale, std::fabs(meas::decimalValue(lo) - colMean[j]),
+                      std::fabs(meas::decimalValue(hi) - colMean[j])});
   }
   if (scale == 0) scale = 1;
 
