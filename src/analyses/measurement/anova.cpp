@@ -1,10 +1,12 @@
 #include "analyses/measurement/anova.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
 #include "analyses/measurement/column_summary.h"
 #include "analyses/measurement/decimal_arith.h"
+#include "app/core/parallel.h"
 #include "numeric/distrib.h"
 
 namespace anova {
@@ -141,20 +143,35 @@ AnalysisResult randomizedBlock(const Tcolarr& arr, const ColumnTitleFn& title_of
   const long double T = tot.totalsum;
   // the values as decimals (dv[j][i]: column j, block i), then the column
   // and block means in extended precision
-  std::vector<long double> cm(k, 0.0L), bm(n, 0.0L);
-  long double maxAbs = 0;
-  for (int j = 0; j < k; ++j) {
-    const long double* x = dv[j].data();
-    long double sum = 0, big = maxAbs;
-    for (int i = 0; i < n; ++i) {
-      sum += x[i];
-      bm[i] += x[i];
-      big = std::max(big, std::fabs(x[i]));
+  // The passes are taken side by side on a few threads when the values are
+  // many (the columns' sums, the blocks' sums, then each sum of squares):
+  // every sum is added by one thread in the same order as before.
+  const size_t threads =
+      static_cast<size_t>(n) * static_cast<size_t>(k) >= meas::kThreadedDecimals ? meas::kDecimalThreads : 1;
+  std::vector<long double> cm(k, 0.0L), bm(n, 0.0L), colMax(k, 0.0L);
+  runShared(threads, k + threads, [&](size_t t) {
+    if (t < static_cast<size_t>(k)) {
+      const long double* x = dv[t].data();
+      long double sum = 0, big = 0;
+      for (int i = 0; i < n; ++i) {
+        sum += x[i];
+        big = std::max(big, std::fabs(x[i]));
+      }
+      colMax[t] = big;
+      cm[t] = sum / n;
+      return;
     }
-    maxAbs = big;
-    cm[j] = sum / n;
-  }
-  for (int i = 0; i < n; ++i) bm[i] /= k;
+    const size_t b = t - static_cast<size_t>(k);
+    const int from = static_cast<int>(static_cast<size_t>(n) * b / threads);
+    const int to = static_cast<int>(static_cast<size_t>(n) * (b + 1) / threads);
+    for (int i = from; i < to; ++i) {
+      long double sum = 0;
+      for (int j = 0; j < k; ++j) sum += dv[static_cast<size_t>(j)][static_cast<size_t>(i)];
+      bm[i] = sum / k;
+    }
+  });
+  long double maxAbs = 0;
+  for (int j = 0; j < k; ++j) maxAbs = std::max(maxAbs, colMax[j]);
   long double M = 0;
   for (int j = 0; j < k; ++j) M += cm[j];
   M /= k;
@@ -162,20 +179,29 @@ AnalysisResult randomizedBlock(const Tcolarr& arr, const ColumnTitleFn& title_of
   // each part computed on its own so that none comes out negative
   long double sst = 0, ssa = 0, ssb = 0, sse = 0;
   for (int j = 0; j < k; ++j) ssa += n * (cm[j] - M) * (cm[j] - M);
-  for (int i = 0; i < n; ++i) ssb += k * (bm[i] - M) * (bm[i] - M);
-  for (int j = 0; j < k; ++j) {
-    const long double* xj = dv[j].data();
-    const long double c = cm[j];
-    long double t = sst, r = sse;
-    for (int i = 0; i < n; ++i) {
-      const long double x = xj[i];
-      t += (x - M) * (x - M);
-      const long double e = x - c - bm[i] + M;
-      r += e * e;
+  runShared(threads, 3, [&](size_t t) {
+    long double r = 0;
+    if (t == 0) {
+      for (int i = 0; i < n; ++i) r += k * (bm[i] - M) * (bm[i] - M);
+      ssb = r;
+    } else if (t == 1) {
+      for (int j = 0; j < k; ++j) {
+        const long double* xj = dv[j].data();
+        for (int i = 0; i < n; ++i) r += (xj[i] - M) * (xj[i] - M);
+      }
+      sst = r;
+    } else {
+      for (int j = 0; j < k; ++j) {
+        const long double* xj = dv[j].data();
+        const long double c = cm[j];
+        for (int i = 0; i < n; ++i) {
+          const long double e = xj[i] - c - bm[i] + M;
+          r += e * e;
+        }
+      }
+      sse = r;
     }
-    sst = t;
-    sse = r;
-  }
+  });
   const int dfA = k - 1, dfB = n - 1, dfE = (n - 1) * (k - 1);
   // residual spread at the level of rounding noise counts as none
   if (sst == 0 || sse <= 1e-24L * sst || residualIsNoise(sse, bigN, maxAbs))
