@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -680,8 +681,10 @@ namespace {
 // a screenful of a long table, its rows taken at least this high.
 constexpr int kLowestRow = 28;
 // The cells of those rows from which they are painted on the turn after they
-// are set (a table of some 20 columns).
+// are set (a table of some 20 columns), and the time setting them takes from
+// which they are so as well (a table of ten columns, a slow machine).
 constexpr size_t kPaintedLater = 400;
+constexpr qint64 kSetLongMs = 6;
 
 }  // namespace
 
@@ -697,14 +700,15 @@ struct TForm1::Making {
   std::unique_ptr<ReportSteps> steps;
 };
 
-void TForm1::makeReportAside(std::function<MadeReport(const ReportLead& lead)> make, int page) {
+void TForm1::makeReportAside(std::function<MadeReport(const ReportLead& lead)> make, int page,
+                             std::string_view beginning) {
   dropArriving();
   auto m = std::make_shared<Making>();
   m->shown = jg_shown_;
   m->page = page;
   const std::weak_ptr<Making> weak = m;
-  ReportLead lead = [this, weak](std::string_view beginning) {
-    auto text = std::make_shared<const std::string>(beginning);
+  ReportLead lead = [this, weak](std::string_view written) {
+    auto text = std::make_shared<const std::string>(written);
     QMetaObject::invokeMethod(
         this,
         [this, weak, text] {
@@ -713,6 +717,7 @@ void TForm1::makeReportAside(std::function<MadeReport(const ReportLead& lead)> m
         },
         Qt::QueuedConnection);
   };
+  if (!beginning.empty()) lead(beginning);
   const bool inSteps = jgInSteps;
   Making* raw = m.get();
   QThread* worker = QThread::create([raw, make = std::move(make), lead = std::move(lead), inSteps,
@@ -841,20 +846,22 @@ void TForm1::showReportBeginning(const std::string& beginning) {
     open -= open > 0;
   for (; open > 0; --open) part += "</table>";
   part += "</body></html>";
-  // The rows of a wide table are painted on the next turn of the event loop:
-  // setting a screenful of them and painting it held the window as long as
-  // both.  A narrow table's are painted at once (sooner on screen).
+  // The rows of a wide table are painted on the next turn of the event loop,
+  // as are those that took long to set: setting a screenful of them and
+  // painting it held the window as long as both.  A narrow table's are
+  // painted at once (sooner on screen).
   size_t cells = 0;
   for (size_t at = part.find("<td"); at != std::string::npos; at = part.find("<td", at + 3)) ++cells;
-  const bool later = cells >= kPaintedLater;
-  if (later) jg1->viewport()->setUpdatesEnabled(false);
+  QElapsedTimer setting;
+  setting.start();
+  jg1->viewport()->setUpdatesEnabled(false);
   setViewerText(jg1->document(), viewerHtml(part, kViewerPointSize));
   jg1->horizontalScrollBar()->setValue(0);
   jg1->verticalScrollBar()->setValue(0);
-  if (later)
+  if (cells >= kPaintedLater || setting.elapsed() >= kSetLongMs)
     QTimer::singleShot(1, this, [this] { paintViewerAgain(); });
   else
-    jg1->viewport()->repaint();
+    paintViewerAgain();
 }
 
 void TForm1::paintViewerAgain() {

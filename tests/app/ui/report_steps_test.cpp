@@ -9,7 +9,8 @@
 // pixel, as the whole report set in one go and holds the same text; a newer
 // report or clearing stops the parts.  A clustering of 1,000 samples with its
 // details (a distance table of 1,000 x 1,000) leaves the window answering as
-// well, and its copies straight after the click hold every distance.
+// well (its click sets and paints nothing), and its copies straight after the
+// click hold every distance.
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
@@ -78,14 +79,16 @@ struct TurnGaps : QObject {
 // window some milliseconds with a wide table: setting a screenful of rows and
 // painting it on the same turn, or laying a block out to paint it on the turn
 // that sets the report, held the window twice as long.  And at the end of
-// each turn: whether the text cursor stood at the start, and whether the
-// viewer had laid the document out to its end (moving the cursor away from
-// the end of a report not yet laid out has the viewer lay out all that is
-// left at once: 40-60 ms for five groups of 100,000 subjects).
+// each turn: whether the text cursor stood at the start, and how many of the
+// document's blocks the viewer had laid out (it lays a document out from its
+// start; moving the cursor away from the end of a report not yet laid out has
+// the viewer lay out all that is left at once: 40-60 ms for five groups of
+// 100,000 subjects).
 struct TurnLog : QObject {
   struct Turn {
     bool rowsSet = false, reportSet = false, painted = false, laidOutToPaint = false;
-    bool cursorAtStart = false, laidOutToEnd = false;
+    bool cursorAtStart = false;
+    int laidOut = 0;   // blocks laid out
   };
   explicit TurnLog(TForm1& f) : form(f) {
     QTextDocument* doc = f.jg1->document();
@@ -112,13 +115,23 @@ struct TurnLog : QObject {
     }
     return false;
   }
+  // the blocks laid out: those before the first one that is not
+  static int laidOutBlocks(const QTextDocument* doc) {
+    int lo = 0, hi = doc->blockCount();
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      const QTextLayout* l = doc->findBlockByNumber(mid).layout();
+      if (l && l->lineCount() > 0) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
   void endTurn() {
     if (now.painted && paintRows && paintRows == form.reportRows() && paintRows->rowsLaidOut() > paintLaidOut)
       now.laidOutToPaint = true;
     const QTextCursor cursor = form.jg1->textCursor();
     now.cursorAtStart = cursor.position() == 0 && !cursor.hasSelection();
-    const QTextBlock last = form.jg1->document()->lastBlock();
-    now.laidOutToEnd = last.layout() && last.layout()->lineCount() > 0;
+    now.laidOut = laidOutBlocks(form.jg1->document());
     turns.push_back(now);
     now = Turn{};
     paintRows = nullptr;
@@ -567,9 +580,15 @@ class ReportStepsTest : public WindowFixture {
     size_t start = set + 1;
     while (start < log->turns.size() && !log->turns[start].cursorAtStart) ++start;
     QVERIFY2(start < log->turns.size(), "the text cursor never went to the start");
+    // (the viewer's own steps lay out a third of this report at most)
+    const int blocks = form().jg1->document()->blockCount();
+    const int atOnce = log->turns[start].laidOut - log->turns[start - 1].laidOut;
+    qInfo("the turn the cursor went to the start laid out %d of %d blocks", atOnce, blocks);
     if (laidOutInSteps)
-      QVERIFY2(log->turns[start - 1].laidOutToEnd,
-               qPrintable(QString("turn %1: the cursor moved to the start of a report not laid out to its end").arg(start)));
+      QVERIFY2(atOnce <= blocks / 2, qPrintable(QString("turn %1: the cursor went to the start, %2 of %3 blocks laid out")
+                                                    .arg(start)
+                                                    .arg(atOnce)
+                                                    .arg(blocks)));
     QVERIFY(form().reportRows());
     QVERIFY(form().reportRows()->rowsLaidOut() > 0);
     QVERIFY(form().jg1->document()->toPlainText().trimmed().endsWith("已生成统计图(统计图含前两组生存率图)"));
@@ -590,7 +609,14 @@ class ReportStepsTest : public WindowFixture {
     QFETCH(QString, name);
     openCluster(1000, name);
     auto* gaps = new TurnGaps;
+    // the click works out the distances and the top of the report and leaves
+    // the rest to a thread: it neither sets the viewer's text nor paints it
+    // (setting and painting the first rows held the window as long again)
+    auto log = std::make_unique<TurnLog>(form());
     trigger("jsjlfx");
+    QVERIFY2(!log->now.rowsSet && !log->now.reportSet, "the click set the viewer's text");
+    QVERIFY2(!log->now.painted, "the click painted the viewer");
+    log.reset();
     QApplication::processEvents();
     double cpu = gaps->longestCpu;
     qint64 wall = gaps->longestWall;

@@ -135,9 +135,10 @@ void TForm1::jsjlfxExecute() {
     setjg(r.report.html, page);
     return;
   }
-  // The top of the report is shown at once; the merges, the whole report and
-  // the dendrogram are made aside, and the chart is drawn when they come.
-  setjg(r.report.html, page);
+  // The merges, the whole report and the dendrogram are made aside, and the
+  // chart is drawn when they come; the top of the report is shown meanwhile,
+  // from the next turn of the event loop (setting it and painting it on the
+  // click held the window twice as long).
   makeReportAside(
       [this, whole = r.whole, vertical](const ReportLead&) {
         auto rest = std::make_shared<cluster::Result>(whole());
@@ -149,7 +150,7 @@ void TForm1::jsjlfxExecute() {
         };
         return m;
       },
-      page);
+      page, r.report.html);
 }
 
 void TForm1::relationsInit() {

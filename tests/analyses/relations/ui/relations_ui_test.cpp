@@ -232,9 +232,10 @@ class RelationsUiTest : public WindowFixture {
   }
 
   // A clustering of hundreds of samples with its details shows the
-  // standardised data at once; the merges, the rest of the report and the
-  // dendrogram come from a thread of their own, the same as made at once
-  // (cluster_test), and the text cursor waits at the start of the report.
+  // standardised data first (from the turn after the click); the merges, the
+  // rest of the report and the dendrogram come from a thread of their own,
+  // the same as made at once (cluster_test), and the text cursor waits at the
+  // start of the report.
   void clusterOfManySamplesArrivesInTwo() {
     const int n = 400;
     QStringList names, a, b;
@@ -251,10 +252,22 @@ class RelationsUiTest : public WindowFixture {
     check("jlfxCheckBox1", true);
     check("jlfxCheckBox2", true);
     form().jgPageControl1->setCurrentIndex(0);
+    // the viewer's first text, and whether the rest was still on its way then
+    QTextDocument* doc = form().jg1->document();
+    QString first;
+    bool arriving = false;
+    const auto noted = connect(doc, &QTextDocument::contentsChanged, this, [&] {
+      if (!first.isEmpty() || doc->isEmpty()) return;
+      first = doc->toPlainText();
+      arriving = form().reportArriving();
+    });
     trigger("jsjlfx");
     QCOMPARE(rec_->count(), 0);
     QVERIFY(form().reportArriving());
-    QVERIFY(form().jg1->document()->toPlainText().contains("标准化后数据"));
+    QTRY_VERIFY_WITH_TIMEOUT(!first.isEmpty(), 60000);
+    disconnect(noted);
+    QVERIFY(arriving);
+    QVERIFY(first.contains("标准化后数据"));
     QTRY_VERIFY_WITH_TIMEOUT(!form().reportArriving(), 60000);
     for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
     expectInReport({"标准化后数据", "类间距离", "聚类步骤",
