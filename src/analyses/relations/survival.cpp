@@ -528,29 +528,43 @@ Result kaplanMeier(const Tcolarr& arr, bool summarised, bool curve, ReportEnv& e
     d[i] = rows[i].d;
     c[i] = rows[i].c;
   }
-  const std::vector<EstimateRow> est = estimate(d, c, false);
+  // The first table needs only those at risk (summed from the end as the
+  // estimate sums them): it is written, and its first rows handed on, before
+  // the estimate of every row is worked out.
+  std::vector<long double> atRisk(rows.size());
+  {
+    long double n = 0;
+    for (size_t i = rows.size(); i-- > 0;) {
+      n += static_cast<long double>(d[i]) + c[i];
+      atRisk[i] = n;
+    }
+  }
   const int dec = env.dec.test_dec;
 
   std::string h = env.html_head();
+  std::vector<EstimateRow> est;
   {
     // Both tables in one buffer: about 200 bytes a row.
     RowWriter w(h, rows.size() * 200 + 4096);
     w.put(titleRow("生存分析汇总表", 5));
     w.put(headerRow({"序号", "时间", "死亡数", "删失数", "期初例数"}));
-    std::vector<std::string> timeText(rows.size());
+    std::vector<std::string> timeText;
+    timeText.reserve(rows.size());
     LeadOnce leading(lead);
     for (size_t i = 0; i < rows.size(); ++i) {
-      timeText[i] = numtext(rows[i].t);
+      timeText.push_back(numtext(rows[i].t));
       w.room(512);
       w.lit("<tr>");
       w.cell(i + 1);
       w.cell(timeText[i]);
       w.numCell(d[i]);
       w.numCell(c[i]);
-      w.numCell(static_cast<double>(est[i].n));
+      w.numCell(static_cast<double>(atRisk[i]));
       w.lit("</tr>");
       leading.offer(w.written());
     }
+    std::vector<long double>().swap(atRisk);
+    est = estimate(d, c, false);
     w.room(4096);
     w.lit("</table><br></table><br>");
     w.put(titleRow("生存分析计算表", 7));
