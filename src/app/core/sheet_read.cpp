@@ -141,6 +141,9 @@ Tcolarrs readTickedColumnTexts(const SheetStore& s, const std::vector<int>& tick
       TColumnS col;
       col.col = c;
       const int last = std::min(s.lastRowOf(c), s.rowCount() - 1);
+      // room for every row at once: grown a value at a time, the texts of
+      // 100,000 rows were moved some seventeen times into fresh memory
+      col.v.reserve(static_cast<size_t>(std::max(last - 1, 0)));
       for (int r = 2; r <= last; ++r) {
         const std::string_view t = s.cell(c, r);
         if (t.empty()) continue;
@@ -161,6 +164,7 @@ Tcolarrs readTickedColumnTexts(const SheetStore& s, const std::vector<int>& tick
       int lastRow = s.rowCount() - 1;
       for (int c : cols) lastRow = std::min(lastRow, s.lastRowOf(c));
       std::vector<int> rowsTaken;
+      rowsTaken.reserve(static_cast<size_t>(std::max(lastRow - 1, 0)));
       for (int r = 2; r <= lastRow; ++r) {
         bool ok = true;
         for (int c : cols)
@@ -177,6 +181,7 @@ Tcolarrs readTickedColumnTexts(const SheetStore& s, const std::vector<int>& tick
           col.col = c;
           col.n = n;
           col.nonempty = nonEmptyData(s, c);
+          col.v.reserve(rowsTaken.size());
           for (int r : rowsTaken) col.v.emplace_back(trim32(s.cell(c, r)));
           out.push_back(std::move(col));
         }
