@@ -67,6 +67,7 @@ void drawSurvivalChart(TForm1* f, const survival::Chart& c,
   // The life table's intervals label the bottom axis; elsewhere it shows
   // the times.
   m.bottom.labelsFromList = !c.axisLabels.empty();
+  m.labels.reserve(m.labels.size() + c.axisLabels.size());
   for (size_t i = 0; i < c.axisLabels.size(); ++i)
     m.addLabel(static_cast<double>(i + 1), c.axisLabels[i]);
   m.bottom.setDrawingTitle(c.xTitle);
