@@ -72,6 +72,14 @@ void TForm1::measRefuse(const std::string& message) {
   if (!message.empty()) zmsg::show(this, QString::fromStdString(message), zmsg::Kind::Info);
 }
 
+void TForm1::measShow(bool aside, std::function<AnalysisResult(ReportEnv&)> run) {
+  // many values: the report is made aside from the values read here
+  if (aside) return analysisAside(std::move(run));
+  const AnalysisResult r = run(env);
+  if (!r.ok) return measRefuse(r.message);
+  setjg(r.html);
+}
+
 // ---- basic statistics ------------------------------------------------------
 
 void TForm1::jsjbtjlExecute() {
@@ -89,16 +97,10 @@ void TForm1::jsjbtjlExecute() {
   o.mode = measChecked("mszsCheckBox1", true);
   o.totals = measChecked("mszybCheckBox1", true);
   std::vector<std::string> names = measColumnNames(arr);
-  if (valuesIn(arr) >= kManyValues) {
-    // many values: the report is made aside from the values read here
-    analysisAside([arr = std::move(arr), names = std::move(names), o](ReportEnv& e) {
-      return descriptiveStats(arr, names, o, e);
-    });
-    return;
-  }
-  const AnalysisResult r = descriptiveStats(arr, names, o, env);
-  if (!r.ok) return measRefuse(r.message);
-  setjg(r.html);
+  const bool many = valuesIn(arr) >= kManyValues;
+  measShow(many, [arr = std::move(arr), names = std::move(names), o](ReportEnv& e) {
+    return descriptiveStats(arr, names, o, e);
+  });
 }
 
 void TForm1::jsztfbExecute() {
@@ -109,16 +111,10 @@ void TForm1::jsztfbExecute() {
   o.kurtosis = measChecked("ztfdCheckBox1", true);
   o.test = measChecked("ztjfCheckBox1", true);
   std::vector<std::string> names = measColumnNames(arr);
-  if (valuesIn(arr) >= kManyValues) {
-    // many values: the report is made aside from the values read here
-    analysisAside([arr = std::move(arr), names = std::move(names), o](ReportEnv& e) {
-      return normalityCheck(arr, names, o, e);
-    });
-    return;
-  }
-  const AnalysisResult r = normalityCheck(arr, names, o, env);
-  if (!r.ok) return measRefuse(r.message);
-  setjg(r.html);
+  const bool many = valuesIn(arr) >= kManyValues;
+  measShow(many, [arr = std::move(arr), names = std::move(names), o](ReportEnv& e) {
+    return normalityCheck(arr, names, o, e);
+  });
 }
 
 void TForm1::jspsfbExecute() {
