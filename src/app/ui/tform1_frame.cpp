@@ -971,7 +971,15 @@ void TForm1::cursorToStartLaidOut(unsigned long long shown, int waits) {
     return;
   }
   const QTextCursor now = jg1->textCursor();
-  if (!now.hasSelection() && now.atEnd()) jg1->setTextCursor(QTextCursor(doc));
+  if (!now.hasSelection() && now.atEnd()) {
+    // where the user has scrolled meanwhile stays: the viewer would bring
+    // the cursor into view, the report's top
+    const int h = jg1->horizontalScrollBar()->value();
+    const int v = jg1->verticalScrollBar()->value();
+    jg1->setTextCursor(QTextCursor(doc));
+    jg1->horizontalScrollBar()->setValue(h);
+    jg1->verticalScrollBar()->setValue(v);
+  }
 }
 
 void TForm1::addRestParts(unsigned long long shown) {

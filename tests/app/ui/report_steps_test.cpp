@@ -483,6 +483,28 @@ class ReportStepsTest : public WindowFixture {
     QCOMPARE(rec_->count(), 0);
   }
 
+  // A long report scrolled to its end as soon as it is in stays there: the
+  // text cursor, which setting the report leaves at its end, goes back to
+  // the start once the viewer has laid the report out, and moving it there
+  // took the view back to the top under the user's eyes.
+  void aReportScrolledToItsEndStaysThere() {
+    openKaplanMeier(20000);
+    trigger("jsscfx");
+    QVERIFY(arrive(120000));
+    QScrollBar* v = form().jg1->verticalScrollBar();
+    v->setValue(v->maximum());
+    const int scrolled = v->value();
+    QVERIFY(scrolled > 0);
+    // until the cursor has gone to the start (at most 5 s)
+    QElapsedTimer t;
+    t.start();
+    while (form().jg1->textCursor().position() != 0 && t.elapsed() < 5000)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCOMPARE(form().jg1->textCursor().position(), 0);
+    QApplication::processEvents();
+    QCOMPARE(v->value(), scrolled);
+  }
+
   // A long report written or read on a thread of its own, or whose blocks of
   // rows are measured there, shows a screenful of its first rows while the
   // rest comes: the first text in the viewer holds the table's headings and
