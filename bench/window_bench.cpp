@@ -53,6 +53,7 @@
 #include <vector>
 
 #include "app/ui/msgbox.h"
+#include "app/ui/sheet_model.h"
 #include "app/ui/tform1.h"
 #include "bench_support.h"
 
@@ -152,6 +153,11 @@ Window& windowFor(int rows, Data data) {
   serveEvents();
   w->pasteMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   w->pasteRssMB = (rssKb() - rss0) / 1024.0;
+  // Then the user chooses a procedure, ticks its columns: meanwhile the
+  // window works out the numbers of the pasted columns between its events.
+  QElapsedTimer settle;
+  settle.start();
+  while (w->form->SGrid3Model->numbersAheadPending() && settle.elapsed() < 10000) serveEvents(5);
   return *w;
 }
 

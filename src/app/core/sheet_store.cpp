@@ -103,14 +103,23 @@ std::vector<int> ColumnChooser::tickedColumns() const {
 namespace {
 constexpr std::string_view kStar = "*";
 
-// What numbers() works out for a column, into n (its memory reused).
-void computeNumbers(const TextColumn& v, size_t rows, SheetStore::ColumnNumbers& n) {
-  n.kind.assign(rows, SheetStore::kCellEmpty);
-  n.value.assign(rows, 0.0);
-  for (size_t r = 0; r < rows; ++r) {
+// Rows [from, to) of what numbers() works out for a column, into n sized
+// for the column already.
+void fillNumbers(const TextColumn& v, size_t from, size_t to, SheetStore::ColumnNumbers& n) {
+  for (size_t r = from; r < to; ++r) {
     if (v.emptyAt(r)) continue;
     n.kind[r] = isNumberText(v.at(r), &n.value[r]) ? SheetStore::kCellNumber : SheetStore::kCellText;
   }
+}
+
+// What numbers() works out for a column, into n (its memory reused); rows
+// from `from` on when n holds the rows before it already.
+void computeNumbers(const TextColumn& v, size_t rows, SheetStore::ColumnNumbers& n, size_t from = 0) {
+  if (from == 0) {
+    n.kind.assign(rows, SheetStore::kCellEmpty);
+    n.value.assign(rows, 0.0);
+  }
+  fillNumbers(v, from, rows, n);
 }
 
 SheetStore::ColumnNumbers computeNumbers(const TextColumn& v, size_t rows) {
@@ -154,11 +163,60 @@ const SheetStore::ColumnNumbers& SheetStore::numbers(int c) const {
   if (c < 0 || c >= colCount_) return kNone;
   const auto i = static_cast<size_t>(c);
   if (!numBuilt_[i]) {
-    const TextColumn& v = cols_[i];
-    numCache_[i] = computeNumbers(v, std::min(v.size(), static_cast<size_t>(rowCount_)));
+    ColumnNumbers n;
+    size_t from = 0;
+    takeAhead(i, n, from);
+    computeNumbers(cols_[i], numberRows(i), n, from);
+    numCache_[i] = std::move(n);
     numBuilt_[i] = 1;
   }
   return numCache_[i];
+}
+
+size_t SheetStore::numberRows(size_t c) const {
+  return std::min(cols_[c].size(), static_cast<size_t>(std::max(rowCount_, 0)));
+}
+
+bool SheetStore::takeAhead(size_t c, ColumnNumbers& n, size_t& from) const {
+  if (ahead_.col != static_cast<int>(c)) return false;
+  const bool fits = ahead_.rows == numberRows(c);
+  if (fits) {
+    n = std::move(ahead_.n);
+    from = ahead_.next;
+  }
+  ahead_ = Ahead();
+  return fits;
+}
+
+bool SheetStore::prepareNumbersAhead(size_t cells) {
+  const auto pick = [this] {
+    for (size_t c = 0; c < numBuilt_.size(); ++c)
+      if (!numBuilt_[c] && numberRows(c) >= kAheadRows) return static_cast<int>(c);
+    return -1;
+  };
+  while (cells > 0) {
+    if (ahead_.col < 0 || numBuilt_[static_cast<size_t>(ahead_.col)] ||
+        ahead_.rows != numberRows(static_cast<size_t>(ahead_.col))) {
+      ahead_ = Ahead();
+      const int c = pick();
+      if (c < 0) return false;
+      ahead_.col = c;
+      ahead_.rows = numberRows(static_cast<size_t>(c));
+      ahead_.n.kind.assign(ahead_.rows, kCellEmpty);
+      ahead_.n.value.assign(ahead_.rows, 0.0);
+    }
+    const auto i = static_cast<size_t>(ahead_.col);
+    const size_t to = ahead_.next + std::min(cells, ahead_.rows - ahead_.next);
+    fillNumbers(cols_[i], ahead_.next, to, ahead_.n);
+    cells -= to - ahead_.next;
+    ahead_.next = to;
+    if (ahead_.next == ahead_.rows) {
+      numCache_[i] = std::move(ahead_.n);
+      numBuilt_[i] = 1;
+      ahead_ = Ahead();
+    }
+  }
+  return ahead_.col >= 0 || pick() >= 0;
 }
 
 void SheetStore::prepareNumbers(const std::vector<int>& cols) const {
@@ -181,17 +239,16 @@ void SheetStore::prepareNumbers(const std::vector<int>& cols) const {
   // and fills its own results; they are kept once all are done.
   // Their memory comes from this thread, as it would without the workers.
   std::vector<ColumnNumbers> out(todo.size());
-  const size_t rows = static_cast<size_t>(rowCount_);
+  std::vector<size_t> from(todo.size(), 0);
   for (size_t k = 0; k < todo.size(); ++k) {
-    const size_t n = std::min(cols_[todo[k]].size(), rows);
+    if (takeAhead(todo[k], out[k], from[k])) continue;
+    const size_t n = numberRows(todo[k]);
     out[k].kind.reserve(n);
     out[k].value.reserve(n);
   }
   auto work = [&](size_t first) {
-    for (size_t k = first; k < todo.size(); k += workers) {
-      const TextColumn& v = cols_[todo[k]];
-      computeNumbers(v, std::min(v.size(), rows), out[k]);
-    }
+    for (size_t k = first; k < todo.size(); k += workers)
+      computeNumbers(cols_[todo[k]], numberRows(todo[k]), out[k], from[k]);
   };
   runTogether(workers, work);
   for (size_t k = 0; k < todo.size(); ++k) {
@@ -285,6 +342,7 @@ void SheetStore::tidyColumn(int c) {
 void SheetStore::setColCount(int n) {
   n = std::max(n, 0);
   if (n == colCount_) return;
+  if (ahead_.col >= n) ahead_ = Ahead();
   cols_.resize(static_cast<size_t>(n));
   numCache_.resize(static_cast<size_t>(n));
   numBuilt_.resize(static_cast<size_t>(n), 0);
@@ -415,7 +473,9 @@ void moveItem(V& v, int from, int to) {
 
 void SheetStore::moveColumn(int from, int to) {
   if (from < 0 || to < 0 || from >= colCount_ || to >= colCount_ || from == to) return;
-  // A column's kept numbers travel with it.
+  // A column's kept numbers travel with it (those worked out ahead start
+  // again).
+  ahead_ = Ahead();
   moveItem(cols_, from, to);
   moveItem(numCache_, from, to);
   moveItem(numBuilt_, from, to);

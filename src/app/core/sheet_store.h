@@ -156,11 +156,23 @@ class SheetStore {
   // columns at once on a large sheet, so that a read of many long columns
   // after a change waits for the longest column rather than for all.
   void prepareNumbers(const std::vector<int>& cols) const;
+  // Works out up to `cells` cells of the numbers of a long column not yet
+  // kept, carrying on where the last call stopped: the window does this a
+  // slice at a time between its events after a large change, so that the
+  // next analysis finds the numbers kept.  A read of that column meanwhile
+  // carries on from there too.  True while such a column is left.
+  bool prepareNumbersAhead(size_t cells);
+  // Columns of at least this many rows are worked out ahead; shorter ones
+  // take no time worth saving.
+  static constexpr size_t kAheadRows = 10000;
 
  private:
   void touch(int c, int r);
+  // The rows numbers(c) covers.
+  size_t numberRows(size_t c) const;
   // Forgets the kept numbers of column c (any change of its cells).
   void forget(int c) {
+    if (c == ahead_.col) ahead_ = Ahead();
     if (c >= 0 && static_cast<size_t>(c) < numBuilt_.size() && numBuilt_[static_cast<size_t>(c)]) {
       numBuilt_[static_cast<size_t>(c)] = 0;
       numCache_[static_cast<size_t>(c)] = ColumnNumbers();
@@ -169,6 +181,16 @@ class SheetStore {
   // numCache_ and numBuilt_ have one entry per column.
   mutable std::vector<ColumnNumbers> numCache_;
   mutable std::vector<char> numBuilt_;
+  // The numbers of column `col` worked out ahead up to row `next` of `rows`.
+  struct Ahead {
+    int col = -1;
+    size_t rows = 0, next = 0;
+    ColumnNumbers n;
+  };
+  // Takes what was worked out ahead for column c into n (true), when it
+  // still covers the column's rows; `from` is the first row left.
+  bool takeAhead(size_t c, ColumnNumbers& n, size_t& from) const;
+  mutable Ahead ahead_;
   std::vector<TextColumn> cols_;
   int colCount_;
   int rowCount_;

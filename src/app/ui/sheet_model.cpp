@@ -4,6 +4,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QPalette>
+#include <QTimer>
 
 #include "app/core/sheet_numtest.h"
 
@@ -30,7 +31,26 @@ void StringGridModel::setRowCountAll(int n) {
   edit([&](SheetStore& s) { s.setRowCount(n); });
 }
 
+namespace {
+// The cells of numbers worked out ahead on one turn of the window's event
+// loop (a few milliseconds), and the wait before the next slice.
+constexpr size_t kAheadCells = 16384;
+constexpr int kAheadNextMs = 1;
+}  // namespace
+
+void StringGridModel::armNumbersAhead() {
+  if (ahead_armed_ || kind_ != Kind::DataSheet) return;
+  ahead_armed_ = true;
+  QTimer::singleShot(kAheadNextMs, this, [this] { numbersAhead(); });
+}
+
+void StringGridModel::numbersAhead() {
+  ahead_armed_ = false;
+  if (store_.prepareNumbersAhead(kAheadCells)) armNumbersAhead();
+}
+
 void StringGridModel::sync() {
+  if (kind_ == Kind::DataSheet && store_.prepareNumbersAhead(0)) armNumbersAhead();
   const int cols = store_.colCount(), rows = store_.rowCount();
   // Model sizes exclude the fixed row and column.
   auto mc = [](int n) { return std::max(n - 1, 0); };

@@ -50,6 +50,9 @@ class StringGridModel : public QAbstractTableModel {
     sync();
   }
   void sync();
+  // Whether the data sheet is still working out the numbers of a long column
+  // between the window's events (numbersAhead).
+  bool numbersAheadPending() const { return ahead_armed_; }
 
   // The cursor cell (store coordinates) whose caption and row number are
   // highlighted.
@@ -72,4 +75,9 @@ class StringGridModel : public QAbstractTableModel {
   int shownCols_;   // store sizes the views know about
   int shownRows_;
   int curCol_ = -1, curRow_ = -1;
+  // After a change the data sheet works out the numbers of its long columns
+  // a slice a turn, on a timer, the window answering its events in between.
+  void armNumbersAhead();
+  void numbersAhead();
+  bool ahead_armed_ = false;
 };

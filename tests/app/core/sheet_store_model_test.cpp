@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -368,6 +369,59 @@ TEST(SheetStoreModel, NumbersPreparedTogetherEqualEachAlone) {
     const auto& nb = b.numbers(c);
     ASSERT_EQ(na.kind, nb.kind) << c;
     ASSERT_EQ(na.value, nb.value) << c;
+  }
+}
+
+// Numbers worked out ahead a slice at a time equal those worked out at once,
+// whatever happens to the sheet between the slices: a read of the column
+// carries on from the slice, a change of its cells or of the sheet's size
+// starts it again, a moved column is not mistaken for another.
+TEST(SheetStoreModel, NumbersWorkedOutAheadEqualThoseWorkedOutAtOnce) {
+  const size_t rows = SheetStore::kAheadRows + 2345;
+  const auto filled = [rows](SheetStore& s) {
+    std::mt19937 g(11);
+    for (int c = 1; c <= 3; ++c) {
+      TextColumn col;
+      col.push_back("");
+      col.push_back("name");
+      for (size_t r = 2; r < rows; ++r) {
+        const unsigned k = g() % 10;
+        col.push_back(k == 0 ? std::string("*") : k == 1 ? std::string() : std::to_string(g() % 100000) + ".5");
+      }
+      s.replaceColumn(c, std::move(col));
+    }
+    s.setCell(4, 2, "1");   // a short column: left to the reads
+  };
+  using Between = std::function<void(SheetStore&)>;
+  const std::vector<std::pair<const char*, Between>> cases = {
+      {"nothing", [](SheetStore&) {}},
+      {"column read", [](SheetStore& s) { s.numbers(1); }},
+      {"columns read together", [](SheetStore& s) { s.prepareNumbers({1, 2, 3}); }},
+      {"cell changed", [](SheetStore& s) { s.setCell(1, 7, "2.5e3"); }},
+      {"column moved", [](SheetStore& s) { s.moveColumn(1, 3); }},
+      {"rows cut", [rows](SheetStore& s) { s.setRowCount(static_cast<int>(rows) - 5000); }},
+      {"columns cut", [](SheetStore& s) { s.setColCount(2); }},
+  };
+  for (const auto& [name, between] : cases) {
+    for (size_t slice : {size_t{1000}, size_t{7777}, rows}) {
+      SheetStore a(6, static_cast<int>(rows), true), b(6, static_cast<int>(rows), true);
+      filled(a);
+      filled(b);
+      ASSERT_TRUE(a.prepareNumbersAhead(0)) << name;   // long columns are left
+      a.prepareNumbersAhead(slice);
+      between(a);
+      between(b);
+      int turns = 0;
+      while (a.prepareNumbersAhead(slice) && turns < 1000) ++turns;
+      ASSERT_LT(turns, 1000) << name;
+      EXPECT_FALSE(a.prepareNumbersAhead(0)) << name;
+      for (int c = 0; c < a.colCount(); ++c) {
+        const auto& na = a.numbers(c);
+        const auto& nb = b.numbers(c);
+        ASSERT_EQ(na.kind, nb.kind) << name << " slice " << slice << " column " << c;
+        ASSERT_EQ(na.value, nb.value) << name << " slice " << slice << " column " << c;
+      }
+    }
   }
 }
 

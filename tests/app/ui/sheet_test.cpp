@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -241,6 +242,36 @@ class SheetTest : public QObject {
     f.acut_grid3Execute();
     QCOMPARE(cb->text(), QString("a\r\n"));
     QCOMPARE(f.sheetCell(5, 7), QString("*"));   // "c" below keeps the gap marked
+  }
+
+  // A long paste leaves the numbers of its columns to be worked out between
+  // the window's events, a slice a turn, so that the paste is not held up by
+  // them and the next analysis finds them kept.
+  void aLongPasteIsReadAheadBetweenEvents() {
+    zmsg::Recorder rec;
+    TForm1 f(ini_);
+    const int rows = static_cast<int>(SheetStore::kAheadRows) * 3;
+    std::string text;
+    for (int r = 0; r < rows; ++r) text += std::to_string(r) + ".5\t" + std::to_string(r % 7) + "\tx\r\n";
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    f.SGrid3->setCursorCell(1, 2);
+    f.apaste_grid3Execute();
+    SheetStore& s = f.SGrid3Model->store();
+    QVERIFY(s.prepareNumbersAhead(0));   // not on the paste's turn
+    int turns = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (f.SGrid3Model->numbersAheadPending() && clock.elapsed() < 20000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      ++turns;
+    }
+    QVERIFY(!f.SGrid3Model->numbersAheadPending());
+    QVERIFY(!s.prepareNumbersAhead(0));   // every long column kept
+    QVERIFY2(turns >= 3, "the numbers were worked out on one turn");
+    const SheetStore::ColumnNumbers& n = s.numbers(1);
+    QCOMPARE(n.kind.size(), static_cast<size_t>(rows + 2));
+    QCOMPARE(n.value[rows + 1], rows - 1 + 0.5);
+    QCOMPARE(int(s.numbers(3).kind[5]), int(SheetStore::kCellText));
   }
 
   void otherGridsKeepSizeAndChooser() {
