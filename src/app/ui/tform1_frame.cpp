@@ -466,6 +466,20 @@ constexpr size_t kLongViewerText = 8192;
 constexpr size_t kFirstPart = 2048;
 constexpr size_t kRestPart = 2048;
 
+// A report whose text set at once holds this many table cells or more (a
+// table of descriptive statistics of ten columns), or whose setting took this
+// long, is painted on the next turn of the event loop: setting and laying
+// out its cells, then painting them with the viewer's scroll bars and what
+// lies behind them, held the window as long as all of that together.
+constexpr size_t kPaintNextCells = 128;
+constexpr qint64 kSetPaintNextMs = 6;
+
+size_t cellsIn(std::string_view text) {
+  size_t n = 0;
+  for (size_t at = text.find("<td"); at != std::string_view::npos; at = text.find("<td", at + 3)) ++n;
+  return n;
+}
+
 // A report with a long table is added in parts for at most about this long
 // at a time, the next parts that many milliseconds later (on a timer), the
 // window answering its events in between.
@@ -550,6 +564,7 @@ void showLeadingPart(QTextBrowser* viewer, const std::string& report) {
 void TForm1::dropArriving() {
   ++jg_shown_;
   jg_relayout_.active = false;
+  jg1->setUpdatesEnabled(true);
   jg1->viewport()->setUpdatesEnabled(true);
   if (jg_tall_) {
     // the next report is set into an unpaged document, laid out in steps
@@ -930,7 +945,14 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
   bool inPart = false;
   const std::unique_ptr<ReportSteps> before = std::move(jg_rows_);
   if (jg_rows_handler_) jg_rows_handler_->steps = nullptr;
-  if (text.size() >= kLongViewerText && jg1->isVisible()) {
+  // (the viewer, its scroll bars with it, painted once the text is set: on
+  // this turn or the next)
+  const bool onShow = jg1->isVisible();
+  QElapsedTimer setting;
+  setting.start();
+  if (onShow) jg1->setUpdatesEnabled(false);
+  size_t setEnd = text.size();
+  if (text.size() >= kLongViewerText && onShow) {
     const size_t body = text.find("<body");
     for (size_t want = kFirstPart; !inPart && body != std::string::npos; want *= 2) {
       const size_t end = ReportSteps::tableEnd(text, body + want);
@@ -940,6 +962,7 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
       jg_rest_ = ReportSteps::after(text, end, kRestPart);
       inPart = jg_rest_ != nullptr;
       if (!inPart) break;
+      setEnd = end;
       // the parts' texts are set aside while the window paints this one
       jg_rest_->makeAhead(doc);
     }
@@ -947,14 +970,36 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
   if (!inPart) setViewerText(doc, text);
   jg1->horizontalScrollBar()->setValue(0);
   jg1->verticalScrollBar()->setValue(0);
-  if (!inPart && !tallerThan(doc, height))
-    jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  // Shown at once: the window would otherwise paint at its next frame, after
-  // the viewer has laid out the rest of a long report.
-  jg1->viewport()->repaint();
+  const bool paintNext =
+      onShow && (cellsIn(std::string_view(text).substr(0, setEnd)) >= kPaintNextCells ||
+                 setting.elapsed() >= kSetPaintNextMs);
   // the parts from a timer, not a posted event: the window's input and
-  // timers come first
-  if (inPart) QTimer::singleShot(1, this, [this, shown = jg_shown_] { addRestParts(shown); });
+  // timers come first (and after the paint, on a turn of their own)
+  const auto partsNext = [this, inPart, shown = jg_shown_] {
+    if (inPart && shown == jg_shown_) QTimer::singleShot(1, this, [this, shown] { addRestParts(shown); });
+  };
+  if (paintNext) {
+    // (a report that fits the viewer without its scroll bar is laid out
+    // again at the wider page then, ahead of the paint)
+    QTimer::singleShot(1, this, [this, shown = jg_shown_, fitCheck = !inPart, partsNext] {
+      if (shown == jg_shown_ && fitCheck && !tallerThan(jg1->document(), jg1->viewport()->height()))
+        jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+      paintReportHeld();
+      partsNext();
+    });
+  } else {
+    if (!inPart && !tallerThan(doc, height)) jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Shown at once: the window would otherwise paint at its next frame,
+    // after the viewer has laid out the rest of a long report.
+    paintReportHeld();
+    partsNext();
+  }
+}
+
+void TForm1::paintReportHeld() {
+  if (jg1->updatesEnabled()) return;
+  jg1->setUpdatesEnabled(true);
+  jg1->viewport()->repaint();
 }
 
 void TForm1::cursorToStartLaidOut(unsigned long long shown, int waits) {

@@ -170,6 +170,24 @@ struct WidthChange : QObject {
   int rangeAfter = -1;
 };
 
+// `rows` lines of ten measurements of two decimals, column j about 100 + 2j,
+// each line a subject's (the values of a line move together).
+QString measurementRows(int rows) {
+  std::mt19937 gen(33);
+  std::normal_distribution<double> subject(0, 10), noise(0, 5);
+  QString text;
+  text.reserve(rows * 80);
+  for (int r = 0; r < rows; ++r) {
+    const double s = subject(gen);
+    for (int c = 0; c < 10; ++c) {
+      if (c) text += '\t';
+      text += QString::number(100 + 2 * c + s + noise(gen), 'f', 2);
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
 // Survival times of two decimals (nearly all distinct) and outcomes.
 QString kaplanMeierRows(int n) {
   std::mt19937 gen(26);
@@ -614,6 +632,50 @@ class ReportStepsTest : public WindowFixture {
     QVERIFY(form().reportRows());
     QVERIFY(form().reportRows()->rowsLaidOut() > 0);
     QVERIFY(form().jg1->document()->toPlainText().trimmed().endsWith("已生成统计图(统计图含前两组生存率图)"));
+  }
+
+  // A report of many cells, whose first screenful is most of it, is set on
+  // the click and painted on a later turn, scroll bars and all: setting and
+  // laying out a table of descriptive statistics of ten columns and painting
+  // it held the window as long as both together.  The same report in the
+  // end, at the top of the viewer.
+  void aReportOfManyCellsIsSetAndPaintedOnTurnsOfTheirOwn_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("compute");
+    QTest::newRow("descriptive statistics") << "tjljbtj" << "jsjbtjl";
+    QTest::newRow("normality (the report fits the viewer)") << "ztfbjbtj" << "jsztfb";
+  }
+  void aReportOfManyCellsIsSetAndPaintedOnTurnsOfTheirOwn() {
+    QFETCH(QString, page);
+    QFETCH(QString, compute);
+    open();
+    trigger(qPrintable(page));
+    paste(measurementRows(1000));
+    onlyTicked({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    QTest::qWait(20);
+    auto log = std::make_unique<TurnLog>(form());
+    trigger(qPrintable(compute));
+    log->endTurn();
+    for (int i = 0; i < 10; ++i) {
+      QTest::qWait(5);
+      QApplication::processEvents();
+    }
+    log->endTurn();
+    QCOMPARE(rec_->count(), 0);
+    int set = 0, painted = 0;
+    for (size_t i = 0; i < log->turns.size(); ++i) {
+      const TurnLog::Turn& t = log->turns[i];
+      set += t.rowsSet;
+      painted += t.painted;
+      QVERIFY2(!(t.rowsSet && t.painted), qPrintable(QString("turn %1: the report set and painted").arg(i)));
+    }
+    QCOMPARE(set, 1);
+    QVERIFY(painted >= 1);
+    QVERIFY(form().jg1->updatesEnabled());
+    QCOMPARE(form().jg1->verticalScrollBar()->value(), 0);
+    QTextDocument whole;
+    setWhole(whole);
+    QCOMPARE(form().viewerPlainText(), whole.toPlainText());
   }
 
   // Clustering of 1,000 samples with its details: the report (its distance
