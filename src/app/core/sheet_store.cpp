@@ -188,10 +188,14 @@ bool SheetStore::takeAhead(size_t c, ColumnNumbers& n, size_t& from) const {
   return fits;
 }
 
-bool SheetStore::prepareNumbersAhead(size_t cells) {
-  const auto pick = [this] {
+bool SheetStore::prepareNumbersAhead(size_t cells, size_t maxKept) {
+  const auto pick = [this, maxKept] {
+    size_t kept = 0;
     for (size_t c = 0; c < numBuilt_.size(); ++c)
-      if (!numBuilt_[c] && numberRows(c) >= kAheadRows) return static_cast<int>(c);
+      if (numBuilt_[c]) kept += numCache_[c].kind.size();
+    for (size_t c = 0; c < numBuilt_.size(); ++c)
+      if (!numBuilt_[c] && numberRows(c) >= kAheadRows && kept + numberRows(c) <= maxKept)
+        return static_cast<int>(c);
     return -1;
   };
   while (cells > 0) {

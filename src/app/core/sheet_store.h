@@ -156,15 +156,22 @@ class SheetStore {
   // columns at once on a large sheet, so that a read of many long columns
   // after a change waits for the longest column rather than for all.
   void prepareNumbers(const std::vector<int>& cols) const;
+  // Columns of at least this many rows are worked out ahead; shorter ones
+  // take no time worth saving.
+  static constexpr size_t kAheadRows = 10000;
+  // Nor is more worked out ahead once the numbers kept cover this many cells
+  // (some 45 MB): on a very large sheet the columns read are left to the read.
+  static constexpr size_t kAheadCellsKept = 5000000;
   // Works out up to `cells` cells of the numbers of a long column not yet
   // kept, carrying on where the last call stopped: the window does this a
   // slice at a time between its events after a large change, so that the
   // next analysis finds the numbers kept.  A read of that column meanwhile
   // carries on from there too.  True while such a column is left.
-  bool prepareNumbersAhead(size_t cells);
-  // Columns of at least this many rows are worked out ahead; shorter ones
-  // take no time worth saving.
-  static constexpr size_t kAheadRows = 10000;
+  bool prepareNumbersAhead(size_t cells, size_t maxKept = kAheadCellsKept);
+  // Whether the numbers of column c are kept (worked out since its last change).
+  bool numbersKept(int c) const {
+    return c >= 0 && static_cast<size_t>(c) < numBuilt_.size() && numBuilt_[static_cast<size_t>(c)];
+  }
 
  private:
   void touch(int c, int r);

@@ -425,4 +425,29 @@ TEST(SheetStoreModel, NumbersWorkedOutAheadEqualThoseWorkedOutAtOnce) {
   }
 }
 
+// On a very large sheet only so many cells' numbers are worked out ahead;
+// the columns past that share are left to the reads.
+TEST(SheetStoreModel, NumbersWorkedOutAheadStopAtTheirShare) {
+  const size_t rows = SheetStore::kAheadRows + 10;
+  SheetStore s(6, static_cast<int>(rows), false);
+  for (int c = 1; c <= 4; ++c) {
+    TextColumn col;
+    for (size_t r = 0; r < rows; ++r) col.push_back("1");
+    s.replaceColumn(c, std::move(col));
+  }
+  const size_t share = 2 * rows + 5;   // two columns fit, the third would not
+  while (s.prepareNumbersAhead(1000, share)) {
+  }
+  EXPECT_TRUE(s.numbersKept(1));
+  EXPECT_TRUE(s.numbersKept(2));
+  EXPECT_FALSE(s.numbersKept(3));
+  EXPECT_FALSE(s.numbersKept(4));
+  s.setCell(1, 5, "2");   // room again for one
+  while (s.prepareNumbersAhead(1000, share)) {
+  }
+  EXPECT_TRUE(s.numbersKept(2));
+  EXPECT_EQ(int(s.numbersKept(1)) + int(s.numbersKept(3)) + int(s.numbersKept(4)), 1);
+  EXPECT_EQ(s.numbers(4).kind.size(), rows);   // a read works it out all the same
+}
+
 }  // namespace
