@@ -646,6 +646,32 @@ void ReportSteps::makeAhead(const QTextDocument* like) {
   }
 }
 
+namespace {
+
+// Adds a part's document at the end of `doc`.  The viewer's layout tells its
+// view that the whole document has changed when a table goes in, and the view
+// then paints all it shows again on every part (3-4 ms a turn for a report
+// whose first screenful is blocks of rows), though only what lies below the
+// document's old end has changed: the view is told that much instead, and the
+// document's new size.
+void appendPart(QTextDocument* doc, QTextDocument* part) {
+  QAbstractTextDocumentLayout* layout = doc->documentLayout();
+  // (the document is laid out to its end when a part goes in there)
+  const qreal top = layout->blockBoundingRect(doc->lastBlock()).top();
+  const QTextDocumentFragment fragment(part);
+  const bool wasBlocked = layout->blockSignals(true);
+  QTextCursor at(doc);
+  at.movePosition(QTextCursor::End);
+  at.insertFragment(fragment);
+  layout->blockSignals(wasBlocked);
+  if (wasBlocked) return;
+  emit layout->documentSizeChanged(layout->documentSize());
+  constexpr qreal kBelow = 1e9;
+  emit layout->update(QRectF(0, top, kBelow, kBelow));
+}
+
+}  // namespace
+
 bool ReportSteps::step(QTextDocument* doc, qint64 budgetMs) {
   QElapsedTimer clock;
   clock.start();
@@ -674,9 +700,7 @@ bool ReportSteps::step(QTextDocument* doc, qint64 budgetMs) {
       }
       batch.endEditBlock();
     }
-    QTextCursor at(doc);
-    at.movePosition(QTextCursor::End);
-    at.insertFragment(QTextDocumentFragment(part));
+    appendPart(doc, part);
     ++next_;
     const qint64 now = clock.nsecsElapsed();
     longest = std::max(longest, now - partStart);
@@ -711,8 +735,12 @@ constexpr char16_t kRowsMarker = 0xE000;
 constexpr size_t kWholeCells = 20000;
 // A part of a table of rows not alike added after blocks of rows holds at
 // most this much text (but one row at least): its rows may be long (a
-// cluster's lists of members).
-constexpr size_t kPartBytes = 16384;
+// cluster's lists of members, wrapped over many lines), and the viewer lays
+// a part out whole as it goes in (some 4 ms for this much), so that a turn
+// of the event loop takes two of them at most.
+constexpr size_t kPartBytes = 4096;
+// Blocks of this many rows are taller than any screen.
+constexpr size_t kRowsOutOfSight = 200;
 // The size of the probe's block of rows (table -1).
 constexpr double kProbeSize = 100;
 // The blocks of rows laid out ahead (layOutAhead) are those of a long table
@@ -981,8 +1009,16 @@ bool ReportSteps::measureWhole(const QTextDocument* doc) {
   for (const LongTable& t : tables_)
     if (!stepRest_ && !t.alike && t.rowEnds.size() * t.cellsPerRow > kWholeCells) return false;
   if (stepRest_) {
-    measureWidths(doc, tables_[firstOther_]);
-    if (tables_[firstOther_].widths.empty()) return false;
+    LongTable& other = tables_[firstOther_];
+    measureWidths(doc, other);
+    if (other.widths.empty()) return false;
+    // Below blocks of rows taller than any screen it is out of sight when the
+    // report is set: only its first row goes in with the report, the rest
+    // in the parts that follow (setting its leading rows took a third of the
+    // time setting a clustering's report held the window).
+    size_t rowsAbove = 0;
+    for (size_t i = 0; i < firstOther_; ++i) rowsAbove += tables_[i].alike ? tables_[i].rowEnds.size() : 0;
+    if (rowsAbove >= kRowsOutOfSight) other.rowsPerPart = 1;
   }
   // Each long table: its column widths; its leading rows end with a row like
   // the others (a row of headings is taken with them), so that every block

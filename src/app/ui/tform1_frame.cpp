@@ -923,10 +923,15 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
       }
       jg1->horizontalScrollBar()->setValue(0);
       jg1->verticalScrollBar()->setValue(0);
-      if (layoutLater)
-        jg1->viewport()->update();
-      else
+      // (its first rows on show meanwhile, it is painted, scroll bars and
+      // all, on the next turn: setting it and painting it held the window as
+      // long as both)
+      if (layoutLater) {
+        jg1->setUpdatesEnabled(false);
+        QTimer::singleShot(1, this, [this] { paintReportHeld(); });
+      } else {
         jg1->viewport()->repaint();
+      }
       // a long table of rows not alike after them comes in parts (when laid
       // out later, after the cursor has gone to the start)
       if (!jg_rows_->done() && !layoutLater)

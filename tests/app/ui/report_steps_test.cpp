@@ -678,6 +678,83 @@ class ReportStepsTest : public WindowFixture {
     QCOMPARE(form().viewerPlainText(), whole.toPlainText());
   }
 
+  // A clustering's report made aside is set on a turn of its own and painted
+  // on the next (its first rows on show meanwhile), and of its merge steps,
+  // far below the blocks of rows of its distances, only the heading row goes
+  // in with it: setting the report and its 40 leading merge steps and
+  // painting it held the window for some 20 ms.
+  void aClusteringsReportIsSetWithoutWhatIsOutOfSight() {
+    openCluster(400, "s");
+    auto log = std::make_unique<TurnLog>(form());
+    QTextDocument* doc = form().jg1->document();
+    int lastTableRows = -1;   // the document's last table when the report was set
+    const auto noted = connect(doc, &QTextDocument::contentsChanged, this, [&] {
+      if (lastTableRows >= 0 || !doc->toPlainText().contains(QChar::ObjectReplacementCharacter)) return;
+      const auto tables = reportTables(doc);
+      lastTableRows = tables.empty() ? 0 : tables.back()->rows();
+    });
+    trigger("jsjlfx");
+    QVERIFY(arrive(60000));
+    disconnect(noted);
+    log->endTurn();
+    // (the parts that follow change the document too: the first turn that
+    // did is the one that set the report)
+    size_t set = 0;
+    while (set < log->turns.size() && !log->turns[set].reportSet) ++set;
+    QVERIFY(set < log->turns.size());
+    QVERIFY2(!log->turns[set].painted, "the turn that set the report painted it");
+    QCOMPARE(lastTableRows, 1);
+    QVERIFY(form().viewerPlainText().contains("聚类步骤"));
+  }
+
+  // The merge steps of a clustering come in parts after its blocks of rows,
+  // each of some two thousand characters: the viewer lays a part out as it goes
+  // in, and parts of 16 kB (lists of members wrapped over many lines) held
+  // the window for 10-20 ms each, however short a turn was meant to be.
+  // A part added below the view leaves the view unpainted (the viewer painted
+  // all it showed again on every part: 3-4 ms of each of those turns); a view
+  // at the report's end paints what comes into it.
+  void partsAddedBelowTheViewPaintNothing_data() {
+    QTest::addColumn<bool>("viewAtEnd");
+    QTest::newRow("view at the top") << false;
+    QTest::newRow("view at the end") << true;
+  }
+  void partsAddedBelowTheViewPaintNothing() {
+    QFETCH(bool, viewAtEnd);
+    openCluster(400, "s");
+    trigger("jsjlfx");
+    QTRY_VERIFY_WITH_TIMEOUT(form().reportRows() && form().reportRows()->partsFollow(), 60000);
+    const ReportSteps* steps = form().reportRows();
+    QScrollBar* v = form().jg1->verticalScrollBar();
+    if (viewAtEnd) v->setValue(v->maximum());
+    QApplication::processEvents();
+    struct Paints : QObject {
+      bool eventFilter(QObject*, QEvent* e) override {
+        count += e->type() == QEvent::Paint;
+        return false;
+      }
+      int count = 0;
+    } paints;
+    form().jg1->viewport()->installEventFilter(&paints);
+    const size_t before = steps->partsIn();
+    int largest = 0;   // characters a part brought
+    const auto noted = connect(form().jg1->document(), &QTextDocument::contentsChange, this,
+                               [&](int, int, int added) { largest = std::max(largest, added); });
+    QVERIFY(arrive(60000));
+    disconnect(noted);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    form().jg1->viewport()->removeEventFilter(&paints);
+    QCOMPARE(form().reportRows(), steps);
+    const size_t added = steps->partsIn() - before;
+    qInfo("%zu parts added, the largest of %d characters; the view painted %d times", added, largest, paints.count);
+    QVERIFY(added >= 5);
+    QVERIFY2(largest <= 3000, qPrintable(QString::number(largest)));
+    if (viewAtEnd)
+      QVERIFY(paints.count >= 1);
+    else
+      QVERIFY2(paints.count <= 2, qPrintable(QString::number(paints.count)));
+  }
+
   // Clustering of 1,000 samples with its details: the report (its distance
   // table of 1,000 x 1,000 distances) and the dendrogram of 1,000 names come
   // while the window goes on turning its event loop; "全选" and Ctrl+C and
