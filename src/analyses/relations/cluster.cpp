@@ -193,6 +193,33 @@ namespace {
 
 bool tooLarge(double d) { return !(std::fabs(d) <= 1e300); }
 
+// The distance of two samples (rows of z) as far apart in every column as
+// its smallest and largest values, worked out as distances() works one out:
+// no pair's distance is larger (each difference, term and sum rounded no
+// higher than those of such a pair).  NaN when a column holds one.
+double farthestSamples(const std::vector<std::vector<double>>& z, Measure m) {
+  long double s = m == Measure::Euclidean || m == Measure::SquaredEuclidean || m == Measure::Manhattan ? 0 : kStartMax;
+  for (const std::vector<double>& column : z) {
+    if (column.empty()) continue;
+    double lo = column[0], hi = column[0];
+    for (double x : column) {
+      if (std::isnan(x)) return std::nan("");
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+    const long double d = static_cast<long double>(hi) - lo;
+    switch (m) {
+      case Measure::Euclidean:
+      case Measure::SquaredEuclidean: s += d * d; break;
+      case Measure::Manhattan: s += d; break;
+      default:
+        if (d > s) s = d;
+        break;
+    }
+  }
+  return static_cast<double>(m == Measure::Euclidean ? std::sqrt(s) : s);
+}
+
 }  // namespace
 
 std::string distances(const std::vector<std::vector<double>>& z, Measure m, DistanceMatrix& out) {
@@ -271,8 +298,7 @@ std::string distances(const std::vector<std::vector<double>>& z, Measure m, Dist
   const size_t pairs = out.lower.size();
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   // (A thread takes about 128,000 pairs, some 1.5 ms: fewer pairs are done
-  // here.  The distances of a thousand samples are worked out while the
-  // window waits, on the click.)
+  // here.)
   const size_t bands = std::clamp<size_t>(pairs / 128000, 1, std::min(cores, 8u));
   std::vector<int> from(bands + 1, N);
   from[0] = 0;
@@ -752,13 +778,20 @@ Result analyse(const Tcolarr& values, const std::vector<std::string>& sampleName
     res.report = refuse(msg);
     return res;
   }
+  const bool later = opt.details && opt.restLater;
+  // Made later, the distances of samples are worked out there too when none
+  // of them can be too large (the only refusal they may bring): working out
+  // those of a thousand samples held the click some 10 ms, on every core.
+  const bool distancesLater = later && !opt.variables && !z.empty() && !tooLarge(farthestSamples(z, opt.measure));
   DistanceMatrix dm;
-  msg = distances(z, opt.measure, dm);
-  if (!msg.empty()) {
-    res.report = refuse(msg);
-    return res;
+  if (!distancesLater) {
+    msg = distances(z, opt.measure, dm);
+    if (!msg.empty()) {
+      res.report = refuse(msg);
+      return res;
+    }
   }
-  const int N = dm.n;
+  const int N = distancesLater ? static_cast<int>(z[0].size()) : dm.n;
   std::vector<std::string> names(N);
   for (int i = 0; i < N; ++i)
     names[i] = opt.variables ? st.coltitle[i + 1]
@@ -766,7 +799,6 @@ Result analyse(const Tcolarr& values, const std::vector<std::string>& sampleName
   const int td = env.dec.test_dec;
   // The distance table needs the distances after the merges have used them.
   auto data = std::make_shared<ReportData>();
-  const bool later = opt.details && opt.restLater;
   // (made later, the merges take the kept distances: no copy of them, which
   // for a thousand items is 4 MB of fresh memory to fill)
   if (later) data->kept = std::move(dm);
@@ -792,10 +824,12 @@ Result analyse(const Tcolarr& values, const std::vector<std::string>& sampleName
   env.example_note.clear();
   res.report.ok = true;
   if (later) {
+    res.distancesLater = distancesLater;
     res.report.html = writeReport(*data, true);
     // the merges from the distances kept for the table
-    res.whole = [data, linkage = opt.linkage] {
+    res.whole = [data, linkage = opt.linkage, measure = opt.measure, distancesLater] {
       Result r;
+      if (distancesLater && !distances(data->z, measure, data->kept).empty()) return r;   // (cannot be)
       r.merges = agglomerate(data->kept, linkage, data->td);
       r.dendro = dendrogram(r.merges, data->N, data->names);
       data->merges = r.merges;

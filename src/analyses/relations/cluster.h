@@ -162,7 +162,9 @@ struct Options {
   // With details: the report holds its leading part only (up to the
   // standardised data, closed as a document of its own), and Result::whole
   // makes the rest on any thread: the merges, the dendrogram and the whole
-  // report (the distances, and every refusal, come before).
+  // report.  Every refusal comes before; so do the distances, but those of
+  // samples none of which can be too far apart, which Result::whole works
+  // out first (Result::distancesLater).
   bool restLater = false;
 };
 
@@ -171,6 +173,7 @@ struct Result {
   std::vector<Merge> merges;
   Dendrogram dendro;
   std::function<Result()> whole;   // with Options::restLater and details
+  bool distancesLater = false;     // and whole() works the distances out
 };
 
 // The whole analysis from the value columns (all of one count n >= 3, at

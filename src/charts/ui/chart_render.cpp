@@ -1257,7 +1257,14 @@ void ChartRenderer::fitLabels(double plotWidth) {
   if (labelFit_.padded.size() == plain.size() && !labelFit_.padded.isEmpty()) plain = labelFit_.plain;
   const QFontMetricsF fm(a->labelsFont());
   double widest = 0;
-  for (const QString& t : plain) widest = std::max(widest, fm.horizontalAdvance(t));
+  // (the renderer's own names were measured when they were given, in this
+  // font: measuring them at every layout took a few ms a time for 1,000)
+  if (a == names_.axis && names_.kept >= 0 && names_.widestFont == a->labelsFont()) {
+    widest = std::max(0.0, names_.widest);
+  } else {
+    for (const QString& t : plain) widest = std::max(widest, fm.horizontalAdvance(t));
+    namesMeasured_ += static_cast<size_t>(plain.size());
+  }
   const double room = labelFit_.gap * plotWidth / labelFit_.span;
   const bool upright = widest + 8 > room;
   if (upright == (a->labelsAngle() != 0) && labelFit_.decided) return;
@@ -1300,6 +1307,21 @@ QStringList ChartRenderer::axisNames(const QAbstractAxis* a) const {
   return names;
 }
 
+double ChartRenderer::namesLineHeight(const QAbstractAxis* a, qsizetype most, double margin) {
+  double line = 0;
+  if (!a) return line;
+  QTextDocument doc;
+  doc.setDefaultFont(a->labelsFont());
+  doc.setDocumentMargin(margin);
+  const QStringList texts = axisNames(a);
+  for (qsizetype i = 0; i < texts.size() && i < most; ++i) {
+    doc.setPlainText(texts[i]);
+    line = std::max(line, doc.size().height());
+    ++namesMeasured_;
+  }
+  return line;
+}
+
 void ChartRenderer::ownNames(QAbstractAxis* a, bool bottom, std::vector<std::pair<QString, double>> names) {
   auto* cat = qobject_cast<QCategoryAxis*>(a);
   if (!cat || names.empty()) return;
@@ -1318,6 +1340,9 @@ void ChartRenderer::ownNames(QAbstractAxis* a, bool bottom, std::vector<std::pai
       names_.kept = i;
     }
   }
+  namesMeasured_ += names.size();
+  names_.widestFont = a->labelsFont();
+  names_.widest = widest;
   names_.shown = names_.plain;
   names_.items.assign(names.size(), nullptr);
   QChart* c = view_->chart();

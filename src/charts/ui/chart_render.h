@@ -24,6 +24,7 @@
 //     placed as the library places that one (OwnNames).
 #include <QObject>
 #include <QColor>
+#include <QFont>
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
@@ -84,6 +85,16 @@ class ChartRenderer : public QObject {
   // The names along an axis of named positions as shown, whether the axis
   // holds them (a category axis) or the renderer draws them (OwnNames).
   QStringList axisNames(const QAbstractAxis* a) const;
+  // The height of a line of the names along `a` as their items lay it out
+  // (Chinese drawn in a fallback font makes it taller than the font's own
+  // line), of the first `most` of them: each laid out as a text document of
+  // the axis's font with a margin of `margin`, as the library lays out its
+  // items.
+  double namesLineHeight(const QAbstractAxis* a, qsizetype most, double margin);
+  // How many names the renderer has measured (a name's width or its line's
+  // height) since it was made: a chart of 1,000 names measured each of them
+  // five times on the turn that drew it, a few milliseconds each time.
+  size_t namesMeasured() const { return namesMeasured_; }
 
  private:
   void detachAll();
@@ -144,6 +155,9 @@ class ChartRenderer : public QObject {
     std::vector<double> at;           // positions, rising
     QStringList plain, shown;         // the names as given and as shown (padded)
     qsizetype kept = -1;
+    // the widest name's width in this font (that of `kept`)
+    QFont widestFont;
+    double widest = -1;
     std::vector<class QGraphicsSimpleTextItem*> items;   // nullptr at `kept`
     class QGraphicsPathItem* ticks = nullptr;             // a mark at each of them
     // the size of the library's item of a name, by the size of its text
@@ -151,6 +165,7 @@ class ChartRenderer : public QObject {
     std::map<std::pair<double, double>, QSizeF> itemSize;
   };
   OwnNames names_;
+  size_t namesMeasured_ = 0;
   void ownNames(QAbstractAxis* a, bool bottom, std::vector<std::pair<QString, double>> names);
   void showOwnNames(const QStringList& shown);
   void placeOwnNames();

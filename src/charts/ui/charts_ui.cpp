@@ -108,20 +108,21 @@ void TForm1::chartRenderNext(bool namesAlongBottom) {
   const unsigned long long renders = ++chart_renders_;
   chart_next_names_ = namesAlongBottom ? 1 : 0;
   // Each on a timer's turn of its own, after the events already waiting: the
-  // chart drawn and laid out as always, and the room its names need measured
-  // on that layout; then the chart given that room and laid out at its size.
-  // (The chart library asks for a second layout after the first: it waits
-  // for the chart's size, instead of following the first in the same turn.)
+  // chart drawn and laid out as always; then the room its names need
+  // measured on that layout (the chart not laid out again meanwhile), and the
+  // chart given that room and laid out at its size.  (The chart library asks
+  // for a second layout after the first: it waits for the chart's size,
+  // instead of following the first in the same turn.  Measuring a thousand
+  // names on the turn that drew them held the window as long again.)
   QTimer::singleShot(kChartLaterMs, this, [this, renders, namesAlongBottom] {
     if (renders != chart_renders_ || !jgChart1) return;
     chart_next_names_ = -1;
     chartRender();
-    const int need = chartNamesNeed(namesAlongBottom);
     QCoreApplication::removePostedEvents(jgChart1->chart(), QEvent::LayoutRequest);
     const unsigned long long drawn = chart_renders_;
-    QTimer::singleShot(kChartLaterMs, this, [this, drawn, namesAlongBottom, need] {
+    QTimer::singleShot(kChartLaterMs, this, [this, drawn, namesAlongBottom] {
       if (drawn != chart_renders_ || !jgChart1) return;
-      chartGiveRoom(namesAlongBottom, need);
+      chartGiveRoom(namesAlongBottom, chartNamesNeed(namesAlongBottom));
       jgChart1->chart()->layout()->invalidate();
     });
   });
@@ -140,17 +141,8 @@ int TForm1::chartNamesNeed(bool alongBottom) const {
   // drawn in a fallback font makes it taller than the font's own line), and
   // a pixel for rounding: the library hides a name that would touch its
   // neighbour.
-  double line = QFontMetricsF(names->labelsFont()).lineSpacing();
-  {
-    QTextDocument doc;
-    doc.setDefaultFont(names->labelsFont());
-    doc.setDocumentMargin(0.5);
-    const QStringList texts = jgChart1Renderer->axisNames(names);
-    for (qsizetype i = 0; i < texts.size() && i < 500; ++i) {
-      doc.setPlainText(texts[i]);
-      line = std::max(line, doc.size().height());
-    }
-  }
+  const double line = std::max(QFontMetricsF(names->labelsFont()).lineSpacing(),
+                                jgChart1Renderer->namesLineHeight(names, 500, 0.5));
   const double apart = std::ceil(line) + 1;
   // What the chart keeps beside its plot area along that axis (axes, title,
   // margins), as laid out at its present size.

@@ -786,6 +786,8 @@ TEST(ClusterReport, LargeDistanceTablePrintedWhole) {
     o.restLater = true;
     const Result w = analyse({dataColumn(2, a), dataColumn(3, b)}, names, title, o, later);
     ASSERT_TRUE(w.report.ok && w.whole) << N;
+    // (none of these distances can be too large: they are worked out later too)
+    EXPECT_TRUE(w.distancesLater) << N;
     EXPECT_TRUE(later.example_note.empty());
     // the merges and the dendrogram come with the whole report
     const Result rest = w.whole();
@@ -804,6 +806,32 @@ TEST(ClusterReport, LargeDistanceTablePrintedWhole) {
     const size_t tableStart = whole.rfind("<table", cut);
     EXPECT_EQ(top, whole.substr(0, tableStart) + "</body></html>") << N;
     EXPECT_NE(top.find("<tr><td>" + std::to_string(N) + "-s" + std::to_string(N) + "</td>"), std::string::npos);
+  }
+}
+
+// Made later, a clustering of samples whose distances could be too large
+// (two samples too far apart for some measure) works them out at once all
+// the same, and is refused at once, whatever the measure; samples nearer
+// each other leave their distances to the rest, which is the same report.
+TEST(ClusterReport, MadeLaterRefusesSamplesTooFarApartAtOnce) {
+  const std::vector<std::string> names = {"a", "b", "c", "d"};
+  const std::vector<double> far = {0.9e300, -0.9e300, 0, 1}, near = {1, 4, 2, 8}, other = {3, 1, 4, 1};
+  for (const Measure m : {Measure::Euclidean, Measure::SquaredEuclidean, Measure::Manhattan, Measure::Chebyshev}) {
+    Options o;
+    o.measure = m;
+    o.details = true;
+    o.restLater = true;
+    ReportEnv env;
+    const Result refused = analyse({dataColumn(2, far), dataColumn(3, other)}, names, title, o, env);
+    EXPECT_FALSE(refused.report.ok) << static_cast<int>(m);
+    EXPECT_EQ(refused.report.message, kDistanceTooLarge) << static_cast<int>(m);
+    EXPECT_FALSE(refused.whole) << static_cast<int>(m);
+    const Result later = analyse({dataColumn(2, near), dataColumn(3, other)}, names, title, o, env);
+    ASSERT_TRUE(later.report.ok && later.whole) << static_cast<int>(m);
+    EXPECT_TRUE(later.distancesLater) << static_cast<int>(m);
+    o.restLater = false;
+    const Result atOnce = analyse({dataColumn(2, near), dataColumn(3, other)}, names, title, o, env);
+    EXPECT_EQ(later.whole().report.html, atOnce.report.html) << static_cast<int>(m);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <memory>
 
 #include "analyses/relations/cluster.h"
@@ -285,6 +286,48 @@ class RelationsUiTest : public WindowFixture {
     const QTextCursor cursor = form().jg1->textCursor();
     QVERIFY(!cursor.hasSelection());
     QCOMPARE(cursor.position(), 0);
+  }
+
+  // The dendrogram of many samples, drawn after their report: no turn of the
+  // event loop measures a name more than once (its width, or its line's
+  // height).  The turn that drew the chart measured each of 400 names four
+  // times, some 20 ms for 1,000 names.
+  void aDendrogramOfManyNamesMeasuresEachOnceATurn() {
+    const int n = 400;
+    QStringList names, a, b;
+    for (int i = 1; i <= n; ++i) {
+      names << QString("样品%1").arg(i);
+      a << QString::number((i * 37) % 101 * 0.13, 'f', 2);
+      b << QString::number(i % 17 + 0.25 * i, 'f', 2);
+    }
+    fill(1, "", names);
+    fill(2, "X1", a);
+    fill(3, "X2", b);
+    form().dkwz(13);
+    trigger("ypjlfx");
+    check("jlfxCheckBox1", true);
+    check("jlfxCheckBox2", true);
+    form().jgPageControl1->setCurrentIndex(0);
+    const ChartRenderer* renderer = form().jgChart1Renderer;
+    size_t last = renderer->namesMeasured(), most = 0, all = 0;
+    QTimer turns;
+    turns.setInterval(1);
+    connect(&turns, &QTimer::timeout, this, [&] {
+      const size_t now = renderer->namesMeasured();
+      most = std::max(most, now - last);
+      all += now - last;
+      last = now;
+    });
+    turns.start();
+    trigger("jsjlfx");
+    QTRY_VERIFY_WITH_TIMEOUT(!form().reportArriving(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(form().jgChart1->width() > form().jgChart1->parentWidget()->width(), 20000);
+    for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    turns.stop();
+    qInfo("%zu names measured, at most %zu on a turn", all, most);
+    QVERIFY(all >= size_t(n));
+    QVERIFY2(most <= size_t(n), qPrintable(QString::number(most)));
+    QCOMPARE(renderer->axisNames(renderer->bottomAxis()).size(), qsizetype(n));
   }
 
   // Variables named by their own columns (C2, C4, C5 ticked, C3 not), a
