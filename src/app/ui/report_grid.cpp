@@ -2,7 +2,10 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextFormat>
 #include <QTextTable>
 #include <QString>
@@ -287,3 +290,83 @@ void setReportHtml(QTextDocument* doc, const std::string& viewerText) {
   doc->setHtml(QString::fromStdString(viewerText));
   drawGridsWithSeparateBorders(doc);
 }
+
+bool appendRowsLikeTheLast(QTextDocument* doc, std::string_view rows) {
+  // the cells' texts, row by row
+  std::vector<std::vector<QString>> cells;
+  const auto skipSpace = [&](size_t i) {
+    while (i < rows.size() && (rows[i] == ' ' || rows[i] == '\n' || rows[i] == '\r' || rows[i] == '\t')) ++i;
+    return i;
+  };
+  const auto at = [&](size_t i, std::string_view tag) { return rows.substr(i, tag.size()) == tag; };
+  for (size_t i = skipSpace(0); i < rows.size(); i = skipSpace(i)) {
+    if (!at(i, "<tr>")) return false;
+    i += 4;
+    std::vector<QString> row;
+    while (!at(i, "</tr>")) {
+      if (!at(i, "<td>")) return false;
+      i += 4;
+      const size_t end = rows.find('<', i);
+      if (end == std::string_view::npos || !at(end, "</td>")) return false;
+      const std::string_view text = rows.substr(i, end - i);
+      // plain text of one word or number: what the HTML reader would take as it is
+      for (char c : text)
+        if (c == '&' || c == '>' || static_cast<unsigned char>(c) <= ' ') return false;
+      row.push_back(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+      i = end + 5;
+    }
+    i += 5;
+    cells.push_back(std::move(row));
+  }
+  if (cells.empty()) return false;
+
+  // the table ending the document, and its last row
+  const QList<QTextFrame*> frames = doc->rootFrame()->childFrames();
+  if (frames.isEmpty()) return false;
+  auto* table = qobject_cast<QTextTable*>(frames.back());
+  if (!table || table->rows() < 1) return false;
+  const QTextBlock after = doc->findBlock(table->lastPosition() + 1);
+  if (!after.isValid() || after.next().isValid() || after.length() > 1) return false;
+  const int n = table->columns();
+  const int last = table->rows() - 1;
+  struct Like {
+    QTextTableCellFormat cell;
+    QTextBlockFormat block;
+    QTextCharFormat blockChar, chars;
+  };
+  std::vector<Like> like(static_cast<size_t>(n));
+  for (int c = 0; c < n; ++c) {
+    const QTextTableCell cell = table->cellAt(last, c);
+    if (!cell.isValid() || cell.rowSpan() != 1 || cell.columnSpan() != 1) return false;
+    const QTextCursor first = cell.firstCursorPosition();
+    const QTextBlock b = first.block();
+    if (b != cell.lastCursorPosition().block()) return false;
+    int formats = 0;
+    for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) ++formats;
+    if (formats > 1) return false;
+    Like& l = like[static_cast<size_t>(c)];
+    l.cell = cell.format().toTableCellFormat();
+    l.block = b.blockFormat();
+    l.blockChar = b.charFormat();
+    l.chars = formats == 1 ? b.begin().fragment().charFormat() : b.charFormat();
+  }
+  for (const auto& row : cells)
+    if (row.size() != static_cast<size_t>(n)) return false;
+
+  QTextCursor batch(doc);
+  batch.beginEditBlock();
+  table->appendRows(static_cast<int>(cells.size()));
+  for (size_t r = 0; r < cells.size(); ++r)
+    for (int c = 0; c < n; ++c) {
+      const Like& l = like[static_cast<size_t>(c)];
+      QTextTableCell cell = table->cellAt(last + 1 + static_cast<int>(r), c);
+      cell.setFormat(l.cell);
+      QTextCursor put = cell.firstCursorPosition();
+      put.setBlockFormat(l.block);
+      put.setBlockCharFormat(l.blockChar);
+      put.insertText(cells[r][static_cast<size_t>(c)], l.chars);
+    }
+  batch.endEditBlock();
+  return true;
+}
+

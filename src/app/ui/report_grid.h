@@ -8,6 +8,7 @@
 // borders with the cells one pixel closer together, so that neighbouring
 // borders fall on the same line of pixels.
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QTextDocument;
@@ -47,3 +48,13 @@ void setReportHtml(QTextDocument* doc, const std::string& viewerText);
 // The tables of a document in the order they were made (for a document set
 // from HTML, their order in the text), also inside an edit block.
 std::vector<QTextTable*> reportTables(QTextDocument* doc);
+
+// Adds `rows` (viewer text of whole rows: <tr><td>text</td>...</tr>, nothing
+// else, every cell's text plain, without entities) to the end of the last
+// table of `doc`, which ends the document, each cell with the formats of the
+// cell above it in the table's last row: the document then holds what
+// setting the text with those rows in its table gives, at a fraction of the
+// cost (no HTML to read).  False, and `doc` left as it was, when the rows or
+// the table are not so (a row of another number of cells, a cell across
+// rows or columns, a last row whose cells hold more than one format).
+bool appendRowsLikeTheLast(QTextDocument* doc, std::string_view rows);

@@ -29,11 +29,13 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextOption>
+#include <QTextTable>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <iterator>
 #include <limits>
@@ -700,6 +702,12 @@ constexpr int kLowestRow = 28;
 // which they are so as well (a table of ten columns, a slow machine).
 constexpr size_t kPaintedLater = 400;
 constexpr qint64 kSetLongMs = 6;
+// A screenful of more cells than that comes in two steps, each on a turn of
+// its own: its first rows up to about this many cells (set from their text),
+// then the others added to their table (without reading them as HTML).
+// Setting and laying out 24 rows of 24 columns at once held the window
+// 15-20 ms.
+constexpr size_t kFirstStepCells = 240;
 
 }  // namespace
 
@@ -845,38 +853,107 @@ void TForm1::takeMade(const std::shared_ptr<Making>& m, bool atOnce) {
   chartRenderNextAgain();
 }
 
-void TForm1::showReportBeginning(const std::string& beginning) {
-  // the rows of the table under way, up to about a screenful: the text up
-  // to the end of such a row, its open tables closed
-  const size_t screenful = static_cast<size_t>(jg1->viewport()->height() / kLowestRow + 2);
-  size_t end = 0, rows = 0;
-  for (size_t at = beginning.find("</tr>"); at != std::string::npos && rows < screenful;
-       at = beginning.find("</tr>", at + 5), ++rows)
-    end = at + 5;
-  if (end == 0) return;
+namespace {
+
+// A report's beginning up to the end of a row (`end`), its open tables
+// closed.
+std::string closedAt(const std::string& beginning, size_t end) {
   std::string part = beginning.substr(0, end);
   size_t open = 0;
   for (size_t at = part.find("<table"); at != std::string::npos; at = part.find("<table", at + 6)) ++open;
   for (size_t at = part.find("</table>"); at != std::string::npos; at = part.find("</table>", at + 8))
     open -= open > 0;
   for (; open > 0; --open) part += "</table>";
-  part += "</body></html>";
+  return part + "</body></html>";
+}
+
+// Where the `n`-th row of a text ends (just past its </tr>); npos when it
+// has fewer rows.
+size_t rowEnd(std::string_view text, size_t n) {
+  size_t at = 0;
+  for (size_t k = 0; k < n; ++k) {
+    at = text.find("</tr>", at);
+    if (at == std::string_view::npos) return at;
+    at += 5;
+  }
+  return at;
+}
+
+}  // namespace
+
+void TForm1::showReportBeginning(const std::string& beginning) {
+  // the rows of the table under way, up to about a screenful: the text up
+  // to the end of such a row, its open tables closed
+  const size_t screenful = static_cast<size_t>(jg1->viewport()->height() / kLowestRow + 2);
+  std::vector<size_t> ends;
+  for (size_t at = beginning.find("</tr>"); at != std::string::npos && ends.size() < screenful;
+       at = beginning.find("</tr>", at + 5))
+    ends.push_back(at + 5);
+  if (ends.empty()) return;
+  const std::string part = closedAt(beginning, ends.back());
   // The rows of a wide table are painted on the next turn of the event loop,
   // as are those that took long to set: setting a screenful of them and
   // painting it held the window as long as both.  A narrow table's are
   // painted at once (sooner on screen).
-  size_t cells = 0;
-  for (size_t at = part.find("<td"); at != std::string::npos; at = part.find("<td", at + 3)) ++cells;
+  const size_t cells = cellsIn(part);
+  // a screenful of many cells: its first rows first, the others on a later
+  // turn, when they are rows like the last of those
+  size_t first = ends.size();
+  std::string rest;
+  if (cells > kFirstStepCells) {
+    size_t k = 1;
+    while (k < ends.size() && cellsIn(std::string_view(beginning).substr(0, ends[k])) <= kFirstStepCells) ++k;
+    if (k < ends.size()) {
+      const std::string whole = viewerHtml(part, kViewerPointSize);
+      const size_t from = rowEnd(whole, k), to = rowEnd(whole, ends.size());
+      if (from != std::string::npos && to != std::string::npos && from < to) {
+        rest = whole.substr(from, to - from);
+        first = k;
+      }
+    }
+  }
   QElapsedTimer setting;
   setting.start();
   jg1->viewport()->setUpdatesEnabled(false);
-  setViewerText(jg1->document(), viewerHtml(part, kViewerPointSize));
+  QTextDocument* doc = jg1->document();
+  setViewerText(doc, viewerHtml(first < ends.size() ? closedAt(beginning, ends[first - 1]) : part, kViewerPointSize));
   jg1->horizontalScrollBar()->setValue(0);
   jg1->verticalScrollBar()->setValue(0);
-  if (cells >= kPaintedLater || setting.elapsed() >= kSetLongMs)
+  if (!rest.empty()) {
+    // painted on the next turn, the other rows added on the one after (and
+    // painted on a later one); nothing of it once the report is on its way
+    // to the viewer or anything else has been set
+    QTimer::singleShot(1, this, [this, doc, rest = std::move(rest), part, shown = jg_shown_, revision = doc->revision()] {
+      paintViewerAgain();
+      QTimer::singleShot(1, this, [this, doc, rest, part, shown, revision] {
+        if (shown != jg_shown_ || doc != jg1->document() || doc->revision() != revision) return;
+        jg1->viewport()->setUpdatesEnabled(false);
+        const int h = jg1->horizontalScrollBar()->value();
+        const int v = jg1->verticalScrollBar()->value();
+        // only the rows that the view shows below the first ones, and one
+        // more, at the pitch those have
+        std::string_view add = rest;
+        const std::vector<QTextTable*> tables = reportTables(doc);
+        if (!tables.empty() && tables.back()->rows() > 0) {
+          const QRectF at = doc->documentLayout()->frameBoundingRect(tables.back());
+          const double pitch = at.height() / tables.back()->rows();
+          const double below = std::max(0.0, jg1->viewport()->height() - at.bottom());
+          if (pitch > 0) {
+            const size_t end = rowEnd(add, static_cast<size_t>(std::ceil(below / pitch)) + 1);
+            if (end != std::string::npos) add = add.substr(0, end);
+          }
+        }
+        if (!appendRowsLikeTheLast(doc, add)) setViewerText(doc, viewerHtml(part, kViewerPointSize));
+        jg1->horizontalScrollBar()->setValue(h);
+        jg1->verticalScrollBar()->setValue(v);
+        QTimer::singleShot(1, this, [this] { paintViewerAgain(); });
+      });
+    });
+  } else if (cells >= kPaintedLater || setting.elapsed() >= kSetLongMs) {
     QTimer::singleShot(1, this, [this] { paintViewerAgain(); });
-  else
+  } else {
     paintViewerAgain();
+  }
 }
 
 void TForm1::paintViewerAgain() {

@@ -106,6 +106,53 @@ std::string comparisonReport() {
   return r + rep::tail(env);
 }
 
+// The first `rows` rows of a table of `columns` columns as a report's
+// beginning holds them (a title across the table, a row of headings, rows of
+// numbers), closed after them.
+std::string tableBeginning(int columns, int rows, const std::string& firstLabel = "") {
+  ReportEnv env;
+  env.font_name = "Noto Sans CJK SC";
+  std::string r = env.html_head() + ReportEnv::table_open_99() + rep::title("生存率比较表", columns);
+  r += "<tr>";
+  for (int c = 0; c < columns; ++c) r += "<td>期初例数" + std::to_string(c + 1) + "</td>";
+  r += "</tr>";
+  for (int i = 0; i < rows; ++i) {
+    r += "<tr>";
+    for (int c = 0; c < columns; ++c) {
+      const std::string cell = c == 0 && !firstLabel.empty() ? firstLabel + std::to_string(i + 1)
+                               : c % 3 == 0                   ? std::to_string(1000 - i * (c + 1))
+                                                              : "0." + std::to_string(1997 + (i * 7 + c) % 9);
+      r += "<td>" + cell + "</td>";
+    }
+    r += "</tr>";
+  }
+  return r + "</table></body></html>";
+}
+
+// The viewer text of a beginning's rows from the `from`-th row's end to the
+// `to`-th row's end (every row counted, titles and headings too).
+std::string rowsOf(const std::string& viewerText, int from, int to) {
+  size_t begin = 0, end = 0;
+  int seen = 0;
+  for (size_t at = viewerText.find("</tr>"); at != std::string::npos; at = viewerText.find("</tr>", at + 5)) {
+    ++seen;
+    if (seen == from) begin = at + 5;
+    if (seen == to) end = at + 5;
+  }
+  return viewerText.substr(begin, end - begin);
+}
+
+// A document set as the viewer sets a report's text.
+void setAsViewer(QTextDocument& doc, const std::string& viewerText) {
+  QFont f = doc.defaultFont();
+  f.setPointSize(12);
+  doc.setDefaultFont(f);
+  QTextCursor batch(&doc);
+  batch.beginEditBlock();
+  setReportHtml(&doc, viewerText);
+  batch.endEditBlock();
+}
+
 }  // namespace
 
 class ReportGridTest : public QObject {
@@ -215,6 +262,70 @@ class ReportGridTest : public QObject {
       QCOMPARE(after.size(), before.size());
       QVERIFY2(after == before, QByteArray::number(width).constData());
     }
+  }
+
+  // Rows added to the end of a report table without reading them as HTML
+  // (the first rows of a long report come in two steps): the document looks,
+  // pixel for pixel, and reads as the same rows set at once, for a wide table
+  // of numbers and a narrow one with Chinese labels, at a narrow and a wide
+  // viewer.
+  void rowsAddedLookAsRowsSetAtOnce_data() {
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("firstStep");   // rows of the first step, titles and headings counted
+    QTest::addColumn<QString>("label");
+    QTest::newRow("24 columns of numbers") << 24 << 20 << 10 << QString();
+    QTest::newRow("4 columns, labels in Chinese") << 4 << 30 << 3 << QString("第");
+    QTest::newRow("a row at a time") << 6 << 3 << 4 << QString();
+  }
+  void rowsAddedLookAsRowsSetAtOnce() {
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    QFETCH(int, firstStep);
+    QFETCH(QString, label);
+    const std::string whole = viewerHtml(tableBeginning(columns, rows, label.toStdString()), 12.0);
+    const std::string first = viewerHtml(tableBeginning(columns, firstStep - 2, label.toStdString()), 12.0);
+    QTextDocument once, steps;
+    setAsViewer(once, whole);
+    setAsViewer(steps, first);
+    QVERIFY(appendRowsLikeTheLast(&steps, rowsOf(whole, firstStep, rows + 2)));
+    QCOMPARE(steps.toPlainText(), once.toPlainText());
+    for (qreal width : {490.0, 1300.0}) {
+      const QImage a = documentImage(steps, width);
+      const QImage b = documentImage(once, width);
+      QCOMPARE(a.size(), b.size());
+      QVERIFY2(a == b, QByteArray::number(width).constData());
+    }
+  }
+
+  // Rows or documents that are not so are refused, the document left as it
+  // was.
+  void rowsNotLikeTheLastAreRefused_data() {
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("after");   // what follows the table in the document
+    QTest::newRow("an entity") << "<tr><td>1</td><td>&nbsp;</td><td>3</td></tr>" << "";
+    QTest::newRow("a cell too few") << "<tr><td>1</td><td>2</td></tr>" << "";
+    QTest::newRow("a cell too many") << "<tr><td>1</td><td>2</td><td>3</td><td>4</td></tr>" << "";
+    QTest::newRow("a cell across columns") << "<tr><td colspan=\"2\">1</td><td>3</td></tr>" << "";
+    QTest::newRow("bold text") << "<tr><td><b>1</b></td><td>2</td><td>3</td></tr>" << "";
+    QTest::newRow("text with a space") << "<tr><td>1 2</td><td>2</td><td>3</td></tr>" << "";
+    QTest::newRow("text between rows") << "<tr><td>1</td><td>2</td><td>3</td></tr>x" << "";
+    QTest::newRow("no rows") << "" << "";
+    QTest::newRow("text after the table") << "<tr><td>1</td><td>2</td><td>3</td></tr>" << "后记";
+  }
+  void rowsNotLikeTheLastAreRefused() {
+    QFETCH(QString, rows);
+    QFETCH(QString, after);
+    const std::string text = viewerHtml(tableBeginning(3, 2), 12.0);
+    std::string withAfter = text;
+    withAfter.insert(withAfter.rfind("</body>"), after.toStdString());
+    QTextDocument doc;
+    setAsViewer(doc, withAfter);
+    const QString before = doc.toPlainText();
+    const int columnsBefore = reportTables(&doc).back()->rows();
+    QVERIFY(!appendRowsLikeTheLast(&doc, rows.toStdString()));
+    QCOMPARE(doc.toPlainText(), before);
+    QCOMPARE(reportTables(&doc).back()->rows(), columnsBefore);
   }
 };
 

@@ -89,6 +89,7 @@ struct TurnLog : QObject {
     bool rowsSet = false, reportSet = false, painted = false, laidOutToPaint = false;
     bool cursorAtStart = false;
     int laidOut = 0;   // blocks laid out
+    int cells = 0;     // cells of the document's tables, when it holds the first rows
   };
   explicit TurnLog(TForm1& f) : form(f) {
     QTextDocument* doc = f.jg1->document();
@@ -132,6 +133,8 @@ struct TurnLog : QObject {
     const QTextCursor cursor = form.jg1->textCursor();
     now.cursorAtStart = cursor.position() == 0 && !cursor.hasSelection();
     now.laidOut = laidOutBlocks(form.jg1->document());
+    if (now.rowsSet)
+      for (QTextTable* t : reportTables(form.jg1->document())) now.cells += t->rows() * t->columns();
     turns.push_back(now);
     now = Turn{};
     paintRows = nullptr;
@@ -576,8 +579,10 @@ class ReportStepsTest : public WindowFixture {
   }
 
   // A report of a wide and long table comes on turns of the event loop of
-  // their own: its first rows are set on one turn and painted on a later
-  // one, and the blocks of rows the first screenful shows are laid out on
+  // their own: its first rows are set in two steps of a few hundred cells
+  // each (a screenful of 24 columns set at once held the window 15-20 ms),
+  // each on a turn of its own and painted on a later one, and the blocks of
+  // rows the first screenful shows are laid out on
   // turns before the one that sets the report, not while it is painted; the
   // viewer lays it out to its end in steps before the text cursor goes to its
   // start.
@@ -605,15 +610,21 @@ class ReportStepsTest : public WindowFixture {
     }
     log->endTurn();
     QCOMPARE(rec_->count(), 0);
-    int rowsSet = 0, reportSet = 0;
+    int rowsSet = 0, reportSet = 0, cellsBefore = 0;
     for (size_t i = 0; i < log->turns.size(); ++i) {
       const TurnLog::Turn& t = log->turns[i];
       rowsSet += t.rowsSet;
       reportSet += t.reportSet;
       QVERIFY2(!(t.rowsSet && t.painted), qPrintable(QString("turn %1: the first rows set and painted").arg(i)));
       QVERIFY2(!t.laidOutToPaint, qPrintable(QString("turn %1: a block of rows laid out to be painted").arg(i)));
+      if (t.rowsSet) {
+        QVERIFY2(t.cells > cellsBefore && t.cells - cellsBefore <= 300,
+                 qPrintable(QString("turn %1: %2 cells of the first rows set").arg(i).arg(t.cells - cellsBefore)));
+        cellsBefore = t.cells;
+      }
     }
-    QCOMPARE(rowsSet, 1);
+    QCOMPARE(rowsSet, 2);
+    QVERIFY(cellsBefore >= 400);   // a screenful of the table's 24 columns
     QCOMPARE(reportSet, 1);
     size_t set = 0;
     while (!log->turns[set].reportSet) ++set;
