@@ -981,6 +981,7 @@ bool ReportSteps::startWhole(QTextDocument* doc) {
 
 bool ReportSteps::prepareWhole(const QTextDocument* like) {
   prepared_ = Prepared::Failed;
+  madeRows_.clear();
   preparedFor_ = pageOf(like);
   if (!measureWhole(like)) return false;
   prepared_ = Prepared::Yes;
@@ -1294,6 +1295,24 @@ bool ReportSteps::layOutAhead(const QTextDocument* like, double height) {
   return false;
 }
 
+void ReportSteps::makeRowsAhead(const QTextDocument* like, double height, QThread* window) {
+  madeRows_.clear();
+  if (prepared_ != Prepared::Yes || !samePage(preparedFor_, pageOf(like)) || tables_.empty()) return;
+  const LongTable& t = tables_[0];
+  if (!t.alike || t.open - bodyOpenEnd_ > kAheadBefore) return;
+  // the blocks layOutAhead lays out, in the columns layOutRows takes
+  size_t c0 = 0, c1 = 0;
+  columnsShown(t, 0, like->textWidth() + like->documentMargin(), &c0, &c1);
+  double y = static_cast<double>(t.rowsPerPart) * t.rowHeight;
+  for (size_t b = 0; b < blocks(t) && y < height; ++b) {
+    y += static_cast<double>(t.rowsPerBlock) * t.rowHeight;
+    bool made = false;
+    rowsDocFor(like, 0, static_cast<int>(b), c0, c1, -1, &made, true);
+  }
+  if (window)
+    for (RowsDoc& r : madeRows_) r.doc->moveToThread(window);
+}
+
 bool ReportSteps::blockRows(int table, int block, size_t* first, size_t* last) const {
   if (table < 0 || static_cast<size_t>(table) >= tables_.size() || block < -1) return false;
   const LongTable& t = tables_[static_cast<size_t>(table)];
@@ -1310,7 +1329,7 @@ bool ReportSteps::blockRows(int table, int block, size_t* first, size_t* last) c
 }
 
 ReportSteps::RowsDoc* ReportSteps::rowsDocFor(const QTextDocument* like, int table, int block, size_t c0,
-                                              size_t c1, int lastShown, bool* made) const {
+                                              size_t c1, int lastShown, bool* made, bool makeOnly) const {
   *made = false;
   const LongTable& t = tables_[static_cast<size_t>(table)];
   const size_t n = t.widths.size();
@@ -1351,7 +1370,22 @@ ReportSteps::RowsDoc* ReportSteps::rowsDocFor(const QTextDocument* like, int tab
   // its rows on the fraction of a pixel the first one drawn found
   const bool head = block < 0;
   if ((head ? t.headFixWidth : t.blockFixWidth) == width) r.extraTop = head ? t.headFix : t.blockFix;
-  r.doc = rowsDocument(like, table, first, to, r.c0, r.c1, r.extraTop);
+  if (makeOnly) {
+    r.doc = rowsDocument(like, table, first, to, r.c0, r.c1, r.extraTop);
+    if (r.doc) madeRows_.push_back(std::move(r));
+    return nullptr;
+  }
+  // made ahead, or made here
+  for (auto it = madeRows_.begin(); it != madeRows_.end(); ++it)
+    if (it->table == r.table && it->textWidth == r.textWidth && it->block0 == r.block0 && it->block1 == r.block1 &&
+        it->c0 == r.c0 && it->c1 == r.c1 && it->firstRow == r.firstRow && it->rowAfter == r.rowAfter &&
+        it->extraTop == r.extraTop) {
+      r.doc = std::move(it->doc);
+      madeRows_.erase(it);
+      ++rowsTakenReady_;
+      break;
+    }
+  if (!r.doc) r.doc = rowsDocument(like, table, first, to, r.c0, r.c1, r.extraTop);
   if (r.doc) {
     // laid out; rows as high as those of the whole table, each column and
     // the table's end where the whole table has them

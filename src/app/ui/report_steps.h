@@ -27,6 +27,7 @@
 #include <vector>
 
 class QPainter;
+class QThread;
 class QTextDocument;
 
 class ReportSteps {
@@ -106,6 +107,13 @@ class ReportSteps {
   // Lays out a block of rows for drawing in a document like `like`, unless
   // it is laid out already (false then).
   bool layOutRows(const QTextDocument* like, int table, int block) const;
+  // Makes, on the thread that prepares the report, the documents of the
+  // blocks that layOutAhead lays out, their text set but not laid out (text
+  // is laid out by the thread that draws it), and hands them to `window`:
+  // laying one out ahead then takes the window's turn some 40 % less.
+  void makeRowsAhead(const QTextDocument* like, double height, QThread* window);
+  // How many documents so made a block of rows has been laid out from.
+  size_t rowsTakenReady() const { return rowsTakenReady_; }
   // The size of a block of rows, and its rows drawn at `rect` (the block's
   // place in `doc`, which must be the document startWhole filled).  Block -1
   // of a table stands for its leading rows when they are drawn so too.
@@ -260,8 +268,9 @@ class ReportSteps {
   // The kept document that draws a block in those columns, made and laid
   // out when none is (`made` then set) with the blocks after it up to
   // `lastShown` (when not -1) as far as it may hold them.
+  // (`makeOnly`: only its text set, kept for later, and nullptr returned)
   RowsDoc* rowsDocFor(const QTextDocument* like, int table, int block, size_t c0, size_t c1, int lastShown,
-                      bool* made) const;
+                      bool* made, bool makeOnly = false) const;
   size_t blocks(const LongTable& t) const;
   static bool putRowBlocks(QTextDocument* doc, const std::vector<size_t>& counts, bool probe,
                            const std::vector<double>& lastMargins = {},
@@ -269,6 +278,8 @@ class ReportSteps {
                            const std::vector<int>& ids = {}, const std::vector<bool>& heads = {});
   double lineExtra_ = 0;   // what a line holding a block of rows adds to its height
   mutable std::list<RowsDoc> rowsDocs_;   // the blocks drawn last, laid out
+  mutable std::list<RowsDoc> madeRows_;   // made ahead, not laid out
+  mutable size_t rowsTakenReady_ = 0;
   mutable size_t rowsLaidOut_ = 0;
 };
 

@@ -506,22 +506,28 @@ constexpr size_t kPreparedAside = 1 << 20;
 // The viewer's document as a report read aside will find it: its font, text
 // options, margin and text width (the vertical scroll bar shown, as
 // showPrepared shows it).
+// Also the height of its view, and the window's thread, which lays out and
+// draws what is prepared for it.
 struct ViewerPage {
   QFont font;
   QTextOption option;
   qreal margin = 0, width = 0;
+  double height = 0;
+  QThread* window = nullptr;
 };
 
 ViewerPage viewerPage(QTextBrowser* viewer) {
   viewer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   const QTextDocument* doc = viewer->document();
-  return {doc->defaultFont(), doc->defaultTextOption(), doc->documentMargin(), doc->textWidth()};
+  return {doc->defaultFont(), doc->defaultTextOption(), doc->documentMargin(), doc->textWidth(),
+          static_cast<double>(viewer->viewport()->height()), viewer->thread()};
 }
 
 // What setting the report's blocks of rows measures (ReportSteps::
 // prepareWhole), done on the thread that read it, on a document like the
 // viewer's: setting the report then keeps the window no longer than its text
-// takes.
+// takes.  The texts of the blocks of rows its first screenful shows are set
+// there too, for the window to lay them out.
 void prepareBlocks(ReportSteps* steps, const ViewerPage& page) {
   if (!steps || page.width <= 0) return;
   QTextDocument like;
@@ -529,7 +535,7 @@ void prepareBlocks(ReportSteps* steps, const ViewerPage& page) {
   like.setDefaultTextOption(page.option);
   like.setDocumentMargin(page.margin);
   like.setTextWidth(page.width);
-  steps->prepareWhole(&like);
+  if (steps->prepareWhole(&like)) steps->makeRowsAhead(&like, page.height, page.window);
 }
 
 // A viewer text that a plan was made of is set from the plan's own copy:

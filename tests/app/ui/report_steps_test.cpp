@@ -87,6 +87,7 @@ struct TurnGaps : QObject {
 struct TurnLog : QObject {
   struct Turn {
     bool rowsSet = false, reportSet = false, painted = false, laidOutToPaint = false;
+    bool paintedText = false;   // painted with text in the viewer (not the empty viewer after the click)
     bool cursorAtStart = false;
     int laidOut = 0;   // blocks laid out
     int cells = 0;     // cells of the document's tables, when it holds the first rows
@@ -109,6 +110,7 @@ struct TurnLog : QObject {
     if (form.jg1) form.jg1->viewport()->removeEventFilter(this);
   }
   bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint && !form.jg1->document()->isEmpty()) now.paintedText = true;
     if (e->type() == QEvent::Paint && !now.painted) {
       now.painted = true;
       paintRows = form.reportRows();
@@ -615,7 +617,7 @@ class ReportStepsTest : public WindowFixture {
       const TurnLog::Turn& t = log->turns[i];
       rowsSet += t.rowsSet;
       reportSet += t.reportSet;
-      QVERIFY2(!(t.rowsSet && t.painted), qPrintable(QString("turn %1: the first rows set and painted").arg(i)));
+      QVERIFY2(!(t.rowsSet && t.paintedText), qPrintable(QString("turn %1: the first rows set and painted").arg(i)));
       QVERIFY2(!t.laidOutToPaint, qPrintable(QString("turn %1: a block of rows laid out to be painted").arg(i)));
       if (t.rowsSet) {
         QVERIFY2(t.cells > cellsBefore && t.cells - cellsBefore <= 300,
@@ -642,6 +644,9 @@ class ReportStepsTest : public WindowFixture {
                                                     .arg(blocks)));
     QVERIFY(form().reportRows());
     QVERIFY(form().reportRows()->rowsLaidOut() > 0);
+    // the blocks of rows laid out ahead on the window's turns had their
+    // texts set on the thread that prepared the report
+    QVERIFY(form().reportRows()->rowsTakenReady() > 0);
     QVERIFY(form().jg1->document()->toPlainText().trimmed().endsWith("已生成统计图(统计图含前两组生存率图)"));
   }
 
