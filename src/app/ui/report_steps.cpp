@@ -559,16 +559,25 @@ void ReportSteps::measureWidths(const QTextDocument* like, LongTable& t) {
   t.widths = w;
 }
 
-void ReportSteps::fixChunk(QTextTable* t, const Piece& p) {
-  const LongTable& lt = tables_[static_cast<size_t>(p.chunk)];
+namespace {
+
+// A part's table given its long table's column widths, and moved up over the
+// part before it when `join`.
+void fixPartTable(QTextTable* t, const std::vector<double>& widths, bool join) {
   QTextTableFormat f = t->format();
-  if (!lt.widths.empty() && static_cast<size_t>(t->columns()) == lt.widths.size()) {
+  if (!widths.empty() && static_cast<size_t>(t->columns()) == widths.size()) {
     QList<QTextLength> w;
-    for (double x : lt.widths) w << QTextLength(QTextLength::FixedLength, x);
+    for (double x : widths) w << QTextLength(QTextLength::FixedLength, x);
     f.setColumnWidthConstraints(w);
   }
-  if (!p.firstChunk) f.setTopMargin(f.topMargin() - kJoinOverlap);
+  if (join) f.setTopMargin(f.topMargin() - kJoinOverlap);
   t->setFormat(f);
+}
+
+}  // namespace
+
+void ReportSteps::fixChunk(QTextTable* t, const Piece& p) {
+  fixPartTable(t, tables_[static_cast<size_t>(p.chunk)].widths, !p.firstChunk);
 }
 
 void ReportSteps::start(QTextDocument* doc) {
@@ -610,16 +619,28 @@ void setPart(QTextDocument* part, const QFont& font, const QTextOption& option, 
 
 void ReportSteps::makeAhead(const QTextDocument* like) {
   if (ahead_ || done()) return;
-  for (const Piece& p : pieces_)
-    if (p.chunk >= 0 || p.reopen >= 0) return;   // (parts of long tables are fixed when added)
   auto a = std::make_unique<Ahead>();
   a->font = like->defaultFont();
   a->option = like->defaultTextOption();
   // (a part longer than this is left to the window: dropping the report
   // waits for the part being made)
   constexpr size_t kAheadBytes = 65536;
-  for (size_t i = next_; i < pieces_.size(); ++i)
-    a->html.push_back(pieces_[i].end - pieces_[i].begin <= kAheadBytes ? pieceHtml(pieces_[i]) : std::string());
+  // The parts of a long table get its column widths when added: those of a
+  // table measured already are made here with them, up to the first part of
+  // the next long table (measured when that part is added); the window makes
+  // that one and those after it.
+  bool stopped = false;
+  for (size_t i = next_; i < pieces_.size(); ++i) {
+    const Piece& p = pieces_[i];
+    if (p.firstChunk || (p.chunk >= 0 && tables_[static_cast<size_t>(p.chunk)].widths.empty()) ||
+        (p.reopen >= 0 && p.reopen != p.chunk))
+      stopped = true;
+    const bool ahead = !stopped && p.end - p.begin <= kAheadBytes;
+    a->html.push_back(ahead ? pieceHtml(p) : std::string());
+    a->widths.push_back(ahead && p.chunk >= 0 ? tables_[static_cast<size_t>(p.chunk)].widths : std::vector<double>());
+    a->join.push_back(ahead && p.chunk >= 0 ? 1 : 0);
+  }
+  if (std::all_of(a->html.begin(), a->html.end(), [](const std::string& h) { return h.empty(); })) return;
   a->docs.resize(pieces_.size() - next_);
   a->made = std::make_unique<std::atomic<bool>[]>(a->docs.size());
   for (size_t i = 0; i < a->docs.size(); ++i) a->made[i] = false;
@@ -633,6 +654,10 @@ void ReportSteps::makeAhead(const QTextDocument* like) {
           if (ahead->html[i].empty()) continue;
           auto part = std::make_unique<QTextDocument>();
           setPart(part.get(), ahead->font, ahead->option, ahead->html[i]);
+          if (ahead->join[i]) {
+            const std::vector<QTextTable*> tables = tablesIn(part.get());
+            if (!tables.empty()) fixPartTable(tables.back(), ahead->widths[i], true);
+          }
           part->moveToThread(window);
           ahead->docs[i] = std::move(part);
           ahead->made[i].store(true, std::memory_order_release);
@@ -685,6 +710,7 @@ bool ReportSteps::step(QTextDocument* doc, qint64 budgetMs) {
     if (ahead_) {
       const size_t k = next_ - (pieces_.size() - ahead_->docs.size());
       if (k < ahead_->docs.size() && ahead_->made[k].load(std::memory_order_acquire)) made = std::move(ahead_->docs[k]);
+      partsAhead_ += made != nullptr;
     }
     QTextDocument own;
     QTextDocument* part = made ? made.get() : &own;

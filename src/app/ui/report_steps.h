@@ -56,6 +56,8 @@ class ReportSteps {
   // own (for a document of the font and text options of `like`): step() then
   // only copies a part in when it is made, and makes it itself otherwise.
   // Setting a part's text is a third of what adding it costs the window.
+  // (Parts of a long table whose column widths are measured already are made
+  // so too, up to the first part of the next long table.)
   void makeAhead(const QTextDocument* like);
   ReportSteps() = default;
   ReportSteps(const ReportSteps&) = delete;
@@ -132,6 +134,8 @@ class ReportSteps {
   // How many parts the report has, and how many are in.
   size_t parts() const { return pieces_.size(); }
   size_t partsIn() const { return next_; }
+  // How many of those in were made ahead (makeAhead).
+  size_t partsMadeAhead() const { return partsAhead_; }
 
  private:
   struct LongTable {
@@ -242,6 +246,10 @@ class ReportSteps {
   // the parts made ahead (makeAhead)
   struct Ahead {
     std::vector<std::string> html;                   // each part's text
+    // a part of a long table: its table's column widths, and whether it
+    // overlaps the part before it (fixChunk)
+    std::vector<std::vector<double>> widths;
+    std::vector<char> join;
     std::vector<std::unique_ptr<QTextDocument>> docs;
     std::unique_ptr<std::atomic<bool>[]> made;       // docs[i] is made and left to the window
     std::atomic<bool> stop{false};
@@ -250,6 +258,7 @@ class ReportSteps {
   };
   std::unique_ptr<Ahead> ahead_;
   std::thread aheadThread_;
+  size_t partsAhead_ = 0;
 
   std::string pieceHtml(const Piece& p) const;
   void measureWidths(const QTextDocument* like, LongTable& t);

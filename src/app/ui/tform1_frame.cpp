@@ -982,6 +982,8 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
     jg_rows_handler_->steps = steps.get();
     if (steps->startWhole(doc)) {
       jg_rows_ = std::move(steps);
+      // the texts of the parts that follow set aside meanwhile
+      if (jg_rows_->partsFollow()) jg_rows_->makeAhead(doc);
       // laid out to its end at once (a block of rows is one line), so that
       // the scroll bar reaches the end of the report from the start; when
       // parts follow, or when its first rows are on show already (made

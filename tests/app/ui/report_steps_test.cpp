@@ -765,6 +765,9 @@ class ReportStepsTest : public WindowFixture {
     qInfo("%zu parts added, the largest of %d characters; the view painted %d times", added, largest, paints.count);
     QVERIFY(added >= 5);
     QVERIFY2(largest <= 3000, qPrintable(QString::number(largest)));
+    // their texts set aside, off the window's turns (a third of what adding
+    // a part cost the window)
+    QVERIFY(steps->partsMadeAhead() >= 1);
     if (viewAtEnd)
       QVERIFY(paints.count >= 1);
     else
