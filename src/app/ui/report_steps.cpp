@@ -412,6 +412,58 @@ size_t ReportSteps::tableEnd(const std::string& html, size_t from) {
   return ok ? at : std::string::npos;
 }
 
+namespace {
+
+// The columns of the table whose text is s[open, close): the most cells a
+// row spans (the viewer gives every row a cell in each).
+size_t gridColumns(const std::string& s, size_t open, size_t close) {
+  size_t most = 0, row = 0;
+  int depth = 0;
+  for (size_t lt = s.find('<', open); lt < close; lt = s.find('<', lt + 1)) {
+    const size_t end = htmlTagEnd(s, lt);
+    if (end == std::string::npos || end > close || end - lt < 3) break;
+    const TagInfo tag = readTag(s, lt, end);
+    if (tag.empty) continue;
+    if (tag.closing) {
+      --depth;
+      continue;
+    }
+    ++depth;
+    if (depth == 2 && sameName(tag.name, "tr")) row = 0;
+    if (depth == 3 && sameName(tag.name, "td")) {
+      size_t span = 1;
+      const std::string_view t(s.data() + lt, end - lt);
+      const size_t at = t.find("colspan=\"");
+      if (at != std::string_view::npos) std::from_chars(t.data() + at + 9, t.data() + t.size(), span);
+      row += std::max<size_t>(span, 1);
+      most = std::max(most, row);
+    }
+  }
+  return most;
+}
+
+}  // namespace
+
+size_t ReportSteps::gridCells(const std::string& s, size_t from, size_t to) {
+  size_t n = 0;
+  int depth = 0;
+  size_t open = 0;
+  for (size_t lt = s.find('<', from); lt < to; lt = s.find('<', lt + 1)) {
+    const size_t end = htmlTagEnd(s, lt);
+    if (end == std::string::npos || end - lt < 3) break;
+    const TagInfo tag = readTag(s, lt, end);
+    if (tag.empty || !sameName(tag.name, "table")) continue;
+    if (!tag.closing) {
+      if (depth++ == 0) open = lt;
+    } else if (depth > 0 && --depth == 0) {
+      size_t rows = 0;
+      for (size_t at = s.find("</tr>", open); at < end; at = s.find("</tr>", at + 5)) ++rows;
+      n += rows * gridColumns(s, open, end);
+    }
+  }
+  return n;
+}
+
 std::unique_ptr<ReportSteps> ReportSteps::after(const std::string& viewerText, size_t from, size_t partBytes) {
   const std::string& s = viewerText;
   const size_t body = s.find("<body");
@@ -424,21 +476,30 @@ std::unique_ptr<ReportSteps> ReportSteps::after(const std::string& viewerText, s
   auto steps = std::unique_ptr<ReportSteps>(new ReportSteps);
   steps->bodyOpenEnd_ = bodyOpenEnd;
   steps->bodyClose_ = bodyClose;
-  // parts of whole tables (and what stands between them) of at least
-  // partBytes each, the last one taking what is left
-  size_t begin = from;
+  // where the parts may start: after a table, something following it
+  std::vector<size_t> ends;
   const bool ok = tableEnds(s, [&](size_t end) {
     if (end >= bodyClose) return false;
-    if (end >= begin + std::max<size_t>(partBytes, 1) && s.find_first_not_of(" \t\r\n", end) < bodyClose) {
-      Piece p;
-      p.begin = begin;
-      p.end = end;
-      steps->pieces_.push_back(p);
-      begin = end;
-    }
+    if (end > from && s.find_first_not_of(" \t\r\n", end) < bodyClose) ends.push_back(end);
     return true;
   });
   if (!ok) return nullptr;
+  // parts of whole tables (and what stands between them) of at least
+  // partBytes each, the last one taking what is left; a part ends before the
+  // next table as well when that would take it past a part's cells (the
+  // viewer lays every table out whole on the turn it comes in)
+  size_t begin = from;
+  for (size_t k = 0; k < ends.size(); ++k) {
+    const size_t end = ends[k];
+    bool cut = end >= begin + std::max<size_t>(partBytes, 1);
+    if (!cut && k + 1 < ends.size()) cut = gridCells(s, begin, ends[k + 1]) > kCellsPerPart;
+    if (!cut) continue;
+    Piece p;
+    p.begin = begin;
+    p.end = end;
+    steps->pieces_.push_back(p);
+    begin = end;
+  }
   Piece last;
   last.begin = begin;
   last.end = bodyClose;

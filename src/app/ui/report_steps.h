@@ -68,6 +68,9 @@ class ReportSteps {
   // end of a document holding them); npos when none ends before the end of
   // the body.
   static size_t tableEnd(const std::string& html, size_t from);
+  // The cells the viewer makes of the tables of html[from, to): each row of
+  // a table as many as the table has columns.
+  static size_t gridCells(const std::string& html, size_t from, size_t to);
 
   // Replaces the content of `doc` by the first part.  Column widths are those
   // of the whole tables at the document's text width.

@@ -482,6 +482,12 @@ size_t cellsIn(std::string_view text) {
   return n;
 }
 
+// Whether `text` holds at least `n` table cells.
+bool holdsCells(std::string_view text, size_t n) {
+  for (size_t at = text.find("<td"); n > 0 && at != std::string_view::npos; at = text.find("<td", at + 3)) --n;
+  return n == 0;
+}
+
 // A report with a long table is added in parts for at most about this long
 // at a time, the next parts that many milliseconds later (on a timer), the
 // window answering its events in between.
@@ -1042,17 +1048,30 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
   setting.start();
   if (onShow) jg1->setUpdatesEnabled(false);
   size_t setEnd = text.size();
-  if (text.size() >= kLongViewerText && onShow) {
+  bool filled = true;
+  if (onShow && (text.size() >= kLongViewerText ||
+                 ReportSteps::gridCells(text, 0, text.size()) > ReportSteps::kCellsPerPart)) {
+    // the leading tables: as many as hold at most a part's cells (the first
+    // one at least), the rest following in parts
     const size_t body = text.find("<body");
-    for (size_t want = kFirstPart; !inPart && body != std::string::npos; want *= 2) {
-      const size_t end = ReportSteps::tableEnd(text, body + want);
-      if (end == std::string::npos || text.size() - end < kFirstPart) break;
-      setViewerText(doc, text.substr(0, end));
-      if (!tallerThan(doc, height)) continue;
+    size_t end = std::string::npos, cells = 0;
+    for (size_t at = body; body != std::string::npos;) {
+      const size_t e = ReportSteps::tableEnd(text, at);
+      if (e == std::string::npos || text.size() - e < kFirstPart) break;
+      cells += ReportSteps::gridCells(text, end == std::string::npos ? body : end, e);
+      if (end != std::string::npos && cells > ReportSteps::kCellsPerPart) break;
+      end = e;
+      at = e + 1;
+    }
+    if (end != std::string::npos) {
       jg_rest_ = ReportSteps::after(text, end, kRestPart);
       inPart = jg_rest_ != nullptr;
-      if (!inPart) break;
+    }
+    if (inPart) {
+      setViewerText(doc, text.substr(0, end));
       setEnd = end;
+      // (painted once the parts fill the viewer, when they do not yet)
+      filled = tallerThan(doc, height);
       // the parts' texts are set aside while the window paints this one
       jg_rest_->makeAhead(doc);
     }
@@ -1061,8 +1080,13 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
   jg1->horizontalScrollBar()->setValue(0);
   jg1->verticalScrollBar()->setValue(0);
   const bool paintNext =
-      onShow && (cellsIn(std::string_view(text).substr(0, setEnd)) >= kPaintNextCells ||
+      onShow && (holdsCells(std::string_view(text).substr(0, setEnd), kPaintNextCells) ||
                  setting.elapsed() >= kSetPaintNextMs);
+  if (inPart && !filled) {
+    // the parts first, the paint once they fill the viewer
+    QTimer::singleShot(1, this, [this, shown = jg_shown_] { addRestParts(shown); });
+    return;
+  }
   // the parts from a timer, not a posted event: the window's input and
   // timers come first (and after the paint, on a turn of their own)
   const auto partsNext = [this, inPart, shown = jg_shown_] {
@@ -1118,8 +1142,16 @@ void TForm1::cursorToStartLaidOut(unsigned long long shown, int waits) {
 }
 
 void TForm1::addRestParts(unsigned long long shown) {
-  if (shown != jg_shown_ || !jg_rest_) return;
-  stepRest(0);   // a part
+  if (shown != jg_shown_) return;
+  if (jg_rest_) stepRest(0);   // a part
+  if (!jg1->updatesEnabled() && (!jg_rest_ || tallerThan(jg1->document(), jg1->viewport()->height()))) {
+    // the viewer filled (or the whole report in, anything reading the viewer
+    // having added the rest meanwhile): painted now, the first screenful
+    // waiting no further turn
+    if (!jg_rest_ && !tallerThan(jg1->document(), jg1->viewport()->height()))
+      jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    paintReportHeld();
+  }
   if (jg_rest_) QTimer::singleShot(1, this, [this, shown] { addRestParts(shown); });
 }
 

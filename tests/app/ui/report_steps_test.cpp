@@ -25,6 +25,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextTable>
 #include <QTimer>
 #include <QtTest>
@@ -147,6 +148,48 @@ struct TurnLog : QObject {
   const ReportSteps* paintRows = nullptr;
   size_t paintLaidOut = 0;
   std::vector<Turn> turns;
+};
+
+// The most table cells the viewer's document took in on one turn of the
+// event loop (a timer of 1 ms notes the cells of its tables on every turn):
+// the viewer lays a table out whole on the turn it comes in, some 20-40 us a
+// cell.
+struct CellsPerTurn : QObject {
+  explicit CellsPerTurn(QTextDocument* doc) : doc(doc) {
+    timer.setInterval(1);
+    connect(&timer, &QTimer::timeout, this, [this] { endTurn(); });
+    timer.start();
+  }
+  static int cellsOf(const QTextTable* t) {
+    int n = 0;
+    for (int r = 0; r < t->rows(); ++r)
+      for (int c = 0; c < t->columns(); ++c) {
+        const QTextTableCell cell = t->cellAt(r, c);
+        n += cell.row() == r && cell.column() == c;
+      }
+    return n;
+  }
+  static int cellsOf(QTextDocument* doc) {
+    int n = 0;
+    for (QTextFrame* f : doc->rootFrame()->childFrames())
+      if (auto* t = qobject_cast<QTextTable*>(f)) n += cellsOf(t);
+    return n;
+  }
+  // the cells of the largest table of the document
+  static int largestTable(QTextDocument* doc) {
+    int n = 0;
+    for (QTextFrame* f : doc->rootFrame()->childFrames())
+      if (auto* t = qobject_cast<QTextTable*>(f)) n = std::max(n, cellsOf(t));
+    return n;
+  }
+  void endTurn() {
+    const int now = cellsOf(doc);
+    most = std::max(most, now >= last ? now - last : now);
+    last = now;
+  }
+  QTextDocument* doc;
+  QTimer timer;
+  int last = 0, most = 0;
 };
 
 // The height of the report the viewer knows of (its scroll bar's range) on
@@ -333,7 +376,7 @@ class ReportStepsTest : public WindowFixture {
     setReportHtml(&whole, viewerHtml(form().currentReport(), 12.0));
     batch.endEditBlock();
   }
-  void checkLooksWhole(const char* name, int maxWidth = 0) {
+  void checkLooksWhole(const char* name, int maxWidth = 0, int minHeight = 3000) {
     QTextDocument* shown = form().jg1->document();
     QTextDocument whole;
     setWhole(whole);
@@ -345,7 +388,7 @@ class ReportStepsTest : public WindowFixture {
     QVERIFY2(width > 300, name);
     const QImage ia = documentImage(*shown, width, maxWidth);
     const QImage ib = documentImage(whole, width, maxWidth);
-    QVERIFY2(ia.height() > 3000, name);
+    QVERIFY2(ia.height() > minHeight, name);
     // the first pixel that differs, if any
     QPoint at(-1, -1);
     if (ia.size() == ib.size())
@@ -772,6 +815,52 @@ class ReportStepsTest : public WindowFixture {
       QVERIFY(paints.count >= 1);
     else
       QVERIFY2(paints.count <= 2, qPrintable(QString::number(paints.count)));
+  }
+
+  // The rank tests and the analyses of variance with their comparisons of
+  // ten columns of 1,000 values: on no turn of the event loop while the
+  // report arrives does the viewer take in more cells than a part holds, but
+  // for one table of more (its leading tables, then the others a few at a
+  // time, a part ending before a table that would take it past that), where
+  // the click set both tables of a rank test, some 400 cells, at once; the
+  // report looks, pixel for pixel, as the whole report set in one go and
+  // holds the same text.
+  void aReportOfSeveralTablesComesAPartATurn_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("compute");
+    QTest::addColumn<bool>("comparisons");
+    QTest::newRow("descriptive statistics") << "tjljbtj" << "jsjbtjl" << false;
+    QTest::newRow("Kruskal-Wallis") << "hzhjy" << "jszhjy" << false;
+    QTest::newRow("Friedman") << "mzhjy" << "jszhjy" << false;
+    QTest::newRow("one-way analysis of variance") << "wqsjsj" << "jsfcfx" << true;
+    QTest::newRow("randomized blocks") << "sjqzsj" << "jsfcfx" << true;
+  }
+  void aReportOfSeveralTablesComesAPartATurn() {
+    QFETCH(QString, page);
+    QFETCH(QString, compute);
+    QFETCH(bool, comparisons);
+    open();
+    trigger(qPrintable(page));
+    paste(measurementRows(1000));
+    onlyTicked({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    if (comparisons)
+      for (const char* box : {"lsdCheckBox1", "dunCheckBox1", "snkCheckBox1"}) check(box, true);
+    QTest::qWait(20);
+    CellsPerTurn cells(form().jg1->document());
+    trigger(qPrintable(compute));
+    cells.endTurn();
+    QVERIFY(arrive(10000));
+    for (int i = 0; i < 10; ++i) {
+      QTest::qWait(5);
+      QApplication::processEvents();
+    }
+    cells.endTurn();
+    QCOMPARE(rec_->count(), 0);
+    const int bound = std::max(static_cast<int>(ReportSteps::kCellsPerPart), CellsPerTurn::largestTable(form().jg1->document()));
+    QVERIFY2(cells.most <= bound, qPrintable(QString("%1 cells on a turn").arg(cells.most)));
+    QVERIFY(form().jg1->updatesEnabled());
+    QCOMPARE(form().jg1->verticalScrollBar()->value(), 0);
+    checkLooksWhole(qPrintable(page), 0, 500);
   }
 
   // Clustering of 1,000 samples with its details: the report (its distance
