@@ -1095,8 +1095,10 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
   if (paintNext) {
     // (a report that fits the viewer without its scroll bar is laid out
     // again at the wider page then, ahead of the paint)
-    QTimer::singleShot(1, this, [this, shown = jg_shown_, fitCheck = !inPart, partsNext] {
-      if (shown == jg_shown_ && fitCheck && !tallerThan(jg1->document(), jg1->viewport()->height()))
+    // (against the viewer's height before the report came, as when painted
+    // at once: a horizontal scroll bar the report brings does not count)
+    QTimer::singleShot(1, this, [this, shown = jg_shown_, fitCheck = !inPart, height, partsNext] {
+      if (shown == jg_shown_ && fitCheck && !tallerThan(jg1->document(), height))
         jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
       paintReportHeld();
       partsNext();
