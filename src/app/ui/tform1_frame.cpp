@@ -1048,7 +1048,6 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
   setting.start();
   if (onShow) jg1->setUpdatesEnabled(false);
   size_t setEnd = text.size();
-  bool filled = true;
   if (onShow && (text.size() >= kLongViewerText ||
                  ReportSteps::gridCells(text, 0, text.size()) > ReportSteps::kCellsPerPart)) {
     // the leading tables: as many as hold at most a part's cells (the first
@@ -1070,8 +1069,9 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
     if (inPart) {
       setViewerText(doc, text.substr(0, end));
       setEnd = end;
-      // (painted once the parts fill the viewer, when they do not yet)
-      filled = tallerThan(doc, height);
+      // (painted on the turn after, whether or not it fills the viewer: the
+      // parts that follow come a turn each, the first text should not wait
+      // for them)
       // the parts' texts are set aside while the window paints this one
       jg_rest_->makeAhead(doc);
     }
@@ -1082,11 +1082,6 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
   const bool paintNext =
       onShow && (holdsCells(std::string_view(text).substr(0, setEnd), kPaintNextCells) ||
                  setting.elapsed() >= kSetPaintNextMs);
-  if (inPart && !filled) {
-    // the parts first, the paint once they fill the viewer
-    QTimer::singleShot(1, this, [this, shown = jg_shown_] { addRestParts(shown); });
-    return;
-  }
   // the parts from a timer, not a posted event: the window's input and
   // timers come first (and after the paint, on a turn of their own)
   const auto partsNext = [this, inPart, shown = jg_shown_] {
@@ -1146,14 +1141,11 @@ void TForm1::cursorToStartLaidOut(unsigned long long shown, int waits) {
 void TForm1::addRestParts(unsigned long long shown) {
   if (shown != jg_shown_) return;
   if (jg_rest_) stepRest(0);   // a part
-  if (!jg1->updatesEnabled() && (!jg_rest_ || tallerThan(jg1->document(), jg1->viewport()->height()))) {
-    // the viewer filled (or the whole report in, anything reading the viewer
-    // having added the rest meanwhile): painted now, the first screenful
-    // waiting no further turn
-    if (!jg_rest_ && !tallerThan(jg1->document(), jg1->viewport()->height()))
-      jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    paintReportHeld();
-  }
+  // the whole report in (or added at once by anything reading the viewer
+  // meanwhile) and shorter than the viewer: its scroll bar only as needed,
+  // as a short report's
+  if (!jg_rest_ && !tallerThan(jg1->document(), jg1->viewport()->height()))
+    jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   if (jg_rest_) QTimer::singleShot(1, this, [this, shown] { addRestParts(shown); });
 }
 

@@ -187,9 +187,16 @@ struct CellsPerTurn : QObject {
     most = std::max(most, now >= last ? now - last : now);
     last = now;
   }
+  // notes the cells the document holds when `viewport` first paints text
+  void watchPaint(QWidget* viewport) { viewport->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint && atFirstText < 0 && !doc->isEmpty()) atFirstText = cellsOf(doc);
+    return false;
+  }
   QTextDocument* doc;
   QTimer timer;
   int last = 0, most = 0;
+  int atFirstText = -1;
 };
 
 // The height of the report the viewer knows of (its scroll bar's range) on
@@ -829,16 +836,18 @@ class ReportStepsTest : public WindowFixture {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("compute");
     QTest::addColumn<bool>("comparisons");
-    QTest::newRow("descriptive statistics") << "tjljbtj" << "jsjbtjl" << false;
-    QTest::newRow("Kruskal-Wallis") << "hzhjy" << "jszhjy" << false;
-    QTest::newRow("Friedman") << "mzhjy" << "jszhjy" << false;
-    QTest::newRow("one-way analysis of variance") << "wqsjsj" << "jsfcfx" << true;
-    QTest::newRow("randomized blocks") << "sjqzsj" << "jsfcfx" << true;
+    QTest::addColumn<bool>("inParts");
+    QTest::newRow("descriptive statistics") << "tjljbtj" << "jsjbtjl" << false << false;
+    QTest::newRow("Kruskal-Wallis") << "hzhjy" << "jszhjy" << false << true;
+    QTest::newRow("Friedman") << "mzhjy" << "jszhjy" << false << true;
+    QTest::newRow("one-way analysis of variance") << "wqsjsj" << "jsfcfx" << true << true;
+    QTest::newRow("randomized blocks") << "sjqzsj" << "jsfcfx" << true << true;
   }
   void aReportOfSeveralTablesComesAPartATurn() {
     QFETCH(QString, page);
     QFETCH(QString, compute);
     QFETCH(bool, comparisons);
+    QFETCH(bool, inParts);
     open();
     trigger(qPrintable(page));
     paste(measurementRows(1000));
@@ -847,6 +856,7 @@ class ReportStepsTest : public WindowFixture {
       for (const char* box : {"lsdCheckBox1", "dunCheckBox1", "snkCheckBox1"}) check(box, true);
     QTest::qWait(20);
     CellsPerTurn cells(form().jg1->document());
+    cells.watchPaint(form().jg1->viewport());
     trigger(qPrintable(compute));
     cells.endTurn();
     QVERIFY(arrive(10000));
@@ -858,6 +868,13 @@ class ReportStepsTest : public WindowFixture {
     QCOMPARE(rec_->count(), 0);
     const int bound = std::max(static_cast<int>(ReportSteps::kCellsPerPart), CellsPerTurn::largestTable(form().jg1->document()));
     QVERIFY2(cells.most <= bound, qPrintable(QString("%1 cells on a turn").arg(cells.most)));
+    // its leading tables painted before the parts after them come, whether or
+    // not they fill the viewer: the first text waits for no part
+    if (inParts)
+      QVERIFY2(cells.atFirstText > 0 && cells.atFirstText < CellsPerTurn::cellsOf(form().jg1->document()),
+               qPrintable(QString("first painted with %1 of %2 cells")
+                              .arg(cells.atFirstText)
+                              .arg(CellsPerTurn::cellsOf(form().jg1->document()))));
     QVERIFY(form().jg1->updatesEnabled());
     QCOMPARE(form().jg1->verticalScrollBar()->value(), 0);
     checkLooksWhole(qPrintable(page), 0, 500);
