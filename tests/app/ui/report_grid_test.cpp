@@ -45,10 +45,9 @@ QImage render(const QString& html, qreal width, bool separate) {
   return documentImage(doc, width);
 }
 
-// The document as the viewer sets it: the style sheet applied by hand where
-// it can be, and the separate borders.
-QImage renderAsViewer(const std::string& viewerText, qreal width) {
-  QTextDocument doc;
+// A document set as the viewer sets a report's text: the style sheet applied
+// by hand where it can be, and the separate borders.
+void setAsViewer(QTextDocument& doc, const std::string& viewerText) {
   QFont f = doc.defaultFont();
   f.setPointSize(12);
   doc.setDefaultFont(f);
@@ -56,6 +55,12 @@ QImage renderAsViewer(const std::string& viewerText, qreal width) {
   batch.beginEditBlock();
   setReportHtml(&doc, viewerText);
   batch.endEditBlock();
+}
+
+// The document as the viewer sets it, drawn `width` wide.
+QImage renderAsViewer(const std::string& viewerText, qreal width) {
+  QTextDocument doc;
+  setAsViewer(doc, viewerText);
   return documentImage(doc, width);
 }
 
@@ -142,16 +147,6 @@ std::string rowsOf(const std::string& viewerText, int from, int to) {
   return viewerText.substr(begin, end - begin);
 }
 
-// A document set as the viewer sets a report's text.
-void setAsViewer(QTextDocument& doc, const std::string& viewerText) {
-  QFont f = doc.defaultFont();
-  f.setPointSize(12);
-  doc.setDefaultFont(f);
-  QTextCursor batch(&doc);
-  batch.beginEditBlock();
-  setReportHtml(&doc, viewerText);
-  batch.endEditBlock();
-}
 
 }  // namespace
 

@@ -38,6 +38,25 @@ class RelationsUiTest : public WindowFixture {
     fill(2, "前臂长", {"47", "42", "44", "41", "47", "50", "47", "46", "49", "43", "44"});
   }
 
+  // n samples named `prefix`1.. with two variables on the sample clustering
+  // page, the dendrogram and the details asked for, the report's tab shown.
+  void openSampleClustering(int n, const QString& prefix) {
+    QStringList names, a, b;
+    for (int i = 1; i <= n; ++i) {
+      names << prefix + QString::number(i);
+      a << QString::number((i * 37) % 101 * 0.13, 'f', 2);
+      b << QString::number(i % 17 + 0.25 * i, 'f', 2);
+    }
+    fill(1, "", names);
+    fill(2, "X1", a);
+    fill(3, "X2", b);
+    form().dkwz(13);
+    trigger("ypjlfx");
+    check("jlfxCheckBox1", true);
+    check("jlfxCheckBox2", true);
+    form().jgPageControl1->setCurrentIndex(0);
+  }
+
  private slots:
   void init() { openWindow(Decimals{4, 4, 2}, true); }
   void cleanup() { closeWindow(); }
@@ -239,20 +258,7 @@ class RelationsUiTest : public WindowFixture {
   // start of the report.
   void clusterOfManySamplesArrivesInTwo() {
     const int n = 400;
-    QStringList names, a, b;
-    for (int i = 1; i <= n; ++i) {
-      names << QString("s%1").arg(i);
-      a << QString::number((i * 37) % 101 * 0.13, 'f', 2);
-      b << QString::number(i % 17 + 0.25 * i, 'f', 2);
-    }
-    fill(1, "", names);
-    fill(2, "X1", a);
-    fill(3, "X2", b);
-    form().dkwz(13);
-    trigger("ypjlfx");
-    check("jlfxCheckBox1", true);
-    check("jlfxCheckBox2", true);
-    form().jgPageControl1->setCurrentIndex(0);
+    openSampleClustering(n, "s");
     // the viewer's first text, and whether the rest was still on its way then
     QTextDocument* doc = form().jg1->document();
     QString first;
@@ -294,20 +300,7 @@ class RelationsUiTest : public WindowFixture {
   // times, some 20 ms for 1,000 names.
   void aDendrogramOfManyNamesMeasuresEachOnceATurn() {
     const int n = 400;
-    QStringList names, a, b;
-    for (int i = 1; i <= n; ++i) {
-      names << QString("样品%1").arg(i);
-      a << QString::number((i * 37) % 101 * 0.13, 'f', 2);
-      b << QString::number(i % 17 + 0.25 * i, 'f', 2);
-    }
-    fill(1, "", names);
-    fill(2, "X1", a);
-    fill(3, "X2", b);
-    form().dkwz(13);
-    trigger("ypjlfx");
-    check("jlfxCheckBox1", true);
-    check("jlfxCheckBox2", true);
-    form().jgPageControl1->setCurrentIndex(0);
+    openSampleClustering(n, "样品");
     const ChartRenderer* renderer = form().jgChart1Renderer;
     size_t last = renderer->namesMeasured(), most = 0, all = 0;
     QTimer turns;
