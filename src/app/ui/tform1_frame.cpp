@@ -710,10 +710,12 @@ namespace {
 // a screenful of a long table, its rows taken at least this high.
 constexpr int kLowestRow = 28;
 // The cells of those rows from which they are painted on the turn after they
-// are set (a table of some 20 columns), and the time setting them takes from
-// which they are so as well (a table of ten columns, a slow machine).
-constexpr size_t kPaintedLater = 400;
-constexpr qint64 kSetLongMs = 6;
+// are set, and the time setting them takes from which they are so as well:
+// painting a screenful takes about as long as setting it, and the click's
+// turn has computed the report before (a life table of 1,000 intervals: 139
+// cells set in 4 ms and painted in 5, on a turn of 13-15 ms in all).
+constexpr size_t kPaintedLater = 100;
+constexpr qint64 kSetLongMs = 2;
 // A screenful of more cells than that comes in two steps, each on a turn of
 // its own: its first rows up to about this many cells (set from their text),
 // then the others added to their table (without reading them as HTML).
@@ -903,10 +905,10 @@ void TForm1::showReportBeginning(const std::string& beginning) {
     ends.push_back(at + 5);
   if (ends.empty()) return;
   const std::string part = closedAt(beginning, ends.back());
-  // The rows of a wide table are painted on the next turn of the event loop,
-  // as are those that took long to set: setting a screenful of them and
-  // painting it held the window as long as both.  A narrow table's are
-  // painted at once (sooner on screen).
+  // The rows are painted on the next turn of the event loop: setting a
+  // screenful of them and painting it held the window as long as both.  A
+  // few rows of a narrow table set quickly are painted at once (sooner on
+  // screen).
   const size_t cells = cellsIn(part);
   // a screenful of many cells: its first rows first, the others on a later
   // turn, when they are rows like the last of those
@@ -1016,8 +1018,8 @@ void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, 
       jg1->verticalScrollBar()->setValue(0);
       // (its first rows on show meanwhile, it is painted, scroll bars and
       // all, on the next turn: setting it and painting it held the window as
-      // long as both)
-      if (layoutLater) {
+      // long as both, 8 and 5 ms for a life table of 1,000 intervals)
+      if (layoutLater || jg1->isVisible()) {
         jg1->setUpdatesEnabled(false);
         QTimer::singleShot(1, this, [this] { paintReportHeld(); });
       } else {

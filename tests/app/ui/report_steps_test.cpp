@@ -700,6 +700,54 @@ class ReportStepsTest : public WindowFixture {
     QVERIFY(form().jg1->document()->toPlainText().trimmed().endsWith("已生成统计图(统计图含前两组生存率图)"));
   }
 
+  // A long report computed on the click shows its first rows on a turn of
+  // their own and is set whole, its blocks of rows measured aside, on
+  // another: neither turn paints what it set, a later one does (the life
+  // table's click turn took 13-15 ms with its first rows painted, the turn
+  // setting the report 13 ms with its paint).  The viewer ends at the top of
+  // the whole report.
+  void aReportComputedOnTheClickIsSetAndPaintedOnTurnsOfTheirOwn_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::newRow("life table of 1,000 intervals") << "smbf" << lifeTableRows(1000) << QList<int>{1, 2, 3};
+    QTest::newRow("Kaplan-Meier of 1,000 subjects") << "kmscl" << kaplanMeierRows(1000) << QList<int>{1, 2};
+  }
+  void aReportComputedOnTheClickIsSetAndPaintedOnTurnsOfTheirOwn() {
+    QFETCH(QString, page);
+    QFETCH(QString, rows);
+    QFETCH(QList<int>, ticked);
+    openSurvival(page, rows, ticked);
+    // (computed twice, the second time logged: the first report in a new
+    // window takes longer to set, whatever its size)
+    trigger("jsscfx");
+    QVERIFY(arrive(60000));
+    QTest::qWait(20);
+    auto log = std::make_unique<TurnLog>(form());
+    trigger("jsscfx");
+    QVERIFY(arrive(60000));
+    for (int i = 0; i < 10; ++i) {
+      QTest::qWait(5);
+      QApplication::processEvents();
+    }
+    log->endTurn();
+    QCOMPARE(rec_->count(), 0);
+    int rowsSet = 0, reportSet = 0, paintedAfter = 0;
+    for (size_t i = 0; i < log->turns.size(); ++i) {
+      const TurnLog::Turn& t = log->turns[i];
+      QVERIFY2(!(t.rowsSet && t.paintedText), qPrintable(QString("turn %1: the first rows set and painted").arg(i)));
+      rowsSet += t.rowsSet;
+      reportSet += t.reportSet;
+      paintedAfter += reportSet > 0 && t.paintedText;
+    }
+    QCOMPARE(rowsSet, 1);
+    QCOMPARE(reportSet, 1);
+    QVERIFY(paintedAfter >= 1);
+    QVERIFY(form().jg1->updatesEnabled());
+    QCOMPARE(form().jg1->verticalScrollBar()->value(), 0);
+    QVERIFY(form().viewerPlainText().contains("已生成统计图"));
+  }
+
   // A report of many cells, whose first screenful is most of it, is set on
   // the click and painted on a later turn, scroll bars and all: setting and
   // laying out a table of descriptive statistics of ten columns and painting
