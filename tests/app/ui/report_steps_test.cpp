@@ -358,6 +358,21 @@ class ReportStepsTest : public WindowFixture {
     check("jlfxCheckBox2", true);
   }
 
+  // The turns of the event loop from a click on `action` until its report
+  // is in and a few turns after (none when it never came).
+  std::unique_ptr<TurnLog> turnsOfReport(const char* action) {
+    QTest::qWait(20);
+    auto log = std::make_unique<TurnLog>(form());
+    trigger(action);
+    if (!arrive(60000)) return nullptr;
+    for (int i = 0; i < 10; ++i) {
+      QTest::qWait(5);
+      QApplication::processEvents();
+    }
+    log->endTurn();
+    return log;
+  }
+
   // Until the whole report is in the viewer (at most `ms`).
   bool arrive(int ms) {
     QElapsedTimer t;
@@ -652,15 +667,8 @@ class ReportStepsTest : public WindowFixture {
     QFETCH(int, subjects);
     QFETCH(bool, laidOutInSteps);
     openSurvival("sclbj", groupRows(subjects), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
-    QTest::qWait(20);
-    auto log = std::make_unique<TurnLog>(form());
-    trigger("jsscfx");
-    QVERIFY(arrive(60000));
-    for (int i = 0; i < 10; ++i) {
-      QTest::qWait(5);
-      QApplication::processEvents();
-    }
-    log->endTurn();
+    const std::unique_ptr<TurnLog> log = turnsOfReport("jsscfx");
+    QVERIFY(log);
     QCOMPARE(rec_->count(), 0);
     int rowsSet = 0, reportSet = 0, cellsBefore = 0;
     for (size_t i = 0; i < log->turns.size(); ++i) {
@@ -722,15 +730,8 @@ class ReportStepsTest : public WindowFixture {
     // window takes longer to set, whatever its size)
     trigger("jsscfx");
     QVERIFY(arrive(60000));
-    QTest::qWait(20);
-    auto log = std::make_unique<TurnLog>(form());
-    trigger("jsscfx");
-    QVERIFY(arrive(60000));
-    for (int i = 0; i < 10; ++i) {
-      QTest::qWait(5);
-      QApplication::processEvents();
-    }
-    log->endTurn();
+    const std::unique_ptr<TurnLog> log = turnsOfReport("jsscfx");
+    QVERIFY(log);
     QCOMPARE(rec_->count(), 0);
     int rowsSet = 0, reportSet = 0, paintedAfter = 0;
     for (size_t i = 0; i < log->turns.size(); ++i) {
