@@ -1561,6 +1561,12 @@ void ReportSteps::drawRows(QPainter* p, const QRectF& rect, const QTextDocument*
                            const QPalette& palette) const {
   size_t first = 0, last = 0;
   if (!blockRows(table, block, &first, &last)) return;
+  // Nothing of it shows: the viewer draws a selected line a second time,
+  // clipped to the selection, and for a block of rows that clip is empty.
+  // (An empty clip would have the rows' document drawn whole, as if it were
+  // not clipped: 15 ms for a block of 600 cells on every paint of a report
+  // selected whole.)
+  if (p->hasClipping() && p->clipBoundingRect().isEmpty()) return;
   const LongTable& t = tables_[static_cast<size_t>(table)];
   // the rows' document stands this far right of the viewer's
   const double shiftX = rect.x() - doc->documentMargin();
@@ -1625,6 +1631,10 @@ void ReportSteps::drawRows(QPainter* p, const QRectF& rect, const QTextDocument*
   if (!alone)
     p->setClipRect(ctx.clip.adjusted(0, -kJoinOverlap, 0, kGridBelow).toAlignedRect(), Qt::IntersectClip);
   if (p->hasClipping()) ctx.clip &= p->clipBoundingRect();
+  // (a clip that is not valid draws the whole document)
+  rowsDrawn_ += ctx.clip.isValid() && t.rowHeight > 0
+                    ? static_cast<size_t>(std::ceil(ctx.clip.height() / t.rowHeight))
+                    : static_cast<size_t>(ts.back()->rows());
   d->documentLayout()->draw(p, ctx);
   p->restore();
 }

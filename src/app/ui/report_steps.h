@@ -134,6 +134,9 @@ class ReportSteps {
   static bool rowsAt(const QTextDocument* doc, int position, int* table, int* block);
   // How many times a block of rows has been laid out (ahead or to be drawn).
   size_t rowsLaidOut() const { return rowsLaidOut_; }
+  // About how many rows the blocks of rows drawn so far have drawn (each
+  // draw the rows its clip covers; a document drawn unclipped, its blocks).
+  size_t rowsDrawn() const { return rowsDrawn_; }
   // How many parts the report has, and how many are in.
   size_t parts() const { return pieces_.size(); }
   size_t partsIn() const { return next_; }
@@ -293,6 +296,7 @@ class ReportSteps {
   mutable std::list<RowsDoc> madeRows_;   // made ahead, not laid out
   mutable size_t rowsTakenReady_ = 0;
   mutable size_t rowsLaidOut_ = 0;
+  mutable size_t rowsDrawn_ = 0;
 };
 
 // Lays out and draws the blocks of rows of the report in a viewer's document

@@ -593,6 +593,37 @@ class ReportStepsTest : public WindowFixture {
     QCOMPARE(v->value(), scrolled);
   }
 
+  // A report selected whole and scrolled draws only the rows in view: the
+  // viewer draws a selected line a second time clipped to the selection,
+  // which for a block of rows is empty, and an empty clip had the block's
+  // rows drawn whole (a jump to the middle of Kaplan-Meier of 100,000
+  // subjects held the window 45-70 ms, twice what it did unselected).
+  void aReportSelectedWholeDrawsOnlyTheRowsInView() {
+    openKaplanMeier(20000);
+    trigger("jsscfx");
+    QVERIFY(arrive(120000));
+    QScrollBar* v = form().jg1->verticalScrollBar();
+    // the rows a jump draws, the report not selected and then selected whole
+    size_t drawn[2] = {0, 0};
+    for (int selected = 0; selected < 2; ++selected) {
+      if (selected) trigger("jg1_selectall");
+      QApplication::processEvents();
+      const ReportSteps* rows = form().reportRows();
+      QVERIFY(rows);
+      const size_t before = rows->rowsDrawn();
+      v->setValue(v->maximum() * (selected ? 2 : 1) / 3);
+      form().jg1->viewport()->repaint();
+      drawn[selected] = rows->rowsDrawn() - before;
+    }
+    qInfo("rows drawn by a jump: %zu, selected whole %zu", drawn[0], drawn[1]);
+    QVERIFY(drawn[0] > 0);
+    // (the rows of the view, each block's clip rounded up to a row)
+    const size_t inView = static_cast<size_t>(form().jg1->viewport()->height() / 20) + 4;
+    QVERIFY2(drawn[0] <= inView, qPrintable(QString::number(drawn[0])));
+    QVERIFY2(drawn[1] <= inView, qPrintable(QString::number(drawn[1])));
+    QVERIFY(form().jg1->textCursor().hasSelection());
+  }
+
   // A long report written or read on a thread of its own, or whose blocks of
   // rows are measured there, shows a screenful of its first rows while the
   // rest comes: the first text in the viewer holds the table's headings and
