@@ -472,9 +472,11 @@ constexpr size_t kRestPart = 2048;
 // table of descriptive statistics of ten columns), or whose setting took this
 // long, is painted on the next turn of the event loop: setting and laying
 // out its cells, then painting them with the viewer's scroll bars and what
-// lies behind them, held the window as long as all of that together.
-constexpr size_t kPaintNextCells = 128;
-constexpr qint64 kSetPaintNextMs = 6;
+// lies behind them, held the window as long as all of that together (the
+// leading tables of Kruskal-Wallis of ten groups of 1,000, 114 cells: set in
+// 4-6 ms, painted in 6).
+constexpr size_t kPaintNextCells = 100;
+constexpr qint64 kSetPaintNextMs = 2;
 
 size_t cellsIn(std::string_view text) {
   size_t n = 0;

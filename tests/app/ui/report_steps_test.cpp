@@ -938,7 +938,14 @@ class ReportStepsTest : public WindowFixture {
     CellsPerTurn cells(form().jg1->document());
     cells.watchPaint(form().jg1->viewport());
     trigger(qPrintable(compute));
+    // the click sets the report's leading tables and leaves them to be
+    // painted on a turn of their own (painting them as well held the
+    // window for both: 11-18 ms for Kruskal-Wallis)
+    const int paintedOnClick = cells.atFirstText;
+    const int setOnClick = CellsPerTurn::cellsOf(form().jg1->document());
     cells.endTurn();
+    qInfo("the click set %d cells%s", setOnClick, paintedOnClick >= 0 ? " and painted them" : "");
+    QVERIFY2(paintedOnClick < 0, "the click set the report and painted it");
     QVERIFY(arrive(10000));
     for (int i = 0; i < 10; ++i) {
       QTest::qWait(5);
