@@ -718,7 +718,7 @@ constexpr int kLowestRow = 28;
 // cells set in 4 ms and painted in 5, on a turn of 13-15 ms in all).
 constexpr size_t kPaintedLater = 100;
 constexpr qint64 kSetLongMs = 2;
-// A screenful of more cells than that comes in two steps, each on a turn of
+// A screenful of more cells than this comes in two steps, each on a turn of
 // its own: its first rows up to about this many cells (set from their text),
 // then the others added to their table (without reading them as HTML).
 // Setting and laying out 24 rows of 24 columns at once held the window
