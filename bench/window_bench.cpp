@@ -345,7 +345,7 @@ double scrollThrough(TForm1& f) {
 void BM_Window(benchmark::State& state, const Procedure& p, int rows, bool whole) {
   Window& w = windowFor(rows, p.data);
   TForm1& f = *w.form;
-  f.jgInSteps = !whole;
+  f.delivery().setInSteps(!whole);
   if (p.module) f.dkwz(p.module);
   auto* page = f.w<QAction>(p.page);
   auto* compute = f.w<QAction>(p.compute);
@@ -397,9 +397,9 @@ void BM_Window(benchmark::State& state, const Procedure& p, int rows, bool whole
     double whole = clock.nsecsElapsed() / 1e6;
     QElapsedTimer still;
     still.start();
-    while (f.reportArriving() || still.elapsed() < 100) {
+    while (f.delivery().isArriving() || still.elapsed() < 100) {
       serveEvents(5);
-      if (laidOut() != size || f.reportArriving()) {
+      if (laidOut() != size || f.delivery().isArriving()) {
         size = laidOut();
         whole = clock.nsecsElapsed() / 1e6;
         still.restart();

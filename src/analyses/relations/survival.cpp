@@ -628,7 +628,7 @@ Result lifeTable(const Tcolarrs& arr, bool curve, ReportEnv& env, const RowOfVal
       const std::string& text = arr[static_cast<size_t>(k)].v[i];
       double v = 0;
       // The cell's place is looked up only for a message: finding a row
-      // reads down the column, so doing it for every cell took minutes.
+      // reads down the column, far too slow to do for every cell.
       auto where = [&] {
         const int col = arr[static_cast<size_t>(k)].col;
         const int row = rowOf ? rowOf(col, static_cast<int>(i) + 1) : static_cast<int>(i) + 1;

@@ -1,22 +1,18 @@
 #include "app/ui/tform1.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAction>
-#include <QThread>
-#include <QTimer>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTextDocument>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "app/ui/report_steps.h"
+#include "app/ui/report_delivery.h"
 
 TForm1::TForm1(const QString& iniPath, QWidget* parent) : QMainWindow(parent) {
   setObjectName("TForm1");
@@ -43,10 +39,9 @@ TForm1::TForm1(const QString& iniPath, QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
-  // a report still being prepared for the viewer
-  for (QThread* t : findChildren<QThread*>(Qt::FindDirectChildrenOnly)) t->wait();
-  // the viewer outlives the report's blocks of rows
-  dropRows();
+  // first, while the viewer and the window's settings are still there: it
+  // waits for a report still being made or prepared on a thread of its own
+  delivery_.reset();
 }
 
 void TForm1::buildLayout() {
@@ -118,13 +113,14 @@ void TForm1::buildLayout() {
   jg1->setObjectName("jg1");
   jg1->setFrameShape(QFrame::NoFrame);
   jg1->setOpenLinks(false);
-  // the viewer drops the page height at each change of width; it is looked
-  // at on a later turn than the one the layout told the new size in (the
-  // viewer's own layout and a paged one would otherwise add up)
-  connect(jg1->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-          [this](const QSizeF& size) {
-            QTimer::singleShot(1, this, [this, height = size.height()] { keepTallReportPage(height); });
-          });
+  ReportDelivery::Window window;
+  window.setOnPage = [this](int page, const std::function<void()>& set) {
+    showOnPage(page, set);
+    // a chart that came with the report (drawn by what came before it) after it
+    chartRenderNextAgain();
+  };
+  window.failed = [this](std::exception_ptr failed) { zguard::run(this, [&] { std::rethrow_exception(failed); }); };
+  delivery_ = std::make_unique<ReportDelivery>(jg1, std::move(window));
   resLay->addWidget(jg1);
   jgPageControl1->addTab(jgTabSheet1, "计算结果");
   tjtTabSheet1 = new QWidget;

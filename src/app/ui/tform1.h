@@ -11,11 +11,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "app/core/report.h"
 #include "app/ui/guard.h"
+#include "app/ui/report_delivery.h"
 #include "charts/chart_model.h"
 #include "online/online.h"
 

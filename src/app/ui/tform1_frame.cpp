@@ -1,44 +1,30 @@
 // Main window frame: start-up loader, settings file access, placement,
 // result viewer and copy, shutdown, and the commands of the tool and help
 // menus.
-#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QResizeEvent>
-#include <QtMath>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextBlock>
 #include <QTextBrowser>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <QTextOption>
-#include <QTextTable>
-#include <QThread>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
-#include <cmath>
-#include <exception>
-#include <iterator>
-#include <limits>
 #include <string_view>
 
 #include "app/core/analysis.h"
@@ -47,8 +33,6 @@
 #include "app/core/settings.h"
 #include "app/ui/msgbox.h"
 #include "app/ui/openurl.h"
-#include "app/ui/report_grid.h"
-#include "app/ui/report_steps.h"
 #include "app/ui/tform1.h"
 #include "app/ui/tform2.h"
 #include "app/ui/tform7.h"
@@ -57,8 +41,6 @@
 #include "online/version.h"
 
 namespace {
-
-constexpr double kViewerPointSize = 12.0;
 
 // Ctrl+C in the result viewer copies through htmlcopy.
 class JgKeyFilter : public QObject {
@@ -72,16 +54,16 @@ class JgKeyFilter : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
       case QEvent::ContextMenu:
-        form_->finishReport();
+        form_->delivery().finish();
         break;
       default:
         break;
     }
-    if (e->type() == QEvent::MouseButtonPress) form_->jg_select_all_ = false;
+    if (e->type() == QEvent::MouseButtonPress) form_->delivery().dropSelectAll();
     if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
       auto* k = static_cast<QKeyEvent*>(e);
       if (k->matches(QKeySequence::SelectAll)) {
-        if (e->type() == QEvent::KeyPress) form_->selectWholeReport();
+        if (e->type() == QEvent::KeyPress) form_->delivery().selectAll();
         e->accept();
         return true;
       }
@@ -90,23 +72,6 @@ class JgKeyFilter : public QObject {
         e->accept();
         return true;
       }
-    }
-    return QObject::eventFilter(o, e);
-  }
-
- private:
-  TForm1* form_;
-};
-
-// A change of the viewer's width is told the window before the viewer lays
-// its document out again (TForm1::beforeViewerWidthChange).
-class JgWidthFilter : public QObject {
- public:
-  explicit JgWidthFilter(TForm1* f) : QObject(f), form_(f) {}
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Resize) {
-      auto* r = static_cast<QResizeEvent*>(e);
-      if (r->oldSize().width() >= 0 && r->oldSize().width() != r->size().width()) form_->beforeViewerWidthChange();
     }
     return QObject::eventFilter(o, e);
   }
@@ -250,7 +215,7 @@ void TForm1::qdmrpz() {
 
   jgPageControl1->setCurrentIndex(0);
   QFont vf = jg1->font();
-  vf.setPointSize(static_cast<int>(kViewerPointSize));
+  vf.setPointSize(static_cast<int>(ReportDelivery::kPointSize));
   jg1->setFont(vf);
   jg1->document()->setDefaultFont(vf);
   jg1->setVisible(true);
@@ -383,22 +348,22 @@ void TForm1::buildFrameActions() {
     connect(a, &QAction::triggered, this, std::move(f));
     return a;
   };
-  add("jg1_selectall", "全选", QStyle::SP_FileDialogListView, [this] { selectWholeReport(); });
+  add("jg1_selectall", "全选", QStyle::SP_FileDialogListView, [this] { delivery_->selectAll(); });
   jg1PopupMenu1->addSeparator();
   add("jg1_copy", "复制", QStyle::SP_FileDialogContentsView, [this] { htmlcopy(1); });
   jg1PopupMenu1->addSeparator();
   add("jg1_copygrid", "复制表格", QStyle::SP_FileDialogDetailedView, [this] {
-    awaitReport();
-    finishReport();
+    const std::string& report = delivery_->report();
+    delivery_->finish();
     jg1->selectAll();
     auto* mime = new QMimeData;
-    mime->setHtml(QString::fromStdString(*jg_source_));
+    mime->setHtml(QString::fromStdString(report));
     // as text: the same tab-separated rows as the text copy
-    mime->setText(QString::fromStdString(htmlcopyText(reportBody(*jg_source_))));
+    mime->setText(QString::fromStdString(htmlcopyText(reportBody(report))));
     QGuiApplication::clipboard()->setMimeData(mime);
   });
   add("jg1_copytext", "复制全部文本", QStyle::SP_FileIcon, [this] {
-    selectWholeReport();
+    delivery_->selectAll();
     htmlcopy(1);
   });
   jg1PopupMenu1->addSeparator();
@@ -408,7 +373,6 @@ void TForm1::buildFrameActions() {
   auto* keys = new JgKeyFilter(this);
   jg1->installEventFilter(keys);
   jg1->viewport()->installEventFilter(keys);
-  jg1->viewport()->installEventFilter(new JgWidthFilter(this));
 
   connect(jgPageControl1->tabBar(), &QTabBar::tabBarClicked, this,
           [this](int index) { jgPageControl1Change(index); });
@@ -444,346 +408,8 @@ bool TForm1::tabMarked(int page) const {
   return page >= 0 && page <= 1 && tab_mark_[page] == 25;
 }
 
-namespace {
-
-// Whether the document is taller than `height`, laying out no more of it than
-// it takes to tell: the document's items in order, each laid out when its
-// bottom is asked for, until one ends below `height`.
-bool tallerThan(QTextDocument* doc, qreal height) {
-  QAbstractTextDocumentLayout* layout = doc->documentLayout();
-  for (QTextFrame::iterator it = doc->rootFrame()->begin(); !it.atEnd(); ++it) {
-    const QTextBlock last =
-        it.currentFrame() ? it.currentFrame()->lastCursorPosition().block() : it.currentBlock();
-    if (layout->blockBoundingRect(last).bottom() > height) return true;
-  }
-  return doc->size().height() > height;
-}
-
-// A viewer text this long (most reports are far shorter) is shown in steps;
-// the leading part starts with this much and doubles until it fills the
-// viewer.  The rest follows a part of at least this much (whole tables and
-// what stands between them) a turn: the viewer lays a part out as it comes
-// in, some 5-10 ms for a table of 50 rows.
-constexpr size_t kLongViewerText = 8192;
-constexpr size_t kFirstPart = 2048;
-constexpr size_t kRestPart = 2048;
-
-// A report whose text set at once holds this many table cells or more (a
-// table of descriptive statistics of ten columns), or whose setting took this
-// long, is painted on the next turn of the event loop: setting and laying
-// out its cells, then painting them with the viewer's scroll bars and what
-// lies behind them, held the window as long as all of that together (the
-// leading tables of Kruskal-Wallis of ten groups of 1,000, 114 cells: set in
-// 4-6 ms, painted in 6).
-constexpr size_t kPaintNextCells = 100;
-constexpr qint64 kSetPaintNextMs = 2;
-
-size_t cellsIn(std::string_view text) {
-  size_t n = 0;
-  for (size_t at = text.find("<td"); at != std::string_view::npos; at = text.find("<td", at + 3)) ++n;
-  return n;
-}
-
-// Whether `text` holds at least `n` table cells.
-bool holdsCells(std::string_view text, size_t n) {
-  for (size_t at = text.find("<td"); n > 0 && at != std::string_view::npos; at = text.find("<td", at + 3)) --n;
-  return n == 0;
-}
-
-// A report with a long table is added in parts for at most about this long
-// at a time, the next parts that many milliseconds later (on a timer), the
-// window answering its events in between.
-constexpr qint64 kStepMs = 10;
-constexpr int kNextPartMs = 1;
-// The turns (kStepMs apart) that the text cursor waits at the end of a report
-// for the viewer to lay it out before it goes to the start anyway.
-constexpr int kCursorWaits = 1000;
-
-void setViewerText(QTextDocument* doc, const std::string& text) {
-  QTextCursor batch(doc);
-  batch.beginEditBlock();
-  setReportHtml(doc, text);
-  batch.endEditBlock();
-}
-
-// A report this long (a megabyte) is read for the viewer off the window's
-// thread: the viewer's text of a long report takes a while to make and to
-// plan, most of it spent on fresh memory.
-constexpr size_t kPreparedAside = 1 << 20;
-
-// The viewer's document as a report read aside will find it: its font, text
-// options, margin and text width (the vertical scroll bar shown, as
-// showPrepared shows it).
-// Also the height of its view, and the window's thread, which lays out and
-// draws what is prepared for it.
-struct ViewerPage {
-  QFont font;
-  QTextOption option;
-  qreal margin = 0, width = 0;
-  double height = 0;
-  QThread* window = nullptr;
-};
-
-ViewerPage viewerPage(QTextBrowser* viewer) {
-  viewer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  const QTextDocument* doc = viewer->document();
-  return {doc->defaultFont(), doc->defaultTextOption(), doc->documentMargin(), doc->textWidth(),
-          static_cast<double>(viewer->viewport()->height()), viewer->thread()};
-}
-
-// What setting the report's blocks of rows measures (ReportSteps::
-// prepareWhole), done on the thread that read it, on a document like the
-// viewer's: setting the report then keeps the window no longer than its text
-// takes.  The texts of the blocks of rows its first screenful shows are set
-// there too, for the window to lay them out.
-void prepareBlocks(ReportSteps* steps, const ViewerPage& page) {
-  if (!steps || page.width <= 0) return;
-  QTextDocument like;
-  like.setDefaultFont(page.font);
-  like.setDefaultTextOption(page.option);
-  like.setDocumentMargin(page.margin);
-  like.setTextWidth(page.width);
-  if (steps->prepareWhole(&like)) steps->makeRowsAhead(&like, page.height, page.window);
-}
-
-// A viewer text that a plan was made of is set from the plan's own copy:
-// it is let go on the thread that read it, rather than by the window (tens
-// of megabytes handed back to the system, 5-10 ms, on the turn that sets the
-// report).
-void dropPlannedText(const ReportSteps* steps, std::string& text) {
-  if (steps) std::string().swap(text);
-}
-
-// The leading elements of a report (those that fit in its first 64 kB), set
-// while the rest is prepared: they look as they do in the whole report.
-void showLeadingPart(QTextBrowser* viewer, const std::string& report) {
-  const std::string text = viewerHtml(report.substr(0, 65536), kViewerPointSize);
-  const size_t body = text.find("<body");
-  size_t end = std::string::npos;
-  for (size_t want = kFirstPart; body != std::string::npos && body + want < text.size(); want *= 2) {
-    const size_t e = ReportSteps::tableEnd(text, body + want);
-    if (e == std::string::npos) break;
-    end = e;
-  }
-  if (end == std::string::npos) {
-    viewer->clear();
-  } else {
-    setViewerText(viewer->document(), text.substr(0, end));
-  }
-  viewer->horizontalScrollBar()->setValue(0);
-  viewer->verticalScrollBar()->setValue(0);
-  viewer->viewport()->repaint();
-}
-
-}  // namespace
-
-void TForm1::dropArriving() {
-  ++jg_shown_;
-  jg_relayout_.active = false;
-  jg1->setUpdatesEnabled(true);
-  jg1->viewport()->setUpdatesEnabled(true);
-  if (jg_tall_) {
-    // the next report is set into an unpaged document, laid out in steps
-    QTextDocument* doc = jg1->document();
-    doc->setPageSize(QSizeF(doc->pageSize().width(), -1));
-    jg_tall_ = false;
-  }
-  jg_select_all_ = false;
-  jg_rest_.reset();
-  jg_steps_.reset();
-  jg_preparing_ = false;
-  jg_making_.reset();
-}
-
-// The viewer lays a report out once: its vertical scroll bar is shown before
-// the text is set, so that a report longer than the viewer does not narrow the
-// page after the layout and have every table laid out a second time.  A report
-// that fits is laid out again without the scroll bar, which is cheap for a
-// short text, and looks as it always did.  Of a longer report only what is
-// needed to tell is laid out at once; the viewer lays the rest out in steps
-// after the report is shown, as it does for any long text.
-//
-// The text is set, with the report style sheet applied by hand, and the
-// tables' grids redrawn the cheap way (setReportHtml) inside one edit block,
-// which holds the layout back until both are done.  A new report starts at its
-// top left corner.
-//
-// A long report in a viewer on screen is shown sooner: first only its leading
-// elements, as many as fill the viewer, which look exactly as they do in the
-// whole report; the elements after them are added at the document's end a
-// few at a time on the next turns of the event loop (the viewer turns its
-// loop in between), or all at once when anything reads the viewer first
-// (finishReport).  A
-// report with long tables shows a screenful of its first rows while it is
-// prepared on a thread of its own (read for the viewer when it is long, its
-// blocks of rows measured), and is set when that is done.
-void TForm1::showInViewer(const std::string&) {
-  dropArriving();
-  const std::shared_ptr<const std::string> report = jg_source_;
-  const bool aside = report->size() >= kPreparedAside && jgInSteps;
-  struct Prepared {
-    std::string text;
-    std::unique_ptr<ReportSteps> steps;
-  };
-  auto prepared = std::make_shared<Prepared>();
-  if (!aside) {
-    prepared->text = viewerHtml(*report, kViewerPointSize);
-    if (prepared->text.size() >= kLongViewerText && jgInSteps) prepared->steps = ReportSteps::plan(prepared->text);
-    // A report with long tables in a viewer on show has its blocks of rows
-    // measured aside (below), its first rows shown meanwhile: setting it
-    // whole at once would keep the window for the measuring first.
-    if (!prepared->steps || !jg1->isVisible()) {
-      showPrepared(std::move(prepared->text), std::move(prepared->steps));
-      return;
-    }
-  }
-  // A long report is read for the viewer off the window's thread, its
-  // leading elements shown meanwhile: a screenful of its rows when its
-  // beginning holds rows (a long table may start it).
-  jg_preparing_ = true;
-  const std::string_view beginning = std::string_view(*report).substr(0, 65536);
-  if (beginning.find("</tr>") != std::string_view::npos)
-    showReportBeginning(std::string(beginning));
-  else
-    showLeadingPart(jg1, *report);
-  QThread* worker = QThread::create([report, prepared, aside, page = viewerPage(jg1)] {
-    if (aside) {
-      prepared->text = viewerHtml(*report, kViewerPointSize);
-      prepared->steps = ReportSteps::plan(prepared->text);
-      dropPlannedText(prepared->steps.get(), prepared->text);
-    }
-    prepareBlocks(prepared->steps.get(), page);
-  });
-  worker->setParent(this);
-  connect(worker, &QThread::finished, this, [this, worker, prepared, shown = jg_shown_] {
-    worker->deleteLater();
-    if (shown != jg_shown_) return;
-    whenLaidOutAhead(prepared->steps.get(), [this, prepared] {
-      jg_preparing_ = false;
-      const bool all = jg_select_all_;
-      jg_select_all_ = false;
-      takePrepared(std::move(prepared->text), std::move(prepared->steps), all);
-    });
-  });
-  worker->start();
-}
-
-void TForm1::whenLaidOutAhead(ReportSteps* steps, std::function<void()> then) {
-  if (steps && steps->layOutAhead(jg1->document(), jg1->viewport()->height())) {
-    QTimer::singleShot(1, this, [this, steps, then = std::move(then), shown = jg_shown_]() mutable {
-      if (shown == jg_shown_) whenLaidOutAhead(steps, std::move(then));
-    });
-    return;
-  }
-  then();
-}
-
-void TForm1::takePrepared(std::string text, std::unique_ptr<ReportSteps> steps, bool selectAll,
-                          bool layoutLater) {
-  // what the user may have done with the leading part in the meantime
-  QTextCursor before = jg1->textCursor();
-  const bool all = selectAll || (before.hasSelection() && before.selectionStart() == 0 &&
-                                 before.selectionEnd() >= jg1->document()->characterCount() - 1);
-  const int anchor = before.anchor(), position = before.position();
-  // (a cursor at the end with nothing selected is where setting the text
-  // left it, not the user: kept, it would lay the whole report out at once)
-  const bool placed = before.hasSelection() || !before.atEnd();
-  const int h = jg1->horizontalScrollBar()->value();
-  const int v = jg1->verticalScrollBar()->value();
-  showPrepared(std::move(text), std::move(steps), layoutLater);
-  if (all) {
-    jg1->selectAll();
-  } else if (placed && (anchor != 0 || position != 0)) {
-    const int last = jg1->document()->characterCount() - 1;
-    QTextCursor after(jg1->document());
-    after.setPosition(std::min(anchor, last));
-    after.setPosition(std::min(position, last), QTextCursor::KeepAnchor);
-    jg1->setTextCursor(after);
-  }
-  jg1->horizontalScrollBar()->setValue(h);
-  jg1->verticalScrollBar()->setValue(v);
-}
-
-// ---------------------------------------------------------------- reports made aside
-
-namespace {
-
-// The first rows of a report being made that are shown while it is made:
-// a screenful of a long table, its rows taken at least this high.
-constexpr int kLowestRow = 28;
-// The cells of those rows from which they are painted on the turn after they
-// are set, and the time setting them takes from which they are so as well:
-// painting a screenful takes about as long as setting it, and the click's
-// turn has computed the report before (a life table of 1,000 intervals: 139
-// cells set in 4 ms and painted in 5, on a turn of 13-15 ms in all).
-constexpr size_t kPaintedLater = 100;
-constexpr qint64 kSetLongMs = 2;
-// A screenful of more cells than this comes in two steps, each on a turn of
-// its own: its first rows up to about this many cells (set from their text),
-// then the others added to their table (without reading them as HTML).
-// Setting and laying out 24 rows of 24 columns at once held the window
-// 15-20 ms.
-constexpr size_t kFirstStepCells = 240;
-
-}  // namespace
-
-struct TForm1::Making {
-  QThread* thread = nullptr;
-  unsigned long long shown = 0;   // jg_shown_ when it started
-  int page = 0;
-  MadeReport made;
-  std::exception_ptr failed;
-  bool beforeDone = false;        // made.before has run
-  bool prepared = false;          // the viewer text and plan made on the thread as well
-  std::string text;
-  std::unique_ptr<ReportSteps> steps;
-};
-
-void TForm1::makeReportAside(std::function<MadeReport(const ReportLead& lead)> make, int page,
-                             std::string_view beginning) {
-  dropArriving();
-  auto m = std::make_shared<Making>();
-  m->shown = jg_shown_;
-  m->page = page;
-  const std::weak_ptr<Making> weak = m;
-  ReportLead lead = [this, weak](std::string_view written) {
-    auto text = std::make_shared<const std::string>(written);
-    QMetaObject::invokeMethod(
-        this,
-        [this, weak, text] {
-          const std::shared_ptr<Making> current = weak.lock();
-          if (current && current == jg_making_) showReportBeginning(*text);
-        },
-        Qt::QueuedConnection);
-  };
-  if (!beginning.empty()) lead(beginning);
-  const bool inSteps = jgInSteps;
-  Making* raw = m.get();
-  QThread* worker = QThread::create([raw, make = std::move(make), lead = std::move(lead), inSteps,
-                                     page = viewerPage(jg1)] {
-    try {
-      raw->made = make(lead);
-      // a long report is read for the viewer here as well (as showInViewer
-      // does it on a thread of its own)
-      if (inSteps && raw->made.report.size() >= kPreparedAside) {
-        raw->text = viewerHtml(raw->made.report, kViewerPointSize);
-        raw->steps = ReportSteps::plan(raw->text);
-        dropPlannedText(raw->steps.get(), raw->text);
-        prepareBlocks(raw->steps.get(), page);
-        raw->prepared = true;
-      }
-    } catch (...) {
-      raw->failed = std::current_exception();
-    }
-  });
-  m->thread = worker;
-  worker->setParent(this);
-  connect(worker, &QThread::finished, this, [this, worker, m] {
-    worker->deleteLater();
-    takeMade(m, false);
-  });
-  jg_making_ = m;
-  worker->start();
+void TForm1::makeReportAside(ReportDelivery::Make make, int page, std::string_view beginning) {
+  delivery_->makeAside(std::move(make), page, beginning);
 }
 
 void TForm1::analysisAside(std::function<AnalysisResult(ReportEnv&)> run, std::function<void()> beforeReport,
@@ -816,504 +442,24 @@ size_t TForm1::valuesIn(const std::vector<TColumn>& arr) {
   return n;
 }
 
-void TForm1::awaitReport() {
-  if (!jg_making_) return;
-  const std::shared_ptr<Making> m = jg_making_;
-  m->thread->wait();
-  takeMade(m, true);
-}
-
-void TForm1::takeMade(const std::shared_ptr<Making>& m, bool atOnce) {
-  if (m != jg_making_) return;
-  if (!m->beforeDone) {
-    m->beforeDone = true;
-    if (m->failed) {
-      jg_making_.reset();
-      zguard::run(this, [&] { std::rethrow_exception(m->failed); });
-      return;
-    }
-    if (m->made.before) m->made.before();
-    // what came before the report (a message box waits for the user) may
-    // have been followed by a newer report
-    if (m != jg_making_) return;
-    if (m->made.report.empty()) {
-      jg_making_.reset();
-      return;
-    }
-    if (!atOnce) {
-      // the report on a later turn of the event loop (a timer, so that the
-      // window answers in between): its chart and it are each a while
-      QTimer::singleShot(1, this, [this, m] { takeMade(m, false); });
-      return;
-    }
-  }
-  // the blocks of rows of the first screenful laid out a turn each first
-  if (!atOnce && m->prepared && m->steps && m->steps->layOutAhead(jg1->document(), jg1->viewport()->height())) {
-    QTimer::singleShot(1, this, [this, m] { takeMade(m, false); });
-    return;
-  }
-  jg_making_.reset();
-  const bool all = jg_select_all_;
-  if (!m->prepared) {
-    setjg(std::move(m->made.report), m->page);
-    if (all) selectWholeReport();
-  } else {
-    const int page = m->page;
-    if (page >= 0 && page < jgPageControl1->count()) jgPageControl1->setCurrentIndex(page);
-    jg_source_ = std::make_shared<const std::string>(std::move(m->made.report));
-    dropArriving();
-    takePrepared(std::move(m->text), std::move(m->steps), all, true);
-    markTabsFor(page);
-  }
-  // its chart (drawn by what came before it) after it
-  chartRenderNextAgain();
-}
-
-namespace {
-
-// A report's beginning up to the end of a row (`end`), its open tables
-// closed.
-std::string closedAt(const std::string& beginning, size_t end) {
-  std::string part = beginning.substr(0, end);
-  size_t open = 0;
-  for (size_t at = part.find("<table"); at != std::string::npos; at = part.find("<table", at + 6)) ++open;
-  for (size_t at = part.find("</table>"); at != std::string::npos; at = part.find("</table>", at + 8))
-    open -= open > 0;
-  for (; open > 0; --open) part += "</table>";
-  return part + "</body></html>";
-}
-
-// Where the `n`-th row of a text ends (just past its </tr>); npos when it
-// has fewer rows.
-size_t rowEnd(std::string_view text, size_t n) {
-  size_t at = 0;
-  for (size_t k = 0; k < n; ++k) {
-    at = text.find("</tr>", at);
-    if (at == std::string_view::npos) return at;
-    at += 5;
-  }
-  return at;
-}
-
-}  // namespace
-
-void TForm1::showReportBeginning(const std::string& beginning) {
-  // the rows of the table under way, up to about a screenful: the text up
-  // to the end of such a row, its open tables closed
-  const size_t screenful = static_cast<size_t>(jg1->viewport()->height() / kLowestRow + 2);
-  std::vector<size_t> ends;
-  for (size_t at = beginning.find("</tr>"); at != std::string::npos && ends.size() < screenful;
-       at = beginning.find("</tr>", at + 5))
-    ends.push_back(at + 5);
-  if (ends.empty()) return;
-  const std::string part = closedAt(beginning, ends.back());
-  // The rows are painted on the next turn of the event loop: setting a
-  // screenful of them and painting it held the window as long as both.  A
-  // few rows of a narrow table set quickly are painted at once (sooner on
-  // screen).
-  const size_t cells = cellsIn(part);
-  // a screenful of many cells: its first rows first, the others on a later
-  // turn, when they are rows like the last of those
-  size_t first = ends.size();
-  std::string rest;
-  if (cells > kFirstStepCells) {
-    size_t k = 1;
-    while (k < ends.size() && cellsIn(std::string_view(beginning).substr(0, ends[k])) <= kFirstStepCells) ++k;
-    if (k < ends.size()) {
-      const std::string whole = viewerHtml(part, kViewerPointSize);
-      const size_t from = rowEnd(whole, k), to = rowEnd(whole, ends.size());
-      if (from != std::string::npos && to != std::string::npos && from < to) {
-        rest = whole.substr(from, to - from);
-        first = k;
-      }
-    }
-  }
-  QElapsedTimer setting;
-  setting.start();
-  jg1->viewport()->setUpdatesEnabled(false);
-  QTextDocument* doc = jg1->document();
-  setViewerText(doc, viewerHtml(first < ends.size() ? closedAt(beginning, ends[first - 1]) : part, kViewerPointSize));
-  jg1->horizontalScrollBar()->setValue(0);
-  jg1->verticalScrollBar()->setValue(0);
-  if (!rest.empty()) {
-    // painted on the next turn, the other rows added on the one after (and
-    // painted on a later one); nothing of it once the report is on its way
-    // to the viewer or anything else has been set
-    QTimer::singleShot(1, this, [this, doc, rest = std::move(rest), part, shown = jg_shown_, revision = doc->revision()] {
-      paintViewerAgain();
-      QTimer::singleShot(1, this, [this, doc, rest, part, shown, revision] {
-        if (shown != jg_shown_ || doc != jg1->document() || doc->revision() != revision) return;
-        jg1->viewport()->setUpdatesEnabled(false);
-        const int h = jg1->horizontalScrollBar()->value();
-        const int v = jg1->verticalScrollBar()->value();
-        // only the rows that the view shows below the first ones, and one
-        // more, at the pitch those have
-        std::string_view add = rest;
-        const std::vector<QTextTable*> tables = reportTables(doc);
-        if (!tables.empty() && tables.back()->rows() > 0) {
-          const QRectF at = doc->documentLayout()->frameBoundingRect(tables.back());
-          const double pitch = at.height() / tables.back()->rows();
-          const double below = std::max(0.0, jg1->viewport()->height() - at.bottom());
-          if (pitch > 0) {
-            const size_t end = rowEnd(add, static_cast<size_t>(std::ceil(below / pitch)) + 1);
-            if (end != std::string::npos) add = add.substr(0, end);
-          }
-        }
-        if (!appendRowsLikeTheLast(doc, add)) setViewerText(doc, viewerHtml(part, kViewerPointSize));
-        jg1->horizontalScrollBar()->setValue(h);
-        jg1->verticalScrollBar()->setValue(v);
-        QTimer::singleShot(1, this, [this] { paintViewerAgain(); });
-      });
-    });
-  } else if (cells >= kPaintedLater || setting.elapsed() >= kSetLongMs) {
-    QTimer::singleShot(1, this, [this] { paintViewerAgain(); });
-  } else {
-    paintViewerAgain();
-  }
-}
-
-void TForm1::paintViewerAgain() {
-  QWidget* view = jg1->viewport();
-  if (view->updatesEnabled()) return;
-  view->setUpdatesEnabled(true);
-  view->repaint();
-}
-
-void TForm1::showPrepared(std::string text, std::unique_ptr<ReportSteps> steps, bool layoutLater) {
-  jg1->viewport()->setUpdatesEnabled(true);
-  QTextDocument* doc = jg1->document();
-  const qreal height = jg1->viewport()->height();
-  jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  if (steps) {
-    if (!jg_rows_handler_) jg_rows_handler_ = new ReportRowsHandler(jg1);
-    jg_rows_handler_->serve(doc);
-    jg_rows_handler_->palette = jg1->palette();
-    std::unique_ptr<ReportSteps> before = std::move(jg_rows_);
-    jg_rows_handler_->steps = steps.get();
-    if (steps->startWhole(doc)) {
-      jg_rows_ = std::move(steps);
-      // the texts of the parts that follow set aside meanwhile
-      if (jg_rows_->partsFollow()) jg_rows_->makeAhead(doc);
-      // laid out to its end at once (a block of rows is one line), so that
-      // the scroll bar reaches the end of the report from the start; when
-      // parts follow, or when its first rows are on show already (made
-      // aside), the viewer lays it out in steps meanwhile and paints it on a
-      // later turn
-      if (!jg_rows_->partsFollow() && !layoutLater) doc->documentLayout()->documentSize();
-      // the cursor at the start (putting the blocks in moved it along to the
-      // end).  Moving it lays the document out as far as it was: when the
-      // viewer lays it out later, in steps, the cursor goes there once the
-      // viewer has laid it out to its end (cursorToStartLaidOut), unless the
-      // user has placed it by then; the parts that follow come meanwhile,
-      // each on a turn of its own (keeping the cursor at the end).
-      if (layoutLater) {
-        QTimer::singleShot(kStepMs, this, [this, shown = jg_shown_] {
-          if (shown != jg_shown_) return;
-          cursorToStartLaidOut(shown, kCursorWaits);
-          if (jg_rows_ && !jg_rows_->done())
-            QTimer::singleShot(kNextPartMs, this, [this, shown] { addReportParts(shown); });
-        });
-      } else {
-        jg1->setTextCursor(QTextCursor(doc));
-      }
-      jg1->horizontalScrollBar()->setValue(0);
-      jg1->verticalScrollBar()->setValue(0);
-      // (its first rows on show meanwhile, it is painted, scroll bars and
-      // all, on the next turn: setting it and painting it held the window as
-      // long as both, 8 and 5 ms for a life table of 1,000 intervals)
-      if (layoutLater || jg1->isVisible()) {
-        jg1->setUpdatesEnabled(false);
-        QTimer::singleShot(1, this, [this] { paintReportHeld(); });
-      } else {
-        jg1->viewport()->repaint();
-      }
-      // a long table of rows not alike after them comes in parts (when laid
-      // out later, after the cursor has gone to the start)
-      if (!jg_rows_->done() && !layoutLater)
-        QTimer::singleShot(0, this, [this, shown = jg_shown_] { addReportParts(shown); });
-      return;
-    }
-    jg_rows_handler_->steps = nullptr;
-    steps->start(doc);
-    jg1->horizontalScrollBar()->setValue(0);
-    jg1->verticalScrollBar()->setValue(0);
-    jg1->viewport()->repaint();
-    jg_steps_ = std::move(steps);
-    QTimer::singleShot(0, this, [this, shown = jg_shown_] { addReportParts(shown); });
-    return;
-  }
-  bool inPart = false;
-  const std::unique_ptr<ReportSteps> before = std::move(jg_rows_);
-  if (jg_rows_handler_) jg_rows_handler_->steps = nullptr;
-  // (the viewer, its scroll bars with it, painted once the text is set: on
-  // this turn or the next)
-  const bool onShow = jg1->isVisible();
-  QElapsedTimer setting;
-  setting.start();
-  if (onShow) jg1->setUpdatesEnabled(false);
-  size_t setEnd = text.size();
-  if (onShow && (text.size() >= kLongViewerText ||
-                 ReportSteps::gridCells(text, 0, text.size()) > ReportSteps::kCellsPerPart)) {
-    // the leading tables: as many as hold at most a part's cells (the first
-    // one at least), the rest following in parts
-    const size_t body = text.find("<body");
-    size_t end = std::string::npos, cells = 0;
-    for (size_t at = body; body != std::string::npos;) {
-      const size_t e = ReportSteps::tableEnd(text, at);
-      if (e == std::string::npos || text.size() - e < kFirstPart) break;
-      cells += ReportSteps::gridCells(text, end == std::string::npos ? body : end, e);
-      if (end != std::string::npos && cells > ReportSteps::kCellsPerPart) break;
-      end = e;
-      at = e + 1;
-    }
-    if (end != std::string::npos) {
-      jg_rest_ = ReportSteps::after(text, end, kRestPart);
-      inPart = jg_rest_ != nullptr;
-    }
-    if (inPart) {
-      setViewerText(doc, text.substr(0, end));
-      setEnd = end;
-      // (painted on the turn after, whether or not it fills the viewer: the
-      // parts that follow come a turn each, the first text should not wait
-      // for them)
-      // the parts' texts are set aside while the window paints this one
-      jg_rest_->makeAhead(doc);
-    }
-  }
-  if (!inPart) setViewerText(doc, text);
-  jg1->horizontalScrollBar()->setValue(0);
-  jg1->verticalScrollBar()->setValue(0);
-  const bool paintNext =
-      onShow && (holdsCells(std::string_view(text).substr(0, setEnd), kPaintNextCells) ||
-                 setting.elapsed() >= kSetPaintNextMs);
-  // the parts from a timer, not a posted event: the window's input and
-  // timers come first (and after the paint, on a turn of their own)
-  const auto partsNext = [this, inPart, shown = jg_shown_] {
-    if (inPart && shown == jg_shown_) QTimer::singleShot(1, this, [this, shown] { addRestParts(shown); });
-  };
-  if (paintNext) {
-    // (a report that fits the viewer without its scroll bar is laid out
-    // again at the wider page then, ahead of the paint)
-    // (against the viewer's height before the report came, as when painted
-    // at once: a horizontal scroll bar the report brings does not count)
-    QTimer::singleShot(1, this, [this, shown = jg_shown_, fitCheck = !inPart, height, partsNext] {
-      if (shown == jg_shown_ && fitCheck && !tallerThan(jg1->document(), height))
-        jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-      paintReportHeld();
-      partsNext();
-    });
-  } else {
-    if (!inPart && !tallerThan(doc, height)) jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // Shown at once: the window would otherwise paint at its next frame,
-    // after the viewer has laid out the rest of a long report.
-    paintReportHeld();
-    partsNext();
-  }
-}
-
-void TForm1::paintReportHeld() {
-  if (jg1->updatesEnabled()) return;
-  jg1->setUpdatesEnabled(true);
-  jg1->viewport()->repaint();
-}
-
-void TForm1::cursorToStartLaidOut(unsigned long long shown, int waits) {
-  if (shown != jg_shown_) return;
-  QTextDocument* doc = jg1->document();
-  // the viewer lays a document out from its start: its last block is laid
-  // out last (a cursor moved away from the end before would have the viewer
-  // lay out all that is left of the report at once, 40-60 ms for the
-  // comparison of five groups of 100,000 subjects)
-  const QTextBlock last = doc->lastBlock();
-  const bool laidOut = !last.isValid() || (last.layout() && last.layout()->lineCount() > 0);
-  if ((!laidOut || (jg_rows_ && !jg_rows_->done())) && waits > 0) {
-    QTimer::singleShot(kStepMs, this, [this, shown, waits] { cursorToStartLaidOut(shown, waits - 1); });
-    return;
-  }
-  const QTextCursor now = jg1->textCursor();
-  if (!now.hasSelection() && now.atEnd()) {
-    // where the user has scrolled meanwhile stays: the viewer would bring
-    // the cursor into view, the report's top
-    const int h = jg1->horizontalScrollBar()->value();
-    const int v = jg1->verticalScrollBar()->value();
-    jg1->setTextCursor(QTextCursor(doc));
-    jg1->horizontalScrollBar()->setValue(h);
-    jg1->verticalScrollBar()->setValue(v);
-  }
-}
-
-void TForm1::addRestParts(unsigned long long shown) {
-  if (shown != jg_shown_) return;
-  if (jg_rest_) stepRest(0);   // a part
-  // the whole report in (or added at once by anything reading the viewer
-  // meanwhile) and shorter than the viewer: its scroll bar only as needed,
-  // as a short report's
-  if (!jg_rest_ && !tallerThan(jg1->document(), jg1->viewport()->height()))
-    jg1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  if (jg_rest_) QTimer::singleShot(1, this, [this, shown] { addRestParts(shown); });
-}
-
-void TForm1::stepRest(qint64 budgetMs) {
-  // The parts go in at the document's end.  What the user did meanwhile
-  // stays: the scrolling, and a cursor or selection he placed (which takes
-  // the whole report first: finishReport); the cursor that setting the
-  // leading part left at its end goes along to the end, where setting the
-  // whole report leaves it.
-  const int h = jg1->horizontalScrollBar()->value();
-  const int v = jg1->verticalScrollBar()->value();
-  if (jg_rest_->step(jg1->document(), budgetMs < 0 ? std::numeric_limits<qint64>::max() : budgetMs))
-    jg_rest_.reset();
-  jg1->horizontalScrollBar()->setValue(h);
-  jg1->verticalScrollBar()->setValue(v);
-}
-
-void TForm1::addReportParts(unsigned long long shown) {
-  if (shown != jg_shown_) return;
-  ReportSteps* steps = jg_steps_ ? jg_steps_.get() : jg_rows_.get();
-  if (!steps || steps->done()) return;
-  if (steps->step(jg1->document(), kStepMs)) {
-    jg_steps_.reset();
-    return;
-  }
-  // the next part on a timer's turn: a part posted at once would be taken
-  // in the same pass of the event loop as this one and what came meanwhile
-  QTimer::singleShot(kNextPartMs, this, [this, shown] { addReportParts(shown); });
-}
-
-namespace {
-
-// The viewer's text layout takes a document without a page height for one
-// page 8,388,607 pixels high (the limit of its fixed-point numbers): a table
-// that starts within some 65,000 pixels of that line is moved down to it,
-// leaving a blank stretch of that much in a report that tall.
-// Such a report is given a page far taller than it.  With a page height the
-// layout lays the whole document out at every change instead of in steps (a
-// few tens of milliseconds for these reports, whose long tables are blocks of
-// rows), so the page is set only once the whole report is in.
-constexpr qreal kTallReport = 8000000;
-constexpr qreal kTallPage = 30000000;
-
-// A view this far down a report is laid out again in steps when the
-// viewer's width changes (beforeViewerWidthChange): nearer the top, laying
-// the report out down to the view at once is quick.
-constexpr int kRelayoutFar = 500000;
-
-}  // namespace
-
-void TForm1::beforeViewerWidthChange() {
-  QScrollBar* v = jg1->verticalScrollBar();
-  if (jg_relayout_.active) {
-    // changed again meanwhile: laid out from the top again
-    jg_relayout_.next = 0;
-    jg_relayout_.waits = 0;
-    v->setValue(0);
-    return;
-  }
-  if (v->value() < kRelayoutFar) return;
-  // Where the view stands: the viewer would lay the document out down to it
-  // at once, in one turn of the event loop (0.1-0.2 s for the comparison of
-  // five groups of 100,000 subjects).  It is laid out from the top in steps
-  // instead, the view held back meanwhile, and put back there when done.
-  QTextDocument* doc = jg1->document();
-  const int at = jg1->cursorForPosition(QPoint(0, 0)).position();
-  const QTextBlock block = doc->findBlock(at);
-  jg_relayout_.active = true;
-  jg_relayout_.atEnd = v->value() >= v->maximum();
-  jg_relayout_.position = block.position();
-  jg_relayout_.offset = v->value() - qRound(doc->documentLayout()->blockBoundingRect(block).y());
-  jg_relayout_.next = 0;
-  jg_relayout_.waits = 0;
-  jg1->viewport()->setUpdatesEnabled(false);
-  v->setValue(0);
-  QTimer::singleShot(1, this, [this, shown = jg_shown_] { relayoutStep(shown); });
-}
-
-void TForm1::relayoutStep(unsigned long long shown) {
-  if (shown != jg_shown_ || !jg_relayout_.active) return;
-  QTextDocument* doc = jg1->document();
-  QAbstractTextDocumentLayout* layout = doc->documentLayout();
-  // a report that has a page of its own gets it back first (the viewer
-  // dropped it with the width), so that it is laid out once
-  if (jg_tall_ && doc->pageSize().height() <= 0) doc->setPageSize(QSizeF(doc->pageSize().width(), kTallPage));
-  QElapsedTimer clock;
-  clock.start();
-  const int blocks = doc->blockCount();
-  // a few hundred paragraphs (blocks of rows) at a time, each call laying
-  // the document out down to the one it names
-  while (jg_relayout_.next < blocks - 1 && clock.elapsed() < kStepMs) {
-    jg_relayout_.next = std::min(blocks - 1, jg_relayout_.next + 256);
-    layout->blockBoundingRect(doc->findBlockByNumber(jg_relayout_.next));
-  }
-  if (jg_relayout_.next < blocks - 1) {
-    QTimer::singleShot(1, this, [this, shown] { relayoutStep(shown); });
-    return;
-  }
-  // where the view goes back to, once the scroll bar has its new range (the
-  // viewer learns the document's new height on a later turn)
-  QScrollBar* v = jg1->verticalScrollBar();
-  const int height = jg1->viewport()->height();
-  const int bottom = std::max(0, qCeil(layout->documentSize().height()) - height);
-  int y = bottom;
-  if (!jg_relayout_.atEnd) {
-    const QTextBlock block = doc->findBlock(std::min(jg_relayout_.position, doc->characterCount() - 1));
-    y = std::min(bottom, qRound(layout->blockBoundingRect(block).y()) + jg_relayout_.offset);
-  }
-  if (v->maximum() + 2 < y && ++jg_relayout_.waits < 100) {
-    QTimer::singleShot(1, this, [this, shown] { relayoutStep(shown); });
-    return;
-  }
-  // the blocks of rows on view there laid out for drawing, one a turn
-  if (jg_rows_) {
-    const QTextBlock top = doc->findBlock(layout->hitTest(QPointF(0, y), Qt::FuzzyHit));
-    for (QTextBlock b = top; b.isValid() && layout->blockBoundingRect(b).y() < y + height; b = b.next()) {
-      int table = -1, rows = -1;
-      if (ReportSteps::rowsAt(doc, b.position(), &table, &rows) && jg_rows_->layOutRows(doc, table, rows)) {
-        QTimer::singleShot(1, this, [this, shown] { relayoutStep(shown); });
-        return;
-      }
-    }
-  }
-  jg_relayout_.active = false;
-  v->setValue(jg_relayout_.atEnd ? v->maximum() : y);
-  jg1->viewport()->setUpdatesEnabled(true);
-  keepTallReportPage(layout->documentSize().height());
-}
-
-void TForm1::keepTallReportPage(qreal height) {
-  QTextDocument* doc = jg1->document();
-  // (not while the viewer is laid out again in steps: with a page height the
-  // rest would be laid out at once)
-  if (jg_relayout_.active) return;
-  if (doc->pageSize().height() > 0 || (!jg_tall_ && height < kTallReport)) return;
-  if (reportArriving()) return;
-  jg_tall_ = true;
-  doc->setPageSize(QSizeF(doc->pageSize().width(), kTallPage));
-}
-
-bool TForm1::reportArriving() const {
-  return jg_steps_ != nullptr || jg_rest_ != nullptr || jg_preparing_ || jg_making_ != nullptr || (jg_rows_ && !jg_rows_->done());
-}
-
-void TForm1::finishReport() {
-  if (jg_rest_) stepRest(-1);
-}
-
 void TForm1::setjg(const std::string& report) { setjg(std::string(report)); }
 
 void TForm1::setjg(std::string&& report) {
   jgPageControl1->setCurrentIndex(0);
   setTabMark(0, -1);
   setTabMark(1, -1);
-  jg_source_ = std::make_shared<const std::string>(std::move(report));
-  showInViewer(*jg_source_);
+  delivery_->show(std::move(report));
 }
 
 void TForm1::setjg(const std::string& report, int page) { setjg(std::string(report), page); }
 
 void TForm1::setjg(std::string&& report, int page) {
+  showOnPage(page, [&] { delivery_->show(std::move(report)); });
+}
+
+void TForm1::showOnPage(int page, const std::function<void()>& set) {
   if (page >= 0 && page < jgPageControl1->count()) jgPageControl1->setCurrentIndex(page);
-  jg_source_ = std::make_shared<const std::string>(std::move(report));
-  showInViewer(*jg_source_);
+  set();
   markTabsFor(page);
 }
 
@@ -1327,92 +473,19 @@ void TForm1::markTabsFor(int page) {
   }
 }
 
-void TForm1::clearjg() {
-  dropArriving();
-  jg_source_ = std::make_shared<const std::string>();
-  jg1->clear();
-  dropRows();
-}
-
-void TForm1::dropRows() {
-  if (jg_rows_handler_) jg_rows_handler_->steps = nullptr;
-  jg_rows_.reset();
-}
+void TForm1::clearjg() { delivery_->clear(); }
 
 void TForm1::jgPageControl1Change(int) {
   setTabMark(0, -1);
   setTabMark(1, -1);
 }
 
-QString TForm1::viewerPlainText() const {
-  const QTextDocument* doc = jg1->document();
-  const QString plain = doc->toPlainText();
-  if (!jg_rows_) return plain;
-  QString out;
-  out.reserve(plain.size());
-  // toPlainText gives one character for each document position but the last
-  for (int i = 0; i < plain.size(); ++i) {
-    int table = -1, block = -1;
-    if (plain.at(i) == QChar::ObjectReplacementCharacter && ReportSteps::rowsAt(doc, i, &table, &block))
-      out += jg_rows_->rowsPlainText(doc, table, block);
-    else
-      out += plain.at(i);
-  }
-  return out;
-}
-
-void TForm1::selectWholeReport() {
-  finishReport();
-  jg1->selectAll();
-  jg_select_all_ = jg_preparing_ || jg_making_;
-}
-
-QString TForm1::selectionCopyText() {
-  awaitReport();
-  if (jg_select_all_ && jg_preparing_) return QString::fromStdString(htmlcopyText(reportBody(*jg_source_)));
-  const QTextCursor cur = jg1->textCursor();
-  if (!cur.hasSelection() || jg_source_->empty()) return QString();
-  const QTextDocument* doc = jg1->document();
-  const int a = cur.selectionStart();
-  const int b = cur.selectionEnd();
-  const int last = doc->characterCount() - 1;   // the final paragraph end is not selectable
-  std::string fragment;
-  if (a <= 0 && b >= last) {
-    fragment = reportBody(*jg_source_);
-  } else {
-    // A block of rows stands for its rows' text: their cells' characters,
-    // each cell and row after a boundary, as the table would hold them.
-    std::u32string chars;
-    chars.reserve(static_cast<size_t>(doc->characterCount()));
-    std::vector<size_t> at(static_cast<size_t>(doc->characterCount()) + 1);
-    for (int i = 0; i < doc->characterCount(); ++i) {
-      at[static_cast<size_t>(i)] = chars.size();
-      int table = -1, block = -1;
-      if (jg_rows_ && ReportSteps::rowsAt(doc, i, &table, &block)) {
-        const QString rows = QString::fromStdString(htmlcopyText(jg_rows_->rowsHtml(table, block)));
-        chars.push_back(QChar::ParagraphSeparator);
-        for (const QChar c : rows)
-          chars.push_back(c == '\t' || c == '\r' || c == '\n' ? QChar::ParagraphSeparator : c.unicode());
-        continue;
-      }
-      chars.push_back(doc->characterAt(i).unicode());
-    }
-    at.back() = chars.size();
-    if (b <= a || b >= static_cast<int>(at.size())) return QString();
-    const DocMap m = mapDocumentToReport(*jg_source_, chars);
-    const size_t from = at[static_cast<size_t>(a)], to = at[static_cast<size_t>(b)];
-    if (to <= from) return QString();
-    fragment = selectionFragment(*jg_source_, m.begin[from], m.end[to - 1]);
-  }
-  return QString::fromStdString(htmlcopyText(fragment));
-}
-
 void TForm1::htmlcopy(int mode) {
   if (mode != 1) return;
-  awaitReport();
-  finishReport();
+  delivery_->await();
+  delivery_->finish();
   jg1->copy();
-  const QString s = selectionCopyText();
+  const QString s = delivery_->selectionCopyText();
   QClipboard* cb = QGuiApplication::clipboard();
   cb->clear();
   cb->setText(s);

@@ -130,7 +130,7 @@ class ReportInPartTest : public WindowFixture {
   }
 
   void settle() {
-    QTRY_VERIFY_WITH_TIMEOUT(!form().reportArriving(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form().delivery().isArriving(), 20000);
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
   }
 
@@ -181,7 +181,7 @@ class ReportInPartTest : public WindowFixture {
     }
     QCOMPARE(added, 4);
     form().setjg(report);
-    QVERIFY(form().reportArriving());
+    QVERIFY(form().delivery().isArriving());
     QVERIFY(form().jg1->toPlainText().size() < wholeText().size());
     settle();
     QCOMPARE(form().jg1->toPlainText().count("小标题"), 4 * 24);
@@ -289,7 +289,7 @@ class ReportInPartTest : public WindowFixture {
 
     // closing the window with a report arriving
     trigger("jsfcfx");
-    QVERIFY(form().reportArriving());
+    QVERIFY(form().delivery().isArriving());
     closeWindow();
     QTest::qWait(50);
   }

@@ -111,7 +111,7 @@ class ReportLayoutTest : public ReportDriver {
     QApplication::processEvents();
     QCOMPARE(form().jg1->width(), w);
     trigger(c.compute);
-    form().finishReport();
+    form().delivery().finish();
     QApplication::processEvents();
   }
 

@@ -114,7 +114,7 @@ struct TurnLog : QObject {
     if (e->type() == QEvent::Paint && !form.jg1->document()->isEmpty()) now.paintedText = true;
     if (e->type() == QEvent::Paint && !now.painted) {
       now.painted = true;
-      paintRows = form.reportRows();
+      paintRows = form.delivery().rows();
       paintLaidOut = paintRows ? paintRows->rowsLaidOut() : 0;
     }
     return false;
@@ -131,7 +131,7 @@ struct TurnLog : QObject {
     return lo;
   }
   void endTurn() {
-    if (now.painted && paintRows && paintRows == form.reportRows() && paintRows->rowsLaidOut() > paintLaidOut)
+    if (now.painted && paintRows && paintRows == form.delivery().rows() && paintRows->rowsLaidOut() > paintLaidOut)
       now.laidOutToPaint = true;
     const QTextCursor cursor = form.jg1->textCursor();
     now.cursorAtStart = cursor.position() == 0 && !cursor.hasSelection();
@@ -377,8 +377,8 @@ class ReportStepsTest : public WindowFixture {
   bool arrive(int ms) {
     QElapsedTimer t;
     t.start();
-    while (form().reportArriving() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return !form().reportArriving();
+    while (form().delivery().isArriving() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return !form().delivery().isArriving();
   }
 
   QString wholeCopy() { return QString::fromStdString(htmlcopyText(reportBody(form().currentReport()))); }
@@ -402,7 +402,7 @@ class ReportStepsTest : public WindowFixture {
     QTextDocument* shown = form().jg1->document();
     QTextDocument whole;
     setWhole(whole);
-    QString a = form().viewerPlainText(), b = whole.toPlainText();
+    QString a = form().delivery().plainText(), b = whole.toPlainText();
     a.remove('\n');
     b.remove('\n');
     QVERIFY2(a == b, name);
@@ -552,7 +552,7 @@ class ReportStepsTest : public WindowFixture {
 
     const QString whole = wholeCopy();
     QVERIFY(whole.count("\r\n") > reportRows);
-    QVERIFY(form().viewerPlainText().trimmed().endsWith(end));
+    QVERIFY(form().delivery().plainText().trimmed().endsWith(end));
     const QTextCursor sel = form().jg1->textCursor();
     QCOMPARE(sel.selectionStart(), 0);
     QCOMPARE(sel.selectionEnd(), form().jg1->document()->characterCount() - 1);
@@ -608,7 +608,7 @@ class ReportStepsTest : public WindowFixture {
     for (int selected = 0; selected < 2; ++selected) {
       if (selected) trigger("jg1_selectall");
       QApplication::processEvents();
-      const ReportSteps* rows = form().reportRows();
+      const ReportSteps* rows = form().delivery().rows();
       QVERIFY(rows);
       const size_t before = rows->rowsDrawn();
       v->setValue(v->maximum() * (selected ? 2 : 1) / 3);
@@ -660,7 +660,7 @@ class ReportStepsTest : public WindowFixture {
     const auto noted = connect(doc, &QTextDocument::contentsChanged, this, [&] {
       if (!first.isEmpty() || doc->isEmpty()) return;
       first = doc->toPlainText();
-      arriving = form().reportArriving();
+      arriving = form().delivery().isArriving();
     });
     trigger("jsscfx");
     QElapsedTimer t;
@@ -673,7 +673,7 @@ class ReportStepsTest : public WindowFixture {
     QVERIFY(first.contains("\n" + firstRow));
     QVERIFY(arrive(500000));
     QCOMPARE(rec_->count(), 0);
-    QVERIFY(form().viewerPlainText().size() > first.size());
+    QVERIFY(form().delivery().plainText().size() > first.size());
   }
 
   // A report of a wide and long table comes on turns of the event loop of
@@ -731,11 +731,11 @@ class ReportStepsTest : public WindowFixture {
                                                     .arg(start)
                                                     .arg(atOnce)
                                                     .arg(blocks)));
-    QVERIFY(form().reportRows());
-    QVERIFY(form().reportRows()->rowsLaidOut() > 0);
+    QVERIFY(form().delivery().rows());
+    QVERIFY(form().delivery().rows()->rowsLaidOut() > 0);
     // the blocks of rows laid out ahead on the window's turns had their
     // texts set on the thread that prepared the report
-    QVERIFY(form().reportRows()->rowsTakenReady() > 0);
+    QVERIFY(form().delivery().rows()->rowsTakenReady() > 0);
     QVERIFY(form().jg1->document()->toPlainText().trimmed().endsWith("已生成统计图(统计图含前两组生存率图)"));
   }
 
@@ -777,7 +777,7 @@ class ReportStepsTest : public WindowFixture {
     QVERIFY(paintedAfter >= 1);
     QVERIFY(form().jg1->updatesEnabled());
     QCOMPARE(form().jg1->verticalScrollBar()->value(), 0);
-    QVERIFY(form().viewerPlainText().contains("已生成统计图"));
+    QVERIFY(form().delivery().plainText().contains("已生成统计图"));
   }
 
   // A report of many cells, whose first screenful is most of it, is set on
@@ -821,7 +821,7 @@ class ReportStepsTest : public WindowFixture {
     QCOMPARE(form().jg1->verticalScrollBar()->value(), 0);
     QTextDocument whole;
     setWhole(whole);
-    QCOMPARE(form().viewerPlainText(), whole.toPlainText());
+    QCOMPARE(form().delivery().plainText(), whole.toPlainText());
   }
 
   // A clustering's report made aside is set on a turn of its own and painted
@@ -850,7 +850,7 @@ class ReportStepsTest : public WindowFixture {
     QVERIFY(set < log->turns.size());
     QVERIFY2(!log->turns[set].painted, "the turn that set the report painted it");
     QCOMPARE(lastTableRows, 1);
-    QVERIFY(form().viewerPlainText().contains("聚类步骤"));
+    QVERIFY(form().delivery().plainText().contains("聚类步骤"));
   }
 
   // The merge steps of a clustering come in parts after its blocks of rows,
@@ -869,8 +869,8 @@ class ReportStepsTest : public WindowFixture {
     QFETCH(bool, viewAtEnd);
     openCluster(400, "s");
     trigger("jsjlfx");
-    QTRY_VERIFY_WITH_TIMEOUT(form().reportRows() && form().reportRows()->partsFollow(), 60000);
-    const ReportSteps* steps = form().reportRows();
+    QTRY_VERIFY_WITH_TIMEOUT(form().delivery().rows() && form().delivery().rows()->partsFollow(), 60000);
+    const ReportSteps* steps = form().delivery().rows();
     QScrollBar* v = form().jg1->verticalScrollBar();
     if (viewAtEnd) v->setValue(v->maximum());
     QApplication::processEvents();
@@ -890,7 +890,7 @@ class ReportStepsTest : public WindowFixture {
     disconnect(noted);
     for (int i = 0; i < 5; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
     form().jg1->viewport()->removeEventFilter(&paints);
-    QCOMPARE(form().reportRows(), steps);
+    QCOMPARE(form().delivery().rows(), steps);
     const size_t added = steps->partsIn() - before;
     qInfo("%zu parts added, the largest of %d characters; the view painted %d times", added, largest, paints.count);
     QVERIFY(added >= 5);
@@ -1050,7 +1050,7 @@ class ReportStepsTest : public WindowFixture {
     // generous: most of it is the chart library laying out an axis of 1,000
     // names (100-250 ms), the report's own turns stay under 100 ms
     QVERIFY2(cpu < 400, qPrintable(QString::number(cpu)));
-    QVERIFY(form().viewerPlainText().contains("1000-" + name + "1000"));
+    QVERIFY(form().delivery().plainText().contains("1000-" + name + "1000"));
   }
 
   // The end of a report more than 8 million pixels high (the comparison of
@@ -1205,7 +1205,7 @@ class ReportStepsTest : public WindowFixture {
       trigger("jsjlfx");
       QVERIFY(form().currentReport().find("类间距离") != std::string::npos);
       // its blocks of rows measured, or its parts added, after the click
-      QVERIFY(form().reportArriving());
+      QVERIFY(form().delivery().isArriving());
       QVERIFY(arrive(60000));
       checkLooksWhole(qPrintable("clustering of 120 samples named " + name));
     }
@@ -1215,7 +1215,7 @@ class ReportStepsTest : public WindowFixture {
     closeWindow();
     openCluster(300, "s");
     trigger("jsjlfx");
-    QVERIFY(form().reportArriving());
+    QVERIFY(form().delivery().isArriving());
     QVERIFY(arrive(60000));
     checkLooksWhole("clustering of 300 samples", 1400);
   }
@@ -1307,7 +1307,7 @@ class ReportStepsTest : public WindowFixture {
     QScrollBar* v = viewer->verticalScrollBar();
     QScrollBar* h = viewer->horizontalScrollBar();
     QVERIFY(h->maximum() > 5000);
-    const ReportSteps* rows = form().reportRows();
+    const ReportSteps* rows = form().delivery().rows();
     QVERIFY(rows);
     for (const View& view : views) {
       h->setValue(static_cast<int>(view.x * h->maximum()));
@@ -1367,24 +1367,24 @@ class ReportStepsTest : public WindowFixture {
       else
         openKaplanMeier(5000);
       trigger(compute);
-      QVERIFY(form().reportArriving());
+      QVERIFY(form().delivery().isArriving());
       form().setjg(std::string("<html><body><p>短</p></body></html>"));
-      QVERIFY(!form().reportArriving());
+      QVERIFY(!form().delivery().isArriving());
       for (int i = 0; i < 5; ++i) QApplication::processEvents();
-      QCOMPARE(form().viewerPlainText(), QString("短"));
+      QCOMPARE(form().delivery().plainText(), QString("短"));
       form().jg1->grab();   // drawn without the blocks of rows of before
 
       trigger(compute);
-      QVERIFY(form().reportArriving());
+      QVERIFY(form().delivery().isArriving());
       trigger("jg1_clear");
-      QVERIFY(!form().reportArriving());
+      QVERIFY(!form().delivery().isArriving());
       for (int i = 0; i < 5; ++i) QApplication::processEvents();
       QVERIFY(form().jg1->toPlainText().isEmpty());
       form().jg1->grab();
 
       // closing the window with parts still to come
       trigger(compute);
-      QVERIFY(form().reportArriving());
+      QVERIFY(form().delivery().isArriving());
       closeWindow();
       for (int i = 0; i < 5; ++i) QApplication::processEvents();
     }

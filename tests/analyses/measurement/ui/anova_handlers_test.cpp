@@ -187,8 +187,8 @@ class AnovaHandlersTest : public WindowFixture {
       setCombo("cfclComboBox2", "无");
       setCheck("cfcllsdCheckBox1", true);
       trigger("jsfcfx");
-      QVERIFY2(form().reportArriving(), c.page);
-      QTRY_VERIFY_WITH_TIMEOUT(!form().reportArriving(), 60000);
+      QVERIFY2(form().delivery().isArriving(), c.page);
+      QTRY_VERIFY_WITH_TIMEOUT(!form().delivery().isArriving(), 60000);
       QVERIFY2(rec_->count() == 0, qPrintable(rec_->last()));
       const AnalysisResult direct = c.direct();
       QVERIFY2(direct.ok, c.page);

@@ -227,8 +227,8 @@ class MeasurementHandlersTest : public WindowFixture {
       onlyTicked({1, 2, 3});
       form().jgPageControl1->setCurrentIndex(1);
       trigger(c.compute);
-      QVERIFY2(form().reportArriving(), c.page);
-      QTRY_VERIFY_WITH_TIMEOUT(!form().reportArriving(), 60000);
+      QVERIFY2(form().delivery().isArriving(), c.page);
+      QTRY_VERIFY_WITH_TIMEOUT(!form().delivery().isArriving(), 60000);
       QVERIFY2(rec_->count() == 0, qPrintable(rec_->last()));
       const AnalysisResult direct = c.direct();
       QVERIFY2(direct.ok, c.page);

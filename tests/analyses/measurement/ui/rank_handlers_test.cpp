@@ -199,8 +199,8 @@ class RankHandlersTest : public WindowFixture {
       texts.clear();
       kinds.clear();
       trigger("jszhjy");
-      QVERIFY2(form().reportArriving(), c.sub);
-      QTRY_VERIFY_WITH_TIMEOUT(!form().reportArriving(), 60000);
+      QVERIFY2(form().delivery().isArriving(), c.sub);
+      QTRY_VERIFY_WITH_TIMEOUT(!form().delivery().isArriving(), 60000);
       QCOMPARE(texts.size(), c.notes);
       if (c.notes) QVERIFY(texts.last().startsWith("提示"));
       RankSumOptions o;
@@ -215,7 +215,7 @@ class RankHandlersTest : public WindowFixture {
     texts.clear();
     kinds.clear();
     trigger("jszhjy");
-    QTRY_VERIFY_WITH_TIMEOUT(!form().reportArriving(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form().delivery().isArriving(), 60000);
     QCOMPARE(texts, QStringList{"所有列的行数都应该相同"});
     QVERIFY(kinds.front() == zmsg::Kind::Warning);
     QVERIFY(report().isEmpty());

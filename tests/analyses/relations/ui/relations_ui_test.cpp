@@ -266,16 +266,16 @@ class RelationsUiTest : public WindowFixture {
     const auto noted = connect(doc, &QTextDocument::contentsChanged, this, [&] {
       if (!first.isEmpty() || doc->isEmpty()) return;
       first = doc->toPlainText();
-      arriving = form().reportArriving();
+      arriving = form().delivery().isArriving();
     });
     trigger("jsjlfx");
     QCOMPARE(rec_->count(), 0);
-    QVERIFY(form().reportArriving());
+    QVERIFY(form().delivery().isArriving());
     QTRY_VERIFY_WITH_TIMEOUT(!first.isEmpty(), 60000);
     disconnect(noted);
     QVERIFY(arriving);
     QVERIFY(first.contains("标准化后数据"));
-    QTRY_VERIFY_WITH_TIMEOUT(!form().reportArriving(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form().delivery().isArriving(), 60000);
     for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
     expectInReport({"标准化后数据", "类间距离", "聚类步骤",
                     QString("<tr><td>%1</td><td>%2</td>").arg(n - 1).arg(2 * n - 1)});
@@ -313,7 +313,7 @@ class RelationsUiTest : public WindowFixture {
     });
     turns.start();
     trigger("jsjlfx");
-    QTRY_VERIFY_WITH_TIMEOUT(!form().reportArriving(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form().delivery().isArriving(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(form().jgChart1->width() > form().jgChart1->parentWidget()->width(), 20000);
     for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
     turns.stop();
