@@ -2,8 +2,9 @@
 // cells, wide rows, entity expansion, parts that inflate without end, huge
 // shared strings, text past the limit in every reader, archives of a million
 // members, a part lying about its size, nesting without end, a large GB18030
-// file) is read in a child process of its own, so that its time and its
-// peak resident memory are its own: goal under 1.5 s and 400 MB each.
+// file, blank lines by the billion, ten million GB18030 lines) is read in a
+// child process of its own, so that its time and its peak resident memory
+// are its own: goal under 1.5 s and 400 MB each.
 // Then the widest legitimate sheet: a CSV of 2 data rows x 16,384 columns opened
 // through the real main window until the sheet and the chooser are shown
 // (goal 0.5 s), and ticking and reading 1,000 of its columns (goal 50 ms).
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +61,15 @@ void writeFill(std::ofstream& out, size_t count, char fill) {
   out.write(piece.data(), static_cast<std::streamsize>(count));
 }
 
+// Writes `count` copies of `piece` to the stream, a megabyte or so at a time.
+void writeRepeated(std::ofstream& out, const std::string& piece, size_t count) {
+  const size_t per = std::max<size_t>(1, (size_t{1} << 20) / piece.size());
+  std::string chunk;
+  for (size_t k = 0; k < per; ++k) chunk += piece;
+  for (; count >= per; count -= per) out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  out.write(chunk.data(), static_cast<std::streamsize>(count * piece.size()));
+}
+
 // Sets the uncompressed size of member `name` in its local header and in
 // the archive's directory to `size` (an archive lying about a part).
 void lieAboutSize(const std::string& path, const std::string& name, uint32_t size) {
@@ -91,6 +102,8 @@ const Hostile kHostile[] = {
     {"shared_4M_one_cell", ".xlsx", Reader::Xlsx}, {"zip_1M_members", ".xlsx", Reader::Xlsx},
     {"zip_lying_size", ".xlsx", Reader::Xlsx},    {"xml_deep_nesting", ".xml", Reader::Xml},
     {"gb18030_90MB", ".csv", Reader::Csv},
+    {"csv_2GB_blank_lines_after", ".csv", Reader::Csv}, {"csv_2GB_blank_lines_before", ".csv", Reader::Csv},
+    {"gb18030_90MB_10M_lines", ".csv", Reader::Csv}, {"csv_1GB_blank_lines_CR", ".csv", Reader::Csv},
 };
 
 // Builds the hostile file of kind `k` at `path`.
@@ -208,6 +221,29 @@ void hostileFile(int k, const std::string& path) {
       line += "\r\n";
       for (size_t b = 0; b < size_t{90} << 20; b += line.size()) out << line;
       out << "\x80";
+      break;
+    }
+    case 15: {   // two cells and 10^9 blank lines (2 GB)
+      std::ofstream out(path, std::ios::binary);
+      out << "a,b\r\n";
+      writeRepeated(out, "\r\n", 1'000'000'000);
+      break;
+    }
+    case 16: {   // 10^9 blank lines before a number
+      std::ofstream out(path, std::ios::binary);
+      writeRepeated(out, "\r\n", 1'000'000'000);
+      out << "1\r\n";
+      break;
+    }
+    case 17: {   // 10,000,001 lines of GB18030 text (高,度高), 90 MB
+      std::ofstream out(path, std::ios::binary);
+      writeRepeated(out, "\xB8\xDF,\xB6\xC8\xB8\xDF\r\n", 10'000'001);
+      break;
+    }
+    case 18: {   // two cells and 10^9 blank lines ending in a CR alone (1 GB)
+      std::ofstream out(path, std::ios::binary);
+      out << "a,b\r";
+      writeFill(out, 1'000'000'000, '\r');
       break;
     }
   }

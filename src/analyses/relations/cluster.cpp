@@ -76,6 +76,24 @@ std::string sizeText(double bytes, bool up) {
   return std::to_string(whole(bytes / KB)) + "KB";
 }
 
+// The report's share of the peak, per byte of the report: the report itself,
+// the viewer's text made of it and what the viewer builds to show it.
+// Measured in the window (peak resident memory beyond what it held before
+// the click, the report scrolled through and the dendrogram shown): 1,000,
+// 2,000 and 4,000 samples of two values with the details took 53, 209 and
+// 829 MB for reports of 15.6, 63.2 and 254.5 MB, 2.8 to 2.9 times the report
+// beside the two triangles.  The tables of the details are rows alike, which
+// the viewer draws only where they show; the cells of members of the steps
+// table wrap over many lines, each laid out: merges that chain (single
+// linkage of 1,000 to 4,000 samples, each merge taking one more) took 13 to
+// 7 times the 1.9 to 34.8 MB of the table beside the triangle.
+constexpr double kTablePeakPerByte = 3;
+constexpr double kStepsPeakPerByte = 8;
+// The window's share whatever the size: painting the report and the
+// dendrogram, the threads that write and read the report (4 to 14 MB
+// measured for 100 to 600 samples).
+constexpr double kFixedBytes = 16.0 * 1024 * 1024;
+
 }  // namespace
 
 void setLimitsForTest(int maxItems, double freeBytes) {
@@ -83,13 +101,27 @@ void setLimitsForTest(int maxItems, double freeBytes) {
   g_freeBytes = freeBytes;
 }
 
-double bytesNeeded(int N, int k) {
-  const double n = N, pairs = n * (n - 1) / 2;
-  // the distances: one triangle, in which the merges go on
-  const double tables = pairs * 8;
-  // standardised values twice (columns and rows), per-item lists
-  const double items = n * (16.0 * std::max(k, 1) + 64);
-  return tables + items;
+double bytesNeeded(const Size& size) {
+  const double N = std::max(size.items, 0), k = std::max(size.values, 1);
+  const double pairs = N * (N - 1) / 2;
+  // the distances: one triangle, in which the merges go on, and with the
+  // details the one the distance table is written from
+  const double triangles = pairs * 8 * (size.details ? 2 : 1);
+  // standardised values twice (columns and rows), per-item lists and the
+  // dendrogram's points and names
+  const double items = N * (16.0 * k + 64);
+  // A figure's cell: "<td>" and "</td>" around the number, taken as a sign,
+  // two digits, the point and test_dec decimals.
+  const double cell = 9 + 4 + std::max(size.decimals, 0);
+  // the standardised data (samples by columns in either mode) and the
+  // distances
+  const double tables = size.details ? (N * k + N * N) * cell : 0;
+  // The steps table: a row's step, label, height and children with their
+  // tags, and the members, each with its comma.
+  const double digits = static_cast<double>(std::to_string(std::max(size.items, 1)).size());
+  const double members = size.members >= 0 ? static_cast<double>(size.members) : N * std::max(1.0, std::log2(N));
+  const double steps = std::max(N - 1, 0.0) * (80 + 4 * digits + cell) + members * (digits + 1);
+  return kFixedBytes + triangles + items + tables * kTablePeakPerByte + steps * kStepsPeakPerByte;
 }
 
 double bytesAvailable() {
@@ -107,17 +139,21 @@ double bytesAvailable() {
   return pages > 0 && size > 0 ? static_cast<double>(pages) * size : 0.0;
 }
 
-std::string sizeRefusal(int N, int k, bool variables) {
+std::string sizeRefusal(const Size& size) {
   const int limit = g_maxItems > 0 ? g_maxItems : kMaxItems;
-  const std::string what = variables ? "变量" : "样品";
+  const std::string what = size.variables ? "变量" : "样品";
+  const int N = size.items;
   if (N > limit)
     return what + "数为" + std::to_string(N) + "个，超过聚类分析的上限" + std::to_string(limit) +
            "个，不能计算。";
-  const double need = bytesNeeded(N, k), have = bytesAvailable();
-  if (have > 0 && need > have)
-    return "聚类" + std::to_string(N) + "个" + what + "约需内存" + sizeText(need, true) +
-           "，超过本机现有可用内存" + sizeText(have, false) + "，不能计算。";
-  return {};
+  const double need = bytesNeeded(size), have = bytesAvailable();
+  if (have <= 0 || need <= have) return {};
+  Size plain = size;
+  plain.details = false;
+  const bool withoutDetails = size.details && bytesNeeded(plain) <= have;
+  return "聚类" + std::to_string(N) + "个" + what + (size.details ? "并显示明细" : "") + "约需内存" +
+         sizeText(need, true) + "，超过本机现有可用内存" + sizeText(have, false) + "，不能计算。" +
+         (withoutDetails ? "请取消勾选“显示明细”后再计算。" : "请减少" + what + "数后再计算。");
 }
 
 // ---------------------------------------------------------------- standardise
@@ -763,7 +799,13 @@ Result analyse(const Tcolarr& values, const std::vector<std::string>& sampleName
   if (k < 2 || opt.variables != isVariableMeasure(opt.measure)) return res;
   std::string msg;
   const int n = values[0].n;
-  msg = sizeRefusal(opt.variables ? k : n, opt.variables ? n : k, opt.variables);
+  Size size;
+  size.items = opt.variables ? k : n;
+  size.values = opt.variables ? n : k;
+  size.variables = opt.variables;
+  size.details = opt.details;
+  size.decimals = env.dec.test_dec;
+  msg = sizeRefusal(size);
   if (!msg.empty()) {
     res.report = refuse(msg);
     return res;
@@ -805,6 +847,17 @@ Result analyse(const Tcolarr& values, const std::vector<std::string>& sampleName
   else if (opt.details) data->kept = dm;
   if (!later) {
     res.merges = agglomerate(std::move(dm), opt.linkage, td);
+    // Merges that chain (each taking one more item) list N (N + 1) / 2
+    // members in the steps table, far more than an even tree: weighed again
+    // with the members they list before the report is written.
+    size.members = 0;
+    for (const Merge& m : res.merges) size.members += m.size;
+    msg = sizeRefusal(size);
+    if (!msg.empty()) {
+      res = Result();
+      res.report = refuse(msg);
+      return res;
+    }
     res.dendro = dendrogram(res.merges, N, names);
   }
 

@@ -188,17 +188,36 @@ Result analyse(const Tcolarr& values, const std::vector<std::string>& sampleName
 // between them take N (N - 1) / 2 Doubles, 1.6 GB at 20,000.
 inline constexpr int kMaxItems = 20000;
 
-// The memory in bytes a clustering of N items of k values each needs at its
-// peak (distances, working lists, the standardised values).
-double bytesNeeded(int N, int k);
+// What a clustering is weighed by before it is computed.
+struct Size {
+  int items = 0;          // N, the samples or the variables clustered
+  int values = 0;         // values of each item (variables, or samples)
+  bool variables = false; // the items are columns
+  bool details = false;   // the report holds the standardised data and the distances
+  int decimals = 4;       // test_dec: the figures' decimals in the report
+  // Item numbers the steps table lists (the members of every merge); -1
+  // while the merges are not known, for a tree as even as a dendrogram
+  // usually is (N log2 N).
+  long long members = -1;
+};
 
-// The memory the machine can give the program now, in bytes (0: unknown).
+// The memory in bytes a clustering needs at its peak, from the click until
+// its report and dendrogram are shown: the distances (twice with details:
+// the table keeps them while the merges use a copy), the standardised
+// values, and the report with the viewer's share of it.
+double bytesNeeded(const Size& size);
+
+// The memory the machine can give the program now, in bytes (0: unknown):
+// MemAvailable of /proc/meminfo, unless a test has set a figure
+// (setLimitsForTest).
 double bytesAvailable();
 
-// "" when N items of k values each can be clustered, else the refusal: more
+// "" when a clustering of that size can be made, else the refusal: more
 // items than the limit (kMaxItems), or more memory than the machine has
-// free, each named in the message.  `variables`: the items are columns.
-std::string sizeRefusal(int N, int k, bool variables);
+// free.  The message names the number of items, the memory needed and free,
+// and what the user can do: untick "显示明细" when that is enough, else take
+// fewer items.
+std::string sizeRefusal(const Size& size);
 
 // For tests: the item limit (0 restores kMaxItems) and the memory taken as
 // free (a negative value restores the machine's).

@@ -848,6 +848,94 @@ TEST(ClusterReport, RefusalsLeaveTheNote) {
   EXPECT_TRUE(r.merges.empty());
 }
 
+// The memory a clustering is weighed by before it is computed, against the
+// peaks measured in the window (resident memory beyond what it held before
+// the click, its report scrolled through and its dendrogram shown; samples
+// of two values, test_dec 4).  Each estimate covers its peak and is not far
+// above it: the report with details grows with the square of the samples,
+// several times the distances, and without details it is the distances'
+// triangle and a small steps table, unless the merges chain.
+TEST(ClusterSize, EstimateCoversMeasuredPeaks) {
+  const double MB = 1024.0 * 1024.0;
+  auto chained = [](long long n) { return n * (n + 1) / 2 - 1; };
+  const struct {
+    int n;
+    bool details;
+    long long members;   // -1: an even tree, not known before the merges
+    double peakMB;
+  } cases[] = {
+      {1000, true, -1, 53.0},   {2000, true, -1, 209.0},  {4000, true, -1, 829.1},
+      {1000, false, -1, 8.8},   {2000, false, -1, 15.8},  {4000, false, -1, 62.9},
+      {8000, false, -1, 247.8}, {100, true, -1, 9.3},     {300, true, -1, 19.7},
+      // single linkage of x = i * i: each merge takes one more sample
+      {1000, false, chained(1000), 29.0}, {2000, false, chained(2000), 99.2},
+      {3000, false, chained(3000), 174.9}, {4000, false, chained(4000), 307.9},
+  };
+  for (const auto& c : cases) {
+    Size s;
+    s.items = c.n;
+    s.values = 2;
+    s.details = c.details;
+    s.decimals = 4;
+    s.members = c.members;
+    const double need = bytesNeeded(s) / MB;
+    EXPECT_GE(need, c.peakMB) << c.n << " " << c.details << " " << c.members;
+    EXPECT_LE(need, 1.4 * c.peakMB + 16) << c.n << " " << c.details << " " << c.members;
+  }
+  // growth with the square of the samples, with and without details
+  for (const bool details : {true, false}) {
+    Size s;
+    s.values = 2;
+    s.details = details;
+    s.items = 8000;
+    const double big = bytesNeeded(s);
+    s.items = 16000;
+    const double ratio = bytesNeeded(s) / big;
+    EXPECT_GT(ratio, 3.6) << details;
+    EXPECT_LT(ratio, 4.1) << details;
+  }
+  // without details, a tenth of the need with them, or less
+  Size with;
+  with.items = 4000;
+  with.values = 2;
+  with.details = true;
+  Size without = with;
+  without.details = false;
+  EXPECT_LT(bytesNeeded(without) * 10, bytesNeeded(with));
+  // more decimals, longer figures: a larger report
+  Size more = with;
+  more.decimals = 10;
+  EXPECT_GT(bytesNeeded(more), bytesNeeded(with) * 1.2);
+}
+
+// The refusal names the samples or variables, the memory needed and free,
+// and what is enough: unticking the details, or else fewer items.
+TEST(ClusterSize, RefusalSaysWhatToDo) {
+  Size s;
+  s.items = 4000;
+  s.values = 2;
+  s.details = true;
+  Size plain = s;
+  plain.details = false;
+  const double MB = 1024.0 * 1024.0;
+  const double between = (bytesNeeded(s) + bytesNeeded(plain)) / 2;
+  setLimitsForTest(0, std::floor(between / MB) * MB);
+  const std::string free = std::to_string(static_cast<long long>(std::floor(between / MB))) + "MB";
+  const std::string untick = sizeRefusal(s);
+  EXPECT_EQ(untick.rfind("聚类4000个样品并显示明细约需内存", 0), 0u) << untick;
+  EXPECT_NE(untick.find("超过本机现有可用内存" + free + "，不能计算。请取消勾选“显示明细”后再计算。"),
+            std::string::npos) << untick;
+  EXPECT_EQ(sizeRefusal(plain), "");
+  setLimitsForTest(0, 4 * MB);
+  s.variables = plain.variables = true;
+  for (const Size& v : {s, plain}) {
+    const std::string fewer = sizeRefusal(v);
+    EXPECT_EQ(fewer.rfind(v.details ? "聚类4000个变量并显示明细约需内存" : "聚类4000个变量约需内存", 0), 0u) << fewer;
+    EXPECT_NE(fewer.find("超过本机现有可用内存4MB，不能计算。请减少变量数后再计算。"), std::string::npos) << fewer;
+  }
+  setLimitsForTest(0, -1);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ chart

@@ -73,10 +73,17 @@ void TForm1::jsjlfxExecute() {
     if (c.n != n) return say("行数不相同，不能计算。");
   // Before anything else is made: a clustering that the memory cannot hold
   // is refused here, and the sheet stays as it is.
+  // The report with details grows with the square of the items as the
+  // distances do, and the viewer's share with it.
   {
     const int k = static_cast<int>(arr.size());
-    const bool variables = jlfx_mode == 2;
-    const std::string big = cluster::sizeRefusal(variables ? k : n, variables ? n : k, variables);
+    cluster::Size size;
+    size.variables = jlfx_mode == 2;
+    size.items = size.variables ? k : n;
+    size.values = size.variables ? n : k;
+    size.details = ticked(this, "jlfxCheckBox2");
+    size.decimals = env.dec.test_dec;
+    const std::string big = cluster::sizeRefusal(size);
     if (!big.empty()) return say(QString::fromStdString(big));
   }
   // The sheet rows of the samples: every value column must hold its numbers

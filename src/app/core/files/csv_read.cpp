@@ -2,7 +2,9 @@
 // bytes held in memory) in one pass, large runs of lines on a few threads,
 // and reads a file that is not UTF-8 (without the mark) again as GB18030.
 // It refuses text that is neither, a quote left open, more lines or fields
-// than a worksheet holds, and a file beyond the import limits.
+// than a worksheet holds, and a file beyond the import limits.  Every line
+// counts, blank ones too, as it is read: a file is refused once its line
+// past the limit is read, never read to its end first.
 #include "app/core/files/csv.h"
 
 #include <QStringDecoder>
@@ -34,16 +36,73 @@ constexpr size_t kCsvPieceBytes = size_t{1} << 19;
 // bytes are never held whole beside the cells read from them.
 constexpr size_t kCsvBlockBytes = size_t{32} << 20;
 
+// The lines of CSV bytes given block by block, counted without reading
+// their fields (by the quoting rules of CsvScan::run: a line break inside
+// quotes ends no line, a quote starts a quoted field only at a field's
+// start).  What it counts is never more than the lines the file holds: every
+// CR and every LF outside quotes ends a line, and no line ends in two of
+// either.  GB18030 keeps these ASCII bytes as they are (no byte of a
+// character of two or four bytes is one of them), so its bytes are counted
+// undecoded.
+class CsvLineCount {
+ public:
+  void add(std::string_view b) {
+    const char* p = b.data();
+    const char* const e = p + b.size();
+    while (p < e) {
+      if (state_ == kQuoted) {
+        const auto* q = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(e - p)));
+        if (!q) return;
+        p = q + 1;
+        state_ = kQuoteInQuoted;
+        continue;
+      }
+      if (state_ == kQuoteInQuoted) {
+        if (*p == '"') {   // a doubled quote: the field goes on
+          ++p;
+          state_ = kQuoted;
+          continue;
+        }
+        state_ = kUnquoted;   // closed; text up to the next separator is the field's
+      }
+      if (state_ == kFieldStart && *p == '"') {
+        ++p;
+        state_ = kQuoted;
+        continue;
+      }
+      // Unquoted text up to the next quote, which starts a quoted field only
+      // right after a separator.
+      const auto* q = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(e - p)));
+      const char* const end = q ? q : e;
+      cr_ += static_cast<size_t>(std::count(p, end, '\r'));
+      lf_ += static_cast<size_t>(std::count(p, end, '\n'));
+      if (end > p) state_ = csvStop(end[-1]) ? kFieldStart : kUnquoted;
+      if (!q) return;
+      p = q + 1;
+      state_ = state_ == kFieldStart ? kQuoted : kUnquoted;
+    }
+  }
+  // True once the bytes counted hold more lines than any file may.
+  bool tooMany() const { return std::max(cr_, lf_) > kMaxCsvLines; }
+
+ private:
+  enum { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted } state_ = kFieldStart;
+  size_t cr_ = 0, lf_ = 0;
+};
+
 // The least text a file larger than the text limit can hold, found in one
 // quick pass through a block of fixed size: its bytes but the separators,
 // line breaks and quotes (three quarters of that when it is not UTF-8: a
 // four-byte GB18030 character may become three bytes of UTF-8).  True when
-// even that is within the limit; the file is then read from its start.
+// even that is within the limit; the file is then read from its start.  The
+// pass also ends (true) once the bytes passed hold more lines than any file
+// may: reading them, the reader refuses the file before it gets further.
 bool csvTextMayFit(FileBlocks& file, std::string& err) {
   constexpr size_t kStep = size_t{4} << 20;
   std::string b, carry;
   long long bytes = 0;
   bool utf8 = true, first = true;
+  CsvLineCount lines;
   for (;;) {
     b.assign(carry);
     carry.clear();
@@ -64,13 +123,15 @@ bool csvTextMayFit(FileBlocks& file, std::string& err) {
     }
     if (utf8 && !validUtf8(b)) utf8 = false;
     bytes += static_cast<long long>(b.size() - countBytes(b, ',', '\r', '\n', '"'));
-    if (first && b.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes -= 3;   // the mark is no text
+    const bool mark = first && b.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    if (mark) bytes -= 3;   // the mark is no text
     first = false;
     if ((utf8 ? bytes : bytes / 4 * 3) > kMaxImportTextBytes) {
       err = tooMuchText();
       return false;
     }
-    if (end) break;
+    lines.add(std::string_view(b).substr(mark ? 3 : 0));
+    if (end || lines.tooMany()) break;
   }
   return file.rewind(err);
 }
@@ -83,12 +144,17 @@ size_t csvLinesEnd(std::string_view b, long long& tailText) {
   const char* const p = b.data();
   const size_t n = b.size();
   if (!std::memchr(p, '"', n)) {
-    // No quotes: the lines end at the last line feed.
+    // No quotes: the lines end at the last line feed, or at the last CR
+    // after it (lines that end in a CR alone; a CR at the very end may be
+    // followed by a line feed in the next block).
     size_t end = 0;
     if (const void* q = ::memrchr(p, '\n', n)) end = static_cast<size_t>(static_cast<const char*>(q) - p) + 1;
+    if (n > end + 1)
+      if (const void* q = ::memrchr(p + end, '\r', n - end - 1))
+        end = static_cast<size_t>(static_cast<const char*>(q) - p) + 1;
     // The text after it: its bytes but the separators (a line of more
     // fields than any sheet holds is refused anyway: counted no further).
-tailText = static_cast<long long>(n - end - countBytes(b.substr(end), ',', '\r', ',', '\r') / 2);
+    tailText = static_cast<long long>(n - end - countBytes(b.substr(end), ',', '\r', ',', '\r') / 2);
     return end;
   }
   size_t i = 0, end = 0;
@@ -279,6 +345,14 @@ bool CsvReader::inPieces(std::string_view run) {
     s.pieceArea = kMaxImportArea / static_cast<long long>(pieces);
     s.run(starts[k], starts[k + 1]);
   });
+  // More lines than the file may hold (a piece stops counting past what
+  // any file may): the file is refused, and the pieces are not joined.
+  size_t lines = sc_.fr;
+  for (const auto& s : scans) lines += s.fr;
+  if (lines > (first ? scans[0].maxLines : sc_.maxLines)) {
+    sc_.overLines = true;
+    return true;
+  }
   for (const auto& s : scans)
     if (s.overShare) return false;
   size_t from = 0;
@@ -368,11 +442,11 @@ bool CsvReader::feed(std::string_view run, bool last, std::string& err) {
     err = tooMuchText();
     return false;
   }
+  if (sc_.overLines) {
+    err = kCsvTooManyRows;
+    return false;
+  }
   if (!last) {
-    if (sc_.lastKept + 1 > static_cast<long long>(kMaxRows) + 1) {
-      err = kCsvTooManyRows;
-      return false;
-    }
     if (std::max(sc_.width0, sc_.widthRest) > static_cast<size_t>(kMaxCols) + 1) {
       err = kCsvTooManyCols;
       return false;
@@ -403,8 +477,7 @@ bool CsvReader::finish(FileColumns& out, std::string& err) {
   size_t widest = std::max(sc.width0, sc.widthRest);
 
   // The older layout: caption line, then every line led by the row header.
-  bool old = tableRows >= 2 && sc.width0 >= 2 && !sc.firstQuoted && sc.firstEmpty0 &&
-             (sc.captionEmpty || sc.captionNames);
+  bool old = tableRows >= 2 && sc.captionLine();
   if (old && cols.size() > 1) {
     const TextColumn& heads = cols[1];
     for (size_t k = 1; k < tableRows && old; ++k) {
@@ -448,7 +521,9 @@ bool CsvReader::finish(FileColumns& out, std::string& err) {
     if (widths_) widths_->clear();
     return false;
   };
-  if (tableRows > static_cast<size_t>(kMaxRows)) return refuse(kCsvTooManyRows);
+  // Every line counts, blank ones (at the end too) included; the older
+  // layout's caption line holds no row.
+  if (sc.fr - (old ? 1 : 0) > static_cast<size_t>(kMaxRows)) return refuse(kCsvTooManyRows);
   if (widest > static_cast<size_t>(kMaxCols)) return refuse(kCsvTooManyCols);
   if (sc.overArea) {
     // Refused as the import limits refuse it (the columns are incomplete).
@@ -505,14 +580,21 @@ bool readCsvColumns(const std::string& path, FileColumns& out, std::vector<uint3
   FileBlocks file;
   if (!file.open(path, err)) return false;
   if (file.size() > static_cast<size_t>(kMaxImportTextBytes) && !csvTextMayFit(file, err)) return false;
+  // One block's room, taken at once and kept for every pass: the bytes are
+  // never copied as it grows, and its memory is touched once.
+  std::string buf;
+  buf.reserve(kCsvBlockBytes);
   for (const bool gb : {false, true}) {
     if (gb && !file.rewind(err)) return false;
     if (gb) {
-      // The whole file's form first: one that is not GB18030 is refused
-      // before any of it is decoded.  Blocks end after a byte below 0x30,
-      // which no character of two or four bytes holds.
-      std::string b;
+      // The whole file's form first: one that is not GB18030 (or holds a
+      // NUL) is refused before any of it is decoded, and so is one whose
+      // lines are seen to be too many on the way.  Blocks end after a byte
+      // below 0x30, which no character of two or four bytes holds.
+      std::string& b = buf;
+      b.clear();
       bool end = false;
+      CsvLineCount lines;
       for (;;) {
         while (!end && b.size() < kCsvBlockBytes) {
           const long long k = file.read(b, kCsvBlockBytes - b.size(), err);
@@ -533,8 +615,14 @@ bool readCsvColumns(const std::string& path, FileColumns& out, std::vector<uint3
             continue;
           }
         }
-        if (!gb18030Form(std::string_view(b).substr(0, cut))) {
+        const std::string_view checked = std::string_view(b).substr(0, cut);
+        if (std::memchr(checked.data(), '\0', checked.size()) || !gb18030Form(checked)) {
           err = kCsvJunk;
+          return false;
+        }
+        lines.add(checked);
+        if (lines.tooMany()) {
+          err = kCsvTooManyRows;
           return false;
         }
         if (end) break;
@@ -542,7 +630,7 @@ bool readCsvColumns(const std::string& path, FileColumns& out, std::vector<uint3
       }
       if (!file.rewind(err)) return false;
     }
-    std::string buf;
+    buf.clear();
     size_t want = kCsvBlockBytes;
     bool bom = false, first = true, end = false;
     std::optional<CsvReader> reader;

@@ -2,7 +2,8 @@
 // The CSV reader's line scanner (for csv_read.cpp only): one pass over whole
 // lines of CSV text into columns, working out each cell's number as it goes.
 // A quote left open, a NUL byte and lines or fields beyond a worksheet are
-// left to the reader to refuse.
+// left to the reader to refuse; the scan stops as soon as it has read more
+// lines than any file may hold.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -86,6 +87,11 @@ inline bool cellNumber(std::string_view f, double& v) {
 
 inline bool csvStop(char ch) { return ch == ',' || ch == '\r' || ch == '\n'; }
 
+// The most lines a CSV file may hold, blank ones included: one per sheet
+// row and, in the older layout, its caption line.  A line is what ends in a
+// line break (CR LF, LF or CR, outside quotes) or at the end of the file.
+constexpr size_t kMaxCsvLines = static_cast<size_t>(kMaxRows) + 1;
+
 // One pass over a run of whole lines of CSV text (the whole file, or one of
 // the pieces a large file is read in at once).  Its lines are counted from 0
 // and stored from row 1 of its columns; field j goes to column j + 1.  Only
@@ -102,6 +108,11 @@ struct CsvScan {
   std::vector<TextColumn> cols;
   std::vector<Numbers> nums;
   bool truncated = false;        // a quote that is never closed
+  // The lines the file may hold: kMaxCsvLines while its first line may be
+  // the older layout's caption line, one sheet row each once it cannot.
+  // Past them the scan stops.
+  size_t maxLines = kMaxCsvLines;
+  bool overLines = false;
   size_t fr = 0;                 // line, from 0 (row fr + 1 of the columns)
   size_t j = 0;                  // field of the line, from 0 (column j + 1)
   bool firstQuoted = false;      // the first field of the first line was quoted
@@ -127,6 +138,11 @@ struct CsvScan {
   bool overShare = false;
   std::string quotedText;
   long long text = 0;            // bytes of text in the non-empty fields
+
+  // The first line read may be the older layout's caption line.
+  bool captionLine() const {
+    return width0 >= 2 && !firstQuoted && firstEmpty0 && (captionEmpty || captionNames);
+  }
 
   // A field's text, and its number when the scan read it already.  Fields
   // that would make the table too tall or too wide for any layout are not
@@ -194,6 +210,7 @@ struct CsvScan {
     if (first && fr == 0) {
       width0 = j;
       firstEmpty0 = firstEmpty;
+      if (!captionLine()) maxLines = static_cast<size_t>(kMaxRows);
     } else {
       widthRest = std::max(widthRest, j);
     }
@@ -244,10 +261,17 @@ struct CsvScan {
       // end of record
       endLine();
       if (overShare) return;
+      if (fr > maxLines) {   // every line counts, blank ones too
+        overLines = true;
+        return;
+      }
       if (i < n && b0[i] == '\r' && i + 1 < n && b0[i + 1] == '\n') ++i;
       if (i < n) ++i;
     }
-    if (j > 0) endLine();
+    if (j > 0) {
+      endLine();
+      if (fr > maxLines) overLines = true;
+    }
   }
 
   // An unquoted field from i: its end, reading it as a plain decimal on the
@@ -323,6 +347,7 @@ struct CsvScan {
                                                kMaxImportArea))
       overArea = true;
     truncated = truncated || p.truncated;
+    overLines = overLines || p.overLines;
     fr += p.fr;
   }
 };

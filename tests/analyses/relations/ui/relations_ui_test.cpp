@@ -466,7 +466,7 @@ class RelationsUiTest : public WindowFixture {
       const char* message;
     } cases[] = {
         {29, -1, "样品数为30个，超过聚类分析的上限29个，不能计算。"},
-        {0, 4096, "聚类30个样品约需内存7KB，超过本机现有可用内存4KB，不能计算。"},
+        {0, 4096, "聚类30个样品约需内存17MB，超过本机现有可用内存4KB，不能计算。请减少样品数后再计算。"},
     };
     for (const Case& c : cases) {
       rec_->clear();
@@ -490,6 +490,90 @@ class RelationsUiTest : public WindowFixture {
     trigger("jsjlfx");
     cluster::setLimitsForTest(0, -1);
     QCOMPARE(rec_->last(), QString("变量数为2个，超过聚类分析的上限1个，不能计算。"));
+  }
+
+  // The report with details grows with the square of the samples, and the
+  // viewer's share with it: the click weighs it before anything is made.
+  // 400 samples with the details and 20 MB free are refused, the message
+  // naming them and the box to untick, the sheet as it was and no chart
+  // drawn; unticked, the same data is clustered.  With 4 MB free the
+  // message asks for fewer samples instead.
+  void clusterDetailsWeighedOnTheClick() {
+    const int n = 400;
+    openSampleClustering(n, "s");
+    auto sheet = [this, n] {
+      QStringList cells;
+      for (int c = 1; c <= 3; ++c)
+        for (int r = 1; r <= n + 1; ++r) cells << QString::fromStdString(form().sheetText(c, r));
+      return cells;
+    };
+    const QStringList before = sheet();
+    const double MB = 1024.0 * 1024.0;
+    cluster::setLimitsForTest(0, 20 * MB);
+    trigger("jsjlfx");
+    QCOMPARE(rec_->count(), 1);
+    const QString refused = rec_->last();
+    QVERIFY2(refused.startsWith("聚类400个样品并显示明细约需内存"), qPrintable(refused));
+    QVERIFY2(refused.endsWith("超过本机现有可用内存20MB，不能计算。请取消勾选“显示明细”后再计算。"),
+             qPrintable(refused));
+    QVERIFY(!form().reportArriving());
+    QVERIFY(viewerText().isEmpty());
+    QCOMPARE(sheet(), before);
+    QVERIFY(form().jgChart1Model[chart::kLine1].points.empty());
+    // the details unticked: clustered, with the same memory free
+    rec_->clear();
+    check("jlfxCheckBox2", false);
+    trigger("jsjlfx");
+    QTRY_VERIFY_WITH_TIMEOUT(!form().reportArriving(), 20000);
+    QCOMPARE(rec_->count(), 0);
+    expectInReport({"聚类步骤", QString("<tr><td>%1</td><td>%2</td>").arg(n - 1).arg(2 * n - 1)});
+    QVERIFY(!report().contains("类间距离"));
+    // too little even without the details
+    check("jlfxCheckBox2", true);
+    cluster::setLimitsForTest(0, 4 * MB);
+    trigger("jsjlfx");
+    cluster::setLimitsForTest(0, -1);
+    QCOMPARE(rec_->count(), 1);
+    QVERIFY2(rec_->last().endsWith("超过本机现有可用内存4MB，不能计算。请减少样品数后再计算。"),
+             qPrintable(rec_->last()));
+  }
+
+  // Merges that chain, each taking one more sample, list about N^2 / 2
+  // members in the steps table, whose long cells the viewer lays out line by
+  // line: 600 samples at x = i * i under single linkage, with room for an
+  // even tree but not for that table, are refused after the merges, before
+  // the report is written; with the machine's memory they are clustered.
+  void clusterOfChainedMergesWeighedBeforeItsReport() {
+    const int n = 600;
+    QStringList names, x, zero;
+    for (int i = 1; i <= n; ++i) {
+      names << QString("s%1").arg(i);
+      x << QString::number(static_cast<qlonglong>(i) * i);
+      zero << "0";
+    }
+    fill(1, "", names);
+    fill(2, "x", x);
+    fill(3, "z", zero);
+    form().dkwz(13);
+    trigger("ypjlfx");
+    check("jlfxCheckBox2", false);
+    setCombo("jlfxComboBox3", "最短距离");
+    cluster::setLimitsForTest(0, 21 * 1024.0 * 1024.0);
+    trigger("jsjlfx");
+    cluster::setLimitsForTest(0, -1);
+    QCOMPARE(rec_->count(), 1);
+    QVERIFY2(rec_->last().startsWith("聚类600个样品约需内存"), qPrintable(rec_->last()));
+    QVERIFY2(rec_->last().endsWith("超过本机现有可用内存21MB，不能计算。请减少样品数后再计算。"),
+             qPrintable(rec_->last()));
+    QVERIFY(viewerText().isEmpty());
+    QVERIFY(form().jgChart1Model[chart::kLine1].points.empty());
+    rec_->clear();
+    trigger("jsjlfx");
+    QTRY_VERIFY_WITH_TIMEOUT(!form().reportArriving(), 20000);
+    QCOMPARE(rec_->count(), 0);
+    // the last merge takes the last sample into all the others
+    expectInReport({QString("<tr><td>%1</td><td>%2</td>").arg(n - 1).arg(2 * n - 1) +
+                    QString("<td>%1</td><td>%2,%3</td>").arg(static_cast<qlonglong>(n) * n - static_cast<qlonglong>(n - 1) * (n - 1)).arg(n).arg(2 * n - 2)});
   }
 };
 

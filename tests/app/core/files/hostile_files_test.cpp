@@ -495,6 +495,96 @@ TEST(HostileFiles, UnfinishedGb18030CharacterIsRefused) {
   fs::remove(path);
 }
 
+// `n` copies of `piece`.
+std::string repeated(const std::string& piece, size_t n) {
+  std::string s;
+  s.reserve(piece.size() * n);
+  for (size_t k = 0; k < n; ++k) s += piece;
+  return s;
+}
+
+// Every line counts toward the line limit as it is read, blank ones (those
+// at the end too) included, in UTF-8 and in GB18030: a file of 1,048,577
+// lines that are nearly all blank (2 MB) is refused with the limit's message
+// (it was read, the blank lines at its end dropped), one of 1,048,576 lines
+// is read.  A line ends in CR LF, LF or CR outside quotes, or at the end of
+// the file; the older layout's caption line is no row.  The count is kept
+// while reading: a quote left open after the line that passes the limit is
+// never reached.
+TEST(HostileFiles, BlankLinesCountTowardTheLineLimit) {
+  const size_t rows = kMaxSheetRows;
+  const std::string gb = "\xB8\xDF\xB6\xC8";   // 高度 in GB18030
+  const std::string over = "CSV文件行数太多（超过1048576行），无法导入。";
+  const struct {
+    const char* what;
+    std::string bytes;
+    int row = 0;   // the last row read, with `text` in C(col); 0: refused for its lines
+    int col = 0;
+    std::string text;
+  } cases[] = {
+      {"UTF-8, blank lines past the limit", "a,b\r\n" + repeated("\r\n", rows)},
+      {"GB18030, blank lines past the limit", gb + ",b\r\n" + repeated("\r\n", rows)},
+      {"UTF-8, the limit", "a,b\r\n" + repeated("\r\n", rows - 1), 1, 2, "b"},
+      {"GB18030, the limit", gb + ",b\r\n" + repeated("\r\n", rows - 1), 1, 1, "高度"},
+      {"LF line ends", "a,b\n" + repeated("\n", rows)},
+      {"CR line ends", "a,b\r" + repeated("\r", rows)},
+      {"a last line without a break", "a,b\r\n" + repeated("\r\n", rows - 1) + "c"},
+      {"blank lines before a number, the limit", repeated("\r\n", rows - 1) + "1\r\n", kMaxSheetRows, 1, "1"},
+      {"blank lines before a number, past it", repeated("\r\n", rows) + "1\r\n"},
+      {"GB18030, blank lines before a number", gb + "\r\n" + repeated("\n", rows - 2) + "2.5", kMaxSheetRows, 1,
+       "2.5"},
+      {"GB18030, a quote inside an unquoted field", gb + ",a\"b\r\n" + repeated("\r\n", rows)},
+      // One line whose quoted cell holds 2,097,152 line breaks and a doubled
+      // quote, then the rest of the limit.
+      {"GB18030, line breaks in quotes are no lines",
+       "\"" + gb + repeated("\r\n", rows) + "\"\"" + repeated("\n", rows) + "\",b\r\n" + repeated("\r\n", rows - 1),
+       1, 2, "b"},
+      {"the older layout: caption line and the limit", ",\r\n" + repeated(",1\r\n", rows), kMaxSheetRows, 1, "1"},
+      {"the older layout and a blank line more", ",\r\n" + repeated(",1\r\n", rows) + "\r\n"},
+      {"UTF-8, a quote left open after the limit", "a,b\r\n" + repeated("\r\n", rows) + "\"x"},
+      {"GB18030, a quote left open after the limit", gb + ",b\r\n" + repeated("\r\n", rows) + "\"x"},
+  };
+  const std::string path = tmp("lines.csv");
+  for (const auto& c : cases) {
+    writeText(path, c.bytes);
+    FileColumns fc;
+    std::string err;
+    const bool read = readCsvFile(path, fc, err);
+    if (c.row == 0) {
+      EXPECT_FALSE(read) << c.what;
+      EXPECT_EQ(err, over) << c.what;
+      EXPECT_TRUE(fc.columns.empty()) << c.what;
+    } else if (read) {
+      EXPECT_EQ(fc.rows, c.row) << c.what;
+      ASSERT_GT(fc.columns.size(), static_cast<size_t>(c.col)) << c.what;
+      EXPECT_EQ(fc.columns[static_cast<size_t>(c.col)].at(static_cast<size_t>(c.row)), c.text) << c.what;
+    } else {
+      ADD_FAILURE() << c.what << ": " << err;
+    }
+    // Bytes held in memory are counted the same way.
+    FileColumns held;
+    EXPECT_EQ(parseCsv(c.bytes, held, err), c.row > 0) << c.what << ": " << err;
+  }
+  // The quoted cell comes back whole.
+  writeText(path, cases[11].bytes);
+  FileColumns fc;
+  std::string err;
+  ASSERT_TRUE(readCsvFile(path, fc, err)) << err;
+  EXPECT_EQ(fc.columns[1].at(1), "高度" + repeated("\r\n", rows) + "\"" + repeated("\n", rows));
+  // Lines that end in a CR alone are read block by block like any others
+  // (they were gathered into one block to the end of the file): 34 MB of
+  // them are refused for their lines before the NUL at the end is reached.
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "a,b\r";
+    writeFill(out, size_t{34} << 20, '\r');
+    out << '\0';
+  }
+  EXPECT_FALSE(readCsvFile(path, fc, err));
+  EXPECT_EQ(err, over);
+  fs::remove(path);
+}
+
 // What the program writes it reads back: a workbook reaching the last row
 // is opened, saved as CSV and XML and those open again; a sheet reaching
 // beyond what any file holds is refused by every writer, nothing written.
