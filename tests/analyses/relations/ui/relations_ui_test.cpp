@@ -516,7 +516,7 @@ class RelationsUiTest : public WindowFixture {
     QVERIFY2(refused.startsWith("聚类400个样品并显示明细约需内存"), qPrintable(refused));
     QVERIFY2(refused.endsWith("超过本机现有可用内存20MB，不能计算。请取消勾选“显示明细”后再计算。"),
              qPrintable(refused));
-    QVERIFY(!form().reportArriving());
+    QVERIFY(!form().delivery().isArriving());
     QVERIFY(viewerText().isEmpty());
     QCOMPARE(sheet(), before);
     QVERIFY(form().jgChart1Model[chart::kLine1].points.empty());
@@ -524,7 +524,7 @@ class RelationsUiTest : public WindowFixture {
     rec_->clear();
     check("jlfxCheckBox2", false);
     trigger("jsjlfx");
-    QTRY_VERIFY_WITH_TIMEOUT(!form().reportArriving(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form().delivery().isArriving(), 20000);
     QCOMPARE(rec_->count(), 0);
     expectInReport({"聚类步骤", QString("<tr><td>%1</td><td>%2</td>").arg(n - 1).arg(2 * n - 1)});
     QVERIFY(!report().contains("类间距离"));
@@ -569,7 +569,7 @@ class RelationsUiTest : public WindowFixture {
     QVERIFY(form().jgChart1Model[chart::kLine1].points.empty());
     rec_->clear();
     trigger("jsjlfx");
-    QTRY_VERIFY_WITH_TIMEOUT(!form().reportArriving(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form().delivery().isArriving(), 20000);
     QCOMPARE(rec_->count(), 0);
     // the last merge takes the last sample into all the others
     expectInReport({QString("<tr><td>%1</td><td>%2</td>").arg(n - 1).arg(2 * n - 1) +
