@@ -103,7 +103,7 @@ const Hostile kHostile[] = {
     {"zip_lying_size", ".xlsx", Reader::Xlsx},    {"xml_deep_nesting", ".xml", Reader::Xml},
     {"gb18030_90MB", ".csv", Reader::Csv},
     {"csv_2GB_blank_lines_after", ".csv", Reader::Csv}, {"csv_2GB_blank_lines_before", ".csv", Reader::Csv},
-    {"gb18030_90MB_10M_lines", ".csv", Reader::Csv},
+    {"gb18030_90MB_10M_lines", ".csv", Reader::Csv}, {"csv_1GB_blank_lines_CR", ".csv", Reader::Csv},
 };
 
 // Builds the hostile file of kind `k` at `path`.
@@ -238,6 +238,12 @@ void hostileFile(int k, const std::string& path) {
     case 17: {   // 10,000,001 lines of GB18030 text (高,度高), 90 MB
       std::ofstream out(path, std::ios::binary);
       writeRepeated(out, "\xB8\xDF,\xB6\xC8\xB8\xDF\r\n", 10'000'001);
+      break;
+    }
+    case 18: {   // two cells and 10^9 blank lines ending in a CR alone (1 GB)
+      std::ofstream out(path, std::ios::binary);
+      out << "a,b\r";
+      writeFill(out, 1'000'000'000, '\r');
       break;
     }
   }

@@ -144,12 +144,17 @@ size_t csvLinesEnd(std::string_view b, long long& tailText) {
   const char* const p = b.data();
   const size_t n = b.size();
   if (!std::memchr(p, '"', n)) {
-    // No quotes: the lines end at the last line feed.
+    // No quotes: the lines end at the last line feed, or at the last CR
+    // after it (lines that end in a CR alone; a CR at the very end may be
+    // followed by a line feed in the next block).
     size_t end = 0;
     if (const void* q = ::memrchr(p, '\n', n)) end = static_cast<size_t>(static_cast<const char*>(q) - p) + 1;
+    if (n > end + 1)
+      if (const void* q = ::memrchr(p + end, '\r', n - end - 1))
+        end = static_cast<size_t>(static_cast<const char*>(q) - p) + 1;
     // The text after it: its bytes but the separators (a line of more
     // fields than any sheet holds is refused anyway: counted no further).
-tailText = static_cast<long long>(n - end - countBytes(b.substr(end), ',', '\r', ',', '\r') / 2);
+    tailText = static_cast<long long>(n - end - countBytes(b.substr(end), ',', '\r', ',', '\r') / 2);
     return end;
   }
   size_t i = 0, end = 0;

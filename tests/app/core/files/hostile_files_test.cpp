@@ -571,6 +571,17 @@ TEST(HostileFiles, BlankLinesCountTowardTheLineLimit) {
   std::string err;
   ASSERT_TRUE(readCsvFile(path, fc, err)) << err;
   EXPECT_EQ(fc.columns[1].at(1), "高度" + repeated("\r\n", rows) + "\"" + repeated("\n", rows));
+  // Lines that end in a CR alone are read block by block like any others
+  // (they were gathered into one block to the end of the file): 34 MB of
+  // them are refused for their lines before the NUL at the end is reached.
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "a,b\r";
+    writeFill(out, size_t{34} << 20, '\r');
+    out << '\0';
+  }
+  EXPECT_FALSE(readCsvFile(path, fc, err));
+  EXPECT_EQ(err, over);
   fs::remove(path);
 }
 
