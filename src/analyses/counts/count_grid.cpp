@@ -13,11 +13,30 @@ void CountGrid::resize(int cols, int rows) {
     for (int c = 0; c < std::min(cols, cols_); ++c)
       next[static_cast<size_t>(r) * cols + c] = std::move(at(c, r));
   cells_ = std::move(next);
+  if (cols != cols_) totalsCol_ = false;
+  if (rows != rows_) totalsRow_ = false;
   cols_ = cols;
   rows_ = rows;
 }
 
 namespace counts {
+
+void stripTotals(CountGrid& g) {
+  if (g.totalsColumn()) g.resize(g.cols() - 1, g.rows());
+  if (g.totalsRow()) g.resize(g.cols(), g.rows() - 1);
+}
+
+void addTotalsColumn(CountGrid& g) {
+  g.resize(g.cols() + 1, std::max(g.rows(), 1));
+  g.at(g.cols() - 1, 0) = kTotalCaption;
+  g.setTotalsColumn(true);
+}
+
+void addTotalsRow(CountGrid& g) {
+  g.resize(std::max(g.cols(), 1), g.rows() + 1);
+  g.at(0, g.rows() - 1) = kTotalCaption;
+  g.setTotalsRow(true);
+}
 
 std::vector<std::vector<long double>> cleanDataCells(CountGrid& g, int lastCol, int lastRow) {
   std::vector<std::vector<long double>> v(std::max(lastRow, 0),
@@ -32,15 +51,5 @@ std::vector<std::vector<long double>> cleanDataCells(CountGrid& g, int lastCol, 
 }
 
 std::string cellNumber(long double x) { return numtext(x); }
-
-std::string gridTable(const CountGrid& g) {
-  std::string s = ReportEnv::table_open_99();
-  for (int r = 0; r < g.rows(); ++r) {
-    s += "<tr>";
-    for (int c = 0; c < g.cols(); ++c) s += "<td>" + htmlEscape(g.at(c, r)) + "</td>";
-    s += "</tr>";
-  }
-  return s + "</table><br>";
-}
 
 }  // namespace counts

@@ -5,24 +5,14 @@
 
 namespace {
 
+using counts::addTotalsColumn;
+using counts::addTotalsRow;
 using counts::cellNumber;
-using counts::kTotalCaption;
-
-void addTotalsRow(CountGrid& g) {
-  g.resize(g.cols(), g.rows() + 1);
-  g.at(0, g.rows() - 1) = kTotalCaption;
-}
-
-void addTotalsColumn(CountGrid& g) {
-  g.resize(g.cols() + 1, g.rows());
-  g.at(g.cols() - 1, 0) = kTotalCaption;
-}
 
 // Pearson's chi-square of the observed counts obs[i][j] with row totals
 // rowTot[i], column totals colTot[j] and grand total n; the report, or the
 // refusal when a row or column total is 0.
-// The report opens with the table as the grid now holds it.
-AnalysisResult chiReport(const CountGrid& g, const std::vector<std::vector<long double>>& obs,
+AnalysisResult chiReport(const std::vector<std::vector<long double>>& obs,
                          const std::vector<long double>& rowTot,
                          const std::vector<long double>& colTot, long double n, int df,
                          bool plainCountTexts, ReportEnv& env) {
@@ -41,7 +31,7 @@ AnalysisResult chiReport(const CountGrid& g, const std::vector<std::vector<long 
   chi = RoundFloat(env.dec.test_dec, chi);
   const long double p = kf2p(df, chi, env.dec.p_dec);
 
-  std::string s = env.html_head() + counts::gridTable(g) + ReportEnv::table_open_99();
+  std::string s = env.html_head() + ReportEnv::table_open_99();
   s += rep::title("卡方检验", 2);
   s += rep::row("自由度", std::to_string(df));
   s += rep::row("卡方值", numtext(chi));
@@ -61,15 +51,8 @@ AnalysisResult chiReport(const CountGrid& g, const std::vector<std::vector<long 
 
 }  // namespace
 
-void rxcStripTotals(CountGrid& g) {
-  if (g.cols() > 0 && g.rows() > 0 && g.at(g.cols() - 1, 0) == kTotalCaption)
-    g.resize(g.cols() - 1, g.rows());
-  if (g.cols() > 0 && g.rows() > 0 && g.at(0, g.rows() - 1) == kTotalCaption)
-    g.resize(g.cols(), g.rows() - 1);
-}
-
 AnalysisResult rxcCompute(CountGrid& g, int layout, ReportEnv& env) {
-  rxcStripTotals(g);
+  counts::stripTotals(g);
   // the two input columns of layouts 2 and 3 exist whatever the grid was
   if (layout != kRxcCounts && g.cols() < 3) g.resize(3, g.rows());
   const int r = g.rows() - 1;
@@ -101,7 +84,7 @@ AnalysisResult rxcCompute(CountGrid& g, int layout, ReportEnv& env) {
     }
     for (int j = 0; j < c; ++j) g.at(j + 1, r + 1) = cellNumber(colTot[j]);
     g.at(c + 1, r + 1) = cellNumber(n);
-    return chiReport(g, obs, rowTot, colTot, n, (r - 1) * (c - 1), false, env);
+    return chiReport(obs, rowTot, colTot, n, (r - 1) * (c - 1), false, env);
   }
 
   if (layout == kRxcEvents) {
@@ -124,7 +107,7 @@ AnalysisResult rxcCompute(CountGrid& g, int layout, ReportEnv& env) {
     g.at(2, r + 1) = cellNumber(tEvents);
     g.at(3, r + 1) = cellNumber(tNon);
     colTot = {tEvents, tNon};
-    return chiReport(g, obs, rowTot, colTot, n, r - 1, true, env);
+    return chiReport(obs, rowTot, colTot, n, r - 1, true, env);
   }
 
   // layout 3: rates in percent
@@ -151,5 +134,5 @@ AnalysisResult rxcCompute(CountGrid& g, int layout, ReportEnv& env) {
   g.at(1, r + 1) = cellNumber(n);
   g.at(4, r + 1) = cellNumber(n - tEvents);
   colTot = {tEvents, n - tEvents};
-  return chiReport(g, obs, rowTot, colTot, n, r - 1, false, env);
+  return chiReport(obs, rowTot, colTot, n, r - 1, false, env);
 }

@@ -12,13 +12,9 @@ enum RxcLayout {
   kRxcRates = 3,    // column 1 sample size, column 2 rate in percent
 };
 
-// Drops the totals column and then the totals row ("合计" captions) that an
-// earlier computation added.
-void rxcStripTotals(CountGrid& g);
-
 // Computes the test on the grid as the page shows it and writes back what the
 // user sees: unreadable cells as "0", the derived event / non-event columns
-// of layouts 2 and 3, the totals captioned "合计".  The report shows that
-// grid, its captions naming the rows and columns, above the test.  Refusals
-// come as the message (the grid keeps what was written before the refusal).
+// of layouts 2 and 3, the totals captioned "合计" (and marked as the grid's
+// totals lines; those of an earlier computation go first).  Refusals come as
+// the message (the grid keeps what was written before the refusal).
 AnalysisResult rxcCompute(CountGrid& g, int layout, ReportEnv& env);

@@ -6,14 +6,11 @@
 
 AnalysisResult rrCompute(CountGrid& g, ReportEnv& env) {
   using counts::cellNumber;
-  using counts::kTotalCaption;
+  // the totals lines of an earlier computation are built afresh
+  counts::stripTotals(g);
   if (g.rows() < 1 || g.cols() < 1) g.resize(std::max(g.cols(), 1), std::max(g.rows(), 1));
-  if (g.at(0, g.rows() - 1) != kTotalCaption) {
-    g.resize(g.cols() + 1, g.rows());
-    g.at(g.cols() - 1, 0) = kTotalCaption;
-    g.resize(g.cols(), g.rows() + 1);
-    g.at(0, g.rows() - 1) = kTotalCaption;
-  }
+  counts::addTotalsColumn(g);
+  counts::addTotalsRow(g);
   const int k = std::min(g.rows(), g.cols()) - 2;
   const auto v = counts::cleanDataCells(g, k, k);
   for (int i = 0; i < k; ++i)
@@ -51,8 +48,7 @@ AnalysisResult rrCompute(CountGrid& g, ReportEnv& env) {
   s = RoundFloat(env.dec.test_dec, s);
   const int df = static_cast<int>(used);
 
-  // the table as the grid now holds it, then the test
-  std::string r = env.html_head() + counts::gridTable(g) + ReportEnv::table_open_99();
+  std::string r = env.html_head() + ReportEnv::table_open_99();
   r += rep::title("卡方检验", 2);
   r += rep::row("自由度", std::to_string(df));
   r += rep::row("卡方值", numtext(s));

@@ -6,8 +6,8 @@
 #include "app/core/analysis.h"
 #include "app/core/report.h"
 
-// Computes on the square grid (captions in row 0 and column 0).  Adds a totals
-// column and row captioned "合计" unless the last row already is one, sets
-// unreadable data cells to "0" and writes the row, column and grand totals.
-// The report shows that grid, captions included, above the test.
+// Computes on the square grid (captions in row 0 and column 0).  Sets
+// unreadable data cells to "0" and writes the row, column and grand totals
+// into a totals column and row captioned "合计"; the totals lines of an
+// earlier computation take the fresh totals.
 AnalysisResult rrCompute(CountGrid& g, ReportEnv& env);

@@ -287,7 +287,7 @@ QStringList columnItems(int n, const QString& first) {
   return l;
 }
 
-QTableWidget* grid(QWidget* parent, const QString& name, int cols, int rows) {
+QTableWidget* grid(QWidget* parent, const QString& name, int cols, int rows, bool sizable) {
   // Cells (column, row) from 0: row 0 and column 0 are the fixed captions,
   // kept as ordinary cells so that the pages can read and write them.
   auto* g = new QTableWidget(rows, cols, parent);
@@ -307,8 +307,15 @@ QTableWidget* grid(QWidget* parent, const QString& name, int cols, int rows) {
     g->setItem(r, 0, it);
   }
   g->setItemDelegate(new FixedCellDelegate(g));
-  // rows and columns are resized and fitted at the captions' borders
-  new GridSizer(g);
+  if (sizable) {
+    // rows and columns are resized and fitted at the captions' borders
+    new GridSizer(g);
+  } else {
+    for (QHeaderView* h : {g->horizontalHeader(), g->verticalHeader()}) {
+      h->setSectionResizeMode(QHeaderView::Fixed);
+      h->setSectionsMovable(false);
+    }
+  }
   // The cursor starts on the first data cell, so that typing into a freshly
   // focused grid fills the table instead of a caption.
   if (rows > 1 && cols > 1) g->setCurrentCell(1, 1);

@@ -105,7 +105,9 @@ class FixedCellDelegate : public QStyledItemDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override;
 };
-// A string grid: fixed row and column shown as header captions.
-QTableWidget* grid(QWidget* parent, const QString& name, int cols, int rows);
+// A string grid whose row 0 and column 0 are its fixed captions.  When
+// sizable, its rows and columns are resized and fitted at the captions'
+// borders (GridSizer); otherwise they keep their sizes and places.
+QTableWidget* grid(QWidget* parent, const QString& name, int cols, int rows, bool sizable);
 
 }  // namespace navb

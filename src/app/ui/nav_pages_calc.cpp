@@ -214,7 +214,7 @@ void buildRxC(TForm1* f, QWidget* page) {
   dims->addWidget(button(page, "qchclbutton1", "清除"));
   dims->addStretch(1);
   v->addLayout(dims);
-  auto* g = grid(page, "SGrid1", 4, 4);
+  auto* g = grid(page, "SGrid1", 4, 4, true);
   v->addWidget(g, 1);
   auto* foot = label(page, "hclPanel7", "非输入状态支持右键菜单及Ctrl+c与Ctrl+v复制粘贴快捷键");
   foot->setStyleSheet(kFooterStyle);
@@ -261,7 +261,7 @@ void buildRxR(TForm1* f, QWidget* page) {
   h->addWidget(button(page, "qcrrButton1", "清除"));
   h->addStretch(1);
   v->addLayout(h);
-  v->addWidget(grid(page, "SGrid2", 4, 4), 1);
+  v->addWidget(grid(page, "SGrid2", 4, 4, false), 1);
   auto* foot = label(page, "dflPanel6", "非输入状态支持右键菜单及Ctrl+c与Ctrl+v复制粘贴快捷键");
   foot->setStyleSheet(kFooterStyle);
   v->addWidget(foot);

@@ -200,6 +200,122 @@ TEST(RxcTable, Refusals) {
   EXPECT_EQ(g.at(3, 0), "未发生数");
 }
 
+// A line captioned "合计" by the user is data: the totals lines are the ones
+// the computation added, whatever their captions say later.
+TEST(RxcTable, TotalsAreTheLinesTheComputationAdded) {
+  // chisq.test(matrix(c(10,20,30, 15,25,35, 40,5,9), 3, byrow = TRUE),
+  // correct = FALSE): 53.031185031185, df 4 (without the third row the
+  // table gives 0.276923076923077)
+  CountGrid g = makeGrid({{"10", "20", "30"}, {"15", "25", "35"}, {"40", "5", "9"}});
+  g.at(0, 3) = "合计";
+  ReportEnv env = env4();
+  const AnalysisResult first = rxcCompute(g, kRxcCounts, env);
+  ASSERT_TRUE(first.ok) << first.message;
+  EXPECT_TRUE(has(first.html, row("卡方值", "53.0312")));
+  EXPECT_TRUE(has(first.html, row("自由度", "4")));
+  ASSERT_EQ(g.rows(), 5);
+  ASSERT_EQ(g.cols(), 5);
+  const std::vector<std::string> third = {"合计", "40", "5", "9", "54"};
+  const std::vector<std::string> totals = {"合计", "65", "50", "74", "189"};
+  for (int c = 0; c < 5; ++c) {
+    EXPECT_EQ(g.at(c, 3), third[c]);
+    EXPECT_EQ(g.at(c, 4), totals[c]);
+  }
+  // the computation's totals renamed by the user still go before the next one
+  g.at(0, 4) = "Total";
+  g.at(4, 0) = "Sum";
+  const AnalysisResult second = rxcCompute(g, kRxcCounts, env);
+  EXPECT_EQ(second.html, first.html);
+  EXPECT_EQ(g.rows(), 5);
+  EXPECT_EQ(g.cols(), 5);
+  EXPECT_EQ(g.at(0, 4), "合计");
+  EXPECT_EQ(g.at(4, 0), "合计");
+
+  // a last data column captioned "合计" counts too
+  CountGrid h = makeGrid({{"10", "15", "40"}, {"20", "25", "5"}, {"30", "35", "9"}});
+  h.at(3, 0) = "合计";
+  const AnalysisResult t = rxcCompute(h, kRxcCounts, env);
+  EXPECT_TRUE(has(t.html, row("卡方值", "53.0312")));
+  EXPECT_EQ(h.cols(), 5);
+
+  // layouts 2 and 3: n 50 with 10 events, n 40 with 25, the second row
+  // captioned "合计"; chisq.test(matrix(c(10,40,25,15), 2, byrow = TRUE),
+  // correct = FALSE) = 16.8896103896104
+  for (const int layout : {kRxcEvents, kRxcRates}) {
+    CountGrid e = makeGrid({{"50", layout == kRxcEvents ? "10" : "20"},
+                            {"40", layout == kRxcEvents ? "25" : "62.5"}});
+    e.at(0, 2) = "合计";
+    const AnalysisResult r = rxcCompute(e, layout, env);
+    EXPECT_TRUE(has(r.html, row("卡方值", "16.8896"))) << layout;
+    EXPECT_EQ(e.rows(), 4) << layout;
+    EXPECT_EQ(rxcCompute(e, layout, env).html, r.html) << layout;
+    EXPECT_EQ(e.rows(), 4) << layout;
+  }
+}
+
+// Each report is the test's own table and nothing else, tag by tag: the
+// heading, the rows, the note on small expected counts (its cell closed by
+// the final "</tr>"), the example note.
+TEST(CountTableReports, AreTheTestTableAlone) {
+  const std::string note = "<p>例</p>";
+  const std::string smallE =
+      "行乘列卡方检验时，要求不能有20%以上的单元格理论频数小于5，或者不能有任意一个单元格"
+      "理论频数小于1，否则容易出现偏差。";
+  struct Case {
+    const char* what;
+    int layout;   // 0: the R x R page
+    Rows cells;
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::string open;   // the open note cell, if any
+  };
+  const std::vector<Case> cases = {
+      // chisq.test: 53.031185031185, P 8.39466472187903e-11
+      {"R x C",
+       kRxcCounts,
+       {{"10", "20", "30"}, {"15", "25", "35"}, {"40", "5", "9"}},
+       {{"自由度", "4"}, {"卡方值", "53.0312"}, {"P(双侧)", "0"}, {"α=0.05", "P<0.05"},
+        {"α=0.01", "P<0.01"}},
+       ""},
+      // chisq.test: 10.1671730818378, P 0.0377038854592201; 2 expected counts
+      // below 1, 6 below 5
+      {"R x C, small expected counts",
+       kRxcCounts,
+       {{"1", "9", "5"}, {"0", "20", "3"}, {"2", "30", "1"}},
+       {{"自由度", "4"}, {"卡方值", "10.1672"}, {"P(双侧)", "0.0377"}, {"α=0.05", "P<0.05"},
+        {"α=0.01", "P>0.01"}},
+       "<tr><td colspan=\"2\">2个理论频数小于1<br> 6个理论频数小于5<br> " + smallE},
+      // chisq.test(matrix(c(10,40,25,15), 2, byrow = TRUE), correct = FALSE):
+      // 16.8896103896104, P 3.9617841107539e-05
+      {"R x C, events",
+       kRxcEvents,
+       {{"50", "10"}, {"40", "25"}},
+       {{"自由度", "1"}, {"卡方值", "16.8896"}, {"P(双侧)", "0"}, {"α=0.05", "P<0.05"},
+        {"α=0.01", "P<0.01"}},
+       ""},
+      // S = 9/7 + 1, df 2, P 0.318908835236087, kappa 0.694747274529237
+      {"R x R",
+       0,
+       {{"10", "2", "0"}, {"5", "20", "1"}, {"0", "3", "15"}},
+       {{"自由度", "2"}, {"卡方值", "2.2857"}, {"P(双侧)", "0.3189"}, {"α=0.05", "P>0.05"},
+        {"α=0.01", "P>0.01"}, {"Kappa", "0.6947"}},
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CountGrid g = makeGrid(c.cells);
+    ReportEnv env = env4();
+    env.example_note = note;
+    std::string want = env.html_head() + ReportEnv::table_open_99() +
+                       "<tr><td colspan=\"2\">卡方检验</td></tr>";
+    for (const auto& [label, value] : c.rows) want += row(label, value);
+    want += c.open + "</tr></table><br><br>" + note + "</table></body></html>";
+    const AnalysisResult r = c.layout ? rxcCompute(g, c.layout, env) : rrCompute(g, env);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.html, want);
+    EXPECT_TRUE(env.example_note.empty());
+  }
+}
+
 // ---------------------------------------------------------------- paired 2x2
 
 TEST(PairedTable, McNemarKappaOddsRatioAgainstR) {

@@ -39,17 +39,19 @@ class UsabilityTest : public WindowFixture {
   void cleanup() { closeWindow(); }
 
   // The R x C and R x R grids: a freshly chosen page takes the typed number
-  // into the first data cell; the captions are typed over like cells (they
-  // name the report's rows and columns), the corner cell takes no typing.
+  // into the first data cell.  The R x C captions are typed over like cells,
+  // the R x R captions are fixed and take no typing; neither corner cell does.
   void tableGridTypingFillsDataCells_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("grid");
-    QTest::newRow("R x C") << "hcl" << "SGrid1";
-    QTest::newRow("R x R") << "rrpdzl" << "SGrid2";
+    QTest::addColumn<bool>("captionsTyped");
+    QTest::newRow("R x C") << "hcl" << "SGrid1" << true;
+    QTest::newRow("R x R") << "rrpdzl" << "SGrid2" << false;
   }
   void tableGridTypingFillsDataCells() {
     QFETCH(QString, action);
     QFETCH(QString, grid);
+    QFETCH(bool, captionsTyped);
     trigger(qPrintable(action));
     auto* g = form().w<QTableWidget>(qPrintable(grid));
     QVERIFY(g);
@@ -60,11 +62,12 @@ class UsabilityTest : public WindowFixture {
     QCOMPARE(cellText(g, 1, 1), QString("7"));
     QCOMPARE(cellText(g, 0, 0), QString());
 
+    const QString top = cellText(g, 0, 1), side = cellText(g, 1, 0);
     typeAt(g, 0, 1, Qt::Key_5);
     typeAt(g, 1, 0, Qt::Key_6);
     typeAt(g, 0, 0, Qt::Key_5);
-    QCOMPARE(cellText(g, 0, 1), QString("5"));
-    QCOMPARE(cellText(g, 1, 0), QString("6"));
+    QCOMPARE(cellText(g, 0, 1), captionsTyped ? QString("5") : top);
+    QCOMPARE(cellText(g, 1, 0), captionsTyped ? QString("6") : side);
     QCOMPARE(cellText(g, 0, 0), QString());
   }
 

@@ -3,7 +3,6 @@
 // report or message; the page handlers re-dimension and clear the grids.
 #include <QAbstractButton>
 #include <QAction>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -30,6 +29,10 @@ namespace {
 // Row and column counts typed beside the grids stay within the up-downs' range.
 constexpr int kMaxTableSize = 1000;
 const QColor kCaptionBackground(240, 240, 240);
+// Set on the caption cell of a totals line a computation added: the grid
+// tells its totals from its data by this mark, not by the caption, which the
+// user may type over on the R x C page.
+constexpr int kTotalsRole = Qt::UserRole + 1;
 
 // ---- grid cells (column, row) ---------------------------------------------
 
@@ -52,32 +55,60 @@ void setCell(QTableWidget* g, int c, int r, const QString& t) {
   if (c < g->columnCount() && r < g->rowCount()) cellItem(g, c, r)->setText(t);
 }
 
+bool totalsMark(QTableWidget* g, int c, int r) {
+  auto* it = g->item(r, c);
+  return it && it->data(kTotalsRole).toBool();
+}
+
+void unmark(QTableWidgetItem* it) {
+  if (it) it->setData(kTotalsRole, QVariant());
+}
+
+// Whether the last column (row) is the totals line of a computation.
+bool totalsColumn(QTableWidget* g) {
+  return g->columnCount() > 1 && totalsMark(g, g->columnCount() - 1, 0);
+}
+bool totalsRow(QTableWidget* g) { return g->rowCount() > 1 && totalsMark(g, 0, g->rowCount() - 1); }
+
+// A new column (row) count takes the mark off the old last line: it is gone,
+// or no longer the last and so a line of data.
 void setCols(QTableWidget* g, int n) {
+  if (std::max(n, 1) != g->columnCount()) unmark(g->item(0, g->columnCount() - 1));
   g->setColumnCount(std::max(n, 1));
   for (int r = 0; r < g->rowCount(); ++r) cellItem(g, 0, r);
   for (int c = 0; c < g->columnCount(); ++c) cellItem(g, c, 0);
 }
 
 void setRows(QTableWidget* g, int n) {
+  if (std::max(n, 1) != g->rowCount()) unmark(g->item(g->rowCount() - 1, 0));
   g->setRowCount(std::max(n, 1));
   for (int r = 0; r < g->rowCount(); ++r) cellItem(g, 0, r);
   for (int c = 0; c < g->columnCount(); ++c) cellItem(g, c, 0);
 }
 
+// Emptying a line empties its caption too, which makes it no totals line.
 void clearRow(QTableWidget* g, int r) {
   for (int c = 0; c < g->columnCount(); ++c)
-    if (auto* it = g->item(r, c)) it->setText(QString());
+    if (auto* it = g->item(r, c)) {
+      it->setText(QString());
+      unmark(it);
+    }
 }
 
 void clearColumn(QTableWidget* g, int c) {
   for (int r = 0; r < g->rowCount(); ++r)
-    if (auto* it = g->item(r, c)) it->setText(QString());
+    if (auto* it = g->item(r, c)) {
+      it->setText(QString());
+      unmark(it);
+    }
 }
 
 CountGrid readGrid(QTableWidget* g) {
   CountGrid cg(g->columnCount(), g->rowCount());
   for (int r = 0; r < cg.rows(); ++r)
     for (int c = 0; c < cg.cols(); ++c) cg.at(c, r) = cellText(g, c, r).toStdString();
+  cg.setTotalsColumn(totalsColumn(g));
+  cg.setTotalsRow(totalsRow(g));
   return cg;
 }
 
@@ -90,13 +121,23 @@ void writeGrid(QTableWidget* g, const CountGrid& cg) {
       if (t != cellText(g, c, r) || ((r == 0 || c == 0) && !g->item(r, c)))
         cellItem(g, c, r)->setText(t);
     }
+  // the marks follow the grid's totals lines: on the last line when it is
+  // one, nowhere else
+  for (int c = 1; c < g->columnCount(); ++c) {
+    if (cg.totalsColumn() && c == g->columnCount() - 1) cellItem(g, c, 0)->setData(kTotalsRole, true);
+    else if (totalsMark(g, c, 0)) unmark(g->item(0, c));
+  }
+  for (int r = 1; r < g->rowCount(); ++r) {
+    if (cg.totalsRow() && r == g->rowCount() - 1) cellItem(g, 0, r)->setData(kTotalsRole, true);
+    else if (totalsMark(g, 0, r)) unmark(g->item(r, 0));
+  }
 }
 
+// Drops the totals lines of the last computation, whatever their captions
+// now say.
 void removeTotals(QTableWidget* g) {
-  if (g->columnCount() > 1 && cellText(g, g->columnCount() - 1, 0) == counts::kTotalCaption)
-    g->setColumnCount(g->columnCount() - 1);
-  if (g->rowCount() > 1 && cellText(g, 0, g->rowCount() - 1) == counts::kTotalCaption)
-    g->setRowCount(g->rowCount() - 1);
+  if (totalsColumn(g)) g->setColumnCount(g->columnCount() - 1);
+  if (totalsRow(g)) g->setRowCount(g->rowCount() - 1);
 }
 
 void cursorHome(QTableWidget* g) {
@@ -142,13 +183,15 @@ void showOutcome(TForm1* f, const AnalysisResult& r) {
 // open cell editor commits the cell and then acts as Enter on the grid.
 class TableCellDelegate : public navb::FixedCellDelegate {
  public:
-  TableCellDelegate(QObject* parent, std::function<void(bool)> enter)
-      : FixedCellDelegate(parent), enter_(std::move(enter)) {}
+  // captionsTyped: the row and column captions are the user's to overtype
+  // (the corner cell still takes no text); otherwise they are fixed cells
+  // that only the page writes.
+  TableCellDelegate(QObject* parent, std::function<void(bool)> enter, bool captionsTyped)
+      : FixedCellDelegate(parent), enter_(std::move(enter)), captionsTyped_(captionsTyped) {}
 
-  // The row and column captions are the user's to overtype: they name the
-  // rows and columns in the report.  Only the corner cell takes no text.
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
+    if (!captionsTyped_) return FixedCellDelegate::createEditor(parent, option, index);
     if (index.row() == 0 && index.column() == 0) return nullptr;
     return QStyledItemDelegate::createEditor(parent, option, index);
   }
@@ -187,6 +230,7 @@ class TableCellDelegate : public navb::FixedCellDelegate {
 
  private:
   std::function<void(bool)> enter_;
+  bool captionsTyped_;
 };
 
 // Keys on the grid itself (no cell editor open): Enter walks the table,
@@ -260,12 +304,9 @@ void TForm1::countTablesInit() {
     auto* g = w<QTableWidget>(name);
     if (!g) continue;
     auto enter = [this, g](bool ctrl) { tableGridEnter(g, ctrl); };
-    g->setItemDelegate(new TableCellDelegate(g, enter));
+    // the R x C captions are typed over, the R x R captions are fixed
+    g->setItemDelegate(new TableCellDelegate(g, enter, QString(name) == "SGrid1"));
     g->installEventFilter(new TableGridKeyFilter(g, enter));
-  }
-  if (auto* g = w<QTableWidget>("SGrid2")) {
-    g->horizontalHeader()->setSectionsMovable(false);
-    g->verticalHeader()->setSectionsMovable(false);
   }
 }
 
@@ -503,6 +544,8 @@ void TForm1::qcrrButton1Click() {
   auto* g = w<QTableWidget>("SGrid2");
   int k = 0;
   if (!g || !readCount(this, "rrEdit1", k)) return;
+  // the grid is rebuilt without totals
+  removeTotals(g);
   setCols(g, std::max(k, 0) + 1);
   setRows(g, std::max(k, 0) + 1);
   for (int i = 1; i < g->rowCount(); ++i) clearRow(g, i);

@@ -4,7 +4,9 @@
 // tests/analyses/counts/count_tables_test.cpp).
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -24,14 +26,28 @@ class CountTablesUiTest : public WindowFixture {
     auto* it = g->item(r, c);
     return it ? it->text() : QString();
   }
+  // Key presses of the text's characters; those beyond ASCII come as the
+  // text of a key event, as an input method delivers them.
+  static void keys(QWidget* w, const QString& text) {
+    for (const QChar ch : text) {
+      if (ch.unicode() < 128) {
+        QTest::keyClicks(w, QString(ch));
+        continue;
+      }
+      for (const QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(t, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &e);
+      }
+    }
+  }
   // Types the text into the cell at the cursor and presses Enter (with Ctrl
   // when asked), as a user does.
   static void typeCell(QTableWidget* g, const QString& text, bool ctrl = false) {
     g->setFocus();
-    QTest::keyClicks(g, text.left(1));
+    keys(g, text.left(1));
     QWidget* ed = QApplication::focusWidget();
     QVERIFY(ed);
-    if (text.size() > 1) QTest::keyClicks(ed, text.mid(1));
+    if (text.size() > 1) keys(ed, text.mid(1));
     QTest::keyClick(ed, Qt::Key_Return, ctrl ? Qt::ControlModifier : Qt::NoModifier);
   }
   QPoint cursor(QTableWidget* g) { return QPoint(g->currentColumn(), g->currentRow()); }
@@ -332,15 +348,15 @@ class CountTablesUiTest : public WindowFixture {
     QCOMPARE(cell(g, 3, 2), QString("6"));
   }
 
-  // The row and column captions are typed over like any cell, and name the
-  // rows and columns of the table that opens the report; the corner cell
-  // takes no text.  Markup typed into a caption is shown as text.
-  void typedCaptionsNameTheReport() {
+  // The report of either page is the test's own table alone: no table of
+  // the grid above it.  The R x C captions are typed over like any cell and
+  // stay in the grid; the report does not repeat them.
+  void reportsAreTheTestTableAlone() {
     form().dkwz(2);
     trigger("hcl");
     clickUpDown("UpDown2", false);   // 3 rows, 2 columns
     auto* g = grid("SGrid1");
-    const QStringList rows = {"Drug A", "Drug B", "Drug <C>"}, cols = {"Cured", "Failed"};
+    const QStringList rows = {"Drug A", "Drug B", "Drug C"}, cols = {"Cured", "Failed"};
     for (int i = 0; i < 3; ++i) typeCaption(g, 0, i + 1, rows[i]);
     for (int j = 0; j < 2; ++j) typeCaption(g, j + 1, 0, cols[j]);
     typeCaption(g, 0, 0, "x");
@@ -350,76 +366,185 @@ class CountTablesUiTest : public WindowFixture {
     g->setCurrentCell(1, 1);
     for (const char* v : {"51", "49", "35", "45", "59", "15"}) typeCell(g, v);
     QCOMPARE(rec_->count(), 0);
-    // chisq.test: 22.8079673213232, df 2
-    QVERIFY(viewerText().contains("22.808"));
-    expectInReport({"<tr><td></td><td>Cured</td><td>Failed</td><td>合计</td></tr>",
-                    "<tr><td>Drug A</td><td>51</td><td>49</td><td>100</td></tr>",
-                    "<tr><td>Drug &lt;C&gt;</td><td>59</td><td>15</td><td>74</td></tr>",
-                    "<tr><td>合计</td><td>145</td><td>109</td><td>254</td></tr>"});
-    QVERIFY(viewerText().contains("Drug <C>"));
-    // the captions stay through a second computation
+    auto table = [this](const QList<QPair<QString, QString>>& lines) {
+      QString s = QString::fromStdString(form().env.html_head() + ReportEnv::table_open_99()) +
+                  "<tr><td colspan=\"2\">卡方检验</td></tr>";
+      for (const auto& [label, value] : lines) s += "<tr><td>" + label + "</td><td>" + value + "</td></tr>";
+      return s + "</tr></table><br><br></table></body></html>";
+    };
+    // chisq.test(matrix(c(51,49, 35,45, 59,15), 3, byrow = TRUE), correct =
+    // FALSE): 22.8079673213232, df 2, P 1.11509745458581e-05
+    const QString rxc = table({{"自由度", "2"}, {"卡方值", "22.808"}, {"P(双侧)", "0"},
+                               {"α=0.05", "P<0.05"}, {"α=0.01", "P<0.01"}});
+    QCOMPARE(report(), rxc);
+    // the captions stay through a second computation, the report is the same
     trigger("jshcl");
     QCOMPARE(cell(g, 0, 1), rows[0]);
     QCOMPARE(cell(g, 1, 0), cols[0]);
-    expectInReport({"<td>Drug A</td>", "<td>Cured</td>"});
+    QCOMPARE(report(), rxc);
 
-    // the R x R table: both ways of one classification
+    // R x R: Bowker S = 9/7 + 1, df 2, P 0.318908835236087, kappa 0.694747274529237
     trigger("rrpdzl");
     auto* rr = grid("SGrid2");
-    const QStringList k = {"neg", "pos", "strong"};
-    for (int i = 0; i < 3; ++i) {
-      typeCaption(rr, 0, i + 1, "A " + k[i]);
-      typeCaption(rr, i + 1, 0, "B " + k[i]);
-    }
     rr->setCurrentCell(1, 1);
     for (const char* v : {"10", "2", "0", "5", "20", "1", "0", "3", "15"}) typeCell(rr, v);
-    QVERIFY(viewerText().contains("2.2857"));
-    expectInReport({"<tr><td></td><td>B neg</td><td>B pos</td><td>B strong</td><td>合计</td></tr>",
-                    "<tr><td>A pos</td><td>5</td><td>20</td><td>1</td><td>26</td></tr>",
-                    "<tr><td>合计</td><td>15</td><td>25</td><td>16</td><td>56</td></tr>"});
+    QCOMPARE(rec_->count(), 0);
+    QCOMPARE(report(), table({{"自由度", "2"}, {"卡方值", "2.2857"}, {"P(双侧)", "0.3189"},
+                              {"α=0.05", "P>0.05"}, {"α=0.01", "P>0.01"}, {"Kappa", "0.6947"}}));
   }
 
-  // Both grids: a column's right border dragged within the caption row
+  // The R x C grid: a column's right border dragged within the caption row
   // resizes the column, a row's lower border dragged within the caption
   // column resizes the row, and a double-click on a border fits the column
   // to its longest text.  A click inside a cell still just selects it.
-  void gridRowsAndColumnsResize() {
+  void rxcRowsAndColumnsResize() {
     form().dkwz(2);
-    for (const char* sel : {"hcl", "rrpdzl"}) {
-      trigger(sel);
-      auto* g = grid(QString(sel) == "hcl" ? "SGrid1" : "SGrid2");
-      QApplication::processEvents();
-      const int y = g->rowViewportPosition(0) + g->rowHeight(0) / 2;
-      const int w1 = g->columnWidth(1);
-      const int x = g->columnViewportPosition(1) + w1 - 1;
-      drag(g, QPoint(x, y), QPoint(x + 40, y));
-      QCOMPARE(g->columnWidth(1), w1 + 40);
-      const int h1 = g->rowHeight(1);
-      const int cx = g->columnViewportPosition(0) + g->columnWidth(0) / 2;
-      const int by = g->rowViewportPosition(1) + h1 - 1;
-      drag(g, QPoint(cx, by), QPoint(cx, by + 20));
-      QCOMPARE(g->rowHeight(1), h1 + 20);
-      // narrowed, a column keeps a few pixels
-      const int x2 = g->columnViewportPosition(2) + g->columnWidth(2) - 1;
-      drag(g, QPoint(x2, y), QPoint(x2 - 500, y));
-      QVERIFY2(g->columnWidth(2) >= 8 && g->columnWidth(2) < 40, qPrintable(QString::number(g->columnWidth(2))));
-      const QString longName = "A caption far wider than the column";
-      g->item(0, 2)->setText(longName);
-      const int x3 = g->columnViewportPosition(2) + g->columnWidth(2) - 1;
-      mouse(g, QEvent::MouseButtonPress, QPoint(x3, y));
-      mouse(g, QEvent::MouseButtonRelease, QPoint(x3, y));
-      mouse(g, QEvent::MouseButtonDblClick, QPoint(x3, y));
-      mouse(g, QEvent::MouseButtonRelease, QPoint(x3, y));
-      QVERIFY(g->columnWidth(2) >= g->fontMetrics().horizontalAdvance(longName));
-      QCOMPARE(g->columnWidth(1), w1 + 40);
-      // inside a data cell nothing is resized and the cell is selected
-      const int wBefore = g->columnWidth(1);
-      const QPoint inCell(g->columnViewportPosition(1) + 20, g->rowViewportPosition(2) + 5);
-      mouse(g, QEvent::MouseButtonPress, inCell);
-      mouse(g, QEvent::MouseButtonRelease, inCell);
-      QCOMPARE(g->columnWidth(1), wBefore);
-      QCOMPARE(cursor(g), QPoint(1, 2));
+    trigger("hcl");
+    auto* g = grid("SGrid1");
+    QApplication::processEvents();
+    const int y = g->rowViewportPosition(0) + g->rowHeight(0) / 2;
+    const int w1 = g->columnWidth(1);
+    const int x = g->columnViewportPosition(1) + w1 - 1;
+    drag(g, QPoint(x, y), QPoint(x + 40, y));
+    QCOMPARE(g->columnWidth(1), w1 + 40);
+    const int h1 = g->rowHeight(1);
+    const int cx = g->columnViewportPosition(0) + g->columnWidth(0) / 2;
+    const int by = g->rowViewportPosition(1) + h1 - 1;
+    drag(g, QPoint(cx, by), QPoint(cx, by + 20));
+    QCOMPARE(g->rowHeight(1), h1 + 20);
+    // narrowed, a column keeps a few pixels
+    const int x2 = g->columnViewportPosition(2) + g->columnWidth(2) - 1;
+    drag(g, QPoint(x2, y), QPoint(x2 - 500, y));
+    QVERIFY2(g->columnWidth(2) >= 8 && g->columnWidth(2) < 40, qPrintable(QString::number(g->columnWidth(2))));
+    const QString longName = "A caption far wider than the column";
+    g->item(0, 2)->setText(longName);
+    const int x3 = g->columnViewportPosition(2) + g->columnWidth(2) - 1;
+    mouse(g, QEvent::MouseButtonPress, QPoint(x3, y));
+    mouse(g, QEvent::MouseButtonRelease, QPoint(x3, y));
+    mouse(g, QEvent::MouseButtonDblClick, QPoint(x3, y));
+    mouse(g, QEvent::MouseButtonRelease, QPoint(x3, y));
+    QVERIFY(g->columnWidth(2) >= g->fontMetrics().horizontalAdvance(longName));
+    QCOMPARE(g->columnWidth(1), w1 + 40);
+    // inside a data cell nothing is resized and the cell is selected
+    const int wBefore = g->columnWidth(1);
+    const QPoint inCell(g->columnViewportPosition(1) + 20, g->rowViewportPosition(2) + 5);
+    mouse(g, QEvent::MouseButtonPress, inCell);
+    mouse(g, QEvent::MouseButtonRelease, inCell);
+    QCOMPARE(g->columnWidth(1), wBefore);
+    QCOMPARE(cursor(g), QPoint(1, 2));
+  }
+
+  // The R x R grid: rows and columns keep their sizes and places whatever the
+  // mouse does at the captions' borders, and its captions are fixed cells
+  // that typing does not change.
+  void rrGridIsFixed() {
+    form().dkwz(2);
+    trigger("rrpdzl");
+    auto* g = grid("SGrid2");
+    QApplication::processEvents();
+    const int w1 = g->columnWidth(1), h1 = g->rowHeight(1), w2 = g->columnWidth(2);
+    const int y = g->rowViewportPosition(0) + g->rowHeight(0) / 2;
+    const int x = g->columnViewportPosition(1) + w1 - 1;
+    drag(g, QPoint(x, y), QPoint(x + 40, y));
+    const int cx = g->columnViewportPosition(0) + g->columnWidth(0) / 2;
+    const int by = g->rowViewportPosition(1) + h1 - 1;
+    drag(g, QPoint(cx, by), QPoint(cx, by + 20));
+    g->item(0, 2)->setText("A caption far wider than the column");
+    const int x2 = g->columnViewportPosition(2) + w2 - 1;
+    mouse(g, QEvent::MouseButtonPress, QPoint(x2, y));
+    mouse(g, QEvent::MouseButtonRelease, QPoint(x2, y));
+    mouse(g, QEvent::MouseButtonDblClick, QPoint(x2, y));
+    mouse(g, QEvent::MouseButtonRelease, QPoint(x2, y));
+    QCOMPARE(g->columnWidth(1), w1);
+    QCOMPARE(g->rowHeight(1), h1);
+    QCOMPARE(g->columnWidth(2), w2);
+    for (QHeaderView* h : {g->horizontalHeader(), g->verticalHeader()}) {
+      QVERIFY(!h->sectionsMovable());
+      for (int i = 0; i < h->count(); ++i) QCOMPARE(h->sectionResizeMode(i), QHeaderView::Fixed);
     }
+
+    // typing on a caption opens no editor and leaves the caption as written
+    trigger("rrpdzl");
+    for (const QPoint at : {QPoint(0, 1), QPoint(2, 0), QPoint(0, 3)}) {
+      const QString before = cell(g, at.x(), at.y());
+      typeCaption(g, at.x(), at.y(), "xyz");
+      QCOMPARE(cell(g, at.x(), at.y()), before);
+    }
+    QCOMPARE(cell(g, 0, 1), QString("变量1"));
+    QCOMPARE(cell(g, 2, 0), QString("变量2"));
+    // the data cells still take typing
+    typeCaption(g, 2, 1, "7");
+    QCOMPARE(cell(g, 2, 1), QString("7"));
+  }
+
+  // A data row or column the user captions "合计" is data: the totals lines
+  // are the ones the computation added, removed before the next computation
+  // (also when the user renamed them), by a layout switch and by the
+  // up-downs.
+  void rxcTotalsCaptionOnDataIsData() {
+    form().dkwz(2);
+    trigger("hcl");
+    auto* g = grid("SGrid1");
+    g->setCurrentCell(1, 1);
+    for (const char* v : {"10", "20", "30", "15", "25", "35", "40", "5"}) typeCell(g, v);
+    g->setFocus();
+    QTest::keyClicks(g, "9");   // the last cell typed, not yet computed
+    typeCaption(g, 0, 3, "合计");
+    QCOMPARE(cell(g, 3, 3), QString("9"));
+    QVERIFY(viewerText().isEmpty());
+    QTest::mouseClick(form().w<QPushButton>("jshclbutton1"), Qt::LeftButton);
+    QCOMPARE(rec_->count(), 0);
+    // chisq.test(matrix(c(10,20,30, 15,25,35, 40,5,9), 3, byrow = TRUE),
+    // correct = FALSE): 53.031185031185, df 4
+    expectInReport({"<tr><td>自由度</td><td>4</td></tr>", "<tr><td>卡方值</td><td>53.0312</td></tr>"});
+    auto line = [g](int r) {
+      QStringList l;
+      for (int c = 0; c < g->columnCount(); ++c) l << cell(g, c, r);
+      return l;
+    };
+    const QStringList third = {"合计", "40", "5", "9", "54"}, totals = {"合计", "65", "50", "74", "189"};
+    QCOMPARE(g->rowCount(), 5);
+    QCOMPARE(line(3), third);
+    QCOMPARE(line(4), totals);
+    const QString first = report();
+    // pressed again: the same grid and report
+    QTest::mouseClick(form().w<QPushButton>("jshclbutton1"), Qt::LeftButton);
+    QCOMPARE(g->rowCount(), 5);
+    QCOMPARE(g->columnCount(), 5);
+    QCOMPARE(line(3), third);
+    QCOMPARE(line(4), totals);
+    QCOMPARE(report(), first);
+    // the added totals renamed: still removed and rebuilt
+    typeCaption(g, 0, 4, "Total");
+    typeCaption(g, 4, 0, "Sum");
+    QCOMPARE(cell(g, 0, 4), QString("Total"));
+    trigger("jshcl");
+    QCOMPARE(g->rowCount(), 5);
+    QCOMPARE(g->columnCount(), 5);
+    QCOMPARE(line(3), third);
+    QCOMPARE(line(4), totals);
+    QCOMPARE(cell(g, 4, 0), QString("合计"));
+    QCOMPARE(report(), first);
+
+    // renamed totals go with a layout switch; the data row stays
+    typeCaption(g, 0, 4, "Total");
+    typeCaption(g, 4, 0, "Sum");
+    check("hclRadioButton2", true);
+    QCOMPARE(g->rowCount(), 4);
+    QCOMPARE(g->columnCount(), 3);
+    QCOMPARE(line(3), (QStringList{"合计", "40", "5"}));
+    check("hclRadioButton1", true);
+    // and with the up-down
+    trigger("jshcl");
+    QCOMPARE(g->rowCount(), 4 + 1);
+    typeCaption(g, 0, 4, "Total");
+    clickUpDown("UpDown1", true);
+    QCOMPARE(editText("hclEdit1"), QString("4"));
+    QCOMPARE(g->rowCount(), 5);
+    QCOMPARE(g->columnCount(), 3);
+    // (the up-down numbers the rows afresh)
+    QCOMPARE(line(3), (QStringList{"3", "40", "5"}));
+    QCOMPARE(line(4), (QStringList{"4", "", ""}));
   }
 
   void rrTypedUpDownAndClear() {
