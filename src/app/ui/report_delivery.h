@@ -20,6 +20,13 @@
 //                tables.
 //   Shown        the whole report is in.
 //
+// show(): a short report is Shown at once.  In a viewer on screen a report
+// of many tables goes AddingRest -> Shown, and one with a long table
+// Preparing -> Shown, or Preparing -> AddingParts -> Shown when a long table
+// whose rows are not alike is added in parts.  makeAside(): Making, then the
+// report made goes on as show() sets it (a long one is prepared on the
+// making thread already).
+//
 // Every report handed over starts a new generation; a step scheduled for a
 // later turn of the event loop belongs to the generation that scheduled it
 // and does nothing once a newer report has come.
