@@ -52,6 +52,21 @@ qint64 timedCheck(NetService& net) {
 // Generous upper bounds: the machine may be busy with other builds.
 constexpr qint64 kSlack = 4000;
 
+// Whether `f` returns without turning the event loop: a timer due at once,
+// started before, has not fired when it returns.  The client's answers and
+// waits all come through the event loop, so a call that returns so has
+// waited for none of them, however busy the machine is.
+template <class F>
+bool returnsWithoutATurn(F&& f) {
+  QTimer probe;
+  probe.setSingleShot(true);
+  bool turned = false;
+  QObject::connect(&probe, &QTimer::timeout, [&turned] { turned = true; });
+  probe.start(0);
+  f();
+  return !turned;
+}
+
 }  // namespace
 
 TEST(Reachability, FastAnswerReturnsAfterTheFirstWait) {
@@ -148,8 +163,8 @@ TEST(Reachability, AnswersComeLaterWithoutWaiting) {
   QElapsedTimer t;
   t.start();
   std::vector<std::pair<bool, qint64>> answers;
-  net.getifnetAsync([&](bool reachable) { answers.emplace_back(reachable, t.elapsed()); });
-  EXPECT_LT(t.elapsed(), 100);
+  EXPECT_TRUE(returnsWithoutATurn(
+      [&] { net.getifnetAsync([&](bool reachable) { answers.emplace_back(reachable, t.elapsed()); }); }));
   EXPECT_TRUE(answers.empty());
   QElapsedTimer w;
   w.start();
@@ -159,12 +174,14 @@ TEST(Reachability, AnswersComeLaterWithoutWaiting) {
   EXPECT_GE(answers[0].second, 195);
 
   int queries = 0;
-  net.remotequeryAsync(helpQuery(), [&](bool ok, const std::vector<OnlineRow>& rows) {
-    ++queries;
-    EXPECT_TRUE(ok);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].at("help"), "https://zorbelta.example.org/");
-  });
+  EXPECT_TRUE(returnsWithoutATurn([&] {
+    net.remotequeryAsync(helpQuery(), [&](bool ok, const std::vector<OnlineRow>& rows) {
+      ++queries;
+      EXPECT_TRUE(ok);
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_EQ(rows[0].at("help"), "https://zorbelta.example.org/");
+    });
+  }));
   EXPECT_EQ(queries, 0);
   w.restart();
   while (queries == 0 && w.elapsed() < kSlack) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

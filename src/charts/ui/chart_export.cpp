@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QGraphicsLayout>
 #include <QLocale>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -158,52 +157,25 @@ QByteArray joinTextRuns(const QByteArray& svg, double dpi) {
 
 namespace {
 
-// The longest side of a picture of the chart: what a document page holds.
-constexpr int kLongestSide = 2400;
+// A picture of the chart is the chart at its whole size, scrolled parts
+// included, so that its names and marks are as large as on the screen (a
+// dendrogram of many leaves is several screens long).  Only a chart longer
+// than this, or larger than this many pixels in all, is scaled down to it:
+// past them a bitmap takes hundreds of megabytes, and the raster engine
+// draws no farther than 32,767 pixels.
+constexpr int kLongestSide = 16384;
+constexpr double kMostPixels = 50e6;
 
-// While it lives, a chart grown past its tab (a dendrogram of many leaves) is
-// laid out at a page's proportions, as deep as two thirds of its length, so
-// that its picture is the whole tree and not a strip; then it is put back.
-class PageLayout {
- public:
-  explicit PageLayout(QChartView* view) : view_(view), saved_(view->size()) {
-    QWidget* tab = view->parentWidget();
-    if (!tab || !view->isVisible()) return;
-    QSize want = saved_;
-    if (saved_.width() > tab->width()) want.setHeight(std::max(saved_.height(), saved_.width() * 2 / 3));
-    if (saved_.height() > tab->height()) want.setWidth(std::max(saved_.width(), saved_.height() * 2 / 3));
-    if (want == saved_) return;
-    // (a scroll area fitting it keeps it at least its minimum size)
-    savedMin_ = view->minimumSize();
-    view->setMinimumSize(want);
-    view->resize(want);
-    settle();
-    changed_ = true;
+QSize pictureSize(const QChartView* view) {
+  QSize s = view->size().expandedTo(QSize(1, 1));
+  if (std::max(s.width(), s.height()) > kLongestSide) s.scale(kLongestSide, kLongestSide, Qt::KeepAspectRatio);
+  const double pixels = static_cast<double>(s.width()) * s.height();
+  if (pixels > kMostPixels) {
+    const double k = std::sqrt(kMostPixels / pixels);
+    s = QSize(std::max(1, static_cast<int>(s.width() * k)), std::max(1, static_cast<int>(s.height() * k)));
   }
-  ~PageLayout() {
-    if (!changed_) return;
-    view_->setMinimumSize(savedMin_);
-    view_->resize(saved_);
-    settle();
-  }
-  // The picture's size: the chart's, scaled down to what a page holds.
-  QSize pictureSize() const {
-    QSize s = view_->size();
-    if (std::max(s.width(), s.height()) > kLongestSide) s.scale(kLongestSide, kLongestSide, Qt::KeepAspectRatio);
-    return s;
-  }
-
- private:
-  void settle() {
-    if (QChart* c = view_->chart(); c && c->layout()) {
-      c->layout()->invalidate();
-      c->layout()->activate();
-    }
-  }
-  QChartView* view_;
-  QSize saved_, savedMin_;
-  bool changed_ = false;
-};
+  return s;
+}
 
 void drawChart(QChartView* view, QPainter& p, const QSize& size) {
   p.setRenderHints(view->renderHints());
@@ -211,8 +183,7 @@ void drawChart(QChartView* view, QPainter& p, const QSize& size) {
 }
 
 QImage picture(QChartView* view) {
-  PageLayout page(view);
-  const QSize size = page.pictureSize();
+  const QSize size = pictureSize(view);
   QImage img(size, QImage::Format_RGB32);
   img.fill(Qt::white);
   QPainter p(&img);
@@ -236,8 +207,7 @@ bool writeChart(QChartView* view, const QString& path, Format f) {
       // Declared at the screen's resolution, so the drawing's size and its
       // font sizes are those of the chart on the screen.
       const int dpi = view->logicalDpiX() > 0 ? view->logicalDpiX() : 96;
-      PageLayout page(view);
-      const QSize size = page.pictureSize();
+      const QSize size = pictureSize(view);
       QSvgGenerator gen;
       gen.setOutputDevice(&buffer);
       gen.setResolution(dpi);

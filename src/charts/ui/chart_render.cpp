@@ -243,18 +243,109 @@ QAbstractAxis* manySlotsAxis(size_t slotCount, const std::function<std::string(s
   return a;
 }
 
-// An axis given both ends spans exactly that range, with marks at round
-// steps (1, 2 or 5 times a power of ten, about five of them) from its start.
-void fixRange(QValueAxis* v, const Axis& spec) {
-  if (!isFin(spec.from) || !isFin(spec.to) || !(spec.from < spec.to)) return;
-  const double raw = (spec.to - spec.from) / 5;
-  const double p = std::pow(10.0, std::floor(std::log10(raw)));
-  const double f = raw / p;
-  const double step = (f < 1.5 ? 1 : f < 3.5 ? 2 : f < 7.5 ? 5 : 10) * p;
-  v->setRange(spec.from, spec.to);
+// Steps between the marks of a value axis: 1, 2 or 5 times a power of ten.
+// `x` rounded to such a number, down below the given fractions of the next.
+double roundTo125(double x, double to2, double to5, double to10) {
+  const double p = std::pow(10.0, std::floor(std::log10(x)));
+  const double f = x / p;
+  return (f < to2 ? 1 : f < to5 ? 2 : f < to10 ? 5 : 10) * p;
+}
+// An axis given its ends: about five marks along it.
+double stepOfEnds(double span) { return roundTo125(span / 5, 1.5, 3.5, 7.5); }
+// An axis over the data: the chart library's step (a quarter of the span
+// rounded up to 1, 2 or 5 times a power of ten, then rounded), the marks the
+// charts have always had.
+double stepOfData(double span) {
+  const double p = std::pow(10.0, std::floor(std::log10(span)));
+  const double f = span / p;
+  const double up = (f <= 1 ? 1 : f <= 2 ? 2 : f <= 5 ? 5 : 10) * p;
+  return roundTo125(up / 4, 1.5, 3, 7);
+}
+
+// How the marks of a value axis are named: in plain digits, as many
+// decimals as the step between them needs ("4000000", "0.25"), as the value
+// marks show values; in the short form with an exponent only where plain
+// digits would run past 16 characters (beyond 10^15, or steps of less than a
+// trillionth).
+struct TickNames {
+  int decimals = 0;
+  bool plain = true;
+  QString format() const { return plain ? QString("%.%1f").arg(decimals) : QString("%g"); }
+  QString text(double v) const { return plain ? QString::number(v, 'f', decimals) : QString::number(v, 'g', 6); }
+};
+
+TickNames tickNames(double lo, double hi, double step, double anchor) {
+  TickNames t;
+  int n = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+  // marks counted from a start off the steps' decimals need its decimals too
+  auto off = [&anchor](int k) {
+    const double scaled = anchor * std::pow(10.0, k);
+    return std::fabs(scaled - std::round(scaled)) > 1e-6;
+  };
+  while (n < 13 && off(n)) ++n;
+  t.decimals = n;
+  t.plain = t.text(lo).size() <= 16 && t.text(hi).size() <= 16;
+  return t;
+}
+
+// A value axis over lo..hi (the data with the room they need), its marks at
+// round steps.  Its ends are the round values next beyond lo and hi, of the
+// library's step or the next finer one, where that leaves little of the plot
+// unused; otherwise it spans lo..hi and the marks stand inside it (rounding
+// 1..100,000 out to steps of 50,000 gave an axis of -50,000..150,000, half
+// of the plot empty).  An axis given both ends spans exactly them, its marks
+// counted from its start; one given its start keeps it.  An end that is not
+// a round value gets `room` (a share of the span) more, so that what stands
+// at it (a dendrogram's top bar) keeps off the plot's edge.  Marks of a
+// fractional step are counted from a hair past the round values: the chart
+// library finds each mark by adding the step, and a mark at 0 missed by a
+// rounding error below it would be named "-0.0".
+TickNames setValueRange(QValueAxis* v, double lo, double hi, const Axis& spec, double room) {
+  const bool bothEnds = isFin(spec.from) && isFin(spec.to) && spec.from < spec.to;
+  if (bothEnds) {
+    lo = spec.from;
+    hi = spec.to;
+  }
+  if (!(hi > lo)) hi = lo + 1;
+  double step = bothEnds ? stepOfEnds(hi - lo) : stepOfData(hi - lo);
+  if (!isFin(step) || !(step > 0) || !isFin(hi - lo)) {
+    v->setRange(lo, hi);
+    v->setLabelFormat("%g");
+    return TickNames{0, false};
+  }
+  bool roundEnds = false;
+  if (!bothEnds) {
+    // the round values round lo and hi at a step
+    auto below = [&](double s) { return isFin(spec.from) ? lo : std::floor(lo / s + 1e-9) * s; };
+    auto above = [&](double s) { return std::ceil(hi / s - 1e-9) * s; };
+    const double p = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    const double finer = step / p < 1.5 ? p / 2 : step / p < 3 ? p : 2 * p;
+    for (const double s : {step, finer})
+      if (above(s) - below(s) <= 1.25 * (hi - lo)) {
+        step = s;
+        lo = below(s);
+        hi = above(s);
+        roundEnds = true;
+        break;
+      }
+    if (!roundEnds) {
+      const double d = (hi - lo) * room;
+      if (std::fabs(lo - below(step)) > step * 1e-9) lo -= d;
+      if (std::fabs(hi - above(step)) > step * 1e-9) hi += d;
+    }
+  }
+  // (a ten-millionth of the last decimal the names show, invisible in them;
+  // none for whole steps, whose sums are exact)
+  const double hair = step < 1 ? std::pow(10.0, std::floor(std::log10(step) + 1e-9)) * 1e-7 : 0.0;
+  if (roundEnds) hi += 2 * hair;   // the last mark, counted from past its value, still on the axis
+  const double anchor = bothEnds ? lo : std::ceil(lo / step - 1e-9) * step;
+  v->setRange(lo, hi);
   v->setTickType(QValueAxis::TicksDynamic);
-  v->setTickAnchor(spec.from);
+  v->setTickAnchor(anchor + hair);
   v->setTickInterval(step);
+  const TickNames names = tickNames(lo, hi, step, anchor);
+  v->setLabelFormat(names.format());
+  return names;
 }
 
 }  // namespace
@@ -425,6 +516,7 @@ ChartRenderer::MarkLayer& ChartRenderer::markLayer() {
 }
 
 bool ChartRenderer::axisSpan(QAbstractAxis* a, double& lo, double& hi) const {
+  if (a && a == bottom_ && slotRuler_) a = slotRuler_;
   if (auto* v = qobject_cast<QValueAxis*>(a)) {
     lo = v->min();
     hi = v->max();
@@ -464,11 +556,32 @@ ChartRenderer::ChartRenderer(QChartView* view,
   connect(c, &QChart::plotAreaChanged, this, [this](const QRectF& area) {
     layer_->chartResized();
     fitLabels(area.width());
+    roomForEndMarks(area.width());
     if (marks_) marks_->update();
     resizeBubbles();
     placeLegend();
     placeOwnNames();
   });
+}
+
+// The first and last bars' marks whole inside the plot: the slots' range
+// reaches past them far enough that a mark centred over its bar keeps two
+// pixels from the plot's edge.  A slot of u pixels puts a mark `e` slots
+// from the edge at (e + pad) * u pixels from it, u = width / (n + 2 pad).
+// (Setting the bottom axis's categories gives the range back to the slots:
+// this follows every layout and every change of the names.)
+void ChartRenderer::roomForEndMarks(double plotWidth) {
+  if (!slotRuler_ || !(plotWidth > 0)) return;
+  const double n = static_cast<double>(rulerSlots_);
+  double pad = 0;
+  for (const SlotMark& k : slotMarks_) {
+    const double half = k.half + 2;
+    if (2 * half >= plotWidth) continue;   // wider than the plot: no room helps
+    const double fromEdge = std::min(k.at + 0.5, n - 0.5 - k.at);
+    pad = std::max(pad, (half * n - fromEdge * plotWidth) / (plotWidth - 2 * half));
+  }
+  const double lo = -0.5 - pad, hi = n - 0.5 + pad;
+  if (slotRuler_->min() != lo || slotRuler_->max() != hi) slotRuler_->setRange(lo, hi);
 }
 
 double ChartRenderer::bubbleDiameter(double radius) const {
@@ -602,6 +715,9 @@ void ChartRenderer::detachAll() {
     delete a;
   }
   bottom_ = left_ = nullptr;
+  slotRuler_ = nullptr;
+  rulerSlots_ = 0;
+  slotMarks_.clear();
   if (auto* b = qobject_cast<QBarSeries*>(named_[kBar1])) b->clear();
   if (auto* b = qobject_cast<QBarSeries*>(named_[kBar2])) b->clear();
   if (auto* b = qobject_cast<QBoxPlotSeries*>(named_[kBox1])) b->clear();
@@ -716,6 +832,17 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
     }
     qbar->setBarWidth(barWidth);
     qbar->setLabelsVisible(marks);
+    if (marks && !layered) {
+      // where the library's marks stand: over the middle of their bars
+      const QList<QBarSet*> sets = qbar->barSets();
+      for (qsizetype j = 0; j < sets.size(); ++j) {
+        const double middle = -barWidth / 2 + (static_cast<double>(j) + 0.5) * barWidth / static_cast<double>(sets.size());
+        const QFontMetricsF fm(sets[j]->labelFont());
+        for (qsizetype i = 0; i < sets[j]->count(); ++i)
+          slotMarks_.push_back({static_cast<double>(i) + middle, fm.horizontalAdvance(markText(sets[j]->at(i))) / 2});
+      }
+      rulerSlots_ = nSlots;
+    }
     qbar->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     qbar->setLabelsPrecision(9);
     qbar->setName(qs(sets == 1 ? (shown(kBar1) ? m[kBar1].title : m[kBar2].title) : std::string()));
@@ -759,6 +886,7 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
   }
 
   // ---- lines: a gap point ends a piece; each piece is its own line
+  double symbolReach = 0;   // pixels from a point to its symbol's edge
   const double xShift = categories ? -1.0 : 0.0;   // index-placed axes start at 0
   for (SeriesId id : {kLine1, kLine2}) {
     if (!shown(id)) continue;
@@ -767,6 +895,9 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
     QPen pen(qc(s.style.colour));
     pen.setWidth(std::clamp(s.style.penWidth, kMinPenWidth, kMaxPenWidth));
     const double markerSize = std::max(5.0, pen.widthF() + 4);
+    // how far a symbol reaches from its point (the layer's are larger)
+    if (s.style.pointers)
+      symbolReach = std::max(symbolReach, s.points.size() > kLineLimit ? markerSize : (markerSize + pen.widthF()) / 2);
     auto addMarks = [&] {
       if (!s.style.marks) return;
       MarkLayer::Set set;
@@ -1014,14 +1145,16 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
         x.hi += maxRadius;
       }
       padded(x, 0.02);
-      if (marks_ && !x.empty()) {
-        // half of the first and last marks beside their points
-        double half = 0;
-        const QFontMetricsF fm(marks_->font);
-        for (const MarkLayer::Set& s : marks_->sets)
-          if (!s.points.isEmpty())
-            half = std::max({half, fm.horizontalAdvance(markText(s.points.front().y())) / 2,
-                             fm.horizontalAdvance(markText(s.points.back().y())) / 2});
+      if ((marks_ || symbolReach > 0) && !x.empty()) {
+        // half of the first and last marks beside their points, and their
+        // symbols whole
+        double half = std::max(0.0, symbolReach - 1);
+        const QFontMetricsF fm(marks_ ? marks_->font : view_->font());
+        if (marks_)
+          for (const MarkLayer::Set& s : marks_->sets)
+            if (!s.points.isEmpty())
+              half = std::max({half, fm.horizontalAdvance(markText(s.points.front().y())) / 2,
+                               fm.horizontalAdvance(markText(s.points.back().y())) / 2});
         const double w = c->plotArea().width() > 0 ? c->plotArea().width() : view_->width() * 0.8;
         const double span = x.hi - x.lo;
         const double room = (half + 3) * span / std::max(50.0, w - 2 * (half + 3));
@@ -1072,10 +1205,7 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
         labelFit_ = {ax, gap, x.hi - x.lo};
       } else {
         auto* v = new QValueAxis;
-        v->setRange(x.lo, x.hi);
-        v->applyNiceNumbers();
-        v->setLabelFormat("%g");
-        fixRange(v, m.bottom);
+        setValueRange(v, x.lo, x.hi, m.bottom, 0.0);   // (x was padded above)
         ax = v;
       }
       xMin_ = x.lo;
@@ -1138,6 +1268,13 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
       }
       y.hi += room;
     }
+    if (symbolReach > 0 && !yr.empty()) {
+      // every symbol whole inside the plot: the lowest clear of the X axis
+      const double need = symbolReach + 2;
+      const double room = need * (y.hi - y.lo) / std::max(40.0, plotHeight - 2 * need);
+      if (!isFin(m.left.from)) y.lo = std::min(y.lo, yr.lo - room);
+      y.hi = std::max(y.hi, yr.hi + room);
+    }
     if (m.left.labelsFromList && !m.labels.empty() && !categories) {
       // names along the side stand half a slot inside the plot, clear of
       // its edges and of the title above
@@ -1150,10 +1287,7 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
                              m.left.everyLabel ? &ownLeft : nullptr);
     } else {
       auto* v = new QValueAxis;
-      v->setRange(y.lo, y.hi);
-      v->applyNiceNumbers();   // round ticks
-      v->setLabelFormat("%g");
-      fixRange(v, m.left);
+      const TickNames names = setValueRange(v, y.lo, y.hi, m.left, 0.02);
       // Names narrower than a line is high ("0" to "3") leave the chart
       // library too little room for the axis title, which it then cuts to
       // "...": blanks before them make the room.
@@ -1161,11 +1295,11 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
         QFont f = view_->font();
         applyFont(m.left.markFont, [&f](const QFont& g) { f = g; });
         const QFontMetricsF fm(f);
-        const double widest = std::max(fm.horizontalAdvance(QString::number(v->min(), 'g', 6)),
-                                       fm.horizontalAdvance(QString::number(v->max(), 'g', 6)));
+        const double widest = std::max(fm.horizontalAdvance(names.text(v->min())),
+                                       fm.horizontalAdvance(names.text(v->max())));
         const double blank = std::max(1.0, fm.horizontalAdvance(QChar(0xA0)));
         const int k = static_cast<int>(std::ceil((fm.height() + 6 - widest) / blank));
-        if (k > 0) v->setLabelFormat(QString("&nbsp;").repeated(k) + "%g");   // names are HTML
+        if (k > 0) v->setLabelFormat(QString("&nbsp;").repeated(k) + names.format());   // names are HTML
       }
       ay = v;
     }
@@ -1179,9 +1313,16 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
       s->attachAxis(ax);
       s->attachAxis(ay);
     }
+    if (!slotMarks_.empty() && qobject_cast<QBarCategoryAxis*>(ax)) {
+      slotRuler_ = new QValueAxis;
+      slotRuler_->setRange(-0.5, static_cast<double>(rulerSlots_) - 0.5);
+      slotRuler_->setVisible(false);
+      c->addAxis(slotRuler_, Qt::AlignBottom);
+      for (QAbstractSeries* s : onAxes) s->attachAxis(slotRuler_);
+    }
     bottom_ = ax;
     left_ = ay;
-    layer_->setAxes(ax, ay, nSlots);
+    layer_->setAxes(slotRuler_ ? slotRuler_ : ax, ay, nSlots);
     if (!ownBottom.empty()) ownNames(ax, true, std::move(ownBottom));
     else if (!ownLeft.empty()) ownNames(ay, false, std::move(ownLeft));
   }
@@ -1228,10 +1369,12 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
   c->setMargins(margins);
   if (marks_) marks_->update();
   fitLabels(view_->width() - 120.0);
+  roomForEndMarks(c->plotArea().width() > 0 ? c->plotArea().width() : view_->width() - 120.0);
   c->layout()->invalidate();
   if (layOutNow) {
     c->layout()->activate();
     fitLabels(c->plotArea().width());
+    roomForEndMarks(c->plotArea().width());
   }
   resizeBubbles();
   placeLegend();

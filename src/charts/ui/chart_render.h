@@ -9,6 +9,10 @@
 //     the plot area whenever it changes, and the X range is widened by the
 //     largest radius; points of one radius share one scatter series;
 //   - box plots: the median line gets its own colour from an overlaid line;
+//   - bars whose value marks the library draws: the slots' range leaves
+//     room for the marks of the first and last bars (roomForEndMarks);
+//   - value axes: round marks named in plain digits, the range rounded out
+//     only where that leaves little of the plot unused;
 //   - a gap point (NaN) in a line series breaks the line (extra line pieces);
 //   - the legend is the renderer's own, placed against the plot area whenever
 //     that changes: one entry per named series, per box, per slice, or per
@@ -109,6 +113,7 @@ class ChartRenderer : public QObject {
   void resizeBubbles();
   void fitLabels(double plotWidth);
   bool axisSpan(QAbstractAxis* a, double& lo, double& hi) const;
+  void roomForEndMarks(double plotWidth);
   class MarkLayer;
   MarkLayer* marks_ = nullptr;
   MarkLayer& markLayer();   // made at the first use after a rebuild
@@ -124,6 +129,19 @@ class ChartRenderer : public QObject {
   DenseLayer* layer_ = nullptr;
   QAbstractAxis* bottom_ = nullptr;
   QAbstractAxis* left_ = nullptr;
+  // Bars whose value marks the chart library draws: it centres each over
+  // its bar and cuts it at the plot's edge.  A hidden value axis attached
+  // beside the bottom axis sets the range of both, the slots and room past
+  // them for the marks of the first and last bars (roomForEndMarks, at every
+  // layout); `slotMarks_` holds where each mark stands in slots and half
+  // its width in pixels.
+  QValueAxis* slotRuler_ = nullptr;
+  size_t rulerSlots_ = 0;
+  struct SlotMark {
+    double at;
+    double half;
+  };
+  std::vector<SlotMark> slotMarks_;
   double xMin_ = 0, xMax_ = 1;
   chart::Legend legend_;
   class QGraphicsRectItem* ownLegend_ = nullptr;

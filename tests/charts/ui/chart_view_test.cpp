@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QLineSeries>
 #include <QScatterSeries>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -133,6 +134,278 @@ class ChartViewTest : public WindowFixture {
   void cleanup() {
     chartdlg::hooks() = chartdlg::Hooks{};
     closeWindow();
+  }
+
+  // Raw bars whose marks are wider than their slots: every mark drawn
+  // stands whole inside the plot area, the first and last bars' marks too
+  // (the first ran over the Y axis and the last was cut at the plot's
+  // edge), at the default size and maximised, of one column and of two.
+  // (Past a hundred bars a mark without room is left out.)
+  void barMarksStandInsideThePlot() {
+    struct Case {
+      QSize window;
+      int n, columns;
+    };
+    const Case cases[] = {{{1280, 755}, 30, 1}, {{1280, 755}, 20, 2}, {{1920, 1080}, 40, 2},
+                          {{1920, 1080}, 8, 1}, {{1280, 755}, 150, 1}};
+    for (const Case& c : cases) {
+      const QString what = QString("%1x%2, %3 bars x %4")
+                               .arg(c.window.width()).arg(c.window.height()).arg(c.n).arg(c.columns);
+      form().resize(c.window);
+      form().SGrid3Model->edit([](SheetStore& st) { st.clearCells(); });
+      QStringList marks;
+      std::vector<QStringList> columns;
+      for (int k = 0; k < c.columns; ++k) {
+        QStringList col;
+        for (int i = 0; i < c.n; ++i) {
+          // nine significant digits each, the first and last the largest
+          const int whole = i == 0 || i == c.n - 1 ? 99999 : 20000 + (i * 7919 + k * 104729) % 60000;
+          col << QString("%1.%2").arg(whole).arg(1231 + i % 7 + k * 11);
+        }
+        marks << col;
+        columns.push_back(col);
+        fillColumn(k + 1, col, k ? "乙" : "甲");
+      }
+      onlyTicked(c.columns == 1 ? QList<int>{1} : QList<int>{1, 2});
+      chooseKind("tjttxt");
+      trigger("jstjt");
+      settle();
+      QChartView* view = form().jgChart1;
+      const QImage pic = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      shot(QString("bar_marks_%1_%2_%3").arg(c.window.width()).arg(c.n).arg(c.columns), view);
+      const QRectF plot = view->mapFromScene(qchart()->mapRectToScene(qchart()->plotArea())).boundingRect();
+      // every mark drawn, by the library or by the renderer, with its place
+      QList<ShownText> shown;
+      for (const ShownText& t : shownTexts(view))
+        if (marks.contains(t.text)) shown << t;
+      for (const auto& [t, r] : form().jgChart1Renderer->drawnMarks())
+        shown.push_back({t, view->mapFromScene(r).boundingRect()});
+      QVERIFY2(shown.size() >= std::min(c.n * c.columns, 3), qPrintable(what + QString(": %1 marks").arg(shown.size())));
+      for (const ShownText& t : shown) {
+        // (a text item's box less its margin and rounding)
+        const QRect box = t.rect.adjusted(2, 2, -2, -2).toAlignedRect();
+        QVERIFY2(plot.contains(QRectF(box)),
+                 qPrintable(what + QString(": %1 at %2..%3, the plot %4..%5").arg(t.text)
+                                       .arg(box.left()).arg(box.right()).arg(plot.left()).arg(plot.right())));
+        QVERIFY2(inkOf(pic, box).count > 10, qPrintable(what + ": " + t.text + " not drawn"));
+      }
+      if (c.n > 100) continue;
+      for (const QStringList& col : columns)
+        for (const QString& mark : {col.front(), col.back()}) {
+          bool found = false;
+          for (const ShownText& t : shown) found = found || t.text == mark;
+          QVERIFY2(found, qPrintable(what + ": " + mark + " not shown"));
+        }
+    }
+  }
+
+  // A line whose lowest value is a round number, which the value axis takes
+  // for its minimum: that point's symbol shows whole above the X axis (half
+  // of it was hidden under the axis), with and without the value marks, thin
+  // and thick lines.
+  void lowestPointShowsWholeAboveTheAxis() {
+    const QStringList values = {"10", "14", "18", "20", "12", "16", "10", "15"};
+    struct Case {
+      bool marks;
+      const char* width;
+    };
+    const Case cases[] = {{true, "1"}, {false, "1"}, {true, "5"}};
+    fillColumn(1, values, "甲");
+    onlyTicked({1});
+    for (const Case& c : cases) {
+      const QString what = QString("marks %1, width %2").arg(c.marks).arg(c.width);
+      chooseKind("tjtzxt");
+      check("tjtzxtCheckBox1", true);
+      check("tjtzxtCheckBox2", c.marks);
+      setEdit("tjtzxtEdit1", c.width);
+      trigger("jstjt");
+      settle();
+      QChartView* view = form().jgChart1;
+      const QImage pic = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      shot(QString("line_lowest_%1_%2").arg(c.marks).arg(c.width), view);
+      auto* line = form().jgChart1LineSeries1;
+      const QRectF plot = view->mapFromScene(qchart()->mapRectToScene(qchart()->plotArea())).boundingRect();
+      const QColor colour = line->pen().color();
+      const double radius = line->markerSize() / 2;
+      for (const int i : {1, 7}) {
+        const QPointF at = view->mapFromScene(qchart()->mapToScene(qchart()->mapToPosition(QPointF(i, 10), line)));
+        // the symbol's circle ends above the axis line
+        QVERIFY2(at.y() + radius <= plot.bottom() - 1,
+                 qPrintable(what + QString(": symbol down to %1, the axis at %2").arg(at.y() + radius).arg(plot.bottom())));
+        // and the picture shows its lower half as well as its upper half
+        auto coloured = [&](int fromDy, int toDy) {
+          int n = 0;
+          for (int dy = fromDy; dy <= toDy; ++dy)
+            for (int dx = -static_cast<int>(radius); dx <= static_cast<int>(radius); ++dx) {
+              const QColor px = pic.pixelColor(QPoint(static_cast<int>(std::lround(at.x())) + dx,
+                                                      static_cast<int>(std::lround(at.y())) + dy));
+              n += std::abs(px.red() - colour.red()) + std::abs(px.green() - colour.green()) +
+                       std::abs(px.blue() - colour.blue()) < 60;
+            }
+          return n;
+        };
+        const int r = static_cast<int>(radius);
+        const int upper = coloured(-r, -1), lower = coloured(1, r);
+        QVERIFY2(upper > 0 && lower * 10 >= upper * 8,
+                 qPrintable(what + QString(": %1 pixels above the middle, %2 under").arg(upper).arg(lower)));
+      }
+    }
+  }
+
+  // Large values: the axes name their marks in plain digits, as the value
+  // marks show them ("4000000", not "4e+06"), a bar chart of millions and
+  // a line of tens of billions; and distinct marks of a narrow range of
+  // large values are named apart.
+  void axisNamesInPlainDigits() {
+    struct Case {
+      const char* kind;
+      QStringList values;
+      const char* expected;   // one of the names along the value axis
+    };
+    const Case cases[] = {{"tjttxt", {"1000000", "2500000", "4000000", "3200000"}, "4000000"},
+                          {"tjtzxt", {"15000000000", "9000000000", "12000000000"}, "12000000000"},
+                          {"tjtzxt", {"1234560", "1234565", "1234575", "1234580"}, "1234570"}};
+    for (const Case& c : cases) {
+      form().SGrid3Model->edit([](SheetStore& st) { st.clearCells(); });
+      fillColumn(1, c.values, "甲");
+      onlyTicked({1});
+      chooseKind(c.kind);
+      // without value marks, whose nine digits print 1.5e+10 as such (a
+      // bar chart is built with its marks: they are hidden afterwards)
+      const char* marks = c.kind == QString("tjttxt") ? "tjttxtCheckBox2" : "tjtzxtCheckBox2";
+      trigger("jstjt");
+      check(marks, true);
+      check(marks, false);
+      settle();
+      QChartView* view = form().jgChart1;
+      shot(QString("axis_digits_%1_%2").arg(c.kind).arg(c.expected), view);
+      QStringList names;
+      for (const ShownText& t : shownTexts(view)) {
+        QVERIFY2(!t.text.contains("e+") && !t.text.contains("e-"), qPrintable(QString(c.kind) + ": " + t.text));
+        names << t.text.simplified();
+      }
+      QVERIFY2(names.contains(c.expected), qPrintable(names.join('|')));
+      QVERIFY2(names.removeDuplicates() == 0, qPrintable(names.join(QChar(0x7c))));
+    }
+  }
+
+  // A scatter of 100,000 points: the X axis spans about the data's range
+  // (-50000..150000 for 1..100000 left half the plot empty), and the points
+  // reach across the plot.
+  void scatterAxisFitsItsData() {
+    const int n = 100000;
+    form().SGrid3Model->edit([n](SheetStore& st) {
+      st.clearCells();
+      std::vector<std::string> cells(static_cast<size_t>(n) + 2);
+      cells[1] = "甲";
+      for (int i = 0; i < n; ++i) cells[static_cast<size_t>(i) + 2] = std::to_string((i * 7919) % 1000);
+      st.replaceColumn(1, std::move(cells));
+      st.tidyColumn(1);
+    });
+    onlyTicked({1});
+    chooseKind("tjtsdt");
+    check("tjtsdtRadioButton1", true);
+    trigger("jstjt");
+    settle();
+    QCOMPARE(model()[chart::kBubble1].points.size(), static_cast<size_t>(n));
+    auto* ax = qobject_cast<QValueAxis*>(form().jgChart1Renderer->bottomAxis());
+    QVERIFY(ax);
+    QVERIFY2(ax->min() <= 1 && ax->max() >= n, qPrintable(QString("%1..%2").arg(ax->min()).arg(ax->max())));
+    QVERIFY2(ax->max() - ax->min() <= 1.1 * (n - 1), qPrintable(QString("%1..%2").arg(ax->min()).arg(ax->max())));
+    // the picture: the series' colour from near the plot's left edge to near
+    // its right edge
+    QChartView* view = form().jgChart1;
+    const QImage pic = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shot("scatter_100000", view);
+    const QRect plot = view->mapFromScene(qchart()->mapRectToScene(qchart()->plotArea())).boundingRect();
+    const QColor colour = form().jgChart1BubbleSeries1->color();
+    int first = -1, last = -1;
+    for (int x = plot.left(); x <= plot.right(); ++x)
+      for (int y = plot.top(); y <= plot.bottom(); y += 2)
+        if (pic.pixelColor(x, y) == colour) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    QVERIFY(first >= 0);
+    QVERIFY2(last - first >= plot.width() * 0.9,
+             qPrintable(QString("points from %1 to %2 of %3..%4").arg(first).arg(last).arg(plot.left()).arg(plot.right())));
+  }
+
+  // A copied or saved dendrogram of 200 leaves is the chart at its whole
+  // scrolled size: the names in the picture (PNG, the clipboard's bitmap,
+  // the SVG as librsvg draws it) are as tall and as long as on the screen
+  // (a picture scaled to a page's size made them 5-7 pixels tall).
+  void savedDendrogramKeepsTheNamesSize() {
+    const QString rsvg = QStandardPaths::findExecutable("rsvg-convert");
+    QVERIFY2(!rsvg.isEmpty(), "rsvg-convert (librsvg2-bin) is needed");
+    struct Case {
+      QSize window;
+      bool vertical;
+    };
+    const Case cases[] = {{{1280, 755}, true}, {{1920, 1080}, true}, {{1280, 755}, false}};
+    QString next;
+    chartdlg::hooks().saveName = [&next](QWidget*, const QString&, QString*) { return next; };
+    for (const Case& c : cases) {
+      const QString what = QString("%1x%2 %3").arg(c.window.width()).arg(c.window.height())
+                               .arg(c.vertical ? "upright" : "sideways");
+      form().resize(c.window);
+      settle();
+      cluster(200, c.vertical);
+      settle();
+      QChartView* view = form().jgChart1;
+      QVERIFY(c.vertical ? view->width() > view->parentWidget()->width()
+                         : view->height() > view->parentWidget()->height());
+      const QImage screen = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      // the pictures
+      next = dir_.filePath("d.png");
+      trigger("save_tjtjg");
+      next = dir_.filePath("d.svg");
+      trigger("save_tjtjg");
+      QProcess p;
+      p.start(rsvg, {"-b", "white", dir_.filePath("d.svg"), "-o", dir_.filePath("d_svg.png")});
+      QVERIFY(p.waitForFinished(60000));
+      QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+      QGuiApplication::clipboard()->clear();
+      trigger("copy_tjtjg");
+      const struct {
+        const char* name;
+        QImage image;
+        int slack;   // librsvg sets the glyphs unhinted and rounds the size in millimetres
+      } pictures[] = {{"PNG", QImage(dir_.filePath("d.png")), 0},
+                      {"copy", QGuiApplication::clipboard()->image(), 0},
+                      {"SVG", QImage(dir_.filePath("d_svg.png")), 2}};
+      for (const auto& pc : pictures) {
+        const QImage img = pc.image.convertToFormat(QImage::Format_RGB32);
+        if (!qEnvironmentVariable("Z_CHART_SHOTS").isEmpty())
+          img.save(qEnvironmentVariable("Z_CHART_SHOTS") +
+                   QString("/dendrogram_200_%1_%2_%3.png").arg(c.window.width()).arg(c.vertical).arg(pc.name));
+        QVERIFY2(std::abs(img.width() - view->width()) <= pc.slack / 2 &&
+                     std::abs(img.height() - view->height()) <= pc.slack / 2,
+                 qPrintable(what + QString(", %1: %2x%3, the chart %4x%5").arg(pc.name).arg(img.width())
+                                       .arg(img.height()).arg(view->width()).arg(view->height())));
+        // a few names' ink, where the screen shows them
+        for (const int i : {1, 57, 123, 200}) {
+          const QList<ShownText> t = textsEqual(view, QString("样品%1").arg(i));
+          QCOMPARE(t.size(), 1);
+          const QRect box = t[0].rect.toAlignedRect() & QRect(QPoint(0, 0), view->size());
+          auto extent = [&box](const QImage& im) {
+            QRect r;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+              for (int x = box.left(); x <= box.right(); ++x)
+                if (qGray(im.pixel(x, y)) < 140) r |= QRect(x, y, 1, 1);
+            return r;
+          };
+          const QRect want = extent(screen), got = extent(img);
+          QVERIFY(want.width() > 4 && want.height() > 4);
+          QVERIFY2(std::abs(got.width() - want.width()) <= 1 + pc.slack &&
+                       std::abs(got.height() - want.height()) <= 1 + pc.slack,
+                   qPrintable(what + QString(", %1: 样品%2 %3x%4 on the screen, %5x%6 in the picture")
+                                         .arg(pc.name).arg(i).arg(want.width()).arg(want.height())
+                                         .arg(got.width()).arg(got.height())));
+        }
+      }
+    }
   }
 
   // Every chart kind and bar or scatter variant shows its whole option row at
@@ -457,7 +730,7 @@ class ChartViewTest : public WindowFixture {
   // The dendrogram fits its tab while the names stand there a line apart
   // each (some 30 on a maximised window); beyond, it grows to keep the names
   // apart and the tab scrolls; copied, it
-  // is the whole tree at a size a document holds, title and names included.
+  // is the whole tree at its size on the screen, title and names included.
   // Laid sideways, the top leaf keeps clear of the plot's top edge.
   void dendrogramFitsItsTabOrScrolls() {
     form().resize(1920, 1080);   // maximised
@@ -482,14 +755,15 @@ class ChartViewTest : public WindowFixture {
     QGuiApplication::clipboard()->clear();
     trigger("copy_tjtjg");
     const QImage pic = QGuiApplication::clipboard()->image();
-    QVERIFY2(pic.width() <= 2400 && pic.height() <= 2400, qPrintable(QString("%1x%2").arg(pic.width()).arg(pic.height())));
-    QVERIFY2(pic.height() * 2 >= pic.width(), qPrintable(QString("%1x%2").arg(pic.width()).arg(pic.height())));
+    QCOMPARE(pic.size(), chart->size());   // the whole tree, as large as the screen shows it
     if (!qEnvironmentVariable("Z_CHART_SHOTS").isEmpty())
       pic.save(qEnvironmentVariable("Z_CHART_SHOTS") + "/dendrogram_200_copied.png");
-    // the title stands at the top of the picture, centred (the band left of
-    // it holds the value axis's top mark)
+    // the title stands at the top of the picture, above the plot, centred
+    // (the band left of it holds the value axis's top mark)
     const int from = pic.width() / 10;
-    const Ink top = inkOf(pic.convertToFormat(QImage::Format_RGB32), QRect(from, 0, pic.width() - 2 * from, pic.height() / 12));
+    const int above = static_cast<int>(form().jgChart1->chart()->plotArea().top()) - 4;
+    QVERIFY(above > 10);
+    const Ink top = inkOf(pic.convertToFormat(QImage::Format_RGB32), QRect(from, 0, pic.width() - 2 * from, above));
     int first = -1, last = -1;
     for (int x = 0; x < static_cast<int>(top.cols.size()); ++x)
       if (top.cols[x]) {

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <ctime>
 #include <memory>
 
 #include "app/core/inifile.h"
@@ -38,6 +39,50 @@ QByteArray record(std::map<std::string, std::string> changes = {}, const std::st
   for (auto& [k, v] : r) o[QString::fromStdString(k)] = QString::fromStdString(v);
   return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
+
+// The GUI thread's own processor time in ms: what the window itself spent,
+// whatever else the machine runs at the same time.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Whether `f` returns without turning the event loop: a timer due at once,
+// started before, has not fired when it returns.  Whatever the online
+// commands wait for (an answer, a timer) comes through the event loop, so a
+// command that returns so has waited for nothing: it gave the window back at
+// once, however busy the machine is.
+template <class F>
+bool returnsWithoutATurn(F&& f) {
+  QTimer probe;
+  probe.setSingleShot(true);
+  bool turned = false;
+  QObject::connect(&probe, &QTimer::timeout, [&turned] { turned = true; });
+  probe.start(0);
+  f();
+  return !turned;
+}
+
+// The turns of the event loop while a request is under way, noted by a
+// timer of 1 ms: how many, and the longest of the window's own time between
+// two of them.
+struct Turns : QObject {
+  Turns() {
+    timer.setInterval(1);
+    connect(&timer, &QTimer::timeout, this, [this] {
+      const double cpu = threadCpuMs();
+      longestCpu = std::max(longestCpu, cpu - lastCpu);
+      lastCpu = cpu;
+      ++count;
+    });
+    lastCpu = threadCpuMs();
+    timer.start();
+  }
+  QTimer timer;
+  double lastCpu = 0, longestCpu = 0;
+  int count = 0;
+};
 
 }  // namespace
 
@@ -77,16 +122,18 @@ class OnlineUiTest : public WindowFixture {
     net_ = net.get();
     setOnlineService(std::move(net));
   }
-  // The user at work while a request is under way: a timer due in 50 ms
-  // runs on time, typed keys reach a box, and pressing either online command
-  // again starts nothing.
+  // The user at work while a request is under way: the event loop turns (a
+  // timer due in 50 ms fires while the request is still on, a second or more
+  // before it can end), typed keys reach a box, and pressing either online
+  // command again starts nothing.
   void userIsServed(const QString& typed) {
-    QElapsedTimer tick;
-    tick.start();
-    qint64 served = -1;
-    QTimer::singleShot(50, &form(), [&] { served = tick.elapsed(); });
-    QTRY_VERIFY_WITH_TIMEOUT(served >= 0, 1000);
-    QVERIFY2(served < 150, qPrintable(QString::number(served)));
+    bool fired = false, duringRequest = false;
+    QTimer::singleShot(50, &form(), [&] {
+      fired = true;
+      duringRequest = form().onlineBusy() && rec_->texts.isEmpty();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(fired, 5000);
+    QVERIFY2(duringRequest, "the timer fired after the request had ended");
     trigger("pzjsq");
     auto* e = box("kfpzEdit1");
     QVERIFY(e);
@@ -94,12 +141,29 @@ class OnlineUiTest : public WindowFixture {
     QTest::keyClicks(e, typed);
     QCOMPARE(e->text(), typed);
     QVERIFY(form().onlineBusy());
-    const qsizetype seen = stub_->requests.size();
+    // (a command started again would send a request at once, or end the
+    // one under way with its message)
+    const int pending = net_->pendingRequests(), checkers = net_->checkersStarted();
     trigger("jcgx");
     trigger("bzh");
+    QCOMPARE(net_->pendingRequests(), pending);
+    QCOMPARE(net_->checkersStarted(), checkers);
     QTest::qWait(100);
-    QCOMPARE(stub_->requests.size(), seen);
     QVERIFY(rec_->texts.isEmpty());
+  }
+
+  // What closing the window at some moment of a request did: whether the
+  // close turned the event loop, whether the request was over as the close
+  // returned, and how many checkers the check had started by then.
+  struct CloseSeen {
+    bool closed = false, turned = false, endedOnClose = false;
+    int checkers = -1;
+  };
+  void closeNow(CloseSeen& seen) {
+    seen.checkers = net_->checkersStarted();
+    seen.turned = !returnsWithoutATurn([this] { form().close(); });
+    seen.endedOnClose = !form().onlineBusy() && net_->pendingRequests() == 0;
+    seen.closed = true;
   }
 
  private slots:
@@ -158,29 +222,37 @@ class OnlineUiTest : public WindowFixture {
     QVERIFY(opened_.isEmpty());
   }
 
-  // A silent server: the command gives the window back at once and the
-  // user goes on working; the message still comes after the check's full
-  // 1.7 s, once, from three checkers.
+  // A silent server: the command gives the window back at once (without a
+  // turn of the event loop, the check still on) and the user goes on
+  // working, the event loop turning all the while; the message still comes
+  // after the check's full 1.7 s, once, from three checkers.
   void windowServesTheUserDuringTheCheck() {
     stub_->silent = true;
     QElapsedTimer t;
     t.start();
-    trigger("jcgx");
-    QVERIFY2(t.elapsed() < 100, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(returnsWithoutATurn([&] { trigger("jcgx"); }), "the command turned the event loop");
     QVERIFY(form().onlineBusy());
     QVERIFY(rec_->texts.isEmpty());
     userIsServed("3.84");
+    auto turns = std::make_unique<Turns>();
     QTRY_VERIFY_WITH_TIMEOUT(!rec_->texts.isEmpty(), 8000);
     QVERIFY2(t.elapsed() >= 1690, qPrintable(QString::number(t.elapsed())));
     QVERIFY(!form().onlineBusy());
+    // the rest of the check, more than a second: the event loop turned all
+    // the while, its own steps taking the window well under a millisecond
+    qInfo("%d turns in the rest of the check, the longest %.1f ms of the window's own time", turns->count,
+          turns->longestCpu);
+    QVERIFY(turns->count >= 2);
+    QVERIFY2(turns->longestCpu < 50, qPrintable(QString::number(turns->longestCpu)));
+    turns.reset();
     QTest::qWait(300);
     QCOMPARE(rec_->texts, QStringList({"不能连接服务器8"}));
     QCOMPARE(stub_->requests.size(), 3);
     // The online help behaves alike.
     rec_->clear();
     t.restart();
-    trigger("bzh");
-    QVERIFY(t.elapsed() < 100);
+    QVERIFY(returnsWithoutATurn([&] { trigger("bzh"); }));
+    QVERIFY(form().onlineBusy());
     QTRY_VERIFY_WITH_TIMEOUT(!rec_->texts.isEmpty(), 8000);
     QVERIFY(t.elapsed() >= 1690);
     QCOMPARE(rec_->texts, QStringList({"不能连接服务器6"}));
@@ -194,10 +266,8 @@ class OnlineUiTest : public WindowFixture {
     stub_->ignore = [](const QJsonObject& req) {
       return req["sql"].toString().toStdString() == versionQuery();
     };
-    QElapsedTimer t;
-    t.start();
-    trigger("jcgx");
-    QVERIFY(t.elapsed() < 100);
+    QVERIFY(returnsWithoutATurn([&] { trigger("jcgx"); }));
+    QVERIFY(form().onlineBusy());
     QTRY_COMPARE_WITH_TIMEOUT(stub_->requests.size(), 2, 3000);
     QElapsedTimer q;
     q.start();
@@ -385,57 +455,60 @@ class OnlineUiTest : public WindowFixture {
   }
 
   // Closing the window while checkers still wait for a silent server: they
-  // are aborted and nothing waits for them.
+  // are aborted and nothing waits for them (the close turns no event loop:
+  // a checker's end would come through it).
   void exitWithRequestsInFlight() {
     stub_->silent = true;
     run("jcgx");
     QCOMPARE(rec_->texts, QStringList({"不能连接服务器8"}));
     QCOMPARE(net_->CheckThreadFreed(), static_cast<unsigned char>(kCheckerRunning));
     QVERIFY(net_->pendingRequests() > 0);
-    QElapsedTimer t;
-    t.start();
-    form().close();
-    QVERIFY(t.elapsed() < 1000);
+    QVERIFY2(returnsWithoutATurn([&] { form().close(); }), "closing the window turned the event loop");
     QCOMPARE(net_->pendingRequests(), 0);
     QCOMPARE(net_->CheckThreadFreed(), static_cast<unsigned char>(kCheckerEnded));
   }
 
-  // The window closed while the check still waits: the check ends at once,
-  // says nothing, and the exit keys are written.
+  // The window closed while the check still waits: the check ends at once
+  // (on the close itself, which waits for nothing), says nothing, and the
+  // exit keys are written.
   void closingDuringTheCheck() {
     stub_->silent = true;
-    QTimer::singleShot(400, &form(), [this] {
-      QElapsedTimer c;
-      c.start();
-      form().close();
-      QVERIFY(c.elapsed() < 200);
-    });
-    QElapsedTimer t;
-    t.start();
+    // 400 ms into the check: its second checker is due 700 ms in, after the
+    // first wait of 200 ms and the next of 500
+    CloseSeen seen;
+    QTimer::singleShot(400, &form(), [&] { closeNow(seen); });
     trigger("jcgx");
     waitIdle();
-    QVERIFY(t.elapsed() < 1300);
+    QVERIFY(seen.closed);
+    QCOMPARE(seen.checkers, 1);
+    QVERIFY2(!seen.turned, "closing the window turned the event loop");
+    QVERIFY2(seen.endedOnClose, "the check went on after the close");
     QVERIFY(form().closing());
     QCOMPARE(net_->pendingRequests(), 0);
-    // nothing comes later either
+    // nothing comes later either: no message, no further checker
     QTest::qWait(1600);
     QCOMPARE(rec_->count(), 0);
-    QCOMPARE(stub_->requests.size(), 1);
+    QCOMPARE(net_->checkersStarted(), 1);
+    QVERIFY(stub_->requests.size() <= 1);
   }
 
   // The same while the version query waits for a server that stopped
-  // answering after the reachability check.
+  // answering after the reachability check: closed on the turn after the
+  // server got the query, the query ends on the close, long before its
+  // 8 s without an answer.
   void closingDuringTheQuery() {
     serveVersion("[" + record() + "]");
-    stub_->ignore = [](const QJsonObject& req) {
-      return req["sql"].toString().toStdString() == versionQuery();
+    CloseSeen seen;
+    stub_->ignore = [&](const QJsonObject& req) {
+      if (req["sql"].toString().toStdString() != versionQuery()) return false;
+      QTimer::singleShot(0, &form(), [&] { closeNow(seen); });
+      return true;
     };
-    QTimer::singleShot(700, &form(), [this] { form().close(); });
-    QElapsedTimer t;
-    t.start();
     trigger("jcgx");
     waitIdle();
-    QVERIFY(t.elapsed() < 3000);
+    QVERIFY(seen.closed);
+    QVERIFY2(!seen.turned, "closing the window turned the event loop");
+    QVERIFY2(seen.endedOnClose, "the query went on after the close");
     QVERIFY(form().closing());
     QCOMPARE(stub_->requests.size(), 2);
     QCOMPARE(rec_->count(), 0);
