@@ -43,7 +43,8 @@ TForm1::TForm1(const QString& iniPath, QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
-  // a report still being prepared for the viewer
+  // what is still made or prepared aside stops within milliseconds
+  stopAside();
   for (QThread* t : findChildren<QThread*>(Qt::FindDirectChildrenOnly)) t->wait();
   // the viewer outlives the report's blocks of rows
   dropRows();

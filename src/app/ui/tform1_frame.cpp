@@ -45,6 +45,7 @@
 #include "app/core/htmlcopy.h"
 #include "app/core/inifile.h"
 #include "app/core/settings.h"
+#include "app/core/stop.h"
 #include "app/ui/msgbox.h"
 #include "app/ui/openurl.h"
 #include "app/ui/report_grid.h"
@@ -578,6 +579,9 @@ void showLeadingPart(QTextBrowser* viewer, const std::string& report) {
 }  // namespace
 
 void TForm1::dropArriving() {
+  // what was being made or prepared aside for the viewer is not wanted any
+  // more: told to stop
+  stopAside();
   ++jg_shown_;
   jg_relayout_.active = false;
   jg1->setUpdatesEnabled(true);
@@ -639,33 +643,103 @@ void TForm1::showInViewer(const std::string&) {
   }
   // A long report is read for the viewer off the window's thread, its
   // leading elements shown meanwhile: a screenful of its rows when its
-  // beginning holds rows (a long table may start it).
+  // beginning holds rows (a long table may start it).  (One read so before
+  // and dropped gives its memory back first.)
+  settleAside();
   jg_preparing_ = true;
   const std::string_view beginning = std::string_view(*report).substr(0, 65536);
   if (beginning.find("</tr>") != std::string_view::npos)
     showReportBeginning(std::string(beginning));
   else
     showLeadingPart(jg1, *report);
-  QThread* worker = QThread::create([report, prepared, aside, page = viewerPage(jg1)] {
-    if (aside) {
-      prepared->text = viewerHtml(*report, kViewerPointSize);
-      prepared->steps = ReportSteps::plan(prepared->text);
-      dropPlannedText(prepared->steps.get(), prepared->text);
-    }
-    prepareBlocks(prepared->steps.get(), page);
-  });
-  worker->setParent(this);
-  connect(worker, &QThread::finished, this, [this, worker, prepared, shown = jg_shown_] {
-    worker->deleteLater();
+  QThread* worker = startAside(
+      [report, prepared, aside, page = viewerPage(jg1)] {
+        if (aside) {
+          prepared->text = viewerHtml(*report, kViewerPointSize);
+          zstop::check();
+          prepared->steps = ReportSteps::plan(prepared->text);
+          dropPlannedText(prepared->steps.get(), prepared->text);
+        }
+        zstop::check();
+        prepareBlocks(prepared->steps.get(), page);
+      },
+      [prepared] {
+        std::string().swap(prepared->text);
+        prepared->steps.reset();
+      });
+  connect(worker, &QThread::finished, this, [this, prepared, shown = jg_shown_] {
     if (shown != jg_shown_) return;
     whenLaidOutAhead(prepared->steps.get(), [this, prepared] {
-      jg_preparing_ = false;
-      const bool all = jg_select_all_;
-      jg_select_all_ = false;
-      takePrepared(std::move(prepared->text), std::move(prepared->steps), all);
+      takeGuarded([&] {
+        jg_preparing_ = false;
+        const bool all = jg_select_all_;
+        jg_select_all_ = false;
+        takePrepared(std::move(prepared->text), std::move(prepared->steps), all);
+      });
     });
   });
   worker->start();
+}
+
+// ---------------------------------------------------------------- work made aside
+
+QThread* TForm1::startAside(std::function<void()> work, std::function<void()> release) {
+  auto stop = std::make_shared<zstop::Flag>(false);
+  QThread* thread = QThread::create([stop, work = std::move(work)] {
+    const zstop::Scope scope(stop.get());
+    try {
+      work();
+    } catch (const zstop::Stopped&) {
+      // told to stop: what it made is not wanted
+    }
+  });
+  thread->setParent(this);
+  aside_.push_back({thread, std::move(stop), std::move(release)});
+  connect(thread, &QThread::finished, this, [this, thread] {
+    thread->deleteLater();
+    std::erase_if(aside_, [thread](const Aside& a) { return a.thread == thread; });
+  });
+  return thread;
+}
+
+void TForm1::stopAside() {
+  for (Aside& a : aside_) a.stop->store(true, std::memory_order_relaxed);
+}
+
+void TForm1::settleAside() {
+  // (each stops within milliseconds: its long loops look at the flag)
+  for (Aside& a : aside_) {
+    if (!a.stop->load(std::memory_order_relaxed)) continue;
+    a.thread->wait();
+    if (std::function<void()> release = std::exchange(a.release, nullptr)) release();
+  }
+}
+
+void TForm1::takeGuarded(const std::function<void()>& step) {
+  // a failure drops what is still on its way before the message shows (the
+  // message box turns the event loop, whose turns would take more of it)
+  const auto drop = [this] {
+    jg_making_.reset();
+    dropArriving();
+  };
+  if (leaving_) {
+    // (no message once the user has asked to leave)
+    try {
+      step();
+    } catch (...) {
+      drop();
+    }
+    return;
+  }
+  zguard::run(this, step, drop);
+}
+
+void TForm1::abandonComputation() {
+  // The newest press wins: a computation still under way aside is told to
+  // stop, what it showed goes, and what it holds is given back before the
+  // new one starts.
+  if (jg_making_) clearjg();
+  settleAside();
 }
 
 void TForm1::whenLaidOutAhead(ReportSteps* steps, std::function<void()> then) {
@@ -733,6 +807,7 @@ struct TForm1::Making {
   int page = 0;
   MadeReport made;
   std::exception_ptr failed;
+  bool arrived = false;           // the thread has ended
   bool beforeDone = false;        // made.before has run
   bool prepared = false;          // the viewer text and plan made on the thread as well
   std::string text;
@@ -742,44 +817,59 @@ struct TForm1::Making {
 void TForm1::makeReportAside(std::function<MadeReport(const ReportLead& lead)> make, int page,
                              std::string_view beginning) {
   dropArriving();
+  // a computation made aside before and dropped gives its memory back first:
+  // two are never held at once
+  settleAside();
   auto m = std::make_shared<Making>();
   m->shown = jg_shown_;
   m->page = page;
   const std::weak_ptr<Making> weak = m;
   ReportLead lead = [this, weak](std::string_view written) {
+    if (zstop::requested()) return;
     auto text = std::make_shared<const std::string>(written);
     QMetaObject::invokeMethod(
         this,
         [this, weak, text] {
           const std::shared_ptr<Making> current = weak.lock();
-          if (current && current == jg_making_) showReportBeginning(*text);
+          if (current && current == jg_making_) takeGuarded([&] { showReportBeginning(*text); });
         },
         Qt::QueuedConnection);
   };
   if (!beginning.empty()) lead(beginning);
   const bool inSteps = jgInSteps;
   Making* raw = m.get();
-  QThread* worker = QThread::create([raw, make = std::move(make), lead = std::move(lead), inSteps,
-                                     page = viewerPage(jg1)] {
-    try {
-      raw->made = make(lead);
-      // a long report is read for the viewer here as well (as showInViewer
-      // does it on a thread of its own)
-      if (inSteps && raw->made.report.size() >= kPreparedAside) {
-        raw->text = viewerHtml(raw->made.report, kViewerPointSize);
-        raw->steps = ReportSteps::plan(raw->text);
-        dropPlannedText(raw->steps.get(), raw->text);
-        prepareBlocks(raw->steps.get(), page);
-        raw->prepared = true;
-      }
-    } catch (...) {
-      raw->failed = std::current_exception();
-    }
-  });
+  QThread* worker = startAside(
+      [raw, make = std::move(make), lead = std::move(lead), inSteps, page = viewerPage(jg1)] {
+        try {
+          raw->made = make(lead);
+          // a long report is read for the viewer here as well (as
+          // showInViewer does it on a thread of its own)
+          if (inSteps && raw->made.report.size() >= kPreparedAside) {
+            zstop::check();
+            raw->text = viewerHtml(raw->made.report, kViewerPointSize);
+            zstop::check();
+            raw->steps = ReportSteps::plan(raw->text);
+            dropPlannedText(raw->steps.get(), raw->text);
+            zstop::check();
+            prepareBlocks(raw->steps.get(), page);
+            raw->prepared = true;
+          }
+        } catch (const zstop::Stopped&) {
+          throw;
+        } catch (...) {
+          raw->failed = std::current_exception();
+        }
+      },
+      [weak] {
+        if (const std::shared_ptr<Making> m = weak.lock()) {
+          m->made = MadeReport();
+          std::string().swap(m->text);
+          m->steps.reset();
+        }
+      });
   m->thread = worker;
-  worker->setParent(this);
-  connect(worker, &QThread::finished, this, [this, worker, m] {
-    worker->deleteLater();
+  connect(worker, &QThread::finished, this, [this, m] {
+    m->arrived = true;
     takeMade(m, false);
   });
   jg_making_ = m;
@@ -819,12 +909,23 @@ size_t TForm1::valuesIn(const std::vector<TColumn>& arr) {
 void TForm1::awaitReport() {
   if (!jg_making_) return;
   const std::shared_ptr<Making> m = jg_making_;
-  m->thread->wait();
+  // (a thread that has ended is gone)
+  if (!m->arrived) m->thread->wait();
   takeMade(m, true);
 }
 
 void TForm1::takeMade(const std::shared_ptr<Making>& m, bool atOnce) {
   if (m != jg_making_) return;
+  // While the user is asked whether to leave, nothing of it shows (no
+  // message of it over the question); it is taken if he stays
+  // (stayAfterAll), dropped if he goes.
+  if (leaving_) return;
+  // What runs here (its chart, its messages, setting its report) fails as a
+  // computation does: with the guard's message, and the rest of it dropped.
+  takeGuarded([&] { takeMadeStep(m, atOnce); });
+}
+
+void TForm1::takeMadeStep(const std::shared_ptr<Making>& m, bool atOnce) {
   if (!m->beforeDone) {
     m->beforeDone = true;
     if (m->failed) {
@@ -1524,16 +1625,37 @@ void TForm1::saveExitKeys() {
 
 bool TForm1::queryExit() {
   if (exit_agreed_) return true;
+  // From here on nothing the user is leaving speaks: an online request
+  // still under way is stopped quietly (not to be answered over the
+  // question below), and a result made aside that comes meanwhile waits for
+  // his answer.
+  leaving_ = true;
+  if (online_busy_) onlineService().stopChecker();
   if (sheetUnsaved()) {
     const auto answer = zmsg::show(this, "表格中的数据已修改，是否保存？", zmsg::Kind::Question,
                                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
                                    "退出");
-    if (answer == QMessageBox::Cancel || answer == QMessageBox::NoButton) return false;
-    if (answer == QMessageBox::Save && !saveSheetAs()) return false;
+    const bool stay = answer == QMessageBox::Cancel || answer == QMessageBox::NoButton ||
+                      (answer == QMessageBox::Save && !saveSheetAs());
+    if (stay) {
+      stayAfterAll();
+      return false;
+    }
   }
   exit_agreed_ = true;
+  // Every computation under way ends: told to stop, it stops within
+  // milliseconds, and nothing of it shows.
+  jg_making_.reset();
+  dropArriving();
   saveExitKeys();
   return true;
+}
+
+void TForm1::stayAfterAll() {
+  leaving_ = false;
+  // a result made aside that came while he was asked
+  if (jg_making_ && jg_making_->arrived)
+    QTimer::singleShot(0, this, [this, m = jg_making_] { takeMade(m, false); });
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
