@@ -14,6 +14,7 @@
 
 #include "app/core/huge_pages.h"
 #include "app/core/parallel.h"
+#include "app/core/stop.h"
 
 namespace cluster {
 
@@ -282,6 +283,7 @@ std::string distances(const std::vector<std::vector<double>>& z, Measure m, Dist
     out.lower.resize(static_cast<size_t>(N) * (N - 1) / 2);
     out.diag.resize(N);
     for (int i = 0; i < N; ++i) {
+      zstop::check();
       for (int j = 0; j <= i; ++j) {
         long double sxy = 0;
         for (int r = 0; r < n; ++r) sxy += (z[i][r] - mean[i]) * (z[j][r] - mean[j]);
@@ -343,6 +345,7 @@ std::string distances(const std::vector<std::vector<double>>& z, Measure m, Dist
   std::vector<char> overflow(bands, 0);
   runTogether(bands, [&](size_t t) {
     for (int i = from[t]; i < from[t + 1]; ++i) {
+      zstop::check();
       out.diag[i] = dist(i, i);
       double* row = out.lower.data() + DistanceMatrix::index(i, 0);
       for (int j = 0; j < i; ++j) {
@@ -487,6 +490,7 @@ std::vector<Merge> agglomerateWith(Triangle T, int N, int test_dec) {
   // of slot j with a higher label lies in the rows below j, which are read
   // in their order of memory; among equal linkages the first row stays.
   for (int i = 1; i < N; ++i) {
+    if ((i & 63) == 0) zstop::check();
     const double* row = T.data() + DistanceMatrix::index(i, 0);
     for (int j = 0; j < i; ++j) {
       const double v = linkageOf(row[j], 0, 1);
@@ -499,6 +503,9 @@ std::vector<Merge> agglomerateWith(Triangle T, int N, int test_dec) {
   std::vector<char> stale(N, 0);
 
   for (int step = 1; step < N; ++step) {
+    // (a computation made aside that is told to stop stops between merges,
+    // some microseconds apart)
+    zstop::check();
     // The pair: smallest linkage, then the lowest first label.  A stale
     // row's value is a lower bound of its smallest linkage; it is worked out
     // only when it comes first.
@@ -511,6 +518,7 @@ std::vector<Merge> agglomerateWith(Triangle T, int N, int test_dec) {
           a = s;
       if (!stale[a]) break;
       stale[a] = 0;
+      zstop::check();
       scanRow(a);
     }
     Merge mg;
@@ -706,6 +714,7 @@ std::string writeReport(const ReportData& d, bool leadingOnly) {
       s += "<td>" + std::to_string(j) + "-" + htmlEscape(st_coltitle[j]) + "</td>";
     s += "</tr>";
     for (int i = 0; i < n; ++i) {
+      if ((i & 255) == 0) zstop::check();
       s += "<tr><td>" + std::to_string(i + 1) + "-" +
            htmlEscape(i < static_cast<int>(sampleNames.size()) ? sampleNames[i] : "") + "</td>";
       for (int j = 0; j < k; ++j) s += "<td>" + fmtr(td, z[j][i]) + "</td>";
@@ -724,6 +733,8 @@ std::string writeReport(const ReportData& d, bool leadingOnly) {
       s += "<td>" + std::to_string(i + 1) + "-" + htmlEscape(names[i]) + "</td>";
     s += "</tr>";
     for (int i = 0; i < N; ++i) {
+      // (a row of 20,000 distances is written in about a millisecond)
+      zstop::check();
       s += "<tr><td>" + std::to_string(i + 1) + "-" + htmlEscape(names[i]) + "</td>";
       for (int j = 0; j < N; ++j) s += "<td>" + fmtr(td, kept.at(j, i)) + "</td>";
       s += "</tr>";
@@ -751,6 +762,7 @@ std::string writeReport(const ReportData& d, bool leadingOnly) {
   };
   std::vector<int> stack;
   for (size_t c = 0; c < d.merges.size(); ++c) {
+    if ((c & 63) == 0) zstop::check();
     const Merge& m = d.merges[c];
     s += "<tr><td>";
     putInt(static_cast<long long>(c) + 1);

@@ -13,6 +13,7 @@
 #include "app/core/huge_pages.h"
 #include "app/core/parallel.h"
 #include "app/core/sheet_numtest.h"
+#include "app/core/stop.h"
 
 namespace survival {
 
@@ -40,9 +41,13 @@ class RowWriter {
   ~RowWriter() { s_.resize(len_); }
   RowWriter(const RowWriter&) = delete;
   RowWriter& operator=(const RowWriter&) = delete;
-  // Room for a row of up to n bytes.
+  // Room for a row of up to n bytes.  (A computation made aside that is told
+  // to stop stops here, a megabyte of rows apart.)
   void room(size_t n) {
-    if (s_.size() - len_ < n) grow(std::max(s_.size() + kStep, len_ + n));
+    if (s_.size() - len_ < n) {
+      zstop::check();
+      grow(std::max(s_.size() + kStep, len_ + n));
+    }
   }
   template <size_t N>
   void lit(const char (&t)[N]) {

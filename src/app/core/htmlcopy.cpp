@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/core/sheet_numtest.h"
+#include "app/core/stop.h"
 #include "app/core/utf8.h"
 #include "numeric/decimal_text.h"
 
@@ -299,7 +300,14 @@ std::string viewerHtml(const std::string& report, double basePointSize) {
   std::string out;
   out.reserve(report.size() + 64);
   size_t i = 0;
+  // (a report of hundreds of megabytes takes seconds: a computation made
+  // aside that is told to stop stops here too, a megabyte apart)
+  size_t nextCheck = 0;
   while (i < report.size()) {
+    if (i >= nextCheck) {
+      zstop::check();
+      nextCheck = i + (1 << 20);
+    }
     if (report[i] != '<') {
       // the text up to the next tag as it is
       size_t lt = report.find('<', i);

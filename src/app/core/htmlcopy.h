@@ -15,7 +15,8 @@
 #include <vector>
 
 // The report prepared for display: stray "<" escaped, a body font size in
-// percent replaced by points relative to `basePointSize`.
+// percent replaced by points relative to `basePointSize`.  Made for a
+// computation made aside, it stops with it (zstop::Stopped).
 std::string viewerHtml(const std::string& report, double basePointSize);
 
 // The part of a report that a "select all" yields: the body's content.

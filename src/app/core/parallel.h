@@ -7,10 +7,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/stop.h"
+
 // Runs work(k) for k = 0 .. count - 1: k = 0 here, the others on threads of
 // their own, every thread joined before it returns.  When no more threads can
 // be started the rest is done here.  An exception thrown by any work (no
-// memory) is passed on here once all are done.
+// memory, or zstop::Stopped) is passed on here once all are done.  The
+// threads work for the computation this one works for: told to stop, they
+// stop with it.
 template <class Work>
 void runTogether(size_t count, const Work& work) {
   if (count <= 1) {
@@ -18,7 +22,9 @@ void runTogether(size_t count, const Work& work) {
     return;
   }
   std::vector<std::exception_ptr> failed(count);
+  const zstop::Flag* stop = zstop::current();
   auto guarded = [&](size_t k) {
+    const zstop::Scope scope(stop);
     try {
       work(k);
     } catch (...) {
@@ -42,11 +48,15 @@ void runTogether(size_t count, const Work& work) {
 
 // Runs task(t) for t = 0 .. count - 1 on up to `threads` threads (this one
 // among them), each taking the next task not yet taken: tasks of unequal
-// length keep every thread busy.  Long tasks are best numbered first.
+// length keep every thread busy.  Long tasks are best numbered first.  A
+// computation told to stop takes no further task.
 template <class Task>
 void runShared(size_t threads, size_t count, const Task& task) {
   std::atomic<size_t> next{0};
   runTogether(std::min(threads, count), [&](size_t) {
-    for (size_t t; (t = next.fetch_add(1, std::memory_order_relaxed)) < count;) task(t);
+    for (size_t t; (t = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+      zstop::check();
+      task(t);
+    }
   });
 }

@@ -17,9 +17,11 @@ inline constexpr const char* kOutOfMemory =
 // Shown for any other failure the computation did not foresee.
 inline constexpr const char* kUnexpected = "计算中出现意外错误，本次计算已停止。数据表未受影响。";
 
-// Runs fn; an exception it throws is caught and shown over `parent`.
-// Returns false when fn did not finish.
-bool run(QWidget* parent, const std::function<void()>& fn);
+// Runs fn; an exception it throws is caught and shown over `parent`, after
+// `failed` (when given) has run.  A computation that was told to stop
+// (zstop::Stopped) ends with no message.  Returns false when fn did not
+// finish.
+bool run(QWidget* parent, const std::function<void()>& fn, const std::function<void()>& failed = {});
 
 // Test hook: called inside the guard just before the computation (empty:
 // none).  A hook that throws stands for a computation that runs out of

@@ -21,9 +21,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "app/core/htmlcopy.h"
+#include "app/core/stop.h"
 #include "app/ui/report_grid.h"
 #include "app/ui/report_steps.h"
 
@@ -188,6 +190,7 @@ struct ReportDelivery::Making {
   int page = 0;
   MadeReport made;
   std::exception_ptr failed;
+  bool arrived = false;           // the thread has ended
   bool beforeDone = false;        // made.before has run
   bool prepared = false;          // the viewer text and plan made on the thread as well
   std::string text;
@@ -206,7 +209,8 @@ void ReportDelivery::laterForThis(int ms, F f) {
   });
 }
 
-ReportDelivery::ReportDelivery(QTextBrowser* viewer, Window window) : viewer_(viewer), window_(std::move(window)) {
+ReportDelivery::ReportDelivery(QTextBrowser* viewer, Window window, QObject* parent)
+    : QObject(parent), viewer_(viewer), window_(std::move(window)) {
   // the viewer drops the page height at each change of width; it is looked
   // at on a later turn than the one the layout told the new size in (the
   // viewer's own layout and a paged one would otherwise add up)
@@ -216,7 +220,8 @@ ReportDelivery::ReportDelivery(QTextBrowser* viewer, Window window) : viewer_(vi
 }
 
 ReportDelivery::~ReportDelivery() {
-  // a report still being made or prepared
+  // a report still being made or prepared stops within milliseconds
+  stopAside();
   for (QThread* t : findChildren<QThread*>(Qt::FindDirectChildrenOnly)) t->wait();
   // the viewer outlives the report's blocks of rows
   dropRows();
@@ -245,6 +250,9 @@ void ReportDelivery::clear() {
 }
 
 void ReportDelivery::dropArriving() {
+  // what was being made or prepared aside for the viewer is not wanted any
+  // more: told to stop
+  stopAside();
   ++generation_;
   stage_ = Stage::Shown;
   relayout_.active = false;
@@ -307,33 +315,110 @@ void ReportDelivery::showSource() {
   }
   // A long report is read for the viewer off the window's thread, its
   // leading elements shown meanwhile: a screenful of its rows when its
-  // beginning holds rows (a long table may start it).
+  // beginning holds rows (a long table may start it).  (One read so before
+  // and dropped gives its memory back first.)
+  settleAside();
   stage_ = Stage::Preparing;
   const std::string_view beginning = std::string_view(*report).substr(0, 65536);
   if (beginning.find("</tr>") != std::string_view::npos)
     showBeginning(std::string(beginning));
   else
     showLeadingPart(viewer_, *report);
-  QThread* worker = QThread::create([report, prepared, aside, page = viewerPage(viewer_)] {
-    if (aside) {
-      prepared->text = viewerHtml(*report, kPointSize);
-      prepared->steps = ReportSteps::plan(prepared->text);
-      dropPlannedText(prepared->steps.get(), prepared->text);
-    }
-    prepareBlocks(prepared->steps.get(), page);
-  });
-  worker->setParent(this);
-  connect(worker, &QThread::finished, this, [this, worker, prepared, generation = generation_] {
-    worker->deleteLater();
+  QThread* worker = startAside(
+      [report, prepared, aside, page = viewerPage(viewer_)] {
+        if (aside) {
+          prepared->text = viewerHtml(*report, kPointSize);
+          zstop::check();
+          prepared->steps = ReportSteps::plan(prepared->text);
+          dropPlannedText(prepared->steps.get(), prepared->text);
+        }
+        zstop::check();
+        prepareBlocks(prepared->steps.get(), page);
+      },
+      [prepared] {
+        std::string().swap(prepared->text);
+        prepared->steps.reset();
+      });
+  connect(worker, &QThread::finished, this, [this, prepared, generation = generation_] {
     if (generation != generation_) return;
     whenLaidOutAhead(prepared->steps.get(), [this, prepared] {
-      stage_ = Stage::Shown;
-      const bool all = wholeSelected_;
-      wholeSelected_ = false;
-      takePrepared(std::move(prepared->text), std::move(prepared->steps), all);
+      takeGuarded([&] {
+        stage_ = Stage::Shown;
+        const bool all = wholeSelected_;
+        wholeSelected_ = false;
+        takePrepared(std::move(prepared->text), std::move(prepared->steps), all);
+      });
     });
   });
   worker->start();
+}
+
+// ---------------------------------------------------------------- work made aside
+
+QThread* ReportDelivery::startAside(std::function<void()> work, std::function<void()> release) {
+  auto stop = std::make_shared<zstop::Flag>(false);
+  QThread* thread = QThread::create([stop, work = std::move(work)] {
+    const zstop::Scope scope(stop.get());
+    try {
+      work();
+    } catch (const zstop::Stopped&) {
+      // told to stop: what it made is not wanted
+    }
+  });
+  thread->setParent(this);
+  aside_.push_back({thread, std::move(stop), std::move(release)});
+  connect(thread, &QThread::finished, this, [this, thread] {
+    thread->deleteLater();
+    std::erase_if(aside_, [thread](const Aside& a) { return a.thread == thread; });
+  });
+  return thread;
+}
+
+void ReportDelivery::stopAside() {
+  for (Aside& a : aside_) a.stop->store(true, std::memory_order_relaxed);
+}
+
+void ReportDelivery::settleAside() {
+  // (each stops within milliseconds: its long loops look at the flag)
+  for (Aside& a : aside_) {
+    if (!a.stop->load(std::memory_order_relaxed)) continue;
+    a.thread->wait();
+    if (std::function<void()> release = std::exchange(a.release, nullptr)) release();
+  }
+}
+
+void ReportDelivery::takeGuarded(const std::function<void()>& step) {
+  // a failure drops what is still on its way before the message shows (the
+  // message box turns the event loop, whose turns would take more of it)
+  const auto drop = [this] { this->drop(); };
+  if (held_) {
+    // (no message once the user has asked to leave)
+    try {
+      step();
+    } catch (...) {
+      drop();
+    }
+    return;
+  }
+  window_.guard(step, drop);
+}
+
+void ReportDelivery::abandonComputation() {
+  if (making_) clear();
+  settleAside();
+}
+
+void ReportDelivery::drop() {
+  making_.reset();
+  dropArriving();
+}
+
+void ReportDelivery::hold() { held_ = true; }
+
+void ReportDelivery::release() {
+  held_ = false;
+  // a report made aside that came while held
+  if (making_ && making_->arrived) later(0, [this, m = making_] { takeMade(m, false); });
 }
 
 void ReportDelivery::whenLaidOutAhead(ReportSteps* steps, std::function<void()> then) {
@@ -374,43 +459,58 @@ void ReportDelivery::takePrepared(std::string text, std::unique_ptr<ReportSteps>
 
 void ReportDelivery::makeAside(Make make, int page, std::string_view beginning) {
   dropArriving();
+  // a computation made aside before and dropped gives its memory back first:
+  // two are never held at once
+  settleAside();
   auto m = std::make_shared<Making>();
   m->page = page;
   const std::weak_ptr<Making> weak = m;
   ReportLead lead = [this, weak](std::string_view written) {
+    if (zstop::requested()) return;
     auto text = std::make_shared<const std::string>(written);
     QMetaObject::invokeMethod(
         this,
         [this, weak, text] {
           const std::shared_ptr<Making> current = weak.lock();
-          if (current && current == making_) showBeginning(*text);
+          if (current && current == making_) takeGuarded([&] { showBeginning(*text); });
         },
         Qt::QueuedConnection);
   };
   if (!beginning.empty()) lead(beginning);
   const bool inSteps = inSteps_;
   Making* raw = m.get();
-  QThread* worker = QThread::create([raw, make = std::move(make), lead = std::move(lead), inSteps,
-                                     page = viewerPage(viewer_)] {
-    try {
-      raw->made = make(lead);
-      // a long report is read for the viewer here as well (as showSource
-      // does it on a thread of its own)
-      if (inSteps && raw->made.report.size() >= kPreparedAside) {
-        raw->text = viewerHtml(raw->made.report, kPointSize);
-        raw->steps = ReportSteps::plan(raw->text);
-        dropPlannedText(raw->steps.get(), raw->text);
-        prepareBlocks(raw->steps.get(), page);
-        raw->prepared = true;
-      }
-    } catch (...) {
-      raw->failed = std::current_exception();
-    }
-  });
+  QThread* worker = startAside(
+      [raw, make = std::move(make), lead = std::move(lead), inSteps, page = viewerPage(viewer_)] {
+        try {
+          raw->made = make(lead);
+          // a long report is read for the viewer here as well (as showSource
+          // does it on a thread of its own)
+          if (inSteps && raw->made.report.size() >= kPreparedAside) {
+            zstop::check();
+            raw->text = viewerHtml(raw->made.report, kPointSize);
+            zstop::check();
+            raw->steps = ReportSteps::plan(raw->text);
+            dropPlannedText(raw->steps.get(), raw->text);
+            zstop::check();
+            prepareBlocks(raw->steps.get(), page);
+            raw->prepared = true;
+          }
+        } catch (const zstop::Stopped&) {
+          throw;
+        } catch (...) {
+          raw->failed = std::current_exception();
+        }
+      },
+      [weak] {
+        if (const std::shared_ptr<Making> m = weak.lock()) {
+          m->made = MadeReport();
+          std::string().swap(m->text);
+          m->steps.reset();
+        }
+      });
   m->thread = worker;
-  worker->setParent(this);
-  connect(worker, &QThread::finished, this, [this, worker, m] {
-    worker->deleteLater();
+  connect(worker, &QThread::finished, this, [this, m] {
+    m->arrived = true;
     takeMade(m, false);
   });
   making_ = m;
@@ -421,7 +521,8 @@ void ReportDelivery::makeAside(Make make, int page, std::string_view beginning) 
 void ReportDelivery::await() {
   if (!making_) return;
   const std::shared_ptr<Making> m = making_;
-  m->thread->wait();
+  // (a thread that has ended is gone)
+  if (!m->arrived) m->thread->wait();
   takeMade(m, true);
 }
 
@@ -432,12 +533,22 @@ const std::string& ReportDelivery::report() {
 
 void ReportDelivery::takeMade(const std::shared_ptr<Making>& m, bool atOnce) {
   if (m != making_) return;
+  // While the user is asked whether to leave, nothing of it shows (no
+  // message of it over the question); it is taken if he stays (release), and
+  // dropped if he goes.
+  if (held_) return;
+  // What runs here (its chart, its messages, setting its report) fails as a
+  // computation does: with the guard's message, and the rest of it dropped.
+  takeGuarded([&] { takeMadeStep(m, atOnce); });
+}
+
+void ReportDelivery::takeMadeStep(const std::shared_ptr<Making>& m, bool atOnce) {
   if (!m->beforeDone) {
     m->beforeDone = true;
     if (m->failed) {
       making_.reset();
       stage_ = Stage::Shown;
-      window_.failed(m->failed);
+      window_.guard([&] { std::rethrow_exception(m->failed); }, {});
       return;
     }
     if (m->made.before) m->made.before();

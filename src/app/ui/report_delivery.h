@@ -37,13 +37,15 @@
 // its own height once it is in (tallPage_).
 #include <QObject>
 #include <QString>
-#include <exception>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QTextBrowser;
+class QThread;
 class QTextDocument;
 class ReportSteps;
 class ReportRowsHandler;
@@ -68,17 +70,20 @@ class ReportDelivery : public QObject {
 
   // What the window does for a report made aside.  `setOnPage(page, set)`:
   // brings tab `page` to the front, calls `set` (which sets the report), marks
-  // the tabs and draws what came with the report; `failed`: shows a failure
-  // of the making (an exception `make` threw).
+  // the tabs and draws what came with the report.  `guard(step, failed)`:
+  // runs a step on the window's thread as a computation runs (the compute
+  // guard): an exception it throws, after `failed` has run, is shown as the
+  // computation's failure.
   struct Window {
     std::function<void(int page, const std::function<void()>& set)> setOnPage;
-    std::function<void(std::exception_ptr)> failed;
+    std::function<void(const std::function<void()>& step, const std::function<void()>& failed)> guard;
   };
 
   // The viewer's font size in points (the reports are read for it so).
   static constexpr double kPointSize = 12.0;
 
-  ReportDelivery(QTextBrowser* viewer, Window window);
+  // (`parent`: the window, whose children its threads are then too)
+  ReportDelivery(QTextBrowser* viewer, Window window, QObject* parent = nullptr);
   ~ReportDelivery() override;
 
   // Shows `report` in the viewer, replacing what was there.
@@ -90,9 +95,27 @@ class ReportDelivery : public QObject {
   // table), the report with what comes with it when `make` ends, set on
   // `page` through Window::setOnPage.  "全选" meanwhile selects the whole
   // report when it comes; report() and the copies wait for it.  A newer
-  // report or clear() drops it.  A `beginning` known at once is shown from
-  // the next turn of the event loop.
+  // report or clear() drops it and tells it to stop (`make` looks at
+  // zstop::check() in its long loops); one made aside before and told so has
+  // ended, its memory given back, before `make` starts.  What runs on the
+  // window's thread when it comes (its chart, its messages, setting it) goes
+  // through Window::guard: a failure there drops the rest of it.  A
+  // `beginning` known at once is shown from the next turn of the event loop.
   void makeAside(Make make, int page, std::string_view beginning = {});
+  // A compute press: a computation still under way aside is dropped with
+  // what it showed (the newest press wins), and it has ended, its memory
+  // given back, when the press's own computation starts.
+  void abandonComputation();
+  // Drops whatever is on its way to the viewer (a report being made,
+  // prepared or added), telling what works aside for it to stop; what is on
+  // show stays.
+  void drop();
+  // The user is asked whether to leave: nothing of a report made aside shows
+  // meanwhile (no message of it over the question), and a failure while
+  // taking one gives no message either.  release() (he stays) takes what
+  // came meanwhile.
+  void hold();
+  void release();
   // Waits for a report being made aside and shows it at once.
   void await();
   // The report on show (as built, not as prepared for the viewer); a report
@@ -138,6 +161,26 @@ class ReportDelivery : public QObject {
     int waits = 0;      // turns waited for the scroll bar's new range
   };
 
+  // A thread working aside for the viewer: the flag that tells it to stop,
+  // and what lets go of what it made (run once it has ended).
+  struct Aside {
+    QThread* thread = nullptr;
+    std::shared_ptr<std::atomic<bool>> stop;
+    std::function<void()> release;
+  };
+  // Makes (the caller starts it) a thread that runs `work` for a computation
+  // of its own, which zstop tells to stop.
+  QThread* startAside(std::function<void()> work, std::function<void()> release);
+  // Tells every thread working aside to stop (what it works for has been
+  // dropped).
+  void stopAside();
+  // Waits for those told to stop to end, and lets go of what they made.
+  void settleAside();
+  // Runs a step of taking what was made or prepared aside through
+  // Window::guard: a failure drops what is still on its way, then shows the
+  // guard's message (none while held).
+  void takeGuarded(const std::function<void()>& step);
+
   // Runs `f` `ms` from now, on a turn of the event loop of its own.
   template <class F>
   void later(int ms, F f);
@@ -170,8 +213,9 @@ class ReportDelivery : public QObject {
   // the whole report (`height`: the viewer's before the report came).
   void showInOneOrParts(std::string text, qreal height);
   // Takes what was made: what comes before the report, then the report (on
-  // the next turn of the event loop unless `atOnce`).
+  // the next turn of the event loop unless `atOnce`); nothing while held.
   void takeMade(const std::shared_ptr<Making>& m, bool atOnce);
+  void takeMadeStep(const std::shared_ptr<Making>& m, bool atOnce);
   // The first rows of a report being made aside or prepared, set in the
   // viewer.
   void showBeginning(const std::string& beginning);
@@ -219,6 +263,8 @@ class ReportDelivery : public QObject {
   std::unique_ptr<ReportSteps> parts_;
   std::unique_ptr<ReportSteps> rows_;   // the report on show, when it has blocks of rows
   ReportRowsHandler* rowsHandler_ = nullptr;   // draws them
+  std::vector<Aside> aside_;            // the threads working aside for the viewer
+  bool held_ = false;                   // hold(): what is made aside waits
   bool wholeSelected_ = false;          // "全选" while the report was made or prepared
   bool tallPage_ = false;               // the report on show has a page of its own height
   Relayout relayout_;

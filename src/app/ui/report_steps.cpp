@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "app/core/htmlcopy.h"
+#include "app/core/stop.h"
 #include "app/ui/report_grid.h"
 
 namespace {
@@ -113,6 +114,7 @@ bool rowsAlike(const std::string& s, size_t from, size_t to, std::string* cells)
   std::string own, row;
   std::string& like = cells ? *cells : own;
   bool inRow = false;
+  unsigned tags = 0;
   for (size_t i = from; i < to; ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
@@ -126,6 +128,9 @@ bool rowsAlike(const std::string& s, size_t from, size_t to, std::string* cells)
       continue;
     }
     if (c != '<') continue;
+    // (a table of millions of cells takes seconds: a report read aside that
+    // is told to stop stops here too)
+    if ((++tags & 0xFFFF) == 0) zstop::check();
     const size_t end = htmlTagEnd(s, i);
     if (end == std::string::npos || end > to) return false;
     const std::string_view tag(s.data() + i, end - i);
@@ -231,7 +236,9 @@ std::unique_ptr<ReportSteps> ReportSteps::plan(const std::string& viewerText) {
   int depth = 0;
   size_t tablesOpened = 0;
   size_t i = bodyOpenEnd;
+  unsigned tags = 0;
   while (i < bodyClose) {
+    if ((++tags & 0xFFFF) == 0) zstop::check();
     const size_t lt = s.find('<', i);
     if (lt == std::string::npos || lt >= bodyClose) break;
     const size_t end = htmlTagEnd(s, lt);
@@ -589,6 +596,9 @@ void ReportSteps::measureWidths(const QTextDocument* like, LongTable& t) {
     setReportHtml(&probe, h);
     batch.endEditBlock();
   }
+  // (a table of thousands of columns takes a while at each step: a report
+  // measured aside that is told to stop stops between them)
+  zstop::check();
   const std::vector<QTextTable*> tables = tablesIn(&probe);
   if (tables.empty()) return;
   QTextTable* pt = tables.back();
@@ -601,6 +611,7 @@ void ReportSteps::measureWidths(const QTextDocument* like, LongTable& t) {
   // set, then put right by how far each column's end lands from where it was
   t.starts.clear();
   for (int round = 0; round < 3; ++round) {
+    zstop::check();
     setWidths(pt, w);
     const Columns fixed = columnsOf(&probe, pt);
     if (fixed.start.size() != n) return;
@@ -1114,6 +1125,7 @@ bool ReportSteps::measureWhole(const QTextDocument* doc) {
   for (size_t i = 0; i < tables_.size(); ++i) {
     LongTable& t = tables_[i];
     if (!t.alike) continue;
+    zstop::check();
     // A long table after the first is out of sight when the report is set:
     // its leading rows are only its headings and a row like the others, the
     // rest blocks of rows (drawn when they come into view), so that setting
@@ -1132,6 +1144,7 @@ bool ReportSteps::measureWhole(const QTextDocument* doc) {
 
     // the pitch of the rows, the same from row to row, and a block's width
     const size_t k = std::min<size_t>(rows - first, 4);
+    zstop::check();
     auto d = rowsDocument(doc, static_cast<int>(i), first, first + k);
     const std::vector<QTextTable*> ts = tablesIn(d.get());
     if (ts.empty() || ts.back()->rows() != static_cast<int>(k)) return false;
@@ -1149,6 +1162,7 @@ bool ReportSteps::measureWhole(const QTextDocument* doc) {
       return false;   // lines are as high as a whole number of pixels
 
     // the table's last leading row and where the document goes on below it
+    zstop::check();
     std::string h;
     h.append(text_, 0, bodyOpenEnd_);
     h.append(text_, t.open, t.openEnd - t.open);
@@ -1191,6 +1205,7 @@ bool ReportSteps::measureWhole(const QTextDocument* doc) {
     restEnd = std::min(restEnd, t.closeEnd + 1024);
     const std::string rest = text_.substr(t.closeEnd, restEnd - t.closeEnd) + "</body></html>";
     double afterRow = 0, afterBlock = 0, nextTop = 0;
+    zstop::check();
     {
       std::string a;
       a.append(text_, 0, bodyOpenEnd_);
@@ -1220,6 +1235,7 @@ bool ReportSteps::measureWhole(const QTextDocument* doc) {
       afterRow += lastLineY(&pa, it.currentBlock());
       t.afterFormat = it.currentBlock().charFormat();
     }
+    zstop::check();
     {
       std::string b;
       b.append(text_, 0, bodyOpenEnd_);
@@ -1246,8 +1262,10 @@ bool ReportSteps::measureWhole(const QTextDocument* doc) {
     t.lastMargin = t.lastAdjust - std::floor(t.lastAdjust);
     if (t.lastMargin > 1e-6 && nextTop > 0) return false;
 
-    if (i > 0 && t.rowsPerPart * t.cellsPerRow > kHeadAside && t.firstRow >= t.openEnd)
+    if (i > 0 && t.rowsPerPart * t.cellsPerRow > kHeadAside && t.firstRow >= t.openEnd) {
+      zstop::check();
       t.headAside = measureHead(doc, i);
+    }
   }
   return true;
 }
@@ -1392,6 +1410,7 @@ void ReportSteps::makeRowsAhead(const QTextDocument* like, double height, QThrea
   columnsShown(t, 0, like->textWidth() + like->documentMargin(), &c0, &c1);
   double y = static_cast<double>(t.rowsPerPart) * t.rowHeight;
   for (size_t b = 0; b < blocks(t) && y < height; ++b) {
+    zstop::check();
     y += static_cast<double>(t.rowsPerBlock) * t.rowHeight;
     bool made = false;
     rowsDocFor(like, 0, static_cast<int>(b), c0, c1, -1, &made, true);

@@ -39,8 +39,9 @@ TForm1::TForm1(const QString& iniPath, QWidget* parent) : QMainWindow(parent) {
 }
 
 TForm1::~TForm1() {
-  // first, while the viewer and the window's settings are still there: it
-  // waits for a report still being made or prepared on a thread of its own
+  // first, while the viewer and the window's settings are still there: what
+  // is still made or prepared aside stops within milliseconds, and is waited
+  // for
   delivery_.reset();
 }
 
@@ -119,8 +120,10 @@ void TForm1::buildLayout() {
     // a chart that came with the report (drawn by what came before it) after it
     chartRenderNextAgain();
   };
-  window.failed = [this](std::exception_ptr failed) { zguard::run(this, [&] { std::rethrow_exception(failed); }); };
-  delivery_ = std::make_unique<ReportDelivery>(jg1, std::move(window));
+  window.guard = [this](const std::function<void()>& step, const std::function<void()>& failed) {
+    zguard::run(this, step, failed);
+  };
+  delivery_ = std::make_unique<ReportDelivery>(jg1, std::move(window), this);
   resLay->addWidget(jg1);
   jgPageControl1->addTab(jgTabSheet1, "计算结果");
   tjtTabSheet1 = new QWidget;

@@ -47,10 +47,12 @@ class TForm1 : public QMainWindow {
   // A slot that runs handler `f` (a member function or a callable) through
   // zguard::run: every compute action, compute button and example button is
   // connected this way, so that running out of memory in any computation
-  // ends with a message instead of the program.
+  // ends with a message instead of the program.  A computation still under
+  // way aside is dropped first: the newest press wins.
   template <class F>
   auto guarded(F f) {
     return [this, f]() {
+      delivery_->abandonComputation();
       zguard::run(this, [&] {
         if constexpr (std::is_member_function_pointer_v<F>) (this->*f)();
         else f();

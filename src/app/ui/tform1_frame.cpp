@@ -597,14 +597,30 @@ void TForm1::saveExitKeys() {
 
 bool TForm1::queryExit() {
   if (exit_agreed_) return true;
+  // From here on nothing the user is leaving speaks: an online request
+  // still under way is stopped quietly (not to be answered over the
+  // question below), and a result made aside that comes meanwhile waits for
+  // his answer.
+  leaving_ = true;
+  delivery_->hold();
+  if (online_busy_) onlineService().stopChecker();
   if (sheetUnsaved()) {
     const auto answer = zmsg::show(this, "表格中的数据已修改，是否保存？", zmsg::Kind::Question,
                                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
                                    "退出");
-    if (answer == QMessageBox::Cancel || answer == QMessageBox::NoButton) return false;
-    if (answer == QMessageBox::Save && !saveSheetAs()) return false;
+    const bool stay = answer == QMessageBox::Cancel || answer == QMessageBox::NoButton ||
+                      (answer == QMessageBox::Save && !saveSheetAs());
+    if (stay) {
+      // he stays after all: what came meanwhile is taken
+      leaving_ = false;
+      delivery_->release();
+      return false;
+    }
   }
   exit_agreed_ = true;
+  // Every computation under way ends: told to stop, it stops within
+  // milliseconds, and nothing of it shows.
+  delivery_->drop();
   saveExitKeys();
   return true;
 }

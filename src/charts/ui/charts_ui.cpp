@@ -114,16 +114,21 @@ void TForm1::chartRenderNext(bool namesAlongBottom) {
   // for a second layout after the first: it waits for the chart's size,
   // instead of following the first in the same turn.  Measuring a thousand
   // names on the turn that drew them held the window as long again.)
+  // (each through the compute guard, as the computation that made the chart)
   QTimer::singleShot(kChartLaterMs, this, [this, renders, namesAlongBottom] {
     if (renders != chart_renders_ || !jgChart1) return;
     chart_next_names_ = -1;
-    chartRender();
-    QCoreApplication::removePostedEvents(jgChart1->chart(), QEvent::LayoutRequest);
+    zguard::run(this, [&] {
+      chartRender();
+      QCoreApplication::removePostedEvents(jgChart1->chart(), QEvent::LayoutRequest);
+    });
     const unsigned long long drawn = chart_renders_;
     QTimer::singleShot(kChartLaterMs, this, [this, drawn, namesAlongBottom] {
       if (drawn != chart_renders_ || !jgChart1) return;
-      chartGiveRoom(namesAlongBottom, chartNamesNeed(namesAlongBottom));
-      jgChart1->chart()->layout()->invalidate();
+      zguard::run(this, [&] {
+        chartGiveRoom(namesAlongBottom, chartNamesNeed(namesAlongBottom));
+        jgChart1->chart()->layout()->invalidate();
+      });
     });
   });
 }

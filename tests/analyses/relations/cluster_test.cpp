@@ -7,16 +7,20 @@
 // round(h, 4).  R numbers its merges differently and may break ties
 // otherwise, so the heights are compared as sorted lists.
 #include "analyses/relations/cluster.h"
+#include "app/core/stop.h"
 #include "support/columns.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace cluster;
@@ -832,6 +836,48 @@ TEST(ClusterReport, MadeLaterRefusesSamplesTooFarApartAtOnce) {
     o.restLater = false;
     const Result atOnce = analyse({dataColumn(2, near), dataColumn(3, other)}, names, title, o, env);
     EXPECT_EQ(later.whole().report.html, atOnce.report.html) << static_cast<int>(m);
+  }
+}
+
+// The rest of a clustering made later, on a thread working for a
+// computation that is told to stop at some point of it (the distances, the
+// merges, the distance table of 16 million cells): it stops within a second,
+// by zstop::Stopped.  Unstopped, it runs for seconds more.
+TEST(ClusterReport, MadeLaterStopsWhenToldTo) {
+  const int N = 4000;
+  std::vector<double> a, b;
+  std::vector<std::string> names;
+  for (int i = 0; i < N; ++i) {
+    a.push_back((i * 37) % 101 * 0.13);
+    b.push_back(i % 17 + 0.25 * i);
+    names.push_back("s" + std::to_string(i + 1));
+  }
+  Options o;
+  o.details = true;
+  o.restLater = true;
+  for (int delayMs : {0, 60, 400, 1500}) {
+    ReportEnv env;
+    const Result w = analyse({dataColumn(2, a), dataColumn(3, b)}, names, title, o, env);
+    ASSERT_TRUE(w.report.ok && w.whole);
+    zstop::Flag stop{false};
+    std::atomic<bool> stopped{false}, ended{false};
+    std::thread t([&] {
+      const zstop::Scope scope(&stop);
+      try {
+        w.whole();
+      } catch (const zstop::Stopped&) {
+        stopped = true;
+      }
+      ended = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    EXPECT_FALSE(ended) << delayMs;
+    const auto told = std::chrono::steady_clock::now();
+    stop = true;
+    t.join();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - told).count();
+    EXPECT_TRUE(stopped) << delayMs;
+    EXPECT_LT(ms, 1000) << delayMs;
   }
 }
 

@@ -1,6 +1,7 @@
 // Survival analysis: the Kaplan-Meier estimate, the life table and the
 // log-rank and Breslow comparison of groups, checked against R.
 #include "analyses/relations/survival.h"
+#include "app/core/stop.h"
 #include "support/columns.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -726,6 +728,50 @@ TEST(SurvivalInput, TextAmongNumbersIsNamed) {
             "C5列第3行的死亡数“两”不是数字，请输入数字。");
   // Only the columns in use are looked at.
   EXPECT_EQ(survival::nonNumericCell(arr, 3, roles, cell, 10), "");
+}
+
+// Many subjects on a thread working for a computation told to stop: the
+// estimate and the comparison of groups stop (zstop::Stopped) instead of
+// writing their tables of hundreds of thousands of rows; unstopped, the same
+// make their reports.
+TEST(SurvivalStop, ManySubjectsStopWhenToldTo) {
+  const size_t n = 300000;
+  std::vector<double> t(n), d(n), c(n);
+  for (size_t i = 0; i < n; ++i) {
+    t[i] = static_cast<double>(i % 50000) + 1;
+    d[i] = static_cast<double>(i % 3 == 0);
+    c[i] = static_cast<double>(i % 3 == 1);
+  }
+  const Tcolarr km = {dataColumn(1, t), dataColumn(2, d)};
+  const Tcolarr groups = {dataColumn(1, t), dataColumn(2, d), dataColumn(3, c),
+                          dataColumn(4, t), dataColumn(5, c), dataColumn(6, d)};
+  const std::function<survival::Result()> runs[] = {
+      [&] {
+        ReportEnv env;
+        return survival::kaplanMeier(km, false, true, env);
+      },
+      [&] {
+        ReportEnv env;
+        return survival::compareGroups(groups, true, env);
+      },
+  };
+  for (size_t k = 0; k < std::size(runs); ++k) {
+    for (bool told : {true, false}) {
+      zstop::Flag stop{told};
+      bool stopped = false, made = false;
+      std::thread th([&] {
+        const zstop::Scope scope(&stop);
+        try {
+          made = runs[k]().ok;
+        } catch (const zstop::Stopped&) {
+          stopped = true;
+        }
+      });
+      th.join();
+      EXPECT_EQ(stopped, told) << k;
+      EXPECT_EQ(made, !told) << k;
+    }
+  }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // the text of the whole report, at once when anything reads the viewer; one
 // with a long table is prepared aside and set with blocks of rows.  A report
 // made aside is set on its page through the window's callback, after what
-// comes with it; a failure goes to the window's other callback; a report
+// comes with it; a failure goes to the window's guard; a report
 // that comes first drops it; "全选" made while it is made selects it whole.
 #include <QApplication>
 #include <QTextBrowser>
@@ -86,10 +86,12 @@ class ReportDeliveryTest : public QObject {
       pages_.push_back(page);
       set();
     };
-    window.failed = [this](std::exception_ptr e) {
+    // as the compute guard: a failure noted after `failed` has run
+    window.guard = [this](const std::function<void()>& step, const std::function<void()>& failed) {
       try {
-        std::rethrow_exception(e);
+        step();
       } catch (const std::exception& x) {
+        if (failed) failed();
         failures_.push_back(x.what());
       }
     };

@@ -492,6 +492,35 @@ class OnlineUiTest : public WindowFixture {
     QVERIFY(stub_->requests.size() <= 1);
   }
 
+  // Leaving with unsaved data while the check still waits: the check is
+  // stopped before the question to save, and its failure never shows, over
+  // the question or after it, whether the user leaves or stays.
+  void noMessageOverTheQuestionToLeave() {
+    const QString question = "表格中的数据已修改，是否保存？";
+    form().setSheetCell(1, 2, "1");
+    stub_->silent = true;
+    for (auto answer : {QMessageBox::Cancel, QMessageBox::Discard}) {
+      QStringList texts;
+      zmsg::setInterceptor([&texts, answer, question](const QString& text, zmsg::Kind, QMessageBox::StandardButtons) {
+        texts << text;
+        // the question stays up past the check's 1.7 s, the event loop turning
+        if (text == question) QTest::qWait(2200);
+        return text == question ? answer : QMessageBox::Ok;
+      });
+      trigger("jcgx");
+      QVERIFY(form().onlineBusy());
+      QTest::qWait(300);
+      QCOMPARE(form().close(), answer == QMessageBox::Discard);
+      QCOMPARE(texts, QStringList({question}));
+      QVERIFY(!form().onlineBusy());
+      QTest::qWait(500);
+      QCOMPARE(texts, QStringList({question}));
+    }
+    // (the boxes recorded again, not shown)
+    rec_.reset();
+    rec_ = std::make_unique<zmsg::Recorder>();
+  }
+
   // The same while the version query waits for a server that stopped
   // answering after the reachability check: closed on the turn after the
   // server got the query, the query ends on the close, long before its
