@@ -7,6 +7,7 @@ Z_PACKAGES=(
   libxlsxwriter-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   fonts-noto-cjk qt6-translations-l10n xvfb xauth
+  openbox x11-utils   # tests: windows framed by a window manager, read with xprop/xwininfo
   librsvg2-bin   # tests: draws a saved SVG as other programs do
   locales
 )

@@ -33,6 +33,7 @@
 #include "app/core/settings.h"
 #include "app/ui/msgbox.h"
 #include "app/ui/openurl.h"
+#include "app/ui/screen_fit.h"
 #include "app/ui/tform1.h"
 #include "app/ui/tform2.h"
 #include "app/ui/tform7.h"
@@ -227,17 +228,28 @@ void TForm1::qdmrpz() {
 }
 
 void TForm1::applyPlacement(bool storedRect, const QRect& stored) {
+  // The window, frame included, goes wholly inside the screen's available
+  // area: a size that fits is kept, a larger one is cut to the area, and the
+  // frame is moved the least that puts it inside.  The default placement's
+  // numbers allow for a frame of another platform (its "- 8"); here the
+  // window manager draws the frame, whatever its margins.
   QScreen* scr = QGuiApplication::primaryScreen();
-  if (storedRect) {
-    // A rectangle that lies off every screen is ignored.
+  if (storedRect && stored.width() > 0 && stored.height() > 0) {
+    // The stored rectangle, on the screen it lies most on (a rectangle off
+    // every screen goes on the primary one).
+    QScreen* on = scr;
+    long long most = 0;
     for (QScreen* s : QGuiApplication::screens()) {
-      if (s->geometry().intersects(stored) && stored.width() > 0 && stored.height() > 0) {
-        move(stored.topLeft());
-        resize(stored.size());
-        normal_rect_ = QRect(QWidget::pos(), size());
-        return;
+      const QRect common = s->availableGeometry().intersected(stored);
+      const long long area = static_cast<long long>(common.width()) * common.height();
+      if (!common.isEmpty() && area > most) {
+        most = area;
+        on = s;
       }
     }
+    placeOnScreen(this, stored.topLeft(), stored.size(), on);
+    normal_rect_ = QRect(QWidget::pos(), size());
+    return;
   }
   if (!scr) return;
   const QRect avail = scr->availableGeometry();
@@ -252,12 +264,13 @@ void TForm1::applyPlacement(bool storedRect, const QRect& stored) {
   in.width = width();
   const Placement p = defaultPlacement(in);
   if (p.warn) zmsg::show(this, "分辨率较小，功能可能显示不完整", zmsg::Kind::Warning);
-  resize(p.width, p.height);
-  move(full.x() + p.left, full.y() + p.top);
+  placeOnScreen(this, QPoint(full.x() + p.left, full.y() + p.top), QSize(p.width, p.height), scr);
   normal_rect_ = QRect(QWidget::pos(), size());
   if (p.left_panel) {
-    mainSplitter1->setSizes({*p.left_panel, std::max(1, p.width - *p.left_panel)});
-    saved_left_width = *p.left_panel;
+    // three fifths of the width the window got
+    const int left = width() == p.width ? *p.left_panel : width() * 3 / 5;
+    mainSplitter1->setSizes({left, std::max(1, width() - left)});
+    saved_left_width = left;
   }
 }
 

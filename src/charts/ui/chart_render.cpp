@@ -43,10 +43,10 @@ using namespace chart;
 namespace {
 
 constexpr size_t kMaxAxisLabels = 200;
-// An axis naming every label (a dendrogram's) names at most this many; the
+// An axis naming every label (a dendrogram's) names at most this many.  The
 // chart library makes a rich text item of each name and measures and sets
-// every one at each layout (a thousand names held the window 100-250 ms), so
-// beyond kLibraryNames the renderer draws all names but the widest itself.
+// every one at each layout, so beyond kLibraryNames the renderer draws all
+// names but the widest itself, as simple text items placed once a layout.
 constexpr size_t kMaxEveryLabels = 2000;
 constexpr size_t kLibraryNames = 300;
 
@@ -81,9 +81,8 @@ struct Range {
 // The points of a long line as the layer holds them (a gap for a point not
 // finite), and the ranges of the finite ones.  The layer's copy is fresh
 // memory, megabytes for a survival curve of 100,000 times, and the first use
-// of every page of it costs the system a fault (on a virtual machine, some
-// 60 ms for two such curves): a long line is written by a few threads, each
-// its own share.
+// of every page of it costs the system a fault: a long line is written by a
+// few threads, each its own share, so that the faults are taken side by side.
 void layerPoints(const std::vector<ChartPoint>& in, double xShift, DenseLayer::Points& out, Range& xr,
                  Range& yr) {
   const size_t n = in.size();
@@ -206,8 +205,8 @@ QAbstractAxis* labelledValueAxis(const ChartModel& m, double lo, double hi, size
 }
 
 // Bars and boxes of more slots than this name every k-th slot on an axis of
-// positions; fewer have a name under each.  (A name item per slot of a few
-// thousand bars took most of the chart's time.)
+// positions; fewer have a name under each.  (The library makes a text item
+// per name, and thousands of names under thousands of bars cannot be read.)
 constexpr size_t kSlotAxisLimit = 100;
 constexpr size_t kSlotLabels = 20;   // names along an axis of many slots
 
@@ -228,7 +227,8 @@ double smallestGap(QCategoryAxis* a) {
 
 // The slots of many bars: their names on an axis of positions 0 .. n-1,
 // every k-th one, as on a labelled value axis.  (The library's category axis
-// checks each new name against all earlier ones: 100,000 bars took 20 s.)
+// checks each new name against all earlier ones, a time that grows with the
+// square of the slots.)
 // Only the names shown are looked up (`text` gives slot j's).
 QAbstractAxis* manySlotsAxis(size_t slotCount, const std::function<std::string(size_t)>& text) {
   auto* a = new QCategoryAxis;
@@ -352,8 +352,8 @@ TickNames setValueRange(QValueAxis* v, double lo, double hi, const Axis& spec, d
 
 // The value marks of the line series, drawn by the renderer: the chart
 // library prints six significant digits, puts a mark on its point symbol
-// and draws every mark of 100,000 points (most of a large line chart's
-// time).  Here each mark shows nine significant digits, stands above its
+// and draws every mark of a long line, one over another.  Here each mark
+// shows nine significant digits, stands above its
 // symbol (or under it, where a few points' marks would meet), and a mark
 // that would cover one already drawn is left out, so thousands of points
 // along an axis keep the marks that can be read.
@@ -392,8 +392,8 @@ class ChartRenderer::MarkLayer : public QGraphicsItem {
       return;
     const QFontMetricsF fm(font);
     // A mark's width as the sum of its characters' (digits, point, sign,
-    // exponent), each measured once: shaping every candidate mark took most
-    // of the paint of a long line.
+    // exponent), each measured once, so that the thousands of candidate
+    // marks of a long line are not each shaped as a text.
     std::array<double, 128> advance;
     advance.fill(-1);
     auto width = [&](const QString& t) {
@@ -736,6 +736,25 @@ void ChartRenderer::show(QAbstractSeries* s) {
   s->setVisible(true);
 }
 
+// What one rebuild gathers while it fills the series, for the axes and the
+// legend made after them.
+struct ChartRenderer::Build {
+  const ChartModel& m;
+  bool shown(SeriesId id) const { return m[id].active && !m[id].points.empty(); }
+  bool bars = false, boxes = false, pie = false, lines = false, bubbles = false;
+  bool categories() const { return bars || boxes; }   // index-placed kinds
+  // index-placed axes start at 0, the model's positions at 1
+  double xShift() const { return categories() ? -1.0 : 0.0; }
+  std::vector<QAbstractSeries*> onAxes;   // series to attach to the axes
+  Range xr, yr;                            // the data's ranges
+  size_t nSlots = 0;                       // categories of bars and boxes
+  double symbolReach = 0;                  // pixels from a point to its symbol's edge
+  double maxRadius = 0;                    // the largest bubble, in X units
+  std::vector<LegendEntry> pieEntries;     // a pie's legend: one entry per slice
+};
+
+// The chart's own settings, then each kind's series in turn; the axes follow
+// from what the series gathered, then the legend; the chart is laid out last.
 void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
   QChart* c = view_->chart();
   detachAll();
@@ -752,152 +771,173 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
   }
   view_->setRenderHint(QPainter::Antialiasing, m.antialias);
 
-  auto shown = [&m](SeriesId id) { return m[id].active && !m[id].points.empty(); };
-  const bool bars = shown(kBar1) || shown(kBar2);
-  const bool boxes = shown(kBox1);
-  const bool pie = shown(kPie1);
-  const bool lines = shown(kLine1) || shown(kLine2);
-  const bool bubbles = shown(kBubble1) || shown(kBubble2);
-  const bool categories = bars || boxes;   // index-placed kinds
-  const bool cartesian = categories || lines || bubbles;
+  Build b{m};
+  b.bars = b.shown(kBar1) || b.shown(kBar2);
+  b.boxes = b.shown(kBox1);
+  b.pie = b.shown(kPie1);
+  b.lines = b.shown(kLine1) || b.shown(kLine2);
+  b.bubbles = b.shown(kBubble1) || b.shown(kBubble2);
 
-  std::vector<QAbstractSeries*> onAxes;   // series to attach to the axes
-  Range xr, yr;
-  size_t nSlots = 0;                       // categories of bars and boxes
+  if (b.bars) addBars(b);
+  if (b.boxes) addBoxes(b);
+  addLines(b);
+  addBubbles(b);
+  if (b.pie) addPie(b);
+  if (b.categories() || b.lines || b.bubbles) addAxes(b);
+  addLegend(b);
 
-  // ---- bars: both bar series share one group, side by side
-  if (bars) {
-    auto* qbar = qobject_cast<QBarSeries*>(named_[kBar1]);
-    int widthSum = 0, sets = 0;
-    bool marks = false;
-    // More than a hundred bars are drawn by the layer, their value marks by
-    // the renderer's marks: the library's item and text item per bar took
-    // 60-120 ms for 1,000 bars, seconds for thousands.
-    nSlots = std::max(shown(kBar1) ? m[kBar1].points.size() : 0, shown(kBar2) ? m[kBar2].points.size() : 0);
-    const bool layered = nSlots > kBarLimit;
-    std::vector<DenseLayer::Bars> layerBars;
-    std::vector<bool> layerMarks;
-    for (SeriesId id : {kBar1, kBar2}) {
-      if (!shown(id)) continue;
-      const Series& s = m[id];
-      widthSum += std::clamp(s.style.barWidth, kMinBarWidth, kMaxBarWidth);
-      ++sets;
-      if (layered) {
-        DenseLayer::Bars b;
-        b.colour = qc(s.style.colour);
-        b.outline = s.style.outline ? QPen(Qt::black) : QPen(Qt::NoPen);
-        b.values.reserve(s.points.size());
-        for (const ChartPoint& p : s.points) {
-          const double y = isFin(p.y) ? p.y : 0;
-          b.values.push_back(y);
-          yr.add(y);
-        }
-        layerBars.push_back(std::move(b));
-        layerMarks.push_back(s.style.marks);
-        continue;
-      }
-      auto* set = new QBarSet(qs(s.title));
-      set->setColor(qc(s.style.colour));
-      set->setBorderColor(Qt::black);
-      set->setPen(s.style.outline ? QPen(Qt::black) : QPen(Qt::NoPen));
-      set->setLabelColor(Qt::black);
-      QList<qreal> values;
-      values.reserve(static_cast<qsizetype>(s.points.size()));
+  if (marks_) marks_->update();
+  fitLabels(view_->width() - 120.0);
+  roomForEndMarks(c->plotArea().width() > 0 ? c->plotArea().width() : view_->width() - 120.0);
+  c->layout()->invalidate();
+  if (layOutNow) {
+    c->layout()->activate();
+    fitLabels(c->plotArea().width());
+    roomForEndMarks(c->plotArea().width());
+  }
+  resizeBubbles();
+  placeLegend();
+  placeOwnNames();
+}
+
+// Both bar series share one group, side by side.  More than a hundred bars
+// are drawn by the layer, their value marks by the renderer's marks: the
+// library makes a bar item and a text item per bar at every build.
+void ChartRenderer::addBars(Build& b) {
+  const ChartModel& m = b.m;
+  auto* qbar = qobject_cast<QBarSeries*>(named_[kBar1]);
+  int widthSum = 0, sets = 0;
+  bool marks = false;
+  b.nSlots = std::max(b.shown(kBar1) ? m[kBar1].points.size() : 0, b.shown(kBar2) ? m[kBar2].points.size() : 0);
+  const bool layered = b.nSlots > kBarLimit;
+  std::vector<DenseLayer::Bars> layerBars;
+  std::vector<bool> layerMarks;
+  for (SeriesId id : {kBar1, kBar2}) {
+    if (!b.shown(id)) continue;
+    const Series& s = m[id];
+    widthSum += std::clamp(s.style.barWidth, kMinBarWidth, kMaxBarWidth);
+    ++sets;
+    if (layered) {
+      DenseLayer::Bars bars;
+      bars.colour = qc(s.style.colour);
+      bars.outline = s.style.outline ? QPen(Qt::black) : QPen(Qt::NoPen);
+      bars.values.reserve(s.points.size());
       for (const ChartPoint& p : s.points) {
         const double y = isFin(p.y) ? p.y : 0;
-        values << y;
-        yr.add(y);
+        bars.values.push_back(y);
+        b.yr.add(y);
       }
-      set->append(values);
-      qbar->append(set);
-      marks = marks || s.style.marks;
+      layerBars.push_back(std::move(bars));
+      layerMarks.push_back(s.style.marks);
+      continue;
     }
-    const double barWidth = std::min(1.0, widthSum / 100.0);
-    // each set takes its share of the group's width, as the library's bars
-    // do; a mark stands over the middle of its bar
-    for (size_t i = 0; i < layerBars.size(); ++i) {
-      DenseLayer::Bars& b = layerBars[i];
-      const double n = static_cast<double>(layerBars.size());
-      b.from = -barWidth / 2 + static_cast<double>(i) / n * barWidth;
-      b.to = -barWidth / 2 + static_cast<double>(i + 1) / n * barWidth;
-      if (layerMarks[i]) {
-        MarkLayer::Set set;
-        set.bars = true;
-        set.layerSet = i;
-        set.middle = (b.from + b.to) / 2;
-        set.lift = 3;
-        markLayer().sets.push_back(std::move(set));
-      }
-      layer_->addBars(std::move(b));
-    }
-    qbar->setBarWidth(barWidth);
-    qbar->setLabelsVisible(marks);
-    if (marks && !layered) {
-      // where the library's marks stand: over the middle of their bars
-      const QList<QBarSet*> sets = qbar->barSets();
-      for (qsizetype j = 0; j < sets.size(); ++j) {
-        const double middle = -barWidth / 2 + (static_cast<double>(j) + 0.5) * barWidth / static_cast<double>(sets.size());
-        const QFontMetricsF fm(sets[j]->labelFont());
-        for (qsizetype i = 0; i < sets[j]->count(); ++i)
-          slotMarks_.push_back({static_cast<double>(i) + middle, fm.horizontalAdvance(markText(sets[j]->at(i))) / 2});
-      }
-      rulerSlots_ = nSlots;
-    }
-    qbar->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    qbar->setLabelsPrecision(9);
-    qbar->setName(qs(sets == 1 ? (shown(kBar1) ? m[kBar1].title : m[kBar2].title) : std::string()));
-    if (!layered) {
-      show(qbar);
-      onAxes.push_back(qbar);
-    }
-    yr.add(0);
-  }
-
-  // ---- box and whisker, with an overlaid median line of its own colour
-  if (boxes) {
-    const Series& s = m[kBox1];
-    auto* qbox = qobject_cast<QBoxPlotSeries*>(named_[kBox1]);
-    qbox->setName(qs(s.title));
-    qbox->setPen(QPen(qc(s.style.colour), 1));
-    qbox->setBrush(qc(s.style.boxFill));
-    qbox->setBoxWidth(0.5);
+    auto* set = new QBarSet(qs(s.title));
+    set->setColor(qc(s.style.colour));
+    set->setBorderColor(Qt::black);
+    set->setPen(s.style.outline ? QPen(Qt::black) : QPen(Qt::NoPen));
+    set->setLabelColor(Qt::black);
+    QList<qreal> values;
+    values.reserve(static_cast<qsizetype>(s.points.size()));
     for (const ChartPoint& p : s.points) {
-      const BoxValues& b = p.box;
-      qbox->append(new QBoxSet(b.low, b.q1, b.median, b.q3, b.high, qs(m.labelAt(p.x))));
-      for (double v : {b.low, b.q1, b.median, b.q3, b.high}) yr.add(v);
+      const double y = isFin(p.y) ? p.y : 0;
+      values << y;
+      b.yr.add(y);
     }
-    nSlots = std::max(nSlots, s.points.size());
-    show(qbox);
-    onAxes.push_back(qbox);
-    // The median line of each box is drawn over it in its own colour.
-    const QPen medianPen(qc(s.style.medianColour), 2);
-    for (size_t j = 0; j < s.points.size(); ++j) {
-      const double y = s.points[j].box.median;
-      if (!isFin(y)) continue;
-      auto* piece = new QLineSeries;
-      extra_.push_back(piece);
-      piece->setPen(medianPen);
-      piece->append(static_cast<double>(j) - 0.25, y);
-      piece->append(static_cast<double>(j) + 0.25, y);
-      show(piece);
-      onAxes.push_back(piece);
-      for (QLegendMarker* mk : c->legend()->markers(piece)) mk->setVisible(false);
-    }
+    set->append(values);
+    qbar->append(set);
+    marks = marks || s.style.marks;
   }
+  const double barWidth = std::min(1.0, widthSum / 100.0);
+  // each set takes its share of the group's width, as the library's bars
+  // do; a mark stands over the middle of its bar
+  for (size_t i = 0; i < layerBars.size(); ++i) {
+    DenseLayer::Bars& bars = layerBars[i];
+    const double n = static_cast<double>(layerBars.size());
+    bars.from = -barWidth / 2 + static_cast<double>(i) / n * barWidth;
+    bars.to = -barWidth / 2 + static_cast<double>(i + 1) / n * barWidth;
+    if (layerMarks[i]) {
+      MarkLayer::Set set;
+      set.bars = true;
+      set.layerSet = i;
+      set.middle = (bars.from + bars.to) / 2;
+      set.lift = 3;
+      markLayer().sets.push_back(std::move(set));
+    }
+    layer_->addBars(std::move(bars));
+  }
+  qbar->setBarWidth(barWidth);
+  qbar->setLabelsVisible(marks);
+  if (marks && !layered) {
+    // where the library's marks stand: over the middle of their bars
+    const QList<QBarSet*> barSets = qbar->barSets();
+    for (qsizetype j = 0; j < barSets.size(); ++j) {
+      const double middle =
+          -barWidth / 2 + (static_cast<double>(j) + 0.5) * barWidth / static_cast<double>(barSets.size());
+      const QFontMetricsF fm(barSets[j]->labelFont());
+      for (qsizetype i = 0; i < barSets[j]->count(); ++i)
+        slotMarks_.push_back({static_cast<double>(i) + middle, fm.horizontalAdvance(markText(barSets[j]->at(i))) / 2});
+    }
+    rulerSlots_ = b.nSlots;
+  }
+  qbar->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+  qbar->setLabelsPrecision(9);
+  qbar->setName(qs(sets == 1 ? (b.shown(kBar1) ? m[kBar1].title : m[kBar2].title) : std::string()));
+  if (!layered) {
+    show(qbar);
+    b.onAxes.push_back(qbar);
+  }
+  b.yr.add(0);
+}
 
-  // ---- lines: a gap point ends a piece; each piece is its own line
-  double symbolReach = 0;   // pixels from a point to its symbol's edge
-  const double xShift = categories ? -1.0 : 0.0;   // index-placed axes start at 0
+// Box and whisker, with an overlaid median line of its own colour.
+void ChartRenderer::addBoxes(Build& b) {
+  const ChartModel& m = b.m;
+  const Series& s = m[kBox1];
+  auto* qbox = qobject_cast<QBoxPlotSeries*>(named_[kBox1]);
+  qbox->setName(qs(s.title));
+  qbox->setPen(QPen(qc(s.style.colour), 1));
+  qbox->setBrush(qc(s.style.boxFill));
+  qbox->setBoxWidth(0.5);
+  for (const ChartPoint& p : s.points) {
+    const BoxValues& v = p.box;
+    qbox->append(new QBoxSet(v.low, v.q1, v.median, v.q3, v.high, qs(m.labelAt(p.x))));
+    for (double y : {v.low, v.q1, v.median, v.q3, v.high}) b.yr.add(y);
+  }
+  b.nSlots = std::max(b.nSlots, s.points.size());
+  show(qbox);
+  b.onAxes.push_back(qbox);
+  // The median line of each box is drawn over it in its own colour.
+  const QPen medianPen(qc(s.style.medianColour), 2);
+  for (size_t j = 0; j < s.points.size(); ++j) {
+    const double y = s.points[j].box.median;
+    if (!isFin(y)) continue;
+    auto* piece = new QLineSeries;
+    extra_.push_back(piece);
+    piece->setPen(medianPen);
+    piece->append(static_cast<double>(j) - 0.25, y);
+    piece->append(static_cast<double>(j) + 0.25, y);
+    show(piece);
+    b.onAxes.push_back(piece);
+    for (QLegendMarker* mk : view_->chart()->legend()->markers(piece)) mk->setVisible(false);
+  }
+}
+
+// Lines: a gap point ends a piece; each piece is its own line.  A long line
+// is drawn by the layer: the library's line item outlines its whole path at
+// every change of the plot area.
+void ChartRenderer::addLines(Build& b) {
+  const double xShift = b.xShift();
   for (SeriesId id : {kLine1, kLine2}) {
-    if (!shown(id)) continue;
-    const Series& s = m[id];
+    if (!b.shown(id)) continue;
+    const Series& s = b.m[id];
     auto* primary = qobject_cast<QLineSeries*>(named_[id]);
     QPen pen(qc(s.style.colour));
     pen.setWidth(std::clamp(s.style.penWidth, kMinPenWidth, kMaxPenWidth));
     const double markerSize = std::max(5.0, pen.widthF() + 4);
     // how far a symbol reaches from its point (the layer's are larger)
     if (s.style.pointers)
-      symbolReach = std::max(symbolReach, s.points.size() > kLineLimit ? markerSize : (markerSize + pen.widthF()) / 2);
+      b.symbolReach =
+          std::max(b.symbolReach, s.points.size() > kLineLimit ? markerSize : (markerSize + pen.widthF()) / 2);
     auto addMarks = [&] {
       if (!s.style.marks) return;
       MarkLayer::Set set;
@@ -909,19 +949,17 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
       markLayer().sets.push_back(std::move(set));
     };
     if (s.points.size() > kLineLimit) {
-      // A long line is drawn by the layer: the library's line item outlines
-      // its whole path at every change of the plot area.
       DenseLayer::Line l;
       l.pen = pen;
       l.symbols = s.style.pointers;
       l.symbolRadius = markerSize;
-      layerPoints(s.points, xShift, l.points, xr, yr);
+      layerPoints(s.points, xShift, l.points, b.xr, b.yr);
       layer_->addLine(std::move(l));
       addMarks();
       primary->setName(qs(s.title));
       primary->setPen(pen);
       show(primary);
-      onAxes.push_back(primary);
+      b.onAxes.push_back(primary);
       continue;
     }
     std::vector<QLineSeries*> pieces = {primary};
@@ -943,8 +981,8 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
         continue;
       }
       pts << QPointF(p.x + xShift, p.y);
-      xr.add(p.x);
-      yr.add(p.y);
+      b.xr.add(p.x);
+      b.yr.add(p.y);
     }
     flush();
     addMarks();
@@ -955,20 +993,21 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
       l->setMarkerSize(markerSize);
       l->setPointLabelsVisible(false);   // the renderer's marks, above
       show(l);
-      onAxes.push_back(l);
+      b.onAxes.push_back(l);
       if (l != primary)
-        for (QLegendMarker* mk : c->legend()->markers(l)) mk->setVisible(false);
+        for (QLegendMarker* mk : view_->chart()->legend()->markers(l)) mk->setVisible(false);
     }
   }
+}
 
-  // ---- bubbles: one series per radius, sized from the plot area.  The
-  // library's scatter series makes a drawing item per point, which takes
-  // minutes for 100,000 points: a large series is drawn by the layer instead
-  // (one circle per occupied pixel).
-  double maxRadius = 0;
+// Bubbles: one series per radius, sized from the plot area.  The library's
+// scatter series makes a drawing item per point: a large series is drawn by
+// the layer instead (one circle per occupied pixel).
+void ChartRenderer::addBubbles(Build& b) {
+  const double xShift = b.xShift();
   for (SeriesId id : {kBubble1, kBubble2}) {
-    if (!shown(id)) continue;
-    const Series& s = m[id];
+    if (!b.shown(id)) continue;
+    const Series& s = b.m[id];
     auto* primary = qobject_cast<QScatterSeries*>(named_[id]);
     Range radii;
     for (const ChartPoint& p : s.points)
@@ -986,9 +1025,9 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
       double r = isFin(p.size) ? std::fabs(p.size) : 0;
       if (coarse) r = radii.lo + std::round((r - radii.lo) / step) * step;
       byRadius[r] << QPointF(p.x + xShift, p.y);
-      xr.add(p.x);
-      yr.add(p.y);
-      maxRadius = std::max(maxRadius, r);
+      b.xr.add(p.x);
+      b.yr.add(p.y);
+      b.maxRadius = std::max(b.maxRadius, r);
     }
     const QColor colour = qc(s.style.colour);
     primary->setName(qs(s.title));
@@ -1019,329 +1058,366 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
       q->setName(qs(s.title));
       q->replace(pts);   // one update, not one per point
       show(q);
-      onAxes.push_back(q);
+      b.onAxes.push_back(q);
       if (q != primary)
-        for (QLegendMarker* mk : c->legend()->markers(q)) mk->setVisible(false);
+        for (QLegendMarker* mk : view_->chart()->legend()->markers(q)) mk->setVisible(false);
       bubbles_.push_back({q, r});
     }
     // The named series carries the legend entry even when its points are
     // drawn by the others.
     if (!primaryUsed) {
       show(primary);
-      onAxes.push_back(primary);
+      b.onAxes.push_back(primary);
     }
   }
+}
 
-  // ---- pie
-  std::vector<LegendEntry> pieEntries;
-  if (pie) {
-    const Series& s = m[kPie1];
-    auto* qpie = qobject_cast<QPieSeries*>(named_[kPie1]);
-    qpie->setName(qs(s.title));
-    double total = 0;
-    for (const ChartPoint& p : s.points)
-      if (isFin(p.y) && p.y > 0) total += p.y;
-    // Slices in clearly different colours, in turn.
-    static const QColor kSliceColours[] = {
-        QColor(30, 144, 255), QColor(255, 99, 71),  QColor(60, 179, 113), QColor(255, 215, 0),
-        QColor(147, 112, 219), QColor(255, 140, 0), QColor(0, 206, 209),  QColor(219, 112, 147),
-        QColor(154, 205, 50),  QColor(112, 128, 144)};
-    // The slices are made whole and then handed to the series at once: a
-    // slice added to a series in the chart lays out every slice and the
-    // legend again, which made a pie's time grow with the square of its size.
-    // A pie of more slices is drawn by the layer: the library makes two text
-    // items per slice (its mark and its legend entry), half a second for
-    // 1,000 slices, and their marks and arms covered the pie.
-    const bool many = s.points.size() > kPieItemLimit;
-    DenseLayer::Pie drawn;
-    QList<QPieSlice*> slices;
-    slices.reserve(static_cast<qsizetype>(many ? 0 : s.points.size()));
-    size_t i = 0;
-    for (const ChartPoint& p : s.points) {
-      const double v = isFin(p.y) && p.y > 0 ? p.y : 0;
-      const QString name = qs(p.label);
-      const QString pct = total > 0 ? QString::number(100.0 * v / total, 'f', 2) + "%" : QString("-");
-      QString mark;
-      switch (s.style.pieMark) {
-        case PieMark::Value: mark = markText(p.y); break;
-        case PieMark::Percent: mark = pct; break;
-        case PieMark::Label: mark = name; break;
-        case PieMark::LabelValue: mark = name + " " + markText(p.y); break;
-        case PieMark::LabelPercent: mark = name + " " + pct; break;
-      }
-      const QColor colour = kSliceColours[i++ % std::size(kSliceColours)];
-      pieEntries.push_back({mark, colour});
-      if (many) {
-        drawn.slices.push_back({v, colour, mark});
+// A pie.  The slices are made whole and then handed to the series at once:
+// a slice added to a series in the chart lays out every slice and the legend
+// again, which made a pie's time grow with the square of its size.  A pie of
+// more slices is drawn by the layer: the library makes two text items per
+// slice (its mark and its legend entry), and their marks and arms covered
+// the pie.
+void ChartRenderer::addPie(Build& b) {
+  QChart* c = view_->chart();
+  const Series& s = b.m[kPie1];
+  auto* qpie = qobject_cast<QPieSeries*>(named_[kPie1]);
+  qpie->setName(qs(s.title));
+  double total = 0;
+  for (const ChartPoint& p : s.points)
+    if (isFin(p.y) && p.y > 0) total += p.y;
+  // Slices in clearly different colours, in turn.
+  static const QColor kSliceColours[] = {
+      QColor(30, 144, 255), QColor(255, 99, 71),  QColor(60, 179, 113), QColor(255, 215, 0),
+      QColor(147, 112, 219), QColor(255, 140, 0), QColor(0, 206, 209),  QColor(219, 112, 147),
+      QColor(154, 205, 50),  QColor(112, 128, 144)};
+  const bool many = s.points.size() > kPieItemLimit;
+  DenseLayer::Pie drawn;
+  QList<QPieSlice*> slices;
+  slices.reserve(static_cast<qsizetype>(many ? 0 : s.points.size()));
+  size_t i = 0;
+  for (const ChartPoint& p : s.points) {
+    const double v = isFin(p.y) && p.y > 0 ? p.y : 0;
+    const QString name = qs(p.label);
+    const QString pct = total > 0 ? QString::number(100.0 * v / total, 'f', 2) + "%" : QString("-");
+    QString mark;
+    switch (s.style.pieMark) {
+      case PieMark::Value: mark = markText(p.y); break;
+      case PieMark::Percent: mark = pct; break;
+      case PieMark::Label: mark = name; break;
+      case PieMark::LabelValue: mark = name + " " + markText(p.y); break;
+      case PieMark::LabelPercent: mark = name + " " + pct; break;
+    }
+    const QColor colour = kSliceColours[i++ % std::size(kSliceColours)];
+    b.pieEntries.push_back({mark, colour});
+    if (many) {
+      drawn.slices.push_back({v, colour, mark});
+      continue;
+    }
+    auto* slice = new QPieSlice(mark, v);
+    slice->setLabelVisible(s.style.marks);
+    slice->setColor(colour);
+    slice->setBorderColor(Qt::white);
+    slices << slice;
+  }
+  // Room around the pie for marks outside it.
+  qpie->setPieSize(s.style.marks ? 0.6 : 0.8);
+  if (many) {
+    drawn.size = qpie->pieSize();
+    drawn.marks = s.style.marks;
+    drawn.font = c->legend()->font();
+    drawn.markColour = c->legend()->labelColor();
+    drawn.border = QPen(Qt::white, 1);
+    layer_->setPie(std::move(drawn));
+    layer_->chartResized();
+  } else {
+    qpie->append(slices);
+    show(qpie);
+  }
+}
+
+// The axes of the bars, boxes, lines and bubbles, the series attached to
+// them; names the renderer draws itself go to OwnNames.
+void ChartRenderer::addAxes(Build& b) {
+  QChart* c = view_->chart();
+  const ChartModel& m = b.m;
+  std::vector<std::pair<QString, double>> ownBottom, ownLeft;   // names the renderer draws
+  QAbstractAxis* ax = b.categories() ? slotsAxis(b) : positionsAxis(b, ownBottom);
+  QAbstractAxis* ay = valuesAxis(b, ownLeft);
+  ax->setObjectName("jgChart1BottomAxis");
+  ay->setObjectName("jgChart1LeftAxis");
+  styleAxis(ax, m.bottom);
+  styleAxis(ay, m.left);
+  c->addAxis(ax, Qt::AlignBottom);
+  c->addAxis(ay, Qt::AlignLeft);
+  for (QAbstractSeries* s : b.onAxes) {
+    s->attachAxis(ax);
+    s->attachAxis(ay);
+  }
+  if (!slotMarks_.empty() && qobject_cast<QBarCategoryAxis*>(ax)) {
+    slotRuler_ = new QValueAxis;
+    slotRuler_->setRange(-0.5, static_cast<double>(rulerSlots_) - 0.5);
+    slotRuler_->setVisible(false);
+    c->addAxis(slotRuler_, Qt::AlignBottom);
+    for (QAbstractSeries* s : b.onAxes) s->attachAxis(slotRuler_);
+  }
+  bottom_ = ax;
+  left_ = ay;
+  layer_->setAxes(slotRuler_ ? slotRuler_ : ax, ay, b.nSlots);
+  if (!ownBottom.empty()) ownNames(ax, true, std::move(ownBottom));
+  else if (!ownLeft.empty()) ownNames(ay, false, std::move(ownLeft));
+}
+
+// The bottom axis of bars and boxes: a name under each slot, or on an axis
+// of positions every k-th slot named where there are many.
+QAbstractAxis* ChartRenderer::slotsAxis(const Build& b) {
+  const ChartModel& m = b.m;
+  const size_t nSlots = b.nSlots;
+  // The name of a slot is the first label of the list at the X of the bar
+  // or box drawn there (the labels by X, in the list's order among equal
+  // ones, searched only for the names shown).
+  std::vector<std::pair<double, size_t>> byX;
+  if (m.bottom.labelsFromList) {
+    byX.reserve(m.labels.size());
+    for (size_t j = 0; j < m.labels.size(); ++j) byX.emplace_back(m.labels[j].x, j);
+    std::stable_sort(byX.begin(), byX.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
+  }
+  const Series& ref = b.bars ? (b.shown(kBar1) ? m[kBar1] : m[kBar2]) : m[kBox1];
+  auto slotText = [&](size_t i) -> std::string {
+    const double x = i < ref.points.size() ? ref.points[i].x : static_cast<double>(i + 1);
+    if (!m.bottom.labelsFromList) return markText(x).toStdString();
+    auto it = std::lower_bound(byX.begin(), byX.end(), x, [](const auto& p, double v) { return p.first < v; });
+    return it != byX.end() && it->first == x ? m.labels[it->second].text : std::string();
+  };
+  if (nSlots > kSlotAxisLimit) {
+    QAbstractAxis* ax = manySlotsAxis(nSlots, slotText);
+    const size_t every = (nSlots + kSlotLabels - 1) / kSlotLabels;
+    labelFit_ = {ax, static_cast<double>(every), static_cast<double>(nSlots)};
+    return ax;
+  }
+  auto* cat = new QBarCategoryAxis;
+  std::vector<std::string> texts(nSlots);
+  for (size_t i = 0; i < nSlots; ++i) texts[i] = slotText(i);
+  QStringList cats;
+  cats.reserve(static_cast<qsizetype>(nSlots));
+  for (const std::string& t : distinctAxisTexts(texts)) cats << rich(t);
+  cat->append(cats);
+  cat->setTruncateLabels(false);
+  labelFit_ = {cat, 1.0, static_cast<double>(nSlots)};
+  return cat;
+}
+
+// The bottom axis of lines and bubbles: values, or the label list's names at
+// their positions.  Its range holds the data, the largest bubble, half of
+// the first and last value marks and the symbols beside their points.
+QAbstractAxis* ChartRenderer::positionsAxis(const Build& b, std::vector<std::pair<QString, double>>& own) {
+  QChart* c = view_->chart();
+  const ChartModel& m = b.m;
+  QAbstractAxis* ax = nullptr;
+  Range x = b.xr;
+  if (b.bubbles && !x.empty()) {
+    x.lo -= b.maxRadius;
+    x.hi += b.maxRadius;
+  }
+  padded(x, 0.02);
+  if ((marks_ || b.symbolReach > 0) && !x.empty()) {
+    // half of the first and last marks beside their points, and their
+    // symbols whole
+    double half = std::max(0.0, b.symbolReach - 1);
+    const QFontMetricsF fm(marks_ ? marks_->font : view_->font());
+    if (marks_)
+      for (const MarkLayer::Set& s : marks_->sets)
+        if (!s.points.isEmpty())
+          half = std::max({half, fm.horizontalAdvance(markText(s.points.front().y())) / 2,
+                           fm.horizontalAdvance(markText(s.points.back().y())) / 2});
+    const double w = c->plotArea().width() > 0 ? c->plotArea().width() : view_->width() * 0.8;
+    const double span = x.hi - x.lo;
+    const double room = (half + 3) * span / std::max(50.0, w - 2 * (half + 3));
+    x.lo = std::min(x.lo, b.xr.lo - room);
+    x.hi = std::max(x.hi, b.xr.hi + room);
+  }
+  if (isFin(m.bottom.from) && m.bottom.from < x.hi) x.lo = m.bottom.from;
+  if (m.bottom.labelsFromList && !m.labels.empty()) {
+    // more names than an axis shows stand about a line apart at most: 200
+    // names of a long line on a chart of 500 pixels overlapped into a band,
+    // each a text item of the library (a dendrogram's names all show: its
+    // chart grows to hold them)
+    const size_t room = m.bottom.everyLabel ? kMaxEveryLabels
+                        : m.labels.size() <= kMaxAxisLabels
+                            ? kMaxAxisLabels
+                            : std::clamp<size_t>(static_cast<size_t>(std::max(0, view_->width()) / 20), 10,
+                                                 kMaxAxisLabels);
+    ax = labelledValueAxis(m, x.lo, x.hi, room, m.bottom.everyLabel ? &own : nullptr);
+    double gap = smallestGap(qobject_cast<QCategoryAxis*>(ax));
+    if (!own.empty()) {
+      gap = std::numeric_limits<double>::infinity();
+      for (size_t i = 1; i < own.size(); ++i) gap = std::min(gap, own[i].second - own[i - 1].second);
+      if (!(std::isfinite(gap) && gap > 0)) gap = std::max(1e-9, x.hi - x.lo);
+    }
+    if (auto* ca = qobject_cast<QCategoryAxis*>(ax); ca && own.empty() && ca->count() > 0)
+      roomForEndNames(ca, m.bottom, gap, x.lo, x.hi);
+    labelFit_ = {ax, gap, x.hi - x.lo};
+  } else {
+    auto* v = new QValueAxis;
+    setValueRange(v, x.lo, x.hi, m.bottom, 0.0);   // (x was padded above)
+    ax = v;
+  }
+  xMin_ = x.lo;
+  xMax_ = x.hi;
+  if (auto* v = qobject_cast<QValueAxis*>(ax)) {
+    xMin_ = v->min();
+    xMax_ = v->max();
+  }
+  return ax;
+}
+
+// Level names stand whole inside the chart: the axis reaches far enough
+// past the first and last of them for their halves (the chart library hides
+// a name that would stand out at the left and cuts the one at the right at
+// the chart's edge).  `gap` is the smallest distance of two names; names
+// that turn upright need no room.  `lo` and `hi` are the axis's range.
+void ChartRenderer::roomForEndNames(QCategoryAxis* ca, const Axis& spec, double gap, double& lo, double& hi) {
+  QChart* c = view_->chart();
+  QFont f = view_->font();
+  applyFont(spec.markFont, [&f](const QFont& g) { f = g; });
+  const QFontMetricsF fm(f);
+  const QStringList names = ca->categoriesLabels();
+  double widest = 0;
+  for (const QString& t : names) widest = std::max(widest, fm.horizontalAdvance(plainFromRich(t)));
+  const double w = c->plotArea().width() > 0 ? c->plotArea().width() : view_->width() * 0.8;
+  const double span = hi - lo;
+  if (!(std::isfinite(gap) && widest + 8 <= gap * w / span)) return;
+  const double first = fm.horizontalAdvance(plainFromRich(names.front())) / 2 + 3;
+  const double last = fm.horizontalAdvance(plainFromRich(names.back())) / 2 + 3;
+  const double usable = std::max(50.0, w - first - last);
+  lo = std::min(lo, ca->endValue(names.front()) - first * span / usable);
+  hi = std::max(hi, ca->endValue(names.back()) + last * span / usable);
+  ca->setStartValue(lo);
+  ca->setRange(lo, hi);
+}
+
+// The range of the left axis: the data, the largest bubble, and room for
+// the value marks over the highest points (and under low ones where they
+// may stand there) and for the symbols of the lowest and highest points.
+void ChartRenderer::valueRange(const Build& b, double& lo, double& hi) const {
+  QChart* c = view_->chart();
+  const ChartModel& m = b.m;
+  const Range& yr = b.yr;
+  Range y = yr;
+  if (b.bubbles && !y.empty() && xMax_ > xMin_) {
+    // The largest bubble in Y units, at the plot area's present shape.
+    const QRectF area = c->plotArea();
+    const double w = area.width() > 0 ? area.width() : view_->width() * 0.8;
+    const double h = area.height() > 0 ? area.height() : view_->height() * 0.7;
+    const double span = y.hi > y.lo ? y.hi - y.lo : 1;
+    const double ry = b.maxRadius * (w / (xMax_ - xMin_)) * (span / h);
+    if (std::isfinite(ry)) {
+      y.lo -= ry;
+      y.hi += ry;
+    }
+  }
+  padded(y, 0.0);
+  if (isFin(m.left.from) && m.left.from < y.hi) y.lo = m.left.from;
+  // the marks' room: a line's and a bar's lift, how many line marks and sets
+  double lineLift = -1, barLift = -1;
+  size_t linePoints = 0, lineSets = 0;
+  if (marks_)
+    for (const MarkLayer::Set& s : marks_->sets) {
+      if (s.bars) {
+        barLift = std::max(barLift, s.lift);
         continue;
       }
-      auto* slice = new QPieSlice(mark, v);
-      slice->setLabelVisible(s.style.marks);
-      slice->setColor(colour);
-      slice->setBorderColor(Qt::white);
-      slices << slice;
+      lineLift = std::max(lineLift, s.lift);
+      linePoints += static_cast<size_t>(s.points.size());
+      ++lineSets;
     }
-    // Room around the pie for marks outside it.
-    qpie->setPieSize(s.style.marks ? 0.6 : 0.8);
-    if (many) {
-      drawn.size = qpie->pieSize();
-      drawn.marks = s.style.marks;
-      drawn.font = c->legend()->font();
-      drawn.markColour = c->legend()->labelColor();
-      drawn.border = QPen(Qt::white, 1);
-      layer_->setPie(std::move(drawn));
-      layer_->chartResized();
-    } else {
-      qpie->append(slices);
-      show(qpie);
-    }
+  const double plotHeight = c->plotArea().height() > 0 ? c->plotArea().height() : view_->height() * 0.7;
+  // the axis units a mark lifted by `lift` needs over (or under) its point
+  auto markRoom = [&](double lift) {
+    const double need = lift + QFontMetricsF(marks_->font).height() + 4;
+    return need * (y.hi - y.lo) / std::max(40.0, plotHeight - need);
+  };
+  if (lineSets > 0 && !y.empty()) {
+    // the marks of the highest points below the top of the plot area
+    const double room = markRoom(lineLift);
+    y.hi += room;
+    // with two lines the mark of a low point may stand under it: room
+    // below too (not below zero for values that are not negative)
+    if (lineSets > 1 && linePoints <= MarkLayer::kFewMarks && !isFin(m.left.from))
+      y.lo = yr.lo >= 0 ? std::max(0.0, y.lo - room) : y.lo - room;
   }
-
-  // ---- axes
-  if (cartesian) {
-    QAbstractAxis* ax = nullptr;
-    QAbstractAxis* ay = nullptr;
-    std::vector<std::pair<QString, double>> ownBottom, ownLeft;   // names the renderer draws
-    if (categories) {
-      auto* cat = new QBarCategoryAxis;
-      // The name of a slot is the first label of the list at the X of the
-      // bar or box drawn there (the labels by X, in the list's order among
-      // equal ones, searched only for the names shown).
-      std::vector<std::pair<double, size_t>> byX;
-      if (m.bottom.labelsFromList) {
-        byX.reserve(m.labels.size());
-        for (size_t j = 0; j < m.labels.size(); ++j) byX.emplace_back(m.labels[j].x, j);
-        std::stable_sort(byX.begin(), byX.end(),
-                         [](const auto& p, const auto& q) { return p.first < q.first; });
-      }
-      const Series& ref = bars ? (shown(kBar1) ? m[kBar1] : m[kBar2]) : m[kBox1];
-      auto slotText = [&](size_t i) -> std::string {
-        const double x = i < ref.points.size() ? ref.points[i].x : static_cast<double>(i + 1);
-        if (!m.bottom.labelsFromList) return markText(x).toStdString();
-        auto it = std::lower_bound(byX.begin(), byX.end(), x,
-                                   [](const auto& p, double v) { return p.first < v; });
-        return it != byX.end() && it->first == x ? m.labels[it->second].text : std::string();
-      };
-      if (nSlots > kSlotAxisLimit) {
-        delete cat;
-        ax = manySlotsAxis(nSlots, slotText);
-        const size_t every = (nSlots + kSlotLabels - 1) / kSlotLabels;
-        labelFit_ = {ax, static_cast<double>(every), static_cast<double>(nSlots)};
-      } else {
-        std::vector<std::string> texts(nSlots);
-        for (size_t i = 0; i < nSlots; ++i) texts[i] = slotText(i);
-        QStringList cats;
-        cats.reserve(static_cast<qsizetype>(nSlots));
-        for (const std::string& t : distinctAxisTexts(texts)) cats << rich(t);
-        cat->append(cats);
-        cat->setTruncateLabels(false);
-        ax = cat;
-        labelFit_ = {ax, 1.0, static_cast<double>(nSlots)};
-      }
-    } else {
-      Range x = xr;
-      if (bubbles && !x.empty()) {
-        x.lo -= maxRadius;
-        x.hi += maxRadius;
-      }
-      padded(x, 0.02);
-      if ((marks_ || symbolReach > 0) && !x.empty()) {
-        // half of the first and last marks beside their points, and their
-        // symbols whole
-        double half = std::max(0.0, symbolReach - 1);
-        const QFontMetricsF fm(marks_ ? marks_->font : view_->font());
-        if (marks_)
-          for (const MarkLayer::Set& s : marks_->sets)
-            if (!s.points.isEmpty())
-              half = std::max({half, fm.horizontalAdvance(markText(s.points.front().y())) / 2,
-                               fm.horizontalAdvance(markText(s.points.back().y())) / 2});
-        const double w = c->plotArea().width() > 0 ? c->plotArea().width() : view_->width() * 0.8;
-        const double span = x.hi - x.lo;
-        const double room = (half + 3) * span / std::max(50.0, w - 2 * (half + 3));
-        x.lo = std::min(x.lo, xr.lo - room);
-        x.hi = std::max(x.hi, xr.hi + room);
-      }
-      if (isFin(m.bottom.from) && m.bottom.from < x.hi) x.lo = m.bottom.from;
-      if (m.bottom.labelsFromList && !m.labels.empty()) {
-        // more names than an axis shows stand about a line apart at most:
-        // 200 names of a long line on a chart of 500 pixels overlapped into
-        // a band, and their text items took most of the chart's time
-        // (a dendrogram's names all show: its chart grows to hold them)
-        const size_t room = m.bottom.everyLabel ? kMaxEveryLabels
-                            : m.labels.size() <= kMaxAxisLabels
-                                ? kMaxAxisLabels
-                                : std::clamp<size_t>(static_cast<size_t>(std::max(0, view_->width()) / 20), 10,
-                                                     kMaxAxisLabels);
-        ax = labelledValueAxis(m, x.lo, x.hi, room, m.bottom.everyLabel ? &ownBottom : nullptr);
-        double gap = smallestGap(qobject_cast<QCategoryAxis*>(ax));
-        if (!ownBottom.empty()) {
-          gap = std::numeric_limits<double>::infinity();
-          for (size_t i = 1; i < ownBottom.size(); ++i) gap = std::min(gap, ownBottom[i].second - ownBottom[i - 1].second);
-          if (!(std::isfinite(gap) && gap > 0)) gap = std::max(1e-9, x.hi - x.lo);
-        }
-        if (auto* ca = qobject_cast<QCategoryAxis*>(ax); ca && ownBottom.empty() && ca->count() > 0) {
-          // Level names stand whole inside the chart: the axis reaches far
-          // enough past the first and last of them for their halves (the
-          // chart library hides a name that would stand out at the left and
-          // cuts the one at the right at the chart's edge).
-          QFont f = view_->font();
-          applyFont(m.bottom.markFont, [&f](const QFont& g) { f = g; });
-          const QFontMetricsF fm(f);
-          const QStringList names = ca->categoriesLabels();
-          double widest = 0;
-          for (const QString& t : names) widest = std::max(widest, fm.horizontalAdvance(plainFromRich(t)));
-          const double w = c->plotArea().width() > 0 ? c->plotArea().width() : view_->width() * 0.8;
-          const double span = x.hi - x.lo;
-          if (std::isfinite(gap) && widest + 8 <= gap * w / span) {
-            const double first = fm.horizontalAdvance(plainFromRich(names.front())) / 2 + 3;
-            const double last = fm.horizontalAdvance(plainFromRich(names.back())) / 2 + 3;
-            const double usable = std::max(50.0, w - first - last);
-            x.lo = std::min(x.lo, ca->endValue(names.front()) - first * span / usable);
-            x.hi = std::max(x.hi, ca->endValue(names.back()) + last * span / usable);
-            ca->setStartValue(x.lo);
-            ca->setRange(x.lo, x.hi);
-          }
-        }
-        labelFit_ = {ax, gap, x.hi - x.lo};
-      } else {
-        auto* v = new QValueAxis;
-        setValueRange(v, x.lo, x.hi, m.bottom, 0.0);   // (x was padded above)
-        ax = v;
-      }
-      xMin_ = x.lo;
-      xMax_ = x.hi;
-      if (auto* v = qobject_cast<QValueAxis*>(ax)) {
-        xMin_ = v->min();
-        xMax_ = v->max();
-      }
+  if (b.bars) {
+    // room for the value marks: a tenth of the span, and at least a mark's
+    // height where the renderer draws them, under the lowest negative bar too
+    double room = (y.hi - y.lo) * 0.1;
+    if (barLift >= 0) {
+      room = std::max(room, markRoom(barLift));
+      if (yr.lo < 0 && !isFin(m.left.from)) y.lo -= room;
     }
-    Range y = yr;
-    if (bubbles && !y.empty() && xMax_ > xMin_) {
-      // The largest bubble in Y units, at the plot area's present shape.
-      const QRectF area = c->plotArea();
-      const double w = area.width() > 0 ? area.width() : view_->width() * 0.8;
-      const double h = area.height() > 0 ? area.height() : view_->height() * 0.7;
-      const double span = y.hi > y.lo ? y.hi - y.lo : 1;
-      const double ry = maxRadius * (w / (xMax_ - xMin_)) * (span / h);
-      if (std::isfinite(ry)) {
-        y.lo -= ry;
-        y.hi += ry;
-      }
-    }
-    padded(y, 0.0);
-    if (isFin(m.left.from) && m.left.from < y.hi) y.lo = m.left.from;
-    // the marks' room: a line's and a bar's lift, how many line marks and sets
-    double lineLift = -1, barLift = -1;
-    size_t linePoints = 0, lineSets = 0;
-    if (marks_)
-      for (const MarkLayer::Set& s : marks_->sets) {
-        if (s.bars) {
-          barLift = std::max(barLift, s.lift);
-          continue;
-        }
-        lineLift = std::max(lineLift, s.lift);
-        linePoints += static_cast<size_t>(s.points.size());
-        ++lineSets;
-      }
-    const double plotHeight = c->plotArea().height() > 0 ? c->plotArea().height() : view_->height() * 0.7;
-    // the axis units a mark lifted by `lift` needs over (or under) its point
-    auto markRoom = [&](double lift) {
-      const double need = lift + QFontMetricsF(marks_->font).height() + 4;
-      return need * (y.hi - y.lo) / std::max(40.0, plotHeight - need);
-    };
-    if (lineSets > 0 && !y.empty()) {
-      // the marks of the highest points below the top of the plot area
-      const double room = markRoom(lineLift);
-      y.hi += room;
-      // with two lines the mark of a low point may stand under it: room
-      // below too (not below zero for values that are not negative)
-      if (lineSets > 1 && linePoints <= MarkLayer::kFewMarks && !isFin(m.left.from))
-        y.lo = yr.lo >= 0 ? std::max(0.0, y.lo - room) : y.lo - room;
-    }
-    if (bars) {
-      // room for the value marks: a tenth of the span, and at least a mark's
-      // height where the renderer draws them, under the lowest negative bar too
-      double room = (y.hi - y.lo) * 0.1;
-      if (barLift >= 0) {
-        room = std::max(room, markRoom(barLift));
-        if (yr.lo < 0 && !isFin(m.left.from)) y.lo -= room;
-      }
-      y.hi += room;
-    }
-    if (symbolReach > 0 && !yr.empty()) {
-      // every symbol whole inside the plot: the lowest clear of the X axis
-      const double need = symbolReach + 2;
-      const double room = need * (y.hi - y.lo) / std::max(40.0, plotHeight - 2 * need);
-      if (!isFin(m.left.from)) y.lo = std::min(y.lo, yr.lo - room);
-      y.hi = std::max(y.hi, yr.hi + room);
-    }
-    if (m.left.labelsFromList && !m.labels.empty() && !categories) {
-      // names along the side stand half a slot inside the plot, clear of
-      // its edges and of the title above
-      for (const AxisLabel& l : m.labels)
-        if (isFin(l.x)) {
-          y.lo = std::min(y.lo, l.x - 0.5);
-          y.hi = std::max(y.hi, l.x + 0.5);
-        }
-      ay = labelledValueAxis(m, y.lo, y.hi, m.left.everyLabel ? kMaxEveryLabels : kMaxAxisLabels,
-                             m.left.everyLabel ? &ownLeft : nullptr);
-    } else {
-      auto* v = new QValueAxis;
-      const TickNames names = setValueRange(v, y.lo, y.hi, m.left, 0.02);
-      // Names narrower than a line is high ("0" to "3") leave the chart
-      // library too little room for the axis title, which it then cuts to
-      // "...": blanks before them make the room.
-      {
-        QFont f = view_->font();
-        applyFont(m.left.markFont, [&f](const QFont& g) { f = g; });
-        const QFontMetricsF fm(f);
-        const double widest = std::max(fm.horizontalAdvance(names.text(v->min())),
-                                       fm.horizontalAdvance(names.text(v->max())));
-        const double blank = std::max(1.0, fm.horizontalAdvance(QChar(0xA0)));
-        const int k = static_cast<int>(std::ceil((fm.height() + 6 - widest) / blank));
-        if (k > 0) v->setLabelFormat(QString("&nbsp;").repeated(k) + names.format());   // names are HTML
-      }
-      ay = v;
-    }
-    ax->setObjectName("jgChart1BottomAxis");
-    ay->setObjectName("jgChart1LeftAxis");
-    styleAxis(ax, m.bottom);
-    styleAxis(ay, m.left);
-    c->addAxis(ax, Qt::AlignBottom);
-    c->addAxis(ay, Qt::AlignLeft);
-    for (QAbstractSeries* s : onAxes) {
-      s->attachAxis(ax);
-      s->attachAxis(ay);
-    }
-    if (!slotMarks_.empty() && qobject_cast<QBarCategoryAxis*>(ax)) {
-      slotRuler_ = new QValueAxis;
-      slotRuler_->setRange(-0.5, static_cast<double>(rulerSlots_) - 0.5);
-      slotRuler_->setVisible(false);
-      c->addAxis(slotRuler_, Qt::AlignBottom);
-      for (QAbstractSeries* s : onAxes) s->attachAxis(slotRuler_);
-    }
-    bottom_ = ax;
-    left_ = ay;
-    layer_->setAxes(slotRuler_ ? slotRuler_ : ax, ay, nSlots);
-    if (!ownBottom.empty()) ownNames(ax, true, std::move(ownBottom));
-    else if (!ownLeft.empty()) ownNames(ay, false, std::move(ownLeft));
+    y.hi += room;
   }
+  if (b.symbolReach > 0 && !yr.empty()) {
+    // every symbol whole inside the plot: the lowest clear of the X axis
+    const double need = b.symbolReach + 2;
+    const double room = need * (y.hi - y.lo) / std::max(40.0, plotHeight - 2 * need);
+    if (!isFin(m.left.from)) y.lo = std::min(y.lo, yr.lo - room);
+    y.hi = std::max(y.hi, yr.hi + room);
+  }
+  lo = y.lo;
+  hi = y.hi;
+}
 
-  // ---- legend: the entries of the shown series that have a name (a
-  // dendrogram's line has none); a chart without entries shows no legend
+// The left axis: values, or the label list's names at their positions (a
+// dendrogram laid sideways).
+QAbstractAxis* ChartRenderer::valuesAxis(const Build& b, std::vector<std::pair<QString, double>>& own) {
+  const ChartModel& m = b.m;
+  Range y;
+  valueRange(b, y.lo, y.hi);
+  if (m.left.labelsFromList && !m.labels.empty() && !b.categories()) {
+    // names along the side stand half a slot inside the plot, clear of
+    // its edges and of the title above
+    for (const AxisLabel& l : m.labels)
+      if (isFin(l.x)) {
+        y.lo = std::min(y.lo, l.x - 0.5);
+        y.hi = std::max(y.hi, l.x + 0.5);
+      }
+    return labelledValueAxis(m, y.lo, y.hi, m.left.everyLabel ? kMaxEveryLabels : kMaxAxisLabels,
+                             m.left.everyLabel ? &own : nullptr);
+  }
+  auto* v = new QValueAxis;
+  const TickNames names = setValueRange(v, y.lo, y.hi, m.left, 0.02);
+  // Names narrower than a line is high ("0" to "3") leave the chart library
+  // too little room for the axis title, which it then cuts to "...": blanks
+  // before them make the room.
+  QFont f = view_->font();
+  applyFont(m.left.markFont, [&f](const QFont& g) { f = g; });
+  const QFontMetricsF fm(f);
+  const double widest =
+      std::max(fm.horizontalAdvance(names.text(v->min())), fm.horizontalAdvance(names.text(v->max())));
+  const double blank = std::max(1.0, fm.horizontalAdvance(QChar(0xA0)));
+  const int k = static_cast<int>(std::ceil((fm.height() + 6 - widest) / blank));
+  if (k > 0) v->setLabelFormat(QString("&nbsp;").repeated(k) + names.format());   // names are HTML
+  return v;
+}
+
+// The legend: the entries of the shown series that have a name (a
+// dendrogram's line has none); a chart without entries shows no legend.  A
+// legend outside the plot area gets room beside it.
+void ChartRenderer::addLegend(const Build& b) {
+  QChart* c = view_->chart();
+  const ChartModel& m = b.m;
   std::vector<LegendEntry> entries;
   auto named = [&](SeriesId id, const QColor& colour) {
-    if (shown(id) && !m[id].title.empty()) entries.push_back({qs(m[id].title), colour});
+    if (b.shown(id) && !m[id].title.empty()) entries.push_back({qs(m[id].title), colour});
   };
   named(kBar1, qc(m[kBar1].style.colour));
   named(kBar2, qc(m[kBar2].style.colour));
-  if (boxes)   // one entry per box, named as its column
-    for (const ChartPoint& p : m[kBox1].points)
-      entries.push_back({qs(m.labelAt(p.x)), qc(m[kBox1].style.boxFill)});
+  if (b.boxes)   // one entry per box, named as its column
+    for (const ChartPoint& p : m[kBox1].points) entries.push_back({qs(m.labelAt(p.x)), qc(m[kBox1].style.boxFill)});
   named(kLine1, qc(m[kLine1].style.colour));
   named(kLine2, qc(m[kLine2].style.colour));
   size_t uncounted = 0;   // entries beyond any legend's room, only counted
-  if (shown(kBubble1))   // the first series' points, one entry each
+  if (b.shown(kBubble1))   // the first series' points, one entry each
     for (const ChartPoint& p : m[kBubble1].points) {
       if (!isFin(p.x) || !isFin(p.y)) continue;
       if (entries.size() < 2000)
@@ -1350,12 +1426,11 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
         ++uncounted;
     }
   named(kBubble2, qc(m[kBubble2].style.colour));
-  entries.insert(entries.end(), pieEntries.begin(), pieEntries.end());
+  entries.insert(entries.end(), b.pieEntries.begin(), b.pieEntries.end());
   c->legend()->setVisible(false);
   legend_ = m.legend;
   legend_.visible = m.legend.visible && !entries.empty();
   buildOwnLegend(entries, entries.size() + uncounted);
-  // A legend outside the plot area needs room beside it.
   QMargins margins(6, 6, 6, 6);
   if (ownLegend_ && !m.legend.inside) {
     const QSizeF need = legendSize();
@@ -1367,18 +1442,6 @@ void ChartRenderer::render(const ChartModel& m, bool layOutNow) {
     }
   }
   c->setMargins(margins);
-  if (marks_) marks_->update();
-  fitLabels(view_->width() - 120.0);
-  roomForEndMarks(c->plotArea().width() > 0 ? c->plotArea().width() : view_->width() - 120.0);
-  c->layout()->invalidate();
-  if (layOutNow) {
-    c->layout()->activate();
-    fitLabels(c->plotArea().width());
-    roomForEndMarks(c->plotArea().width());
-  }
-  resizeBubbles();
-  placeLegend();
-  placeOwnNames();
 }
 
 // Names along the bottom axis stand level when each fits in its room and
@@ -1401,7 +1464,7 @@ void ChartRenderer::fitLabels(double plotWidth) {
   const QFontMetricsF fm(a->labelsFont());
   double widest = 0;
   // (the renderer's own names were measured when they were given, in this
-  // font: measuring them at every layout took a few ms a time for 1,000)
+  // font, and are not measured again at every layout)
   if (a == names_.axis && names_.kept >= 0 && names_.widestFont == a->labelsFont()) {
     widest = std::max(0.0, names_.widest);
   } else {

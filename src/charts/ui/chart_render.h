@@ -46,6 +46,7 @@ class QChartView;
 class QAbstractSeries;
 class QScatterSeries;
 class QValueAxis;
+class QCategoryAxis;
 class QAbstractAxis;
 
 // Scatter series of more points than this are drawn without an item per
@@ -96,13 +97,28 @@ class ChartRenderer : public QObject {
   // items.
   double namesLineHeight(const QAbstractAxis* a, qsizetype most, double margin);
   // How many names the renderer has measured (a name's width or its line's
-  // height) since it was made: a chart of 1,000 names measured each of them
-  // five times on the turn that drew it, a few milliseconds each time.
+  // height) since it was made: measuring is the costly part of a chart of
+  // many names, which should measure each of them once a turn at most.
   size_t namesMeasured() const { return namesMeasured_; }
 
  private:
   void detachAll();
   void show(QAbstractSeries* s);
+  // A rebuild, by chart kind: each adds its series and gathers what the
+  // axes and the legend need (Build, in chart_render.cpp).
+  struct Build;
+  void addBars(Build& b);
+  void addBoxes(Build& b);
+  void addLines(Build& b);
+  void addBubbles(Build& b);
+  void addPie(Build& b);
+  void addAxes(Build& b);
+  QAbstractAxis* slotsAxis(const Build& b);
+  QAbstractAxis* positionsAxis(const Build& b, std::vector<std::pair<QString, double>>& own);
+  void roomForEndNames(QCategoryAxis* ca, const chart::Axis& spec, double gap, double& lo, double& hi);
+  void valueRange(const Build& b, double& lo, double& hi) const;
+  QAbstractAxis* valuesAxis(const Build& b, std::vector<std::pair<QString, double>>& own);
+  void addLegend(const Build& b);
   void placeLegend();
   struct LegendEntry {
     QString text;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <QLayout>
 #include <QMenu>
+#include <QPixmap>
 #include <QScreen>
 #include <QStackedWidget>
 
+#include "app/ui/screen_fit.h"
 #include "app/ui/tform1.h"
 #include "design/ui/tform4.h"
 
@@ -15,24 +17,26 @@ void TForm1::openTables(int page, int width) {
   connect(f, &QObject::destroyed, this, [this, f] {
     if (Form4 == f) Form4 = nullptr;
   });
+  QScreen* s = screen() ? screen() : f->screen();
+  const QPoint at((s ? s->geometry().x() : 0) + 281, y());
   f->resize(static_cast<int>(width * dpi_scale), height());
-  f->move(281, y());
   f->jzbNotebook1->setCurrentIndex(page);
-  f->show();
   // Wider where a table of the page needs it to show all its columns, as far
-  // as the screen allows; then moved left as far as needed to stay on it.
-  if (auto* lay = f->layout()) lay->activate();
-  int w = std::max(f->width(), f->widthShowingWholeTables(page));
-  if (QScreen* s = f->screen() ? f->screen() : screen()) {
-    const QRect avail = s->availableGeometry();
-    const int frame = f->frameGeometry().width() - f->width();
-    w = std::min(w, avail.width() - std::max(frame, 0));
-    if (w > f->width()) {
-      f->resize(w, f->height());
-      const int right = avail.x() + avail.width() - std::max(frame, 0);
-      if (f->x() + w > right) f->move(std::max(avail.x(), right - w), f->y());
-    }
+  // as the screen allows (on a screen narrower than a table its columns are
+  // narrowed where that shows them all); then the window, frame included,
+  // goes inside the screen's available area.  All before the window is
+  // shown, so that it appears where it stays: laid out as shown (a hidden
+  // widget is laid out to be rendered), in the font it takes when shown.
+  f->setFont(font());
+  QPixmap one(1, 1);
+  f->render(&one, QPoint(), QRegion(0, 0, 1, 1));
+  int w = f->width();
+  if (s) {
+    const QMargins frame = frameMarginsOf(f, this);
+    w = std::max(w, f->fitTablesWithin(page, s->availableGeometry().width() - frame.left() - frame.right()));
   }
+  placeOnScreen(f, at, QSize(w, height()), s, this);
+  f->show();
 }
 
 void TForm1::kfzbExecute() { openTables(0, 930); }

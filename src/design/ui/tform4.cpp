@@ -317,6 +317,36 @@ TForm4::TForm4(QWidget* owner) : QWidget(owner, Qt::Window) {
   }
 }
 
+namespace {
+
+// The width of a grid with all its columns showing: row headings, columns,
+// frame and a vertical scroll bar, counted whether or not the window's
+// height needs it, so that a taller window does not cut the last column.
+int besideColumns(const QTableView* g) {
+  return g->verticalHeader()->width() + 2 * g->frameWidth() +
+         g->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, g);
+}
+int wholeWidth(const QTableView* g) { return besideColumns(g) + g->horizontalHeader()->length(); }
+
+// The widest text of a grid's data columns (cells and headings) with the
+// room a cell keeps on either side of it.
+int widestText(const QTableView* g) {
+  const QAbstractItemModel* m = g->model();
+  const QFontMetrics cell = g->fontMetrics();
+  const QFontMetrics head = g->horizontalHeader()->fontMetrics();
+  const int headMargin = 2 * g->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, g);
+  int widest = 0;
+  for (int c = 0; c < m->columnCount(); ++c) {
+    for (const QString& line : m->headerData(c, Qt::Horizontal).toString().split('\n'))
+      widest = std::max(widest, head.horizontalAdvance(line) + headMargin);
+    for (int r = 0; r < m->rowCount(); ++r)
+      widest = std::max(widest, cell.horizontalAdvance(m->index(r, c).data().toString()) + 8);
+  }
+  return widest;
+}
+
+}  // namespace
+
 int TForm4::widthShowingWholeTables(int page) const {
   QWidget* p = jzbNotebook1->widget(page);
   if (!p) return width();
@@ -325,18 +355,37 @@ int TForm4::widthShowingWholeTables(int page) const {
   // tab control), so the room around the grid in front holds for them all.
   const QTableView* front = nullptr;
   for (const QTableView* g : grids)
-    if (g->isVisible()) front = g;
+    if (g->isVisibleTo(this)) front = g;
   if (!front) return width();
   const int around = width() - front->width();
   int need = width();
-  for (const QTableView* g : grids) {
-    // the vertical scroll bar is counted whether or not the window's height
-    // needs it, so a taller window does not cut the last column
-    const int whole = g->verticalHeader()->width() + g->horizontalHeader()->length() +
-                      2 * g->frameWidth() + g->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, g);
-    need = std::max(need, around + whole);
-  }
+  for (const QTableView* g : grids) need = std::max(need, around + wholeWidth(g));
   return need;
+}
+
+int TForm4::fitTablesWithin(int page, int room) {
+  QWidget* p = jzbNotebook1->widget(page);
+  const int need = widthShowingWholeTables(page);
+  if (!p || need <= room) return need;
+  const QTableView* front = nullptr;
+  for (const QTableView* g : p->findChildren<QTableView*>())
+    if (g->isVisibleTo(this)) front = g;
+  if (!front) return need;
+  const int around = width() - front->width();
+  for (QTableView* g : p->findChildren<QTableView*>()) {
+    if (around + wholeWidth(g) <= room) continue;
+    QHeaderView* h = g->horizontalHeader();
+    const int columns = g->model()->columnCount();
+    if (columns == 0) continue;
+    // narrower columns only where they show the whole table; where even
+    // columns as narrow as their widest text would not, the designed widths
+    // stay and the table scrolls
+    const int fit = (room - around - besideColumns(g)) / columns;
+    if (fit >= h->defaultSectionSize() || fit < std::max(widestText(g), h->minimumSectionSize())) continue;
+    h->setDefaultSectionSize(fit);
+    for (int c = 0; c < columns; ++c) h->resizeSection(c, fit);
+  }
+  return widthShowingWholeTables(page);
 }
 
 void TForm4::showEvent(QShowEvent* e) {

@@ -21,9 +21,13 @@ class TForm4 : public QWidget {
   static void copySelectedRows(QTableView* grid);
 
   // The width at which every table of page `page` shows all its columns
-  // without sideways scrolling (the window must have been shown once, so
-  // that its layout has placed the grids).
+  // without sideways scrolling (the window's layout must have placed the
+  // grids: the window shown, or laid out as shown).
   int widthShowingWholeTables(int page) const;
+  // The same width when it is at most `room`.  When a table needs more, its
+  // data columns are first narrowed alike to fit `room`, provided that they
+  // still hold the widest text of the grid; otherwise they keep their width.
+  int fitTablesWithin(int page, int room);
 
  protected:
   void showEvent(QShowEvent* e) override;    // takes the main window's font

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -205,6 +206,35 @@ class FrameTest : public QObject {
     zmsg::Recorder rec;
     TForm1 f(ini_);
     QVERIFY(f.formRect().left() < 10000);
+  }
+
+  // A stored rectangle partly off the screen, or larger than it, is brought
+  // inside the screen's available area, frame included, keeping its size
+  // where it fits; one on the screen stays as stored.  The offscreen
+  // platform's frame is 2 pixels wide on every side.
+  void storedRectangleIsBroughtOnScreen() {
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(avail, QRect(0, 0, 1920, 1080));
+    const struct { QRect stored, frame; } cases[] = {
+        {{30, 40, 900, 650}, {30, 40, 904, 654}},
+        {{-90, -60, 900, 650}, {0, 0, 904, 654}},         // left of and above the screen
+        {{1500, 900, 900, 650}, {1016, 426, 904, 654}},   // past its right and bottom edges
+        {{-10, 20, 2500, 1500}, {0, 0, 1920, 1080}},      // larger than the screen
+    };
+    for (const auto& c : cases) {
+      writeText(ini_, QString(kBaseIni)
+                          .replace("pos_Top=40", QString("pos_Top=%1").arg(c.stored.top()))
+                          .replace("pos_Left=30", QString("pos_Left=%1").arg(c.stored.left()))
+                          .replace("pos_Width=700", QString("pos_Width=%1").arg(c.stored.width()))
+                          .replace("pos_Height=500", QString("pos_Height=%1").arg(c.stored.height())));
+      zmsg::Recorder rec;
+      TForm1 f(ini_);
+      f.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&f));
+      QTRY_COMPARE(f.frameGeometry(), c.frame);
+      QCOMPARE(f.formRect(), QRect(c.frame.topLeft(), c.frame.size() - QSize(4, 4)));
+      QCOMPARE(rec.count(), 0);
+    }
   }
 
   void exitKeysAreWrittenOnce() {

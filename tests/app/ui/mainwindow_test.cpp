@@ -16,7 +16,7 @@ class MainWindowTest : public QObject {
     QTemporaryDir dir;
     QVERIFY(QFile::copy(QString(Z_SOURCE_DIR) + "/src/app/quobel.ini", dir.filePath("quobel.ini")));
     QFile::setPermissions(dir.filePath("quobel.ini"), QFile::ReadOwner | QFile::WriteOwner);
-    zmsg::Recorder rec;   // the offscreen screen is narrow: the placement warns
+    zmsg::Recorder rec;   // no message box waits for a click
     TForm1 f(dir.filePath("quobel.ini"));
     QCOMPARE(f.objectName(), QString("TForm1"));
     QCOMPARE(f.windowTitle(), QString("ZorbeltaV11.7"));

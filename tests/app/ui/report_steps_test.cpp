@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <ctime>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -383,6 +384,41 @@ class ReportStepsTest : public WindowFixture {
 
   QString wholeCopy() { return QString::fromStdString(htmlcopyText(reportBody(form().currentReport()))); }
 
+  // The viewer's text as ReportDelivery::plainText gives it (each block of rows as the
+  // text of its rows) from its start until `enough` holds for it, asked
+  // before and after each block of rows with the text so far and where the
+  // text it has not seen yet begins: the blocks are turned into text one by
+  // one, each a document of its own, and all of those of a long report take
+  // half a minute, minutes on a busy machine.
+  QString viewerTextUntil(const std::function<bool(const QString& text, qsizetype unseen)>& enough) {
+    const QTextDocument* doc = form().jg1->document();
+    const QString plain = doc->toPlainText();
+    const ReportSteps* rows = form().delivery().rows();
+    QString text;
+    qsizetype unseen = 0;
+    const auto done = [&] {
+      const bool is = enough(text, unseen);
+      unseen = text.size();
+      return is;
+    };
+    for (int i = 0; i < plain.size(); ++i) {
+      int table = -1, block = -1;
+      if (rows && plain.at(i) == QChar::ObjectReplacementCharacter && ReportSteps::rowsAt(doc, i, &table, &block)) {
+        if (done()) return text;
+        text += rows->rowsPlainText(doc, table, block);
+        if (done()) return text;
+      } else {
+        text += plain.at(i);
+      }
+    }
+    return text;
+  }
+  bool viewerTextHas(const QString& part) {
+    return viewerTextUntil([&](const QString& text, qsizetype unseen) {
+             return text.indexOf(part, std::max<qsizetype>(0, unseen - part.size() + 1)) >= 0;
+           }).contains(part);
+  }
+
   // The shown document and the whole report set in one go, drawn at the
   // viewer's width, and their texts without line ends (the parts' seams
   // add paragraph ends only).
@@ -413,7 +449,7 @@ class ReportStepsTest : public WindowFixture {
     QVERIFY2(ia.height() > minHeight, name);
     // the first pixel that differs, if any
     QPoint at(-1, -1);
-    if (ia.size() == ib.size())
+    if (ia != ib && ia.size() == ib.size())
       for (int y = 0; y < ia.height() && at.y() < 0; ++y)
         for (int x = 0; x < ia.width(); ++x)
           if (ia.pixel(x, y) != ib.pixel(x, y)) {
@@ -552,7 +588,8 @@ class ReportStepsTest : public WindowFixture {
 
     const QString whole = wholeCopy();
     QVERIFY(whole.count("\r\n") > reportRows);
-    QVERIFY(form().delivery().plainText().trimmed().endsWith(end));
+    // (text after the tables: the document's own text ends as the viewer's)
+    QVERIFY(form().jg1->toPlainText().trimmed().endsWith(end));
     const QTextCursor sel = form().jg1->textCursor();
     QCOMPARE(sel.selectionStart(), 0);
     QCOMPARE(sel.selectionEnd(), form().jg1->document()->characterCount() - 1);
@@ -673,7 +710,8 @@ class ReportStepsTest : public WindowFixture {
     QVERIFY(first.contains("\n" + firstRow));
     QVERIFY(arrive(500000));
     QCOMPARE(rec_->count(), 0);
-    QVERIFY(form().delivery().plainText().size() > first.size());
+    QVERIFY(viewerTextUntil([&](const QString& text, qsizetype) { return text.size() > first.size(); }).size() >
+            first.size());
   }
 
   // A report of a wide and long table comes on turns of the event loop of
@@ -850,7 +888,7 @@ class ReportStepsTest : public WindowFixture {
     QVERIFY(set < log->turns.size());
     QVERIFY2(!log->turns[set].painted, "the turn that set the report painted it");
     QCOMPARE(lastTableRows, 1);
-    QVERIFY(form().delivery().plainText().contains("聚类步骤"));
+    QVERIFY(form().jg1->toPlainText().contains("聚类步骤"));
   }
 
   // The merge steps of a clustering come in parts after its blocks of rows,
@@ -1050,7 +1088,7 @@ class ReportStepsTest : public WindowFixture {
     // generous: most of it is the chart library laying out an axis of 1,000
     // names (100-250 ms), the report's own turns stay under 100 ms
     QVERIFY2(cpu < 400, qPrintable(QString::number(cpu)));
-    QVERIFY(form().delivery().plainText().contains("1000-" + name + "1000"));
+    QVERIFY(viewerTextHas("1000-" + name + "1000"));
   }
 
   // The end of a report more than 8 million pixels high (the comparison of
@@ -1190,34 +1228,37 @@ class ReportStepsTest : public WindowFixture {
     }
   }
 
-  void aReportInPartsLooksAsTheWholeReport() {
-    openKaplanMeier(1500);
-    trigger("jsscfx");
-    QVERIFY(arrive(60000));
-    checkLooksWhole("Kaplan-Meier of 1,500");
-
+  void aReportInPartsLooksAsTheWholeReport_data() {
+    QTest::addColumn<int>("samples");    // of a clustering with its details; 0: Kaplan-Meier of 1,500
+    QTest::addColumn<QString>("name");   // the samples' names
+    QTest::addColumn<int>("maxWidth");   // of the pictures compared (0: the whole width)
+    QTest::newRow("Kaplan-Meier of 1,500") << 0 << QString() << 0;
     // clustering of 120 samples with its details: a distance table of
     // 120 x 120 distances, its samples named in letters (blocks of rows) and
     // in Chinese (parts)
-    for (const QString name : {QString("s"), QString("样本")}) {
-      closeWindow();
-      openCluster(120, name);
+    QTest::newRow("clustering of 120 samples named in letters") << 120 << QString("s") << 0;
+    QTest::newRow("clustering of 120 samples named in Chinese") << 120 << QString("样本") << 0;
+    // of 300 samples: the report written off the window's thread, its
+    // distance table as blocks of rows and the steps (lists of members)
+    // added in parts after them
+    QTest::newRow("clustering of 300 samples") << 300 << QString("s") << 1400;
+  }
+  void aReportInPartsLooksAsTheWholeReport() {
+    QFETCH(int, samples);
+    QFETCH(QString, name);
+    QFETCH(int, maxWidth);
+    if (samples == 0) {
+      openKaplanMeier(1500);
+      trigger("jsscfx");
+    } else {
+      openCluster(samples, name);
       trigger("jsjlfx");
       QVERIFY(form().currentReport().find("类间距离") != std::string::npos);
       // its blocks of rows measured, or its parts added, after the click
       QVERIFY(form().delivery().isArriving());
-      QVERIFY(arrive(60000));
-      checkLooksWhole(qPrintable("clustering of 120 samples named " + name));
     }
-    // of 300 samples: the report written off the window's thread, its
-    // distance table as blocks of rows and the steps (lists of members)
-    // added in parts after them
-    closeWindow();
-    openCluster(300, "s");
-    trigger("jsjlfx");
-    QVERIFY(form().delivery().isArriving());
     QVERIFY(arrive(60000));
-    checkLooksWhole("clustering of 300 samples", 1400);
+    checkLooksWhole(QTest::currentDataTag(), maxWidth);
   }
 
   // A clustering's distance table of 1,000 x 1,000 distances, some 87,000

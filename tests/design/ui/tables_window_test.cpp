@@ -126,8 +126,9 @@ class TablesWindowTest : public WindowFixture {
     QVERIFY(lines[1].startsWith("2\t"));
   }
 
-  // Each page opens wide enough to show every column of its tables, as far as
-  // the screen (1920 pixels here) allows; the window stays on the screen.
+  // Each page opens wide enough to show every column of its tables on a
+  // screen 1920 pixels wide, the F tables with their columns narrowed to fit
+  // it; the window stays on the screen.
   void opensWideEnoughForItsTables() {
     const QRect screen = form().screen()->availableGeometry();
     QCOMPARE(screen.width(), 1920);
@@ -139,7 +140,6 @@ class TablesWindowTest : public WindowFixture {
       QCoreApplication::processEvents();
       QVERIFY2(screen.contains(f->frameGeometry()), names[i]);
       QWidget* page = f->jzbNotebook1->currentWidget();
-      bool cut = false;
       for (QTableView* g : page->findChildren<QTableView*>()) {
         // bring the grid's tab to the front
         for (QWidget* w = g; w && w != page; w = w->parentWidget())
@@ -147,11 +147,16 @@ class TablesWindowTest : public WindowFixture {
             tabs->setCurrentWidget(w);
         QCoreApplication::processEvents();
         const bool whole = g->horizontalHeader()->length() <= g->viewport()->width();
-        if (QString(names[i]) == "fzb") cut = cut || !whole;
-        else QVERIFY2(whole, qPrintable(g->objectName() + " needs sideways scrolling"));
+        QVERIFY2(whole, qPrintable(g->objectName() + " needs sideways scrolling"));
+        // the narrowed columns still hold their texts
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+          for (int r = 0; r < g->model()->rowCount(); ++r)
+            QVERIFY(g->fontMetrics().horizontalAdvance(g->model()->index(r, c).data().toString()) + 8 <=
+                    g->columnWidth(c));
       }
-      // The F tables are wider than the screen: the window takes all of it.
-      if (cut) QCOMPARE(f->frameGeometry().width(), screen.width());
+      // the designed column widths stay where the table fits
+      if (QString(names[i]) == "tzb")
+        QCOMPARE(f->findChild<QTableView*>("tzbStringGrid1")->columnWidth(3), 75);
       if (QString(names[i]) == "kfzb") QVERIFY(f->width() > 930);
       f->close();
     }

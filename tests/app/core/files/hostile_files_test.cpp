@@ -443,12 +443,14 @@ TEST(HostileFiles, ManyMembersAndDeepNestingAreRefused) {
       {"xl/workbook.xml", "<workbook><sheets><sheet name=\"a\" sheetId=\"1\"/></sheets></workbook>"},
       {"xl/worksheets/sheet1.xml", sheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")}};
   for (int k = 0; k < 10000; ++k) m["m/" + std::to_string(k)] = "";
-  makeZip(path, m);
+  // (stored: deflating 10,000 members, each with a compressor of its own,
+  // took 30-40 s of the system's time in a process of its own)
+  makeZip(path, m, true);
   EXPECT_TRUE(has(xlsxMessage(path), "10000个")) << "10,002 members";
   m.erase("m/0");
   m.erase("m/1");
   m.erase("m/2");
-  makeZip(path, m);
+  makeZip(path, m, true);
   EXPECT_EQ(xlsxMessage(path), "") << "9,999 members";
 
   std::string deep, close;
