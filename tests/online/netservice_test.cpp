@@ -13,6 +13,7 @@
 
 #include "online/version.h"
 #include "support/http_stub.h"
+#include "support/event_turns.h"
 
 namespace {
 
@@ -51,21 +52,6 @@ qint64 timedCheck(NetService& net) {
 
 // Generous upper bounds: the machine may be busy with other builds.
 constexpr qint64 kSlack = 4000;
-
-// Whether `f` returns without turning the event loop: a timer due at once,
-// started before, has not fired when it returns.  The client's answers and
-// waits all come through the event loop, so a call that returns so has
-// waited for none of them, however busy the machine is.
-template <class F>
-bool returnsWithoutATurn(F&& f) {
-  QTimer probe;
-  probe.setSingleShot(true);
-  bool turned = false;
-  QObject::connect(&probe, &QTimer::timeout, [&turned] { turned = true; });
-  probe.start(0);
-  f();
-  return !turned;
-}
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "online/netservice.h"
 #include "support/http_stub.h"
 #include "support/window_fixture.h"
+#include "support/event_turns.h"
 
 namespace {
 
@@ -46,22 +47,6 @@ double threadCpuMs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// Whether `f` returns without turning the event loop: a timer due at once,
-// started before, has not fired when it returns.  Whatever the online
-// commands wait for (an answer, a timer) comes through the event loop, so a
-// command that returns so has waited for nothing: it gave the window back at
-// once, however busy the machine is.
-template <class F>
-bool returnsWithoutATurn(F&& f) {
-  QTimer probe;
-  probe.setSingleShot(true);
-  bool turned = false;
-  QObject::connect(&probe, &QTimer::timeout, [&turned] { turned = true; });
-  probe.start(0);
-  f();
-  return !turned;
 }
 
 // The turns of the event loop while a request is under way, noted by a

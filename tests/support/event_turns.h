@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+// Whether `f` returns without turning the event loop: a timer due at once,
+// started before, has not fired when it returns.  Whatever the online client
+// waits for (an answer, a timer) comes through the event loop, so a call that
+// returns so has waited for nothing, however busy the machine is.
+template <class F>
+bool returnsWithoutATurn(F&& f) {
+  QTimer probe;
+  probe.setSingleShot(true);
+  bool turned = false;
+  QObject::connect(&probe, &QTimer::timeout, [&turned] { turned = true; });
+  probe.start(0);
+  f();
+  return !turned;
+}
