@@ -26,6 +26,7 @@
 #include "app/ui/report_grid.h"
 #include "support/document_image.h"
 #include "support/window_fixture.h"
+#include "support/event_turns.h"
 
 namespace {
 
@@ -38,14 +39,6 @@ void setWhole(QTextDocument& doc, const QTextDocument& like, const std::string& 
   batch.beginEditBlock();
   setReportHtml(&doc, viewerHtml(report, 12.0));
   batch.endEditBlock();
-}
-
-// The GUI thread's own processor time in ms: what the window itself spent,
-// whatever else the machine runs at the same time.
-double threadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 }  // namespace

@@ -40,16 +40,9 @@
 #include "app/ui/report_steps.h"
 #include "support/document_image.h"
 #include "support/window_fixture.h"
+#include "support/event_turns.h"
 
 namespace {
-
-// The GUI thread's own processor time in ms: what the window itself spent,
-// whatever else the machine runs at the same time.
-double threadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 // The longest time between two turns of the event loop, noted by a timer
 // that fires on every turn (its interval 1 ms).

@@ -41,14 +41,6 @@ QByteArray record(std::map<std::string, std::string> changes = {}, const std::st
   return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-// The GUI thread's own processor time in ms: what the window itself spent,
-// whatever else the machine runs at the same time.
-double threadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 // The turns of the event loop while a request is under way, noted by a
 // timer of 1 ms: how many, and the longest of the window's own time between
 // two of them.
